@@ -1,0 +1,28 @@
+# Every outside library, found once; targets link the imported names PRIVATE.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+find_package(Boost 1.81.0 EXACT REQUIRED COMPONENTS json url)
+find_package(fmt REQUIRED)
+find_package(tl-expected REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n data)
+find_package(Freetype REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(simdjson QUIET)
+
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+
+if(KOVA_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(KOVA_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything at -O1 and runs every test.
+# Window tests run under a private Xvfb display; audio uses SDL's dummy driver.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$here"
+scripts/install-deps.sh
+source scripts/env.sh
+cmake --preset check >/dev/null
+cmake --build --preset check -j "$jobs"
+export SDL_AUDIODRIVER=dummy
+export KOVA_TEST_FONTS_DIR="$here/.cache/fonts"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset check -j "$jobs" "$@"
