@@ -401,10 +401,12 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         continue;
       }
       if (day == kNoDay || d > day) {
-        counters.earlier_day += work.size();
-        result.dropped += static_cast<uint32_t>(work.size());
+        const size_t dropped_earlier = work.size();
         work.clear();
         reset_tape_day(store, d);
+        // Counted after the reset, which clears the day's counters.
+        counters.earlier_day += dropped_earlier;
+        result.dropped += static_cast<uint32_t>(dropped_earlier);
         ctx.trim_mark = 0;
         if (day != kNoDay) {
           ctx.resume_mark.reset();
