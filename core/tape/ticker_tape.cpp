@@ -1,6 +1,7 @@
 #include "core/tape/ticker_tape.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/tape/agg.h"
 
@@ -10,8 +11,27 @@ std::unique_lock<std::mutex> lock_ticker(const TickerTape& ticker) {
   return std::unique_lock<std::mutex>(ticker.lock);
 }
 
+void ContractKeyMap::insert(uint64_t key, uint32_t value) {
+  if ((count_ + 1) * 4 > keys_.size() * 3) {
+    const size_t slots = keys_.empty() ? 16 : keys_.size() * 2;
+    std::vector<uint64_t> old_keys(slots, 0);
+    std::vector<uint32_t> old_values(slots, 0);
+    old_keys.swap(keys_);
+    old_values.swap(values_);
+    shift_ = 64 - std::countr_zero(slots);
+    count_ = 0;
+    for (size_t i = 0; i < old_keys.size(); ++i)
+      if (old_keys[i] != 0) insert(old_keys[i], old_values[i]);
+  }
+  size_t i = slot_of(key);
+  while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & (keys_.size() - 1);
+  if (keys_[i] == 0) ++count_;
+  keys_[i] = key;
+  values_[i] = value;
+}
+
 uint32_t intern_contract(TickerData& t, uint64_t key) {
-  if (auto it = t.contract_map.find(key); it != t.contract_map.end()) return it->second;
+  if (auto found = t.contract_map.find(key)) return *found;
   const uint32_t index = static_cast<uint32_t>(t.contract_keys->size());
   // A reader's ChunkRange may hold the table: it must never see it change.
   if (t.contract_keys.use_count() > 1) {
@@ -21,7 +41,7 @@ uint32_t intern_contract(TickerData& t, uint64_t key) {
     t.contract_keys = std::move(copy);
   }
   t.contract_keys->push_back(key);
-  t.contract_map.emplace(key, index);
+  t.contract_map.insert(key, index);
   return index;
 }
 
@@ -149,7 +169,7 @@ TickerMemory ticker_memory_estimate(const TickerData& t) {
   TickerMemory m;
   m.chunk_bytes = t.closed_chunk_bytes + chunk_capacity_bytes(t.tail) +
                   8 * uint64_t{t.closed_chunks.capacity()};
-  const uint64_t map_slots = std::max<uint64_t>(t.contract_map.bucket_count(), t.contract_map.size());
+  const uint64_t map_slots = t.contract_map.slots();
   m.index_bytes = 14 * map_slots + 120 * uint64_t{t.contract_stats.size()} +
                   8 * uint64_t{t.contract_keys->size()} +
                   2 * uint64_t{t.minute_keys.capacity()} + 80 * uint64_t{t.minute_slots.capacity()} +

@@ -102,6 +102,31 @@ struct TickerMemory {
   uint64_t total() const { return chunk_bytes + index_bytes + ring_bytes; }
 };
 
+// Contract key → index, open addressing (key 0 never names a contract: every
+// strike is at least one thousandth).
+class ContractKeyMap {
+ public:
+  std::optional<uint32_t> find(uint64_t key) const {
+    if (keys_.empty()) return std::nullopt;
+    for (size_t i = slot_of(key);; i = (i + 1) & (keys_.size() - 1)) {
+      if (keys_[i] == key) return values_[i];
+      if (keys_[i] == 0) return std::nullopt;
+    }
+  }
+  void insert(uint64_t key, uint32_t value);
+  size_t size() const { return count_; }
+  size_t slots() const { return keys_.size(); }
+
+ private:
+  size_t slot_of(uint64_t key) const {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> values_;
+  size_t count_ = 0;
+  int shift_ = 64;
+};
+
 // The tape data of a ticker, guarded by `TickerTape::lock`.
 struct TickerData {
   std::vector<ContractStats> contract_stats;
@@ -112,7 +137,7 @@ struct TickerData {
   std::vector<uint16_t> minute_keys;
   std::vector<FlowSlot> minute_slots;
   std::vector<OptionPrint> top_prints;  // at most 32, best first
-  std::unordered_map<uint64_t, uint32_t> contract_map;
+  ContractKeyMap contract_map;
   std::shared_ptr<ContractKeys> contract_keys = std::make_shared<ContractKeys>();
   uint64_t trimmed_before_us = 0;
   uint64_t unstored_prints = 0;
