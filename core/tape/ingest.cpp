@@ -172,8 +172,8 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
           prev_row = place.row - 1;
         } else {
           const TapeChunk* c = nullptr;
-          if (place.in_tail && !closed.empty()) c = closed.back().get();
-          if (!place.in_tail && place.chunk > 0) c = closed[place.chunk - 1].get();
+          if (place.in_tail && !closed.empty()) c = closed.back().chunk.get();
+          if (!place.in_tail && place.chunk > 0) c = closed[place.chunk - 1].chunk.get();
           if (c && !c->empty()) {
             prev = c;
             prev_row = c->rows() - 1;
@@ -184,7 +184,7 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
           at = &here;
         } else if (!place.in_tail) {
           if (place.chunk + 1 < closed.size())
-            at = closed[place.chunk + 1].get();
+            at = closed[place.chunk + 1].chunk.get();
           else if (!tail.empty())
             at = &tail;
         }
@@ -199,9 +199,13 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
       if (place.in_tail) {
         append_row(tail, place.row, op);
       } else {
-        auto& chunk = closed[place.chunk];
-        // A reader holds it: change a copy and leave theirs alone.
-        if (chunk.use_count() > 1) chunk = std::make_shared<TapeChunk>(clone_chunk(*chunk));
+        ClosedChunk& held = closed[place.chunk];
+        // A reader holds it, or did: change a copy and leave theirs alone.
+        if (held.lent || held.chunk.use_count() > 1) {
+          held.chunk = std::make_shared<TapeChunk>(clone_chunk(*held.chunk));
+          held.lent = false;
+        }
+        TapeChunk* chunk = held.chunk.get();
         const uint64_t before = chunk_byte_size(*chunk);
         append_row(*chunk, place.row, op);
         d.closed_chunk_bytes += chunk_byte_size(*chunk) - before;
@@ -212,13 +216,13 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         auto front = std::make_shared<TapeChunk>(split_chunk_front(*closed[place.chunk]));
         shrink_chunk(*front);
         shrink_chunk(*closed[place.chunk]);
-        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk), std::move(front));
+        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk), ClosedChunk{std::move(front)});
       } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
         auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
         shrink_chunk(*front);
         shrink_chunk(tail);
         d.closed_chunk_bytes += chunk_byte_size(*front);
-        closed.push_back(std::move(front));
+        closed.push_back(ClosedChunk{std::move(front)});
       }
     } else {
       record_print_stats(d, op, oi, false);

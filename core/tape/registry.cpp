@@ -153,7 +153,7 @@ std::set<const TapeChunk*> live_chunk_set(const TapeStore& store) {
   std::set<const TapeChunk*> out;
   for (const auto& t : tape_all_tickers(store)) {
     auto g = lock_ticker(*t);
-    for (const auto& c : t->data.closed_chunks) out.insert(c.get());
+    for (const auto& c : t->data.closed_chunks) out.insert(c.chunk.get());
   }
   return out;
 }

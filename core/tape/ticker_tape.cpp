@@ -34,11 +34,12 @@ uint32_t intern_contract(TickerData& t, uint64_t key) {
   if (auto found = t.contract_map.find(key)) return *found;
   const uint32_t index = static_cast<uint32_t>(t.contract_keys->size());
   // A reader's ChunkRange may hold the table: it must never see it change.
-  if (t.contract_keys.use_count() > 1) {
+  if (t.contract_keys_lent || t.contract_keys.use_count() > 1) {
     auto copy = std::make_shared<ContractKeys>();
     copy->reserve(t.contract_keys->size() + 1);
     copy->assign(t.contract_keys->begin(), t.contract_keys->end());
     t.contract_keys = std::move(copy);
+    t.contract_keys_lent = false;
   }
   t.contract_keys->push_back(key);
   t.contract_map.insert(key, index);
@@ -188,12 +189,16 @@ ChunkRange chunk_rows_between(const TickerData& t, uint64_t from_us, uint64_t to
                                     [&](const auto& c) { return last_time(*c) < from_us; });
   auto end = std::partition_point(begin, closed.end(),
                                   [&](const auto& c) { return first_time(*c) < to_us; });
-  for (auto it = begin; it != end; ++it) out.chunks.push_back(*it);
+  for (auto it = begin; it != end; ++it) {
+    it->lent = true;
+    out.chunks.push_back(it->chunk);
+  }
   out.closed_count = out.chunks.size();
   const size_t a = first_row_at_or_after(t.tail, from_us);
   const size_t b = first_row_at_or_after(t.tail, to_us);
   if (a < b) out.chunks.push_back(std::make_shared<const TapeChunk>(copy_chunk_rows(t.tail, a, b)));
   out.contract_keys = t.contract_keys;
+  t.contract_keys_lent = true;
   out.trimmed_before_us = t.trimmed_before_us;
   out.newest_us = t.newest_us;
   return out;
@@ -201,10 +206,14 @@ ChunkRange chunk_rows_between(const TickerData& t, uint64_t from_us, uint64_t to
 
 ChunkRange ticker_all_chunks(const TickerData& t) {
   ChunkRange out;
-  out.chunks.assign(t.closed_chunks.begin(), t.closed_chunks.end());
+  for (const ClosedChunk& c : t.closed_chunks) {
+    c.lent = true;
+    out.chunks.push_back(c.chunk);
+  }
   out.closed_count = out.chunks.size();
   if (!t.tail.empty()) out.chunks.push_back(std::make_shared<const TapeChunk>(clone_chunk(t.tail)));
   out.contract_keys = t.contract_keys;
+  t.contract_keys_lent = true;
   out.trimmed_before_us = t.trimmed_before_us;
   out.newest_us = t.newest_us;
   return out;

@@ -127,18 +127,29 @@ class ContractKeyMap {
   int shift_ = 64;
 };
 
+// A closed chunk as the ticker holds it. Once lent to a reader (through
+// `chunk_rows_between` or `ticker_all_chunks`) it is never changed in place
+// again: a late print goes into a copy.
+struct ClosedChunk {
+  std::shared_ptr<TapeChunk> chunk;
+  mutable bool lent = false;  // guarded by the ticker's lock
+  TapeChunk* operator->() const { return chunk.get(); }
+  TapeChunk& operator*() const { return *chunk; }
+};
+
 // The tape data of a ticker, guarded by `TickerTape::lock`.
 struct TickerData {
   std::vector<ContractStats> contract_stats;
   // Closed chunks are only ever handed out as shared_ptr<const>; the writer
   // keeps the mutable handle so that it can change a chunk nobody else holds.
-  std::vector<std::shared_ptr<TapeChunk>> closed_chunks;
+  std::vector<ClosedChunk> closed_chunks;
   TapeChunk tail;
   std::vector<uint16_t> minute_keys;
   std::vector<FlowSlot> minute_slots;
   std::vector<OptionPrint> top_prints;  // at most 32, best first
   ContractKeyMap contract_map;
   std::shared_ptr<ContractKeys> contract_keys = std::make_shared<ContractKeys>();
+  mutable bool contract_keys_lent = false;  // a reader holds (or held) this table
   uint64_t trimmed_before_us = 0;
   uint64_t unstored_prints = 0;
   std::array<uint64_t, 6> size_by_right_side{};
@@ -176,6 +187,7 @@ struct ChunkRange {
   uint64_t trimmed_before_us = 0;
   uint64_t newest_us = 0;
 };
+
 
 // Takes the ticker's lock.
 std::unique_lock<std::mutex> lock_ticker(const TickerTape& ticker);
