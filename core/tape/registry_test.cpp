@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/tape/journal.h"
+#include "core/tape/refs.h"
 #include "core/tape/store.h"
 #include "core/tape/tape_test_util.h"
 
@@ -137,6 +138,49 @@ TEST(TapeConcurrency, ReadersSeeOrderedRowsWhileTheWriterIngests) {
   r1.join();
   r2.join();
   EXPECT_EQ(ctx->store->counters.prints_stored.load(), uint64_t{kBatches} * kPerBatch);
+}
+
+}  // namespace
+}  // namespace kova::tape
+
+namespace kova::tape {
+namespace {
+
+using namespace kova::tape::testing;
+
+TEST(TapeRegistry, The65536thTickerOfADayIsDropped) {
+  auto ctx = make_context();
+  std::vector<FeedPrint> batch;
+  for (int i = 0; i <= 65'535; ++i) batch.push_back(feed_print("T" + std::to_string(i), kHourUs));
+  const IngestResult r = ingest(*ctx, batch);
+  EXPECT_EQ(r.applied, 65'535u);
+  EXPECT_EQ(r.dropped, 1u);
+  EXPECT_EQ(tape_ticker_entry(*ctx->store, "T65535"), nullptr);
+  EXPECT_EQ(ingest(*ctx, {feed_print("T0", kHourUs + 1)}).applied, 1u);  // the others go on
+  EXPECT_FALSE(tape_ticker_index(*ctx, "NEW"));
+}
+
+TEST(TapeRegistry, ReferenceSamplesFromRows) {
+  auto ctx = make_context();
+  // A call and a put at the 100 strike, mids 2.00 and 1.50: parity 100.50.
+  FeedPrint call = feed_print("SPY", kHourUs * 12, 100.0, 1, 2.0, false);
+  FeedPrint put = feed_print("SPY", kHourUs * 12 + 1, 100.0, 1, 1.5, true);
+  FeedPrint stale = feed_print("SPY", kHourUs * 11, 100.0, 1, 9.0, false);
+  ingest(*ctx, {stale, call, put});
+  SharedTicker t = tape_ticker_entry(*ctx->store, "SPY");
+  ChunkRange rows;
+  {
+    auto g = lock_ticker(*t);
+    rows = ticker_all_chunks(t->data);
+  }
+  RefSamples samples;
+  samples.today = kDay;
+  samples.ref_class = 1;
+  const RefLevel level = build_ref_samples(samples, rows, kHourUs * 12 + 2);
+  EXPECT_EQ(level.state, RefState::computed);
+  EXPECT_DOUBLE_EQ(level.level, 100.5);
+  EXPECT_EQ(level.expiry, kExpiry);
+  EXPECT_DOUBLE_EQ(level.strike, 100.0);
 }
 
 }  // namespace
