@@ -103,6 +103,26 @@ TEST(JsonParseStrict, LongRepeatedKeyIsCutInTheMessage) {
   EXPECT_EQ(parse_error(R"({"a\"b":1,"a\"b":2})"), R"(repeated key "a\"b" at byte 10)");
 }
 
+TEST(JsonParseStrict, RepeatedKeysInLargeObjects) {
+  // Past a few keys the reader switches to a hash set; both ways must agree.
+  for (int n : {3, 15, 16, 17, 40, 2000}) {
+    SCOPED_TRACE(n);
+    std::string text = "{";
+    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    const std::string ok = text.substr(0, text.size() - 1) + "}";
+    auto parsed = parse_strict(ok);
+    ASSERT_TRUE(parsed) << parsed.error().text;
+    EXPECT_EQ(parsed->as_object().size(), static_cast<std::size_t>(n));
+    // The repeat is written with an escape, so it is decoded before the check.
+    const std::string repeated = text + "\"k\\u0030\":0}";
+    EXPECT_EQ(parse_error(repeated), "repeated key \"k0\" at byte " + std::to_string(text.size()));
+    // Nested objects keep their own keys.
+    EXPECT_TRUE(parse_strict("{\"a\":" + ok + ",\"k0\":{\"k0\":" + ok + "}}"));
+  }
+  // An escaped key kept while later keys reuse the decoding buffer.
+  EXPECT_EQ(parse_error(R"({"\u0061":1,"\u0062":2,"a":3})"), "repeated key \"a\" at byte 23");
+}
+
 TEST(JsonParseStrict, DepthLimit) {
   auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
   EXPECT_TRUE(parse_strict(nested(64)));
