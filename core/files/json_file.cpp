@@ -34,7 +34,7 @@ Result<void> write_json_file_keeping_backup(const std::filesystem::path& path, c
                                             JsonFileOptions options) {
   return write_file_keeping_backup(
       path, json_file_detail::render(value, options),
-      [](std::string_view previous) { return json::parse_strict(previous, {.max_depth = 10000}).has_value(); },
+      [](std::string_view previous) { return json::parse_strict(previous, {.max_depth = 1024}).has_value(); },
       options.file);
 }
 

@@ -18,7 +18,7 @@ namespace kova::json {
 // Limits of one strict reading.
 struct Limits {
   // Deepest nesting of arrays and objects; the top-level container is depth 1.
-  // Values above 10000 are treated as 10000 (the reader is recursive).
+  // Values above 1024 are treated as 1024 (the reader is recursive).
   std::size_t max_depth = 64;
   // Longest document in bytes; 0 means no limit.
   std::size_t max_bytes = 0;

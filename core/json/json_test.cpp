@@ -133,7 +133,7 @@ TEST(JsonParseStrict, DepthLimit) {
   // Scalars do not count as a level.
   EXPECT_TRUE(parse_strict("1", {.max_depth = 0}));
   // A huge limit is capped, so hostile nesting cannot exhaust the stack.
-  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}), "nesting deeper than 10000 at byte 10000");
+  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}), "nesting deeper than 1024 at byte 1024");
 }
 
 TEST(JsonParseStrict, SizeLimit) {
@@ -222,6 +222,39 @@ TEST(JsonParseStrict, DoublesAreCorrectlyRounded) {
   auto r = parse_strict("2.2250738585072011e-308");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->as_double(), 2.2250738585072011e-308);
+}
+
+TEST(JsonParseStrict, MutatedDocumentsNeverBreakTheReader) {
+  // Random byte edits of a document: every outcome is either a clear error or
+  // a value that the writer and the reader carry through unchanged.
+  const std::string seed =
+      R"({"a":[1,-2.5e-3,true,null,"x\u00e9\ud83d\ude00"],"b":{"c":"\n\t","d":18446744073709551615},"é":"س"})";
+  std::mt19937 rng(5);
+  const std::string alphabet = "{}[]\":,\\u0123456789eE+-.tfnrulasx \x80\xC3\xA9\xED\xF0";
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % (text.size() + 1);
+      const char c = alphabet[rng() % alphabet.size()];
+      switch (rng() % 3) {
+        case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = c; break;
+      }
+    }
+    auto r = parse_strict(text);
+    if (!r) {
+      ASSERT_FALSE(r.error().text.empty());
+      continue;
+    }
+    ++accepted;
+    auto again = parse_strict(write(*r));
+    ASSERT_TRUE(again) << text;
+    ASSERT_EQ(*again, *r) << text;
+  }
+  EXPECT_GT(accepted, 100);
 }
 
 TEST(JsonFormatDouble, ShortestRoundTripForm) {

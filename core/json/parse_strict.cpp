@@ -24,7 +24,7 @@
 namespace kova::json {
 namespace strict_reader_detail {
 
-constexpr std::size_t kDepthCeiling = 10000;
+constexpr std::size_t kDepthCeiling = 1024;
 constexpr std::size_t kKeyShownBytes = 40;
 
 // Length of the valid UTF-8 sequence of two or more bytes starting at p, or 0
