@@ -104,6 +104,37 @@ TEST(SipHash13, KeyAndEveryInputBitMatter) {
   EXPECT_LT(mean, 36.0);
 }
 
+TEST(SipHash13, StreamingEqualsOneShot) {
+  const std::string msg = byte_run(100);
+  for (std::size_t cut1 = 0; cut1 <= 20; ++cut1) {
+    for (std::size_t cut2 = cut1; cut2 <= 40; cut2 += 3) {
+      kova::SipHasher13 h(kK0, kK1);
+      h.write(std::string_view(msg).substr(0, cut1));
+      h.write(std::string_view(msg).substr(cut1, cut2 - cut1));
+      h.write(std::string_view(msg).substr(cut2));
+      ASSERT_EQ(h.finish(), kova::siphash13(msg, kK0, kK1)) << cut1 << " " << cut2;
+    }
+  }
+  // Numbers go in as little-endian bytes; finish() leaves the hasher usable.
+  kova::SipHasher13 h;
+  h.write("SPX");
+  h.write_u8(0xFF);
+  h.write_u64(0x0102030405060708ULL);
+  h.write_f64_bits(1.0);
+  const std::string same = std::string("SPX\xFF", 4) + std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8) +
+                           std::string("\0\0\0\0\0\0\xF0\x3F", 8);
+  EXPECT_EQ(h.finish(), kova::siphash13(same, 0, 0));
+  EXPECT_EQ(h.finish(), kova::siphash13(same, 0, 0));
+  h.write("x");
+  EXPECT_EQ(h.finish(), kova::siphash13(same + "x", 0, 0));
+}
+
+TEST(Fnv1a32, PublishedVectors) {
+  EXPECT_EQ(kova::fnv1a32(""), 0x811c9dc5U);
+  EXPECT_EQ(kova::fnv1a32("a"), 0xe40c292cU);
+  EXPECT_EQ(kova::fnv1a32("foobar"), 0xbf9cf968U);
+}
+
 TEST(Fnv1a64, PublishedVectors) {
   struct Case {
     std::string msg;
