@@ -7,15 +7,16 @@
 
 namespace kova {
 
+std::string ascii_upper_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_upper(c);
+  return out;
+}
+
 std::string to_upper_text(std::string_view text) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-  }
+  if (ascii) return ascii_upper_text(text);
   // ICU would turn bytes that are not UTF-8 into U+FFFD; upper-case only the
   // valid runs and copy the rest unchanged.
   std::string out;
@@ -65,7 +66,7 @@ std::string clean_symbol_token(std::string_view text) {
     bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                 c == '-' || c == '.';
     if (!keep) continue;
-    out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    out.push_back(ascii_upper(c));
     if (out.size() == 12) break;
   }
   return out;

@@ -7,6 +7,14 @@
 
 namespace kova {
 
+// The upper-case twin of an ASCII letter a-z; any other byte unchanged.
+constexpr char ascii_upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The text with only its ASCII letters upper-cased.
+std::string ascii_upper_text(std::string_view text);
+
 // The text in upper case by the Unicode rules (full mapping: "ß" gives "SS");
 // ASCII-only texts take a fast path. Bytes that are not UTF-8 stay as they are.
 std::string to_upper_text(std::string_view text);

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "core/text/symbol_text.h"
 #include "core/text/white_space.h"
 
 namespace kova {
@@ -48,18 +49,16 @@ std::string canonical_ticker(std::string_view text) {
   using namespace canonical_ticker_detail;
   std::string_view t = trim_white_space(text);
   while (!t.empty() && (t.front() == '/' || t.front() == '$')) t.remove_prefix(1);
-  while (t.size() >= 2 && t.substr(t.size() - 2) == ".X") t.remove_suffix(2);
+  while (t.ends_with(".X")) t.remove_suffix(2);
 
-  std::string upper(t);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  std::string upper = ascii_upper_text(t);
   if (upper.empty()) return upper;
 
   for (const auto& [from, to] : kRootAliases)
     if (upper == from) return std::string(to);
 
   std::string_view name = trim_white_space(upper);
-  if (name.size() >= 4 && name.substr(name.size() - 4) == ".CFD") name.remove_suffix(4);
+  if (name.ends_with(".CFD")) name.remove_suffix(4);
   for (const auto& [from, to] : kCfdAliases)
     if (name == from) {
       name = to;

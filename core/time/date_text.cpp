@@ -22,10 +22,6 @@ std::optional<int64_t> checked_day(int year, int month, int day) {
   return days_from_civil(year, month, day);
 }
 
-bool ends_with(std::string_view t, std::string_view suffix) {
-  return t.size() >= suffix.size() && t.substr(t.size() - suffix.size()) == suffix;
-}
-
 }  // namespace date_text_detail
 
 int64_t days_from_civil(int64_t year, int month, int day) {
@@ -75,7 +71,7 @@ std::optional<int64_t> parse_date_epoch_day(std::string_view text) {
 
 std::optional<int64_t> parse_iso_utc_ms(std::string_view text) {
   using namespace date_text_detail;
-  if (!ends_with(text, "Z") && !ends_with(text, "+00:00")) return std::nullopt;
+  if (!text.ends_with("Z") && !text.ends_with("+00:00")) return std::nullopt;
   if (text.size() < 20) return std::nullopt;
   for (char c : text)
     if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;

@@ -85,6 +85,21 @@ bool is_holiday(int64_t day, const CivilDate& c, int wd) {
   }
 }
 
+// A day number split into its year counted from 1 March (eras of 146,097
+// days shifted 719,468 days from 0000-03-01) and the day within that year.
+struct MarchYear {
+  int64_t year;
+  int64_t doy;  // 0 = 1 March
+};
+
+MarchYear march_year_of(int64_t day) {
+  int64_t z = day + 719'468;
+  int64_t era = floor_div(z, 146'097);
+  int64_t doe = z - era * 146'097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+  return {yoe + era * 400, doe - (365 * yoe + yoe / 4 - yoe / 100)};
+}
+
 struct NyTime {
   int64_t day;
   int64_t tod;  // seconds after New York midnight, 0 <= tod < 86,400
@@ -108,11 +123,7 @@ int64_t ny_utc_offset(int64_t utc_s) {
   // ended, which is the standard time it is in anyway. Everything is measured
   // from that 1 March, so no product can overflow at the ends of the range.
   int64_t days = floor_div(utc_s, kDay);
-  int64_t z = days + 719'468;
-  int64_t era = floor_div(z, 146'097);
-  int64_t doe = z - era * 146'097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t doy = march_year_of(days).doy;
   int64_t since_mar1 = doy * kDay + floor_mod(utc_s, kDay);
   // Days from 1 March to its first Sunday ((day + 4) mod 7 is 0 on Sundays).
   // 1 November is 245 days (35 weeks) later: the same weekday.
@@ -135,16 +146,11 @@ int weekday_of_day(int64_t day) {
 
 CivilDate civil_from_days(int64_t day) {
   using namespace market_calendar_detail;
-  int64_t z = day + 719'468;
-  int64_t era = floor_div(z, 146'097);
-  int64_t doe = z - era * 146'097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  MarchYear my = march_year_of(day);
+  int64_t mp = (5 * my.doy + 2) / 153;
+  int d = static_cast<int>(my.doy - (153 * mp + 2) / 5 + 1);
   int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-  return {y, m, d};
+  return {my.year + (m <= 2 ? 1 : 0), m, d};
 }
 
 std::string day_text(int64_t day) {
