@@ -90,10 +90,10 @@ Result<SoundOutcome> play_wav(std::span<const uint8_t> wav) {
     return fail("the sound is not a WAV file that can be played", ErrorKind::parse);
   SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (!rw) return fail("the sound is not a WAV file that can be played", ErrorKind::parse);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length))
+  if (!SDL_LoadWAV_RW(rw, 1, &format, &samples, &length))
     return fail("the sound is not a WAV file that can be played", ErrorKind::parse);
 
   AudioState& s = audio_state();
@@ -109,8 +109,8 @@ Result<SoundOutcome> play_wav(std::span<const uint8_t> wav) {
   close_device(s);  // a new chime does not wait for the previous one
   // Short buffers: chimes start promptly and closing the device (which
   // waits for the buffer in flight) is quick.
-  spec.samples = 1024;
-  s.device = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+  format.samples = 1024;
+  s.device = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
   if (s.device == 0) {
     SDL_FreeWAV(samples);
     return SoundOutcome::no_device;
