@@ -10,6 +10,7 @@
 #include <boost/json/string.hpp>
 
 #include "core/json/json.h"
+#include "core/text/white_space.h"
 
 namespace kova {
 namespace json_fields_detail {
@@ -39,38 +40,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view lower) {
     if (c != lower[i]) return false;
   }
   return true;
-}
-
-// Length of the Unicode white space character at the start of s, or 0.
-std::size_t space_length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.empty()) return 0;
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (s.size() < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-    return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-std::string_view trim_space(std::string_view s) {
-  while (std::size_t n = space_length(s)) s.remove_prefix(n);
-  // From the end: try each possible character length.
-  for (;;) {
-    bool cut = false;
-    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
-      if (space_length(s.substr(s.size() - n)) == n) {
-        s.remove_suffix(n);
-        cut = true;
-        break;
-      }
-    }
-    if (!cut) return s;
-  }
 }
 
 }  // namespace json_fields_detail
@@ -144,7 +113,7 @@ double json_first_number(const boost::json::value& value, std::initializer_list<
     std::string cleaned;
     for (char c : json_fields_detail::as_view(f->get_string()))
       if (c != ',') cleaned.push_back(c);
-    const std::optional<double> d = parse_float_text(json_fields_detail::trim_space(cleaned));
+    const std::optional<double> d = parse_float_text(trim_white_space(cleaned));
     if (d && std::isfinite(*d)) return *d;
   }
   return 0;

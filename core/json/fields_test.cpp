@@ -181,7 +181,7 @@ TEST(ScannerRowSortValue, BySortParameter) {
 }
 
 TEST(JsonBilingualText, WordsOrPair) {
-  using Pair = std::pair<std::string, std::string>;
+  using Pair = kova::Bilingual;
   struct Case {
     const char* json;
     std::size_t limit;
