@@ -21,10 +21,18 @@ std::vector<double> sample_doubles() {
   std::uniform_int_distribution<int> exponent(-12, 20);
   for (int i = 0; i < 4096; ++i) {
     switch (i % 4) {
-      case 0: out.push_back(price(rng)); break;                                    // full-precision prices
-      case 1: out.push_back(static_cast<double>(static_cast<int>(price(rng) * 100)) / 100); break;  // cents
-      case 2: out.push_back(static_cast<double>(rng() % 100000)); break;           // whole values
-      default: out.push_back(price(rng) * std::pow(10.0, exponent(rng))); break;   // wide range
+      case 0:
+        out.push_back(price(rng));
+        break;  // full-precision prices
+      case 1:
+        out.push_back(static_cast<double>(static_cast<int>(price(rng) * 100)) / 100);
+        break;  // cents
+      case 2:
+        out.push_back(static_cast<double>(rng() % 100000));
+        break;  // whole values
+      default:
+        out.push_back(price(rng) * std::pow(10.0, exponent(rng)));
+        break;  // wide range
     }
   }
   return out;
@@ -46,7 +54,8 @@ BENCHMARK(BM_JsonAppendDouble);
 void BM_JsonAppendInt(benchmark::State& state) {
   std::mt19937_64 rng(2);
   std::vector<std::int64_t> values;
-  for (int i = 0; i < 4096; ++i) values.push_back(static_cast<std::int64_t>(rng() >> (i % 60)) * (i % 2 ? 1 : -1));
+  for (int i = 0; i < 4096; ++i)
+    values.push_back(static_cast<std::int64_t>(rng() >> (i % 60)) * (i % 2 ? 1 : -1));
   std::string out;
   std::size_t i = 0;
   for (auto _ : state) {

@@ -52,7 +52,8 @@ std::uint64_t siphash(std::string_view bytes, std::uint64_t k0, std::uint64_t k1
     s.v0 ^= m;
   }
   std::uint64_t last = static_cast<std::uint64_t>(n & 0xFF) << 56;
-  for (std::size_t i = whole; i < n; ++i) last |= static_cast<std::uint64_t>(p[i]) << (8 * (i - whole));
+  for (std::size_t i = whole; i < n; ++i)
+    last |= static_cast<std::uint64_t>(p[i]) << (8 * (i - whole));
   s.v3 ^= last;
   for (int r = 0; r < C; ++r) s.round();
   s.v0 ^= last;
@@ -68,11 +69,14 @@ std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0, std::uint64_t 
 }
 
 std::uint64_t siphash13(std::string_view bytes, const std::array<std::uint8_t, 16>& key) {
-  return siphash13(bytes, hash_detail::load_le64(key.data()), hash_detail::load_le64(key.data() + 8));
+  return siphash13(bytes, hash_detail::load_le64(key.data()),
+                   hash_detail::load_le64(key.data() + 8));
 }
 
 SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
-    : v0_(k0 ^ hash_detail::kInit0), v1_(k1 ^ hash_detail::kInit1), v2_(k0 ^ hash_detail::kInit2),
+    : v0_(k0 ^ hash_detail::kInit0),
+      v1_(k1 ^ hash_detail::kInit1),
+      v2_(k0 ^ hash_detail::kInit2),
       v3_(k1 ^ hash_detail::kInit3) {}
 
 void SipHasher13::write(std::string_view bytes) {

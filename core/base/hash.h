@@ -28,16 +28,16 @@ class SipHasher13 {
   void write(std::string_view bytes);
   void write_u8(std::uint8_t v);
   void write_u64(std::uint64_t v);  // 8 bytes, little-endian
-  void write_f64_bits(double v);     // the double's bit pattern as write_u64
+  void write_f64_bits(double v);    // the double's bit pattern as write_u64
 
   // The hash of everything written; the hasher may be fed further afterwards.
   std::uint64_t finish() const;
 
  private:
   std::uint64_t v0_, v1_, v2_, v3_;
-  std::uint64_t tail_ = 0;        // pending bytes, little-endian
-  std::size_t tail_count_ = 0;    // 0..7
-  std::uint64_t length_ = 0;      // bytes written in all
+  std::uint64_t tail_ = 0;      // pending bytes, little-endian
+  std::size_t tail_count_ = 0;  // 0..7
+  std::uint64_t length_ = 0;    // bytes written in all
 };
 
 // FNV-1a, 32-bit (offset basis 0x811c9dc5, prime 0x01000193).

@@ -27,14 +27,14 @@ enum class MissingHalf {
 //    ignored (callers that refuse them look for themselves).
 // Each half is cut to `limit` characters (Unicode scalar values) when `limit`
 // is not 0; texts are not trimmed. Either half, or both, may come back empty.
-std::optional<Bilingual> json_bilingual_text(
-    const boost::json::value* value, std::size_t limit = 0, MissingHalf missing = MissingHalf::keep_empty);
+std::optional<Bilingual> json_bilingual_text(const boost::json::value* value, std::size_t limit = 0,
+                                             MissingHalf missing = MissingHalf::keep_empty);
 
 // The same for the member `key` of an object (none when `value` is no object
 // or has no such member).
-std::optional<Bilingual> json_bilingual_field(
-    const boost::json::value& value, std::string_view key, std::size_t limit = 0,
-    MissingHalf missing = MissingHalf::keep_empty);
+std::optional<Bilingual> json_bilingual_field(const boost::json::value& value, std::string_view key,
+                                              std::size_t limit = 0,
+                                              MissingHalf missing = MissingHalf::keep_empty);
 
 // The first `limit` characters (Unicode scalar values) of UTF-8 text.
 std::string_view cut_to_characters(std::string_view text, std::size_t limit);

@@ -25,10 +25,14 @@ std::string_view as_view(const boost::json::string& s) { return {s.data(), s.siz
 
 std::optional<double> number_of(const boost::json::value& v) {
   switch (v.kind()) {
-    case boost::json::kind::int64: return static_cast<double>(v.get_int64());
-    case boost::json::kind::uint64: return static_cast<double>(v.get_uint64());
-    case boost::json::kind::double_: return v.get_double();
-    default: return std::nullopt;
+    case boost::json::kind::int64:
+      return static_cast<double>(v.get_int64());
+    case boost::json::kind::uint64:
+      return static_cast<double>(v.get_uint64());
+    case boost::json::kind::double_:
+      return v.get_double();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -49,12 +53,20 @@ std::string json_field_text(const boost::json::value& value, std::string_view ke
   if (f == nullptr) return {};
   std::string out;
   switch (f->kind()) {
-    case boost::json::kind::string: return std::string(json_fields_detail::as_view(f->get_string()));
-    case boost::json::kind::bool_: return f->get_bool() ? "true" : "false";
-    case boost::json::kind::int64: json::append_int(out, f->get_int64()); return out;
-    case boost::json::kind::uint64: json::append_uint(out, f->get_uint64()); return out;
-    case boost::json::kind::double_: return json::format_double(f->get_double());
-    default: return {};
+    case boost::json::kind::string:
+      return std::string(json_fields_detail::as_view(f->get_string()));
+    case boost::json::kind::bool_:
+      return f->get_bool() ? "true" : "false";
+    case boost::json::kind::int64:
+      json::append_int(out, f->get_int64());
+      return out;
+    case boost::json::kind::uint64:
+      json::append_uint(out, f->get_uint64());
+      return out;
+    case boost::json::kind::double_:
+      return json::format_double(f->get_double());
+    default:
+      return {};
   }
 }
 
@@ -67,21 +79,24 @@ bool json_field_is_number(const boost::json::value& value, std::string_view key)
   return d && std::isfinite(*d);
 }
 
-std::span<const boost::json::value> json_field_array(const boost::json::value& value, std::string_view key) {
+std::span<const boost::json::value> json_field_array(const boost::json::value& value,
+                                                     std::string_view key) {
   const boost::json::value* f = json_fields_detail::field(value, key);
   if (f == nullptr || !f->is_array()) return {};
   const boost::json::array& a = f->get_array();
   return {a.data(), a.size()};
 }
 
-std::vector<std::string> json_field_string_list(const boost::json::value& value, std::string_view key) {
+std::vector<std::string> json_field_string_list(const boost::json::value& value,
+                                                std::string_view key) {
   std::vector<std::string> out;
   for (const boost::json::value& item : json_field_array(value, key))
     if (item.is_string()) out.emplace_back(json_fields_detail::as_view(item.get_string()));
   return out;
 }
 
-std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value, std::string_view key) {
+std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value,
+                                                          std::string_view key) {
   std::vector<std::optional<double>> out;
   for (const boost::json::value& item : json_field_array(value, key))
     out.push_back(json_fields_detail::number_of(item));
@@ -104,7 +119,8 @@ JsonFlag json_flag_value(const boost::json::value* value) {
   return JsonFlag::unknown;
 }
 
-double json_first_number(const boost::json::value& value, std::initializer_list<std::string_view> keys) {
+double json_first_number(const boost::json::value& value,
+                         std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) {
     const boost::json::value* f = json_fields_detail::field(value, key);
     if (f == nullptr) continue;
@@ -128,8 +144,10 @@ std::optional<double> parse_float_text(std::string_view text) {
   }
   if (json_fields_detail::equals_ignoring_case(body, "inf") ||
       json_fields_detail::equals_ignoring_case(body, "infinity"))
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  if (json_fields_detail::equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  if (json_fields_detail::equals_ignoring_case(body, "nan"))
+    return std::numeric_limits<double>::quiet_NaN();
 
   std::size_t i = 0;
   std::size_t digits = 0;

@@ -6,8 +6,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -98,7 +98,8 @@ TEST(JsonParseStrict, RefusesWithShortTexts) {
 TEST(JsonParseStrict, LongRepeatedKeyIsCutInTheMessage) {
   const std::string key(100, 'k');
   const std::string text = "{\"" + key + "\":1,\"" + key + "\":2}";
-  EXPECT_EQ(parse_error(text), "repeated key \"" + std::string(40, 'k') + "\xE2\x80\xA6\" at byte 106");
+  EXPECT_EQ(parse_error(text),
+            "repeated key \"" + std::string(40, 'k') + "\xE2\x80\xA6\" at byte 106");
   // Keys with quotes are shown escaped.
   EXPECT_EQ(parse_error(R"({"a\"b":1,"a\"b":2})"), R"(repeated key "a\"b" at byte 10)");
 }
@@ -133,7 +134,8 @@ TEST(JsonParseStrict, DepthLimit) {
   // Scalars do not count as a level.
   EXPECT_TRUE(parse_strict("1", {.max_depth = 0}));
   // A huge limit is capped, so hostile nesting cannot exhaust the stack.
-  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}), "nesting deeper than 1024 at byte 1024");
+  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}),
+            "nesting deeper than 1024 at byte 1024");
 }
 
 TEST(JsonParseStrict, SizeLimit) {
@@ -145,8 +147,10 @@ TEST(JsonParseStrict, SizeLimit) {
 }
 
 TEST(JsonParseStrict, ReadsValues) {
-  auto r = parse_strict(" \t\r\n{\"s\":\"a\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\xD8\xB3\",\"t\":true,\"f\":false,"
-                        "\"n\":null,\"a\":[],\"o\":{},\"e\":\"\",\"z\":\"\\u0000\"} \n");
+  auto r = parse_strict(
+      " \t\r\n{\"s\":\"a\\\"\\\\\\/"
+      "\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\xD8\xB3\",\"t\":true,\"f\":false,"
+      "\"n\":null,\"a\":[],\"o\":{},\"e\":\"\",\"z\":\"\\u0000\"} \n");
   ASSERT_TRUE(r) << r.error().text;
   const auto& o = r->as_object();
   EXPECT_EQ(o.at("s").as_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80\xD8\xB3");
@@ -177,7 +181,8 @@ TEST(JsonParseStrict, IntegerKinds) {
       {"9223372036854775807", boost::json::kind::int64, std::numeric_limits<std::int64_t>::max()},
       {"-9223372036854775808", boost::json::kind::int64, std::numeric_limits<std::int64_t>::min()},
       {"9223372036854775808", boost::json::kind::uint64, std::uint64_t{9223372036854775808ull}},
-      {"18446744073709551615", boost::json::kind::uint64, std::numeric_limits<std::uint64_t>::max()},
+      {"18446744073709551615", boost::json::kind::uint64,
+       std::numeric_limits<std::uint64_t>::max()},
       {"18446744073709551616", boost::json::kind::double_, 18446744073709551616.0},
       {"-9223372036854775809", boost::json::kind::double_, -9223372036854775809.0},
       {"123456789012345678901234567890", boost::json::kind::double_, 1.2345678901234568e29},
@@ -239,9 +244,15 @@ TEST(JsonParseStrict, MutatedDocumentsNeverBreakTheReader) {
       const std::size_t at = rng() % (text.size() + 1);
       const char c = alphabet[rng() % alphabet.size()];
       switch (rng() % 3) {
-        case 0: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c); break;
-        case 1: if (at < text.size()) text.erase(at, 1); break;
-        default: if (at < text.size()) text[at] = c; break;
+        case 0:
+          text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = c;
+          break;
       }
     }
     auto r = parse_strict(text);
@@ -313,8 +324,14 @@ TEST(JsonFormatFloat32, WrittenFromTheFloat) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {0.58f, "0.58"}, {1000.0f, "1000.0"}, {0.1f, "0.1"}, {-3.75f, "-3.75"},
-      {1e16f, "1e16"}, {1.5e-7f, "1.5e-7"}, {0.0f, "0.0"}, {16777216.0f, "16777216.0"},
+      {0.58f, "0.58"},
+      {1000.0f, "1000.0"},
+      {0.1f, "0.1"},
+      {-3.75f, "-3.75"},
+      {1e16f, "1e16"},
+      {1.5e-7f, "1.5e-7"},
+      {0.0f, "0.0"},
+      {16777216.0f, "16777216.0"},
       {std::numeric_limits<float>::infinity(), "null"},
   };
   for (const Case& c : cases) {
@@ -332,8 +349,14 @@ TEST(JsonFormatDoublePlain, NeverAnExponent) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {5000.0, "5000"}, {5002.5, "5002.5"}, {12.5, "12.5"}, {1e-7, "0.0000001"},
-      {1e20, "100000000000000000000"}, {-0.25, "-0.25"}, {0.0, "0"}, {123.456, "123.456"},
+      {5000.0, "5000"},
+      {5002.5, "5002.5"},
+      {12.5, "12.5"},
+      {1e-7, "0.0000001"},
+      {1e20, "100000000000000000000"},
+      {-0.25, "-0.25"},
+      {0.0, "0"},
+      {123.456, "123.456"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -347,19 +370,20 @@ TEST(JsonWrite, CompactSortedAndExact) {
   o["a"] = 2.0;
   o["\xC3\xA9"] = "x";  // above every ASCII key in byte order
   o["B"] = nullptr;
-  o["aa"] = boost::json::array{std::numeric_limits<std::uint64_t>::max(), -7, 0.5, std::nan(""), true};
+  o["aa"] =
+      boost::json::array{std::numeric_limits<std::uint64_t>::max(), -7, 0.5, std::nan(""), true};
   o["n"] = boost::json::object{{"z", 1}, {"y", boost::json::object{{"d", 1}, {"c", 2}}}};
   const boost::json::value v = o;
-  EXPECT_EQ(write(v),
-            R"({"B":null,"a":2.0,"aa":[18446744073709551615,-7,0.5,null,true],"b":1,)"
-            R"("n":{"y":{"c":2,"d":1},"z":1},"é":"x"})");
+  EXPECT_EQ(write(v), R"({"B":null,"a":2.0,"aa":[18446744073709551615,-7,0.5,null,true],"b":1,)"
+                      R"("n":{"y":{"c":2,"d":1},"z":1},"é":"x"})");
   EXPECT_EQ(write(v, {.key_order = kova::json::KeyOrder::insertion}),
             R"({"b":1,"a":2.0,"é":"x","B":null,"aa":[18446744073709551615,-7,0.5,null,true],)"
             R"("n":{"z":1,"y":{"d":1,"c":2}}})");
 }
 
 TEST(JsonWrite, EscapesStrings) {
-  const std::string raw = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14) + std::string(1, '\0') + "\xD8\xB3\xF0\x9F\x98\x80";
+  const std::string raw = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14) + std::string(1, '\0') +
+                          "\xD8\xB3\xF0\x9F\x98\x80";
   EXPECT_EQ(write(boost::json::value(raw)),
             "\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\\u0000\xD8\xB3\xF0\x9F\x98\x80\"");
   // Escaped text reads back to the same bytes.
@@ -393,7 +417,9 @@ TEST(JsonWrite, RoundTripsThroughTheReader) {
   auto v = parse_strict(text);
   ASSERT_TRUE(v);
   const std::string written = write(*v);
-  EXPECT_EQ(written, R"({"a":[1,-2,3.25,1e-7,18446744073709551615,"\u0001x"],"b":{"c":null,"d":true},"e":1e300})");
+  EXPECT_EQ(
+      written,
+      R"({"a":[1,-2,3.25,1e-7,18446744073709551615,"\u0001x"],"b":{"c":null,"d":true},"e":1e300})");
   auto again = parse_strict(written);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *v);

@@ -1,17 +1,17 @@
 #include <algorithm>
-#include <deque>
-#include <exception>
-#include <memory>
-#include <new>
-#include <unordered_set>
-#include <vector>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -37,14 +37,14 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, const unsigned c
   if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     if (left < 3 || !cont(p[1]) || !cont(p[2])) return 0;
-    if (b0 == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-    if (b0 == 0xED && p[1] > 0x9F) return 0;   // U+D800..U+DFFF
+    if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (b0 == 0xED && p[1] > 0x9F) return 0;  // U+D800..U+DFFF
     return 3;
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (left < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
-    if (b0 == 0xF0 && p[1] < 0x90) return 0;   // overlong
-    if (b0 == 0xF4 && p[1] > 0x8F) return 0;   // beyond U+10FFFF
+    if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
     return 4;
   }
   return 0;
@@ -146,7 +146,8 @@ class StrictReader {
       skip_space();
       if (!parse_value(0)) return fail(error_, ErrorKind::parse);
       skip_space();
-      if (p_ != end_) return fail("text after the document at byte " + offset_text(p_), ErrorKind::parse);
+      if (p_ != end_)
+        return fail("text after the document at byte " + offset_text(p_), ErrorKind::parse);
       return stack_.release();
     } catch (const std::bad_alloc&) {
       return fail("document too large for memory", ErrorKind::limit);
@@ -193,8 +194,10 @@ class StrictReader {
   bool parse_value(std::size_t depth) {
     if (p_ == end_) return end_of_input();
     switch (*p_) {
-      case '{': return parse_object(depth + 1);
-      case '[': return parse_array(depth + 1);
+      case '{':
+        return parse_object(depth + 1);
+      case '[':
+        return parse_array(depth + 1);
       case '"': {
         std::string_view s;
         if (!parse_string(s)) return false;
@@ -229,7 +232,8 @@ class StrictReader {
   }
 
   bool parse_array(std::size_t depth) {
-    if (depth > max_depth_) return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
+    if (depth > max_depth_)
+      return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
     ++p_;  // [
     skip_space();
     if (p_ == end_) return end_of_input();
@@ -255,7 +259,8 @@ class StrictReader {
   }
 
   bool parse_object(std::size_t depth) {
-    if (depth > max_depth_) return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
+    if (depth > max_depth_)
+      return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
     ++p_;  // {
     skip_space();
     if (p_ == end_) return end_of_input();
@@ -319,7 +324,8 @@ class StrictReader {
       if (p_ == end_) return end_of_input();
       const unsigned char c = *p_;
       if (c == '"') {
-        result = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        result = std::string_view(reinterpret_cast<const char*>(start),
+                                  static_cast<std::size_t>(p_ - start));
         ++p_;
         return true;
       }
@@ -377,16 +383,34 @@ class StrictReader {
     if (p_ == end_) return end_of_input();
     const unsigned char c = *p_++;
     switch (c) {
-      case '"': scratch_.push_back('"'); return true;
-      case '\\': scratch_.push_back('\\'); return true;
-      case '/': scratch_.push_back('/'); return true;
-      case 'b': scratch_.push_back('\b'); return true;
-      case 'f': scratch_.push_back('\f'); return true;
-      case 'n': scratch_.push_back('\n'); return true;
-      case 'r': scratch_.push_back('\r'); return true;
-      case 't': scratch_.push_back('\t'); return true;
-      case 'u': break;
-      default: return error_at("bad escape", at);
+      case '"':
+        scratch_.push_back('"');
+        return true;
+      case '\\':
+        scratch_.push_back('\\');
+        return true;
+      case '/':
+        scratch_.push_back('/');
+        return true;
+      case 'b':
+        scratch_.push_back('\b');
+        return true;
+      case 'f':
+        scratch_.push_back('\f');
+        return true;
+      case 'n':
+        scratch_.push_back('\n');
+        return true;
+      case 'r':
+        scratch_.push_back('\r');
+        return true;
+      case 't':
+        scratch_.push_back('\t');
+        return true;
+      case 'u':
+        break;
+      default:
+        return error_at("bad escape", at);
     }
     std::uint32_t cp = 0;
     if (!read_hex4(p_, cp)) return false;
@@ -451,7 +475,8 @@ class StrictReader {
         mag = mag * 10 + digit;
       }
       if (!overflow) {
-        constexpr std::uint64_t kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        constexpr std::uint64_t kInt64Max =
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (negative) {
           if (mag <= kInt64Max + 1) {
             stack_.push_int64(mag == kInt64Max + 1 ? std::numeric_limits<std::int64_t>::min()
@@ -509,15 +534,16 @@ class StrictReader {
   std::string error_;
   std::string scratch_;
   boost::json::value_stack stack_;
-  std::vector<SeenKey> keys_;        // keys of the open objects, innermost last
-  std::deque<std::string> arena_;       // stable copies of keys that held escapes
+  std::vector<SeenKey> keys_;      // keys of the open objects, innermost last
+  std::deque<std::string> arena_;  // stable copies of keys that held escapes
 };
 
 }  // namespace strict_reader_detail
 
 Result<boost::json::value> parse_strict(std::string_view text, Limits limits) {
   if (limits.max_bytes != 0 && text.size() > limits.max_bytes)
-    return fail("document larger than " + std::to_string(limits.max_bytes) + " bytes", ErrorKind::limit);
+    return fail("document larger than " + std::to_string(limits.max_bytes) + " bytes",
+                ErrorKind::limit);
   return strict_reader_detail::StrictReader(text, limits).run();
 }
 
