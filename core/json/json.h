@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
 #include "platform/error.h"
@@ -91,6 +93,11 @@ double from_float32(float f);
 // back to the same double ("12.5", "0.0000001"). Not finite: "NaN", "inf",
 // "-inf".
 std::string format_double_plain(double d);
+
+// The members of an object in ascending byte order of their keys (the order
+// in which the program's JSON objects are visited and written). Pointers into
+// `o`, valid while it is alive and unchanged.
+std::vector<const boost::json::key_value_pair*> members_in_key_order(const boost::json::object& o);
 
 // Integers in decimal.
 void append_int(std::string& out, std::int64_t i);

@@ -381,6 +381,13 @@ TEST(JsonWrite, CompactSortedAndExact) {
             R"("n":{"z":1,"y":{"d":1,"c":2}}})");
 }
 
+TEST(JsonMembersInKeyOrder, ByteOrder) {
+  const boost::json::object o{{"b", 1}, {"\xC3\xA9", 2}, {"B", 3}, {"a", 4}, {"", 5}};
+  std::vector<std::string> keys;
+  for (const auto* kv : kova::json::members_in_key_order(o)) keys.emplace_back(kv->key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "b", "\xC3\xA9"}));
+}
+
 TEST(JsonWrite, EscapesStrings) {
   const std::string raw = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14) + std::string(1, '\0') +
                           "\xD8\xB3\xF0\x9F\x98\x80";

@@ -288,6 +288,17 @@ void append_quoted(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
+std::vector<const boost::json::key_value_pair*> members_in_key_order(const boost::json::object& o) {
+  std::vector<const boost::json::key_value_pair*> out;
+  out.reserve(o.size());
+  for (const boost::json::key_value_pair& kv : o) out.push_back(&kv);
+  std::sort(out.begin(), out.end(),
+            [](const boost::json::key_value_pair* a, const boost::json::key_value_pair* b) {
+              return a->key() < b->key();
+            });
+  return out;
+}
+
 void write_to(std::string& out, const boost::json::value& v, WriteOptions options) {
   json_writer_detail::Writer w{out, options, false, {}};
   w.value(v, 0);
