@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "core/levels/level_format.h"
+#include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
 
 namespace kova {
 
@@ -105,7 +106,7 @@ bool root_matches(std::string_view text, std::string_view root) {
 }
 
 std::string contract_root_or(std::string text) {
-  std::string copy = ascii_upper(trim_unicode_space(text));
+  std::string copy = ascii_upper_text(trim_white_space(text));
   size_t slash = 0;
   while (slash < copy.size() && copy[slash] == '/') ++slash;
   const std::string_view code = std::string_view(copy).substr(slash);
@@ -117,7 +118,7 @@ std::string contract_root_or(std::string text) {
 }
 
 std::string normalise_ticker(std::string_view raw) {
-  std::string text = ascii_upper(trim_unicode_space(raw));
+  std::string text = ascii_upper_text(trim_white_space(raw));
   if (const size_t colon = text.rfind(':'); colon != std::string::npos) text.erase(0, colon + 1);
   size_t lead = 0;
   while (lead < text.size() && (text[lead] == '/' || text[lead] == '$')) ++lead;

@@ -4,7 +4,8 @@
 
 #include "core/family/families.h"
 #include "core/levels/level_format.h"
-#include "core/levels/pending_deps.h"
+#include "core/text/query_text.h"
+#include "core/time/market_calendar.h"
 
 namespace kova {
 
@@ -82,7 +83,7 @@ Result<std::optional<std::string>> levels_request_path(std::string_view ticker, 
       break;
   }
   return std::optional<std::string>(fmt::format("/api/levels?symbol={}&mode={}&dte={}{}",
-                                                levels_pending::percent_encode_query(symbol), mode, expiry, suffix));
+                                                percent_encode_query(symbol), mode, expiry, suffix));
 }
 
 std::vector<LevelSource> level_sources_for_symbol(std::string_view ticker) {
@@ -166,7 +167,7 @@ std::optional<std::string> futures_closed_notice(std::string_view ticker, bool s
   if (!applies) return std::nullopt;
 
   const int64_t seconds = floor_div(now_ms, 1000);
-  const int64_t local = seconds + levels_pending::ny_utc_offset(seconds);
+  const int64_t local = seconds + ny_utc_offset(seconds);
   const int64_t day = floor_div(local, 86400);
   const int64_t second_of_day = local - day * 86400;
   const int64_t weekday = ((day + 4) % 7 + 7) % 7;  // 0 = Sunday

@@ -7,7 +7,8 @@
 
 #include "core/family/families.h"
 #include "core/levels/level_format.h"
-#include "core/levels/pending_deps.h"
+#include "core/time/date_text.h"
+#include "core/time/market_calendar.h"
 
 namespace kova {
 
@@ -52,18 +53,18 @@ std::optional<std::string> short_date_label(std::string_view date, bool arabic) 
   static constexpr std::array<std::string_view, 12> months_ar = {"يناير", "فبراير", "مارس",  "أبريل",
                                                                  "مايو",  "يونيو",  "يوليو", "أغسطس",
                                                                  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
-  const std::optional<int64_t> day = levels_pending::parse_date_epoch_day(date);
+  const std::optional<int64_t> day = parse_date_epoch_day(date);
   if (!day) return std::nullopt;
-  const auto civil = levels_pending::civil_from_days(*day);
+  const auto civil = civil_from_days(*day);
   const auto weekday = static_cast<size_t>(((*day + 4) % 7 + 7) % 7);
   return fmt::format("{} {} {}", (arabic ? days_ar : days_en)[weekday], civil.day,
-                     (arabic ? months_ar : months_en)[civil.month - 1]);
+                     (arabic ? months_ar : months_en)[static_cast<size_t>(civil.month - 1)]);
 }
 
 int64_t ny_1800_of_day_ms(int64_t t_ms) {
   using price_basis_detail::floor_div;
   const int64_t s = floor_div(t_ms, 1000);
-  const int64_t o = levels_pending::ny_utc_offset(s);
+  const int64_t o = ny_utc_offset(s);
   const int64_t day_start = floor_div(s + o, 86400) * 86400;
   return (day_start - o) * 1000 + 64'800'000;
 }
@@ -71,11 +72,11 @@ int64_t ny_1800_of_day_ms(int64_t t_ms) {
 bool in_regular_session(int64_t now_ms) {
   using price_basis_detail::floor_div;
   const int64_t s = floor_div(now_ms, 1000);
-  const int64_t local = s + levels_pending::ny_utc_offset(s);
+  const int64_t local = s + ny_utc_offset(s);
   const int64_t day = floor_div(local, 86400);
   const int64_t tod = local - day * 86400;
-  if (!levels_pending::is_us_trading_day(day)) return false;
-  const int64_t close = levels_pending::is_us_half_day(day) ? 13 * 3600 : 16 * 3600;
+  if (!is_us_trading_day(day)) return false;
+  const int64_t close = is_us_half_day(day) ? 13 * 3600 : 16 * 3600;
   return tod >= 9 * 3600 + 1800 && tod < close;
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/levels/level_format.h"
+#include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
 
 namespace kova {
 
@@ -60,10 +61,10 @@ std::optional<std::string_view> group_key(std::string_view input) {
 
 std::optional<FuturesGroup> futures_group_for_symbol(std::string_view symbol) {
   using namespace futures_group_detail;
-  const std::string clean = ascii_upper(trim_unicode_space(symbol));
+  const std::string clean = ascii_upper_text(trim_white_space(symbol));
   std::string_view bare = clean;
   while (!bare.empty() && bare.front() == '/') bare.remove_prefix(1);
-  const std::string key_input = ascii_upper(trim_unicode_space(bare));
+  const std::string key_input = ascii_upper_text(trim_white_space(bare));
   const std::optional<std::string_view> key = group_key(key_input);
   if (!key) return std::nullopt;
   for (const GroupRow& row : group_rows) {

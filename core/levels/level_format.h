@@ -17,13 +17,6 @@ std::string format_fixed(double x, int decimals);
 // The shortest text that reads back to x, without a forced decimal point (10, 96.15).
 std::string format_shortest(double x);
 
-// The text without Unicode white space at either end (ASCII blanks, NBSP,
-// the U+2000 block, line and paragraph separators, ideographic space ...).
-std::string_view trim_unicode_space(std::string_view text);
-
-// ASCII letters upper-cased; every other byte kept.
-std::string ascii_upper(std::string_view text);
-
 // Formats the English or the Arabic pattern with the same arguments.
 template <class... Args>
 std::string format_lang(bool arabic, std::string_view en, std::string_view ar, const Args&... args) {
