@@ -58,6 +58,7 @@ TEST(PriceCheck, ConvertsOrWithholdsWithItsReason) {
   };
   const Case cases[] = {
       {"SPY", "SPX", 5600, basis_at(560), 0.1, nullptr},
+      {"SPX", "SPY", 560, basis_at(5600), 10.0, nullptr},
       {"SPY", "SPX", 5600, basis_at(700), std::nullopt,
        "SPY 700.00 against SPX 5600.00 is a ratio of 0.1250, outside the family's expected 0.1000 (±10 %): the levels "
        "are withheld rather than drawn off-scale."},
@@ -133,6 +134,14 @@ TEST(PriceCheck, ConvertsPriceLikeValuesOnly) {
   EXPECT_FALSE(small.zero_gamma.has_value());
 
   EXPECT_EQ(convert_levels_by_ratio(0.37, true, g), g);
+
+  // SPY levels onto SPX: the ratio is 10 and the product is above 5.
+  LevelGroup spy_group;
+  spy_group.call_wall = 585;
+  spy_group.put_wall = 0.3;
+  const LevelGroup spx = convert_levels_by_ratio(10, false, spy_group);
+  EXPECT_EQ(spx.call_wall, 5850);
+  EXPECT_EQ(spx.put_wall, 3);
 }
 
 TEST(PriceCheck, SourceLabel) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "core/levels/level_format.h"
 
@@ -18,40 +19,62 @@ struct ModelEntry {
   double sign;
 };
 
-// Precomputed per-contract terms: the grid evaluates every contract 82 times,
-// so the per-price work is one log difference, one exp and a few products.
+// The grid evaluates the model 82 times, so per-contract terms are computed
+// once and contracts with the same strike, volatility and time (the call and
+// the put of a strike, as a rule) are folded into one term by adding their
+// signed open interest. Per price the work is then one exp and a few products.
 struct ModelTerm {
   double log_strike;
   double half_var;  // 0.5 * iv^2 * years
   double s;         // iv * sqrt(years)
-  double weight;    // sign * open interest * 100 * 0.01
+  double weight;    // signed open interest * 100 * 0.01 / sqrt(2 pi) / s
 };
 
 struct Model {
   std::vector<ModelTerm> terms;
 
-  explicit Model(const std::vector<ModelEntry>& entries) {
+  explicit Model(std::vector<ModelEntry> entries) {
+    std::sort(entries.begin(), entries.end(), [](const ModelEntry& a, const ModelEntry& b) {
+      if (a.strike != b.strike) return a.strike < b.strike;
+      if (a.iv != b.iv) return a.iv < b.iv;
+      return a.years < b.years;
+    });
     terms.reserve(entries.size());
+    const ModelEntry* last = nullptr;
+    double open_interest = 0;
+    auto flush = [&] {
+      if (!last) return;
+      const double s = last->iv * std::sqrt(last->years);
+      terms.push_back({std::log(last->strike), 0.5 * last->iv * last->iv * last->years, s,
+                       open_interest * 100.0 * 0.01 / 2.5066282746310002 / s});
+    };
     for (const ModelEntry& e : entries) {
       if (!(std::isfinite(e.strike) && e.strike > 0 && std::isfinite(e.years) && e.years > 0 &&
             std::isfinite(e.iv) && e.iv > 0))
         continue;
-      terms.push_back({std::log(e.strike), 0.5 * e.iv * e.iv * e.years, e.iv * std::sqrt(e.years),
-                       e.sign * e.open_interest * 100.0 * 0.01});
+      if (last && last->strike == e.strike && last->iv == e.iv && last->years == e.years) {
+        open_interest += e.sign * e.open_interest;
+        continue;
+      }
+      flush();
+      last = &e;
+      open_interest = e.sign * e.open_interest;
     }
+    flush();
   }
 
+  // The dealer gamma exposure at price x: the sum over contracts of
+  // gamma(x) x signed open interest x 100 x x^2 x 0.01, where gamma(x) =
+  // exp(-d1^2 / 2) / sqrt(2 pi) / (x s); one factor x cancels.
   double total_at(double x) const {
     if (!(std::isfinite(x) && x > 0)) return 0.0;
     const double log_x = std::log(x);
-    const double x2 = x * x;
     double total = 0.0;
     for (const ModelTerm& t : terms) {
       const double d1 = (log_x - t.log_strike + t.half_var) / t.s;
-      const double gamma = std::exp(-0.5 * d1 * d1) / 2.5066282746310002 / (x * t.s);
-      if (gamma != 0.0) total += gamma * t.weight * x2;
+      total += std::exp(-0.5 * d1 * d1) * t.weight;
     }
-    return total;
+    return total * x;
   }
 };
 
@@ -135,7 +158,7 @@ std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaCont
 
   double regime_figure = total_net;
   if (!entries.empty()) {
-    const Model model(entries);
+    const Model model(std::move(entries));
     if (const std::optional<double> z = zero_gamma_on_grid(model, spot)) set.zero_gamma = round_to(*z, 2);
     regime_figure = model.total_at(spot);
   }
