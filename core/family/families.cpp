@@ -29,19 +29,27 @@ const std::array<FuturesFamily, 18> family_table = {{
     {"RUT", "Russell 2000", "راسل 2000", "RTY options", rut_options, "RTY"sv, none, 0.1},
     {"DJI", "Dow Jones", "داو جونز", "Dow options (OYM)", dji_options, "YM"sv, none, 0.1},
     {"GOLD", "gold", "الذهب", "OG (gold options on GC futures)", gold_options, "GC"sv, none, 0.25},
-    {"SILVER", "silver", "الفضة", "SO (silver options on SI futures)", silver_options, "SI"sv, none, 0.25},
-    {"OIL", "crude oil", "النفط الخام", "LO (crude options on CL futures)", no_options, "CL"sv, none, 0.25},
-    {"NATGAS", "natural gas", "الغاز الطبيعي", "ON (gas options on NG futures)", no_options, "NG"sv, none, 0.25},
-    {"COPPER", "copper", "النحاس", "HXE (copper options on HG futures)", no_options, "HG"sv, none, 0.25},
-    {"TNOTE", "10-year Treasury note", "سندات الخزانة 10 سنوات", "OZN (options on ZN futures)", no_options, "ZN"sv,
-     none, 0.1},
+    {"SILVER", "silver", "الفضة", "SO (silver options on SI futures)", silver_options, "SI"sv, none,
+     0.25},
+    {"OIL", "crude oil", "النفط الخام", "LO (crude options on CL futures)", no_options, "CL"sv,
+     none, 0.25},
+    {"NATGAS", "natural gas", "الغاز الطبيعي", "ON (gas options on NG futures)", no_options, "NG"sv,
+     none, 0.25},
+    {"COPPER", "copper", "النحاس", "HXE (copper options on HG futures)", no_options, "HG"sv, none,
+     0.25},
+    {"TNOTE", "10-year Treasury note", "سندات الخزانة 10 سنوات", "OZN (options on ZN futures)",
+     no_options, "ZN"sv, none, 0.1},
     {"EUR", "euro", "اليورو", "EUU (euro options on 6E futures)", no_options, "6E"sv, none, 0.1},
-    {"GBP", "British pound", "الجنيه الإسترليني", "GBU (pound options on 6B futures)", no_options, "6B"sv, none, 0.1},
-    {"AUD", "Australian dollar", "الدولار الأسترالي", "ADU (options on 6A futures)", no_options, "6A"sv, none, 0.1},
-    {"JPY", "Japanese yen (per USD, 6J)", "الين الياباني (6J)", "JPU (options on 6J futures)", no_options, "6J"sv, none,
-     0.1},
-    {"CAD", "Canadian dollar (6C)", "الدولار الكندي (6C)", "CAU (options on 6C futures)", no_options, "6C"sv, none, 0.1},
-    {"CHF", "Swiss franc (6S)", "الفرنك السويسري (6S)", "CHU (options on 6S futures)", no_options, "6S"sv, none, 0.1},
+    {"GBP", "British pound", "الجنيه الإسترليني", "GBU (pound options on 6B futures)", no_options,
+     "6B"sv, none, 0.1},
+    {"AUD", "Australian dollar", "الدولار الأسترالي", "ADU (options on 6A futures)", no_options,
+     "6A"sv, none, 0.1},
+    {"JPY", "Japanese yen (per USD, 6J)", "الين الياباني (6J)", "JPU (options on 6J futures)",
+     no_options, "6J"sv, none, 0.1},
+    {"CAD", "Canadian dollar (6C)", "الدولار الكندي (6C)", "CAU (options on 6C futures)",
+     no_options, "6C"sv, none, 0.1},
+    {"CHF", "Swiss franc (6S)", "الفرنك السويسري (6S)", "CHU (options on 6S futures)", no_options,
+     "6S"sv, none, 0.1},
     {"BTC", "bitcoin", "بيتكوين", "", btc_options, none, "BTC"sv, 0.35},
     {"ETH", "ether", "إيثريوم", "", eth_options, none, "ETH"sv, 0.35},
 }};
@@ -53,30 +61,71 @@ constexpr MemberKind X = MemberKind::Fx;
 constexpr MemberKind K = MemberKind::Crypto;
 
 const std::array<FamilyMember, 61> member_table = {{
-    {1.0, "SPX", "SPX", O},       {1.0, "SPXW", "SPX", O},      {0.1, "SPY", "SPX", O},
-    {0.1, "XSP", "SPX", O},       {1.0, "ES", "SPX", F},        {1.0, "MES", "SPX", F},
-    {1.0, "US500", "SPX", C},     {1.0, "SPX500", "SPX", C},    {1.0, "SP500", "SPX", C},
-    {1.0, "NDX", "NDX", O},       {1.0, "NDXP", "NDX", O},      {0.0241, "QQQ", "NDX", O},
-    {1.0, "NQ", "NDX", F},        {1.0, "MNQ", "NDX", F},       {1.0, "USTEC", "NDX", C},
-    {1.0, "NAS100", "NDX", C},    {1.0, "US100", "NDX", C},     {1.0, "RUT", "RUT", O},
-    {1.0, "RUTW", "RUT", O},      {0.1, "IWM", "RUT", O},       {1.0, "RTY", "RUT", F},
-    {1.0, "M2K", "RUT", F},       {1.0, "US2000", "RUT", C},    {0.01, "DIA", "DJI", O},
-    {1.0, "YM", "DJI", F},        {1.0, "MYM", "DJI", F},       {1.0, "US30", "DJI", C},
-    {0.0908, "GLD", "GOLD", O},   {1.0, "GC", "GOLD", F},       {1.0, "MGC", "GOLD", F},
-    {1.0, "XAUUSD", "GOLD", C},   {1.0, "XAU", "GOLD", C},      {1.0, "GOLDUSD", "GOLD", C},
-    {0.92, "SLV", "SILVER", O},   {1.0, "SI", "SILVER", F},     {1.0, "XAGUSD", "SILVER", C},
-    {1.0, "XAG", "SILVER", C},    {1.0, "CL", "OIL", F},        {1.0, "MCL", "OIL", F},
-    {1.0, "USOIL", "OIL", C},     {1.0, "XTIUSD", "OIL", C},    {1.0, "WTI", "OIL", C},
-    {1.0, "NG", "NATGAS", F},     {1.0, "HG", "COPPER", F},     {1.0, "ZN", "TNOTE", F},
-    {1.0, "6E", "EUR", F},        {1.0, "EURUSD", "EUR", X},    {1.0, "6B", "GBP", F},
-    {1.0, "GBPUSD", "GBP", X},    {1.0, "6A", "AUD", F},        {1.0, "AUDUSD", "AUD", X},
-    {1.0, "6J", "JPY", F},        {1.0, "6C", "CAD", F},        {1.0, "6S", "CHF", F},
-    {1.0, "BTC", "BTC", K},       {1.0, "BTCUSD", "BTC", K},    {1.0, "XBTUSD", "BTC", K},
-    {std::nullopt, "IBIT", "BTC", O}, {1.0, "ETH", "ETH", K},   {1.0, "ETHUSD", "ETH", K},
+    {1.0, "SPX", "SPX", O},
+    {1.0, "SPXW", "SPX", O},
+    {0.1, "SPY", "SPX", O},
+    {0.1, "XSP", "SPX", O},
+    {1.0, "ES", "SPX", F},
+    {1.0, "MES", "SPX", F},
+    {1.0, "US500", "SPX", C},
+    {1.0, "SPX500", "SPX", C},
+    {1.0, "SP500", "SPX", C},
+    {1.0, "NDX", "NDX", O},
+    {1.0, "NDXP", "NDX", O},
+    {0.0241, "QQQ", "NDX", O},
+    {1.0, "NQ", "NDX", F},
+    {1.0, "MNQ", "NDX", F},
+    {1.0, "USTEC", "NDX", C},
+    {1.0, "NAS100", "NDX", C},
+    {1.0, "US100", "NDX", C},
+    {1.0, "RUT", "RUT", O},
+    {1.0, "RUTW", "RUT", O},
+    {0.1, "IWM", "RUT", O},
+    {1.0, "RTY", "RUT", F},
+    {1.0, "M2K", "RUT", F},
+    {1.0, "US2000", "RUT", C},
+    {0.01, "DIA", "DJI", O},
+    {1.0, "YM", "DJI", F},
+    {1.0, "MYM", "DJI", F},
+    {1.0, "US30", "DJI", C},
+    {0.0908, "GLD", "GOLD", O},
+    {1.0, "GC", "GOLD", F},
+    {1.0, "MGC", "GOLD", F},
+    {1.0, "XAUUSD", "GOLD", C},
+    {1.0, "XAU", "GOLD", C},
+    {1.0, "GOLDUSD", "GOLD", C},
+    {0.92, "SLV", "SILVER", O},
+    {1.0, "SI", "SILVER", F},
+    {1.0, "XAGUSD", "SILVER", C},
+    {1.0, "XAG", "SILVER", C},
+    {1.0, "CL", "OIL", F},
+    {1.0, "MCL", "OIL", F},
+    {1.0, "USOIL", "OIL", C},
+    {1.0, "XTIUSD", "OIL", C},
+    {1.0, "WTI", "OIL", C},
+    {1.0, "NG", "NATGAS", F},
+    {1.0, "HG", "COPPER", F},
+    {1.0, "ZN", "TNOTE", F},
+    {1.0, "6E", "EUR", F},
+    {1.0, "EURUSD", "EUR", X},
+    {1.0, "6B", "GBP", F},
+    {1.0, "GBPUSD", "GBP", X},
+    {1.0, "6A", "AUD", F},
+    {1.0, "AUDUSD", "AUD", X},
+    {1.0, "6J", "JPY", F},
+    {1.0, "6C", "CAD", F},
+    {1.0, "6S", "CHF", F},
+    {1.0, "BTC", "BTC", K},
+    {1.0, "BTCUSD", "BTC", K},
+    {1.0, "XBTUSD", "BTC", K},
+    {std::nullopt, "IBIT", "BTC", O},
+    {1.0, "ETH", "ETH", K},
+    {1.0, "ETHUSD", "ETH", K},
     {std::nullopt, "ETHA", "ETH", O},
 }};
 
-constexpr std::array<std::string_view, 6> micro_roots = {"MES"sv, "MNQ"sv, "M2K"sv, "MYM"sv, "MGC"sv, "MCL"sv};
+constexpr std::array<std::string_view, 6> micro_roots = {"MES"sv, "MNQ"sv, "M2K"sv,
+                                                         "MYM"sv, "MGC"sv, "MCL"sv};
 
 const FamilyMember* find_member(std::string_view ticker) {
   for (const FamilyMember& m : member_table)
@@ -159,7 +208,8 @@ FamilyLookup family_of_ticker(std::string_view ticker) {
 }
 
 bool family_equal(const FuturesFamily& a, const FuturesFamily& b) {
-  if (a.band != b.band || a.id != b.id || a.name_en != b.name_en || a.name_ar != b.name_ar) return false;
+  if (a.band != b.band || a.id != b.id || a.name_en != b.name_en || a.name_ar != b.name_ar)
+    return false;
   if (!families_detail::same_optional(a.futures_root, b.futures_root)) return false;
   if (a.futures_options_label != b.futures_options_label) return false;
   if (!families_detail::same_optional(a.crypto_currency, b.crypto_currency)) return false;
@@ -169,7 +219,9 @@ bool family_equal(const FuturesFamily& a, const FuturesFamily& b) {
   return true;
 }
 
-bool is_non_option_member(std::string_view ticker) { return family_of_ticker(ticker).kind != MemberKind::Options; }
+bool is_non_option_member(std::string_view ticker) {
+  return family_of_ticker(ticker).kind != MemberKind::Options;
+}
 
 std::optional<std::string_view> futures_only_root(std::string_view ticker) {
   using namespace std::string_view_literals;

@@ -14,9 +14,9 @@ namespace kova {
 enum class MemberKind : uint8_t {
   Options = 0,  // an index or ETF with US-listed options
   Futures = 1,
-  Cfd = 2,      // CFD and spot-index names
-  Fx = 3,       // spot currency pair
-  Crypto = 4,   // coin or coin pair
+  Cfd = 2,     // CFD and spot-index names
+  Fx = 3,      // spot currency pair
+  Crypto = 4,  // coin or coin pair
 };
 
 // One family row; constant data that never changes at run time.
@@ -24,7 +24,7 @@ struct FuturesFamily {
   std::string_view id;
   std::string_view name_en;
   std::string_view name_ar;
-  std::string_view futures_options_label;  // empty for the crypto families
+  std::string_view futures_options_label;            // empty for the crypto families
   std::span<const std::string_view> option_tickers;  // first one is the regular-hours chain
   std::optional<std::string_view> futures_root;
   std::optional<std::string_view> crypto_currency;

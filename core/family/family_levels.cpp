@@ -20,7 +20,9 @@ bj::value num(double v) { return std::isfinite(v) ? bj::value(v) : bj::value(nul
 
 bj::value opt_num(const std::optional<double>& v) { return v ? num(*v) : bj::value(nullptr); }
 
-bj::value opt_text(const std::optional<std::string>& v) { return v ? bj::value(*v) : bj::value(nullptr); }
+bj::value opt_text(const std::optional<std::string>& v) {
+  return v ? bj::value(*v) : bj::value(nullptr);
+}
 
 // Rebuilds every object with its keys in ascending byte order.
 bj::value sorted(const bj::value& v) {
@@ -28,7 +30,8 @@ bj::value sorted(const bj::value& v) {
     std::vector<const bj::key_value_pair*> pairs;
     pairs.reserve(o->size());
     for (const auto& kv : *o) pairs.push_back(&kv);
-    std::sort(pairs.begin(), pairs.end(), [](const auto* a, const auto* b) { return a->key() < b->key(); });
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto* a, const auto* b) { return a->key() < b->key(); });
     bj::object out;
     out.reserve(pairs.size());
     for (const auto* kv : pairs) out.emplace(kv->key(), sorted(kv->value()));
@@ -50,11 +53,12 @@ std::string_view source_kind(std::string_view mode) {
   return "rth chain";
 }
 
-bj::object source_object(const LevelsAnswer& answer, LevelSource asked, const std::string& priced_in) {
+bj::object source_object(const LevelsAnswer& answer, LevelSource asked,
+                         const std::string& priced_in) {
   bj::array members;
   for (const LevelMember& m : answer.members)
-    members.push_back(bj::object{{"kind", m.kind}, {"share", opt_num(m.share)}, {"source", m.symbol},
-                                 {"stale", m.stale}});
+    members.push_back(bj::object{
+        {"kind", m.kind}, {"share", opt_num(m.share)}, {"source", m.symbol}, {"stale", m.stale}});
   return bj::object{{"as_of", opt_text(answer.as_of)},
                     {"members", std::move(members)},
                     {"mode_asked", level_source_word(asked)},
@@ -85,12 +89,14 @@ bj::array strike_rows(const std::vector<ProfileRow>& profile, double reference) 
   kept.reserve(profile.size());
   for (const ProfileRow& r : profile) kept.push_back(&r);
   if (kept.size() > 20) {
-    std::stable_sort(kept.begin(), kept.end(), [reference](const ProfileRow* a, const ProfileRow* b) {
-      return std::fabs(a->strike - reference) < std::fabs(b->strike - reference);
-    });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [reference](const ProfileRow* a, const ProfileRow* b) {
+                       return std::fabs(a->strike - reference) < std::fabs(b->strike - reference);
+                     });
     kept.resize(20);
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const ProfileRow* a, const ProfileRow* b) { return a->strike < b->strike; });
+  std::stable_sort(kept.begin(), kept.end(),
+                   [](const ProfileRow* a, const ProfileRow* b) { return a->strike < b->strike; });
   bj::array out;
   out.reserve(kept.size());
   for (const ProfileRow* r : kept)
@@ -107,15 +113,17 @@ bj::value marker_or_null(const std::optional<SecondaryMarker>& m) {
 
 }  // namespace family_levels_detail
 
-boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string_view ticker, LevelSource asked,
+boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string_view ticker,
+                                         LevelSource asked,
                                          const std::optional<PriceBasis>& basis) {
   using namespace family_levels_detail;
   const Result<PriceRelation> relation = family_price_check(answer, ticker, basis);
   const LevelGroup* group = chosen_group(answer);
   const bool gamma_rule = answer.walls_rule && *answer.walls_rule == "gamma";
   const std::string walls_rule = gamma_rule ? "gamma" : "open_interest";
-  const std::string priced_in =
-      answer.mode == "consolidated" && !answer.source_symbol.empty() ? answer.source_symbol : answer.price_of;
+  const std::string priced_in = answer.mode == "consolidated" && !answer.source_symbol.empty()
+                                    ? answer.source_symbol
+                                    : answer.price_of;
   const std::string symbol = family_of_ticker(ticker).ticker;
 
   bj::object out;
@@ -130,7 +138,8 @@ boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string
       out["converted"] = false;
       out["meaning"] = level_definitions(gamma_rule);
       out["note"] = fmt::format(
-          "These levels are in {0}'s own price ({1}), NOT on {2}'s scale: {3} Do not draw them on a {2} chart as "
+          "These levels are in {0}'s own price ({1}), NOT on {2}'s scale: {3} Do not draw them on "
+          "a {2} chart as "
           "they are.",
           priced_in, format_price_adaptive(answer.spot), symbol, withheld);
       out["unconverted"] = bj::object{{"call_oi_max", opt_num(group->call_oi_max)},
@@ -175,7 +184,8 @@ boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string
   out["meaning"] = level_definitions(gamma_rule);
   out["net_gex_usd"] = opt_num(converted.net_gex);
   out["note"] =
-      "Levels are a model from option open interest and volume (never quotes). Converted levels are the source's "
+      "Levels are a model from option open interest and volume (never quotes). Converted levels "
+      "are the source's "
       "strikes × the ratio of the two instruments' prices.";
   out["put_oi_max"] = opt_num(converted.put_oi_max);
   out["put_wall"] = opt_num(converted.put_wall);
@@ -195,32 +205,42 @@ boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string
 boost::json::object level_definitions(bool walls_rule_gamma) {
   using namespace family_levels_detail;
   const char* secondary =
-      "a second level on that side, never the wall itself: across = a larger level just across the price (within "
-      "0.4 %) that the side rule leaves out — it becomes the wall if price crosses it; next = a near tie (>= 95 % of "
+      "a second level on that side, never the wall itself: across = a larger level just across the "
+      "price (within "
+      "0.4 %) that the side rule leaves out — it becomes the wall if price crosses it; next = a "
+      "near tie (>= 95 % of "
       "the wall's exposure) on the wall's side";
   bj::object out{
       {"call_oi_max",
-       "the strike with the most call open interest (freshened by the day's volume), either side of the price; a "
+       "the strike with the most call open interest (freshened by the day's volume), either side "
+       "of the price; a "
        "secondary marker"},
       {"call_wall",
-       walls_rule_gamma ? "the strike at or above the price with the largest call gamma × open interest"
-                        : "the strike with the most call open interest (freshened by the day's volume), on either "
-                          "side of the price"},
+       walls_rule_gamma
+           ? "the strike at or above the price with the largest call gamma × open interest"
+           : "the strike with the most call open interest (freshened by the day's volume), on "
+             "either "
+             "side of the price"},
       {"call_wall_secondary", secondary},
       {"gamma_flip",
-       "GF: the strike with the largest absolute net dealer gamma (the overlay's 'gamma flip'), a peak, not a sign "
+       "GF: the strike with the largest absolute net dealer gamma (the overlay's 'gamma flip'), a "
+       "peak, not a sign "
        "change"},
       {"put_oi_max",
-       "the strike with the most put open interest (freshened by the day's volume), either side of the price; a "
+       "the strike with the most put open interest (freshened by the day's volume), either side of "
+       "the price; a "
        "secondary marker"},
       {"put_wall",
-       walls_rule_gamma ? "the strike at or below the price with the largest put gamma × open interest"
-                        : "the strike with the most put open interest (freshened by the day's volume), on either "
-                          "side of the price"},
+       walls_rule_gamma
+           ? "the strike at or below the price with the largest put gamma × open interest"
+           : "the strike with the most put open interest (freshened by the day's volume), on "
+             "either "
+             "side of the price"},
       {"put_wall_secondary", secondary},
       {"volume_gamma_flip", "the strike with the largest absolute gamma × today's volume"},
       {"walls_rule", walls_rule_gamma ? "gamma" : "open_interest"},
-      {"zero_gamma", "the flip: the first strike where the cumulative net gamma exposure changes sign"},
+      {"zero_gamma",
+       "the flip: the first strike where the cumulative net gamma exposure changes sign"},
   };
   return sorted(out).as_object();
 }
@@ -232,33 +252,40 @@ boost::json::object secondary_marker_to_json(const SecondaryMarker& marker) {
                     {"strike", num(marker.strike)}};
 }
 
-std::string secondary_level_note(const SecondaryMarker& marker, bool is_call, std::string_view price_text,
-                                 bool arabic) {
+std::string secondary_level_note(const SecondaryMarker& marker, bool is_call,
+                                 std::string_view price_text, bool arabic) {
   const std::string share = marker.ratio ? format_shortest(*marker.ratio * 100) + "%" : "";
   if (marker.kind == MarkerKind::next) {
     if (is_call)
-      return format_lang(arabic,
-                         "A second call level almost as large as the wall ({} of it) sits at {}; the wall itself is "
-                         "unchanged.",
-                         "مستوى شراء ثانٍ قريب من الجدار في الحجم ({} منه) عند {}؛ الجدار نفسه لم يتغير.", share,
-                         price_text);
-    return format_lang(arabic,
-                       "A second put level almost as large as the wall ({} of it) sits at {}; the wall itself is "
-                       "unchanged.",
-                       "مستوى بيع ثانٍ قريب من الجدار في الحجم ({} منه) عند {}؛ الجدار نفسه لم يتغير.", share,
-                       price_text);
+      return format_lang(
+          arabic,
+          "A second call level almost as large as the wall ({} of it) sits at {}; the wall itself "
+          "is "
+          "unchanged.",
+          "مستوى شراء ثانٍ قريب من الجدار في الحجم ({} منه) عند {}؛ الجدار نفسه لم يتغير.", share,
+          price_text);
+    return format_lang(
+        arabic,
+        "A second put level almost as large as the wall ({} of it) sits at {}; the wall itself is "
+        "unchanged.",
+        "مستوى بيع ثانٍ قريب من الجدار في الحجم ({} منه) عند {}؛ الجدار نفسه لم يتغير.", share,
+        price_text);
   }
   if (is_call)
     return format_lang(arabic,
-                       "A larger call level sits just below the current price at {}; it becomes the call wall if price "
+                       "A larger call level sits just below the current price at {}; it becomes "
+                       "the call wall if price "
                        "trades below it.",
-                       "مستوى شراء أكبر من الجدار يقع تحت السعر الحالي مباشرة عند {}؛ يصبح جدار الشراء إذا نزل السعر "
+                       "مستوى شراء أكبر من الجدار يقع تحت السعر الحالي مباشرة عند {}؛ يصبح جدار "
+                       "الشراء إذا نزل السعر "
                        "تحته.",
                        price_text);
   return format_lang(arabic,
-                     "A larger put level sits just above the current price at {}; it becomes the put wall if price "
+                     "A larger put level sits just above the current price at {}; it becomes the "
+                     "put wall if price "
                      "trades above it.",
-                     "مستوى بيع أكبر من الجدار يقع فوق السعر الحالي مباشرة عند {}؛ يصبح جدار البيع إذا صعد السعر فوقه.",
+                     "مستوى بيع أكبر من الجدار يقع فوق السعر الحالي مباشرة عند {}؛ يصبح جدار البيع "
+                     "إذا صعد السعر فوقه.",
                      price_text);
 }
 

@@ -19,8 +19,8 @@ namespace kova {
 // The answer object. Every object in it has its keys in ascending byte order
 // and non-finite numbers are null, so any JSON writer gives the same text.
 // The price check runs in English.
-boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string_view ticker, LevelSource asked,
-                                         const std::optional<PriceBasis>& basis);
+boost::json::object family_levels_answer(const LevelsAnswer& answer, std::string_view ticker,
+                                         LevelSource asked, const std::optional<PriceBasis>& basis);
 
 // The "meaning" object: one fixed sentence per level; the wall sentences
 // depend on the walls rule (gamma or open interest).
@@ -30,7 +30,7 @@ boost::json::object level_definitions(bool walls_rule_gamma);
 boost::json::object secondary_marker_to_json(const SecondaryMarker& marker);
 
 // The sentence that explains a secondary marker beside the call or put wall.
-std::string secondary_level_note(const SecondaryMarker& marker, bool is_call, std::string_view price_text,
-                                 bool arabic);
+std::string secondary_level_note(const SecondaryMarker& marker, bool is_call,
+                                 std::string_view price_text, bool arabic);
 
 }  // namespace kova

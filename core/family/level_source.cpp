@@ -18,7 +18,8 @@ int64_t floor_div(int64_t a, int64_t b) {
 }
 
 // Five bytes from `from` when the text is long enough and cut on character boundaries.
-std::optional<std::string_view> slice5(const std::optional<std::string>& text, size_t min_len, size_t from) {
+std::optional<std::string_view> slice5(const std::optional<std::string>& text, size_t min_len,
+                                       size_t from) {
   if (!text || text->size() < min_len) return std::nullopt;
   if (!is_char_boundary(*text, from) || !is_char_boundary(*text, from + 5)) return std::nullopt;
   return std::string_view(*text).substr(from, 5);
@@ -28,11 +29,16 @@ std::optional<std::string_view> slice5(const std::optional<std::string>& text, s
 
 std::string_view level_source_word(LevelSource source) {
   switch (source) {
-    case LevelSource::Auto: return "auto";
-    case LevelSource::Consolidated: return "consolidated";
-    case LevelSource::RthChain: return "rth";
-    case LevelSource::Futures: return "futures";
-    case LevelSource::Crypto: return "crypto";
+    case LevelSource::Auto:
+      return "auto";
+    case LevelSource::Consolidated:
+      return "consolidated";
+    case LevelSource::RthChain:
+      return "rth";
+    case LevelSource::Futures:
+      return "futures";
+    case LevelSource::Crypto:
+      return "crypto";
   }
   return "auto";
 }
@@ -41,9 +47,12 @@ Result<std::optional<std::string>> levels_request_path(std::string_view ticker, 
                                                        std::string_view expiry_set) {
   const FamilyLookup found = family_of_ticker(ticker);
   const FuturesFamily* family = found.family;
-  const std::string_view expiry = expiry_set == "weekly" ? "weekly" : expiry_set == "0dte" ? "0dte" : "all";
+  const std::string_view expiry = expiry_set == "weekly" ? "weekly"
+                                  : expiry_set == "0dte" ? "0dte"
+                                                         : "all";
   std::string base = found.ticker;
-  if (found.kind == MemberKind::Fx && family && family->futures_root) base = std::string(*family->futures_root);
+  if (found.kind == MemberKind::Fx && family && family->futures_root)
+    base = std::string(*family->futures_root);
 
   std::string_view mode;
   std::string symbol;
@@ -61,17 +70,19 @@ Result<std::optional<std::string>> levels_request_path(std::string_view ticker, 
     case LevelSource::RthChain:
       if (found.kind == MemberKind::Options) return std::optional<std::string>();
       if (!family || family->option_tickers.empty())
-        return fail(fmt::format("{} has no index or ETF option chain; its options are on the futures feed.",
-                                found.ticker),
-                    ErrorKind::not_found);
+        return fail(
+            fmt::format("{} has no index or ETF option chain; its options are on the futures feed.",
+                        found.ticker),
+            ErrorKind::not_found);
       mode = "consolidated";
       symbol = std::string(family->option_tickers.front());
       suffix = "&sources=rth&wait=25";
       break;
     case LevelSource::Futures:
       if (!family || !family->futures_root)
-        return fail(fmt::format("{} has no futures options on the platform's futures feed.", found.ticker),
-                    ErrorKind::not_found);
+        return fail(
+            fmt::format("{} has no futures options on the platform's futures feed.", found.ticker),
+            ErrorKind::not_found);
       mode = "futures";
       symbol = std::string(*family->futures_root);
       break;
@@ -83,7 +94,8 @@ Result<std::optional<std::string>> levels_request_path(std::string_view ticker, 
       break;
   }
   return std::optional<std::string>(fmt::format("/api/levels?symbol={}&mode={}&dte={}{}",
-                                                percent_encode_query(symbol), mode, expiry, suffix));
+                                                percent_encode_query(symbol), mode, expiry,
+                                                suffix));
 }
 
 std::vector<LevelSource> level_sources_for_symbol(std::string_view ticker) {
@@ -92,8 +104,8 @@ std::vector<LevelSource> level_sources_for_symbol(std::string_view ticker) {
   const FuturesFamily* f = found.family;
   if (!f) return out;
   const bool has_options = !f->option_tickers.empty();
-  const int offers = ((has_options || found.kind == MemberKind::Options) ? 1 : 0) + (f->futures_root ? 1 : 0) +
-                     (f->crypto_currency ? 1 : 0);
+  const int offers = ((has_options || found.kind == MemberKind::Options) ? 1 : 0) +
+                     (f->futures_root ? 1 : 0) + (f->crypto_currency ? 1 : 0);
   if (offers > 1 || found.kind != MemberKind::Options) out.push_back(LevelSource::Consolidated);
   if (has_options) out.push_back(LevelSource::RthChain);
   if (f->futures_root) out.push_back(LevelSource::Futures);
@@ -107,7 +119,8 @@ std::optional<std::string> family_option_sources_text(std::string_view ticker, b
   if (!f) return std::nullopt;
   std::vector<std::string> parts;
   if (!f->futures_options_label.empty())
-    parts.push_back(format_lang(arabic, "{} (futures)", "{} (العقود الآجلة)", f->futures_options_label));
+    parts.push_back(
+        format_lang(arabic, "{} (futures)", "{} (العقود الآجلة)", f->futures_options_label));
   if (!f->option_tickers.empty()) {
     std::string listed;
     for (std::string_view t : f->option_tickers) {
@@ -118,7 +131,8 @@ std::optional<std::string> family_option_sources_text(std::string_view ticker, b
     parts.push_back(listed);
   }
   if (f->crypto_currency)
-    parts.push_back(format_lang(arabic, "{} options (crypto)", "خيارات {} (العملات الرقمية)", *f->crypto_currency));
+    parts.push_back(format_lang(arabic, "{} options (crypto)", "خيارات {} (العملات الرقمية)",
+                                *f->crypto_currency));
   std::string joined;
   for (const std::string& p : parts) {
     if (!joined.empty()) joined += arabic ? "، " : ", ";
@@ -135,14 +149,14 @@ std::string family_source_badge(const LevelsAnswer& answer, bool arabic) {
   const std::string stale_part = answer.stale ? (arabic ? " · قديمة" : " · stale") : "";
   const std::string_view options = arabic ? "خيارات" : "options";
   if (answer.mode == "crypto")
-    return fmt::format("{} · {} {}{}{}", arabic ? "خيارات العملات الرقمية" : "CRYPTO OPTIONS", answer.source_symbol,
-                       options, time_part, stale_part);
+    return fmt::format("{} · {} {}{}{}", arabic ? "خيارات العملات الرقمية" : "CRYPTO OPTIONS",
+                       answer.source_symbol, options, time_part, stale_part);
   if (answer.mode == "futures") {
     std::string volume_part;
     if (const auto mmdd = slice5(answer.volume_date, 10, 5))
       volume_part = format_lang(arabic, " · volume {}", " · حجم {}", *mmdd);
-    return fmt::format("{} · {} {}{}{}{}", arabic ? "تغذية العقود الآجلة" : "FUTURES FEED", answer.source_symbol,
-                       options, time_part, volume_part, stale_part);
+    return fmt::format("{} · {} {}{}{}{}", arabic ? "تغذية العقود الآجلة" : "FUTURES FEED",
+                       answer.source_symbol, options, time_part, volume_part, stale_part);
   }
   if (answer.mode == "consolidated") {
     std::string symbols;
@@ -151,18 +165,20 @@ std::string family_source_badge(const LevelsAnswer& answer, bool arabic) {
       if (!symbols.empty()) symbols += "+";
       symbols += m.symbol;
     }
-    return fmt::format("{} · {}{}{}", arabic ? "مُجمَّع" : "CONSOLIDATED", symbols, time_part, stale_part);
+    return fmt::format("{} · {}{}{}", arabic ? "مُجمَّع" : "CONSOLIDATED", symbols, time_part,
+                       stale_part);
   }
   return arabic ? "سلسلة الجلسة" : "RTH CHAIN";
 }
 
-std::optional<std::string> futures_closed_notice(std::string_view ticker, bool source_is_futures, int64_t now_ms,
-                                                 bool arabic) {
+std::optional<std::string> futures_closed_notice(std::string_view ticker, bool source_is_futures,
+                                                 int64_t now_ms, bool arabic) {
   using level_source_detail::floor_div;
   const FamilyLookup found = family_of_ticker(ticker);
   bool applies = source_is_futures;
   if (found.kind == MemberKind::Futures) applies = true;
-  if ((found.kind == MemberKind::Cfd || found.kind == MemberKind::Fx) && found.family && found.family->futures_root)
+  if ((found.kind == MemberKind::Cfd || found.kind == MemberKind::Fx) && found.family &&
+      found.family->futures_root)
     applies = true;
   if (!applies) return std::nullopt;
 
@@ -174,19 +190,24 @@ std::optional<std::string> futures_closed_notice(std::string_view ticker, bool s
 
   const bool weekend = weekday == 6 || (weekday == 5 && second_of_day >= 61200) ||
                        (weekday == 0 && second_of_day < 64800);
-  const bool daily_break = weekday >= 1 && weekday <= 4 && second_of_day >= 61200 && second_of_day <= 64799;
+  const bool daily_break =
+      weekday >= 1 && weekday <= 4 && second_of_day >= 61200 && second_of_day <= 64799;
   if (weekend)
     return format_lang(arabic,
-                       "The futures market is closed for the weekend: {}'s levels come back on Sunday at 18:00 New "
+                       "The futures market is closed for the weekend: {}'s levels come back on "
+                       "Sunday at 18:00 New "
                        "York.",
-                       "سوق العقود الآجلة مغلق في عطلة نهاية الأسبوع: تعود مستويات {} يوم الأحد الساعة 18:00 بتوقيت "
+                       "سوق العقود الآجلة مغلق في عطلة نهاية الأسبوع: تعود مستويات {} يوم الأحد "
+                       "الساعة 18:00 بتوقيت "
                        "نيويورك.",
                        ticker);
   if (daily_break)
     return format_lang(arabic,
-                       "The futures market is in its daily break (17:00–18:00 New York): {}'s levels come back when "
+                       "The futures market is in its daily break (17:00–18:00 New York): {}'s "
+                       "levels come back when "
                        "it reopens at 18:00.",
-                       "سوق العقود الآجلة في استراحته اليومية (17:00–18:00 بتوقيت نيويورك): تعود مستويات {} عند إعادة "
+                       "سوق العقود الآجلة في استراحته اليومية (17:00–18:00 بتوقيت نيويورك): تعود "
+                       "مستويات {} عند إعادة "
                        "الفتح الساعة 18:00.",
                        ticker);
   return std::nullopt;

@@ -46,7 +46,7 @@ std::string family_source_badge(const LevelsAnswer& answer, bool arabic);
 // The notice shown while the futures market is closed (weekend, or the daily
 // 17:00-18:00 New York break) for tickers served from futures; none when
 // open or when it does not apply. Market holidays are not considered.
-std::optional<std::string> futures_closed_notice(std::string_view ticker, bool source_is_futures, int64_t now_ms,
-                                                 bool arabic);
+std::optional<std::string> futures_closed_notice(std::string_view ticker, bool source_is_futures,
+                                                 int64_t now_ms, bool arabic);
 
 }  // namespace kova

@@ -20,25 +20,28 @@ TEST(LevelsRequestPath, BuildsPathsAndRefusals) {
     const char* error;  // expected refusal, or nullptr
   };
   const Case cases[] = {
-      {"ES", LevelSource::RthChain, "all", "/api/levels?symbol=SPX&mode=consolidated&dte=all&sources=rth&wait=25",
-       nullptr},
+      {"ES", LevelSource::RthChain, "all",
+       "/api/levels?symbol=SPX&mode=consolidated&dte=all&sources=rth&wait=25", nullptr},
       {"NQ", LevelSource::Futures, "0dte", "/api/levels?symbol=NQ&mode=futures&dte=0dte", nullptr},
-      {"SPY", LevelSource::Consolidated, "weekly", "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25",
-       nullptr},
+      {"SPY", LevelSource::Consolidated, "weekly",
+       "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25", nullptr},
       {"SPY", LevelSource::Auto, "WEEKLY", "/api/levels?symbol=SPY&mode=auto&dte=all", nullptr},
-      {"MNQ", LevelSource::RthChain, "all", "/api/levels?symbol=QQQ&mode=consolidated&dte=all&sources=rth&wait=25",
-       nullptr},
-      {"BTC", LevelSource::RthChain, "all", "/api/levels?symbol=IBIT&mode=consolidated&dte=all&sources=rth&wait=25",
-       nullptr},
+      {"MNQ", LevelSource::RthChain, "all",
+       "/api/levels?symbol=QQQ&mode=consolidated&dte=all&sources=rth&wait=25", nullptr},
+      {"BTC", LevelSource::RthChain, "all",
+       "/api/levels?symbol=IBIT&mode=consolidated&dte=all&sources=rth&wait=25", nullptr},
       {"EURUSD", LevelSource::Auto, "all", "/api/levels?symbol=6E&mode=auto&dte=all", nullptr},
       {"AAPL", LevelSource::Auto, "all", "/api/levels?symbol=AAPL&mode=auto&dte=all", nullptr},
       {"IBIT", LevelSource::Crypto, "0dte", "/api/levels?symbol=BTC&mode=crypto&dte=0dte", nullptr},
       {"BRK B", LevelSource::Auto, "all", "/api/levels?symbol=BRK%20B&mode=auto&dte=all", nullptr},
-      {"X&mode=y", LevelSource::Auto, "all", "/api/levels?symbol=X%26MODE%3DY&mode=auto&dte=all", nullptr},
+      {"X&mode=y", LevelSource::Auto, "all", "/api/levels?symbol=X%26MODE%3DY&mode=auto&dte=all",
+       nullptr},
       {"NG", LevelSource::RthChain, "all", nullptr,
        "NG has no index or ETF option chain; its options are on the futures feed."},
-      {"BTC", LevelSource::Futures, "all", nullptr, "BTC has no futures options on the platform's futures feed."},
-      {"AAPL", LevelSource::Futures, "all", nullptr, "AAPL has no futures options on the platform's futures feed."},
+      {"BTC", LevelSource::Futures, "all", nullptr,
+       "BTC has no futures options on the platform's futures feed."},
+      {"AAPL", LevelSource::Futures, "all", nullptr,
+       "AAPL has no futures options on the platform's futures feed."},
       {"spy", LevelSource::Crypto, "all", nullptr, "SPY has no crypto options."},
   };
   for (const Case& c : cases) {
@@ -66,7 +69,8 @@ TEST(LevelSources, OffersFollowTheFamily) {
   const std::vector<L> index_set{L::Auto, L::Consolidated, L::RthChain, L::Futures};
   const std::vector<L> futures_only{L::Auto, L::Consolidated, L::Futures};
   const std::vector<L> crypto{L::Auto, L::Consolidated, L::RthChain, L::Crypto};
-  for (const char* t : {"SPY", "SPX", "ES", "US500", "GLD"}) EXPECT_EQ(level_sources_for_symbol(t), index_set) << t;
+  for (const char* t : {"SPY", "SPX", "ES", "US500", "GLD"})
+    EXPECT_EQ(level_sources_for_symbol(t), index_set) << t;
   for (const char* t : {"NG", "EURUSD"}) EXPECT_EQ(level_sources_for_symbol(t), futures_only) << t;
   for (const char* t : {"BTC", "IBIT"}) EXPECT_EQ(level_sources_for_symbol(t), crypto) << t;
   EXPECT_EQ(level_sources_for_symbol("AAPL"), std::vector<L>{L::Auto});
@@ -74,9 +78,12 @@ TEST(LevelSources, OffersFollowTheFamily) {
 }
 
 TEST(LevelSources, FamilyOptionSourcesText) {
-  EXPECT_EQ(family_option_sources_text("SPY", false), "SPY · S&P 500 — options: ES options (futures), SPX/SPY/XSP");
-  EXPECT_EQ(family_option_sources_text("NQ", false), "NQ · Nasdaq 100 — options: NQ options (futures), QQQ/NDX");
-  EXPECT_EQ(family_option_sources_text("ETH", false), "ETH · ether — options: ETHA, ETH options (crypto)");
+  EXPECT_EQ(family_option_sources_text("SPY", false),
+            "SPY · S&P 500 — options: ES options (futures), SPX/SPY/XSP");
+  EXPECT_EQ(family_option_sources_text("NQ", false),
+            "NQ · Nasdaq 100 — options: NQ options (futures), QQQ/NDX");
+  EXPECT_EQ(family_option_sources_text("ETH", false),
+            "ETH · ether — options: ETHA, ETH options (crypto)");
   EXPECT_EQ(family_option_sources_text("IWM", true),
             "IWM · راسل 2000 — الخيارات: RTY options (العقود الآجلة)، RUT/IWM");
   EXPECT_EQ(family_option_sources_text("AAPL", false), std::nullopt);
@@ -130,9 +137,11 @@ TEST(LevelSources, SourceBadgeByMode) {
 
 TEST(LevelSources, FuturesClosedNotice) {
   const std::string weekend =
-      "The futures market is closed for the weekend: es's levels come back on Sunday at 18:00 New York.";
+      "The futures market is closed for the weekend: es's levels come back on Sunday at 18:00 New "
+      "York.";
   const std::string daily =
-      "The futures market is in its daily break (17:00–18:00 New York): es's levels come back when it reopens at "
+      "The futures market is in its daily break (17:00–18:00 New York): es's levels come back when "
+      "it reopens at "
       "18:00.";
   struct Case {
     int day;
@@ -140,13 +149,14 @@ TEST(LevelSources, FuturesClosedNotice) {
     const std::string* text;
   };
   const Case cases[] = {
-      {16, 16, 59, 59, nullptr},  {16, 17, 0, 0, &weekend}, {17, 12, 0, 0, &weekend}, {18, 17, 59, 59, &weekend},
-      {18, 18, 0, 0, nullptr},    {14, 17, 30, 0, &daily},  {14, 18, 0, 0, nullptr},  {14, 16, 59, 59, nullptr},
-      {15, 17, 0, 0, &daily},
+      {16, 16, 59, 59, nullptr},  {16, 17, 0, 0, &weekend},  {17, 12, 0, 0, &weekend},
+      {18, 17, 59, 59, &weekend}, {18, 18, 0, 0, nullptr},   {14, 17, 30, 0, &daily},
+      {14, 18, 0, 0, nullptr},    {14, 16, 59, 59, nullptr}, {15, 17, 0, 0, &daily},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.day << " " << c.h << ":" << c.m << ":" << c.s);
-    const auto got = futures_closed_notice("es", false, ny_oct_2026_ms(c.day, c.h, c.m, c.s), false);
+    const auto got =
+        futures_closed_notice("es", false, ny_oct_2026_ms(c.day, c.h, c.m, c.s), false);
     if (c.text) {
       EXPECT_EQ(got, *c.text);
     } else {
@@ -154,13 +164,16 @@ TEST(LevelSources, FuturesClosedNotice) {
     }
   }
   const int64_t saturday = ny_oct_2026_ms(17, 12, 0);
-  EXPECT_EQ(futures_closed_notice("SPY", false, saturday, false), std::nullopt);  // option member, no flag
+  EXPECT_EQ(futures_closed_notice("SPY", false, saturday, false),
+            std::nullopt);  // option member, no flag
   EXPECT_TRUE(futures_closed_notice("SPY", true, saturday, false).has_value());
-  EXPECT_TRUE(futures_closed_notice("EURUSD", false, saturday, false).has_value());  // FX with a root
+  EXPECT_TRUE(
+      futures_closed_notice("EURUSD", false, saturday, false).has_value());  // FX with a root
   EXPECT_TRUE(futures_closed_notice("US500", false, saturday, false).has_value());
   EXPECT_EQ(futures_closed_notice("BTC", false, saturday, false), std::nullopt);
   EXPECT_EQ(futures_closed_notice("ES", false, saturday, true),
-            "سوق العقود الآجلة مغلق في عطلة نهاية الأسبوع: تعود مستويات ES يوم الأحد الساعة 18:00 بتوقيت نيويورك.");
+            "سوق العقود الآجلة مغلق في عطلة نهاية الأسبوع: تعود مستويات ES يوم الأحد الساعة 18:00 "
+            "بتوقيت نيويورك.");
 }
 
 }  // namespace

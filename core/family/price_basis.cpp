@@ -20,7 +20,9 @@ int64_t floor_div(int64_t a, int64_t b) {
   return q;
 }
 
-bool usable_close(const TickerPrice& own) { return own.close_date && std::isfinite(own.close) && own.close > 0; }
+bool usable_close(const TickerPrice& own) {
+  return own.close_date && std::isfinite(own.close) && own.close > 0;
+}
 
 std::string date_label_or_raw(const std::string& date, bool arabic) {
   return short_date_label(date, arabic).value_or(date);
@@ -45,14 +47,15 @@ std::string format_price_adaptive(double x) {
 }
 
 std::optional<std::string> short_date_label(std::string_view date, bool arabic) {
-  static constexpr std::array<std::string_view, 7> days_en = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static constexpr std::array<std::string_view, 12> months_en = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  static constexpr std::array<std::string_view, 7> days_ar = {"الأحد", "الاثنين", "الثلاثاء", "الأربعاء",
-                                                              "الخميس", "الجمعة", "السبت"};
-  static constexpr std::array<std::string_view, 12> months_ar = {"يناير", "فبراير", "مارس",  "أبريل",
-                                                                 "مايو",  "يونيو",  "يوليو", "أغسطس",
-                                                                 "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
+  static constexpr std::array<std::string_view, 7> days_en = {"Sun", "Mon", "Tue", "Wed",
+                                                              "Thu", "Fri", "Sat"};
+  static constexpr std::array<std::string_view, 12> months_en = {
+      "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static constexpr std::array<std::string_view, 7> days_ar = {
+      "الأحد", "الاثنين", "الثلاثاء", "الأربعاء", "الخميس", "الجمعة", "السبت"};
+  static constexpr std::array<std::string_view, 12> months_ar = {
+      "يناير", "فبراير", "مارس",   "أبريل",  "مايو",   "يونيو",
+      "يوليو", "أغسطس",  "سبتمبر", "أكتوبر", "نوفمبر", "ديسمبر"};
   const std::optional<int64_t> day = parse_date_epoch_day(date);
   if (!day) return std::nullopt;
   const auto civil = civil_from_days(*day);
@@ -81,23 +84,28 @@ bool in_regular_session(int64_t now_ms) {
 }
 
 std::optional<CloseRelation> family_relation_at(std::string_view ticker, const TickerPrice& own,
-                                                const std::optional<FuturesReference>& reference, int64_t now_ms) {
+                                                const std::optional<FuturesReference>& reference,
+                                                int64_t now_ms) {
   if (!price_basis_detail::usable_close(own) || !reference) return std::nullopt;
   const FamilyLookup found = family_of_ticker(ticker);
-  if (found.kind != MemberKind::Options || !found.ratio || !found.family || !found.family->futures_root)
+  if (found.kind != MemberKind::Options || !found.ratio || !found.family ||
+      !found.family->futures_root)
     return std::nullopt;
   const std::string root(*found.family->futures_root);
   const FamilyLookup root_found = family_of_ticker(root);
-  if (!reference->settle || !std::isfinite(*reference->settle) || !(*reference->settle > 0)) return std::nullopt;
+  if (!reference->settle || !std::isfinite(*reference->settle) || !(*reference->settle > 0))
+    return std::nullopt;
   if (!root_found.ratio) return std::nullopt;
   const double band = found.family ? found.family->band : 0.1;
   if (in_regular_session(now_ms)) return std::nullopt;
   if (!reference->live || !(reference->price > 0)) return std::nullopt;
-  if (now_ms < ny_1800_of_day_ms(own.close_ms) || now_ms - own.close_ms >= 432'000'000) return std::nullopt;
+  if (now_ms < ny_1800_of_day_ms(own.close_ms) || now_ms - own.close_ms >= 432'000'000)
+    return std::nullopt;
   const double settle = *reference->settle;
   const double close_ratio = own.close / settle;
   const double expected = *found.ratio / *root_found.ratio;
-  if (!std::isfinite(close_ratio) || !((1 - band) * expected < close_ratio && close_ratio < (1 + band) * expected))
+  if (!std::isfinite(close_ratio) ||
+      !((1 - band) * expected < close_ratio && close_ratio < (1 + band) * expected))
     return std::nullopt;
   const double move = reference->price / settle;
   if (!(0.8928571428571428 < move && move < 1.12)) return std::nullopt;
@@ -105,39 +113,48 @@ std::optional<CloseRelation> family_relation_at(std::string_view ticker, const T
 }
 
 std::optional<PriceBasis> family_price_relation(std::string_view ticker, const TickerPrice& own,
-                                                const std::optional<FuturesReference>& reference, int64_t now_ms,
-                                                bool arabic) {
+                                                const std::optional<FuturesReference>& reference,
+                                                int64_t now_ms, bool arabic) {
   using price_basis_detail::date_label_or_raw;
   const std::string name = family_of_ticker(ticker).ticker;
   const bool has_price = own.price && std::isfinite(*own.price) && *own.price > 0;
   if (has_price && own.live && (!own.from_reference || in_regular_session(now_ms)))
-    return PriceBasis{format_lang(arabic, "{} live, {}", "{} مباشر، {}", name, format_price_adaptive(*own.price)),
-                      "live", *own.price, own.age_s};
+    return PriceBasis{
+        format_lang(arabic, "{} live, {}", "{} مباشر، {}", name, format_price_adaptive(*own.price)),
+        "live", *own.price, own.age_s};
 
   const bool close_ok = price_basis_detail::usable_close(own);
   if (close_ok && reference) {
-    if (const std::optional<CloseRelation> rel = family_relation_at(ticker, own, reference, now_ms)) {
+    if (const std::optional<CloseRelation> rel =
+            family_relation_at(ticker, own, reference, now_ms)) {
       const double raw = reference->price * own.close / rel->settle;
       const double estimate = round_to(raw, own.close < 5 ? 5 : 2);
       const std::string label = date_label_or_raw(*own.close_date, arabic);
       return PriceBasis{
-          format_lang(arabic, "{0} estimated from the future, {1} ({2} {3} × the {4} close ratio {0} {5} / settle {6})",
-                      "{0} مقدَّر من العقد الآجل، {1} ({2} {3} × نسبة إغلاق {4}: {0} {5} / تسوية {6})", name,
-                      format_price_adaptive(estimate), reference->symbol, format_price_adaptive(reference->price),
-                      label, format_price_adaptive(own.close), format_price_adaptive(rel->settle)),
+          format_lang(
+              arabic,
+              "{0} estimated from the future, {1} ({2} {3} × the {4} close ratio {0} {5} / settle "
+              "{6})",
+              "{0} مقدَّر من العقد الآجل، {1} ({2} {3} × نسبة إغلاق {4}: {0} {5} / تسوية {6})", name,
+              format_price_adaptive(estimate), reference->symbol,
+              format_price_adaptive(reference->price), label, format_price_adaptive(own.close),
+              format_price_adaptive(rel->settle)),
           "estimate", estimate, reference->age_s};
     }
   }
   if (close_ok) {
     const double age = static_cast<double>(std::max<int64_t>(now_ms - own.close_ms, 0)) / 1000.0;
-    return PriceBasis{format_lang(arabic, "{} last close {}, {}", "{} آخر إغلاق {}، {}", name,
-                                  date_label_or_raw(*own.close_date, arabic), format_price_adaptive(own.close)),
-                      "close", own.close, age};
+    return PriceBasis{
+        format_lang(arabic, "{} last close {}, {}", "{} آخر إغلاق {}، {}", name,
+                    date_label_or_raw(*own.close_date, arabic), format_price_adaptive(own.close)),
+        "close", own.close, age};
   }
   if (has_price)
-    return PriceBasis{format_lang(arabic, "{} last price {}, {} min old (stale)", "{} آخر سعر {}، قبل {} د (قديم)", name,
-                                  format_price_adaptive(*own.price), format_fixed(std::round(own.age_s / 60), 0)),
-                      "stale", *own.price, own.age_s};
+    return PriceBasis{
+        format_lang(arabic, "{} last price {}, {} min old (stale)",
+                    "{} آخر سعر {}، قبل {} د (قديم)", name, format_price_adaptive(*own.price),
+                    format_fixed(std::round(own.age_s / 60), 0)),
+        "stale", *own.price, own.age_s};
   return std::nullopt;
 }
 

@@ -62,13 +62,14 @@ int64_t ny_1800_of_day_ms(int64_t t_ms);
 // follows the close has begun, within 5 days of the close, with a sane ratio
 // and futures move. None at the first failed test.
 std::optional<CloseRelation> family_relation_at(std::string_view ticker, const TickerPrice& own,
-                                                const std::optional<FuturesReference>& reference, int64_t now_ms);
+                                                const std::optional<FuturesReference>& reference,
+                                                int64_t now_ms);
 
 // The basis that holds now, in order: live, estimate from the futures, last
 // close, stale price; none when there is no price at all.
 std::optional<PriceBasis> family_price_relation(std::string_view ticker, const TickerPrice& own,
-                                                const std::optional<FuturesReference>& reference, int64_t now_ms,
-                                                bool arabic);
+                                                const std::optional<FuturesReference>& reference,
+                                                int64_t now_ms, bool arabic);
 
 // True during the regular US session (09:30 to 16:00 New York, 13:00 on half
 // days) of a trading day.

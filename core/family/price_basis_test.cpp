@@ -8,13 +8,22 @@ namespace {
 constexpr int64_t oct14_2026 = 20740;  // a Wednesday and a US trading day
 
 // Milliseconds since 1970 of a New York time on a day in daylight time (UTC-4).
-int64_t ny_edt_ms(int64_t day, int h, int m = 0) { return (day * 86400 + h * 3600 + m * 60 + 4 * 3600) * 1000; }
+int64_t ny_edt_ms(int64_t day, int h, int m = 0) {
+  return (day * 86400 + h * 3600 + m * 60 + 4 * 3600) * 1000;
+}
 
 TEST(PriceFormat, AdaptivePriceAndShortDate) {
   const std::pair<double, const char*> prices[] = {
-      {4.99999, "4.99999"},   {1.08345, "1.08345"},        {-4.5, "-4.50000"},         {5.0, "5.00"},
-      {6012.5, "6,012.50"},   {-1234.5, "-1,234.50"},      {1234567.891, "1,234,567.89"}, {999.999, "1,000.00"},
-      {100, "100.00"},        {-999999.5, "-999,999.50"},
+      {4.99999, "4.99999"},
+      {1.08345, "1.08345"},
+      {-4.5, "-4.50000"},
+      {5.0, "5.00"},
+      {6012.5, "6,012.50"},
+      {-1234.5, "-1,234.50"},
+      {1234567.891, "1,234,567.89"},
+      {999.999, "1,000.00"},
+      {100, "100.00"},
+      {-999999.5, "-999,999.50"},
   };
   for (const auto& [x, text] : prices) EXPECT_EQ(format_price_adaptive(x), text) << x;
 
@@ -30,7 +39,8 @@ TEST(PriceFormat, NewYorkEighteenHundred) {
   EXPECT_EQ(ny_1800_of_day_ms(ny_edt_ms(oct14_2026, 3)), ny_edt_ms(oct14_2026, 18));
   EXPECT_EQ(ny_1800_of_day_ms(ny_edt_ms(oct14_2026, 23, 59)), ny_edt_ms(oct14_2026, 18));
   // Standard time (UTC-5): 2026-12-01 is day 20788; 18:00 New York is 23:00 UTC.
-  EXPECT_EQ(ny_1800_of_day_ms((20788 * 86400 + 12 * 3600) * 1000LL), (20788 * 86400 + 23 * 3600) * 1000LL);
+  EXPECT_EQ(ny_1800_of_day_ms((20788 * 86400 + 12 * 3600) * 1000LL),
+            (20788 * 86400 + 23 * 3600) * 1000LL);
 }
 
 struct BasisFixture {
@@ -62,11 +72,13 @@ TEST(PriceBasisTest, EstimatesFromTheFuturesOutsideTheSession) {
   EXPECT_DOUBLE_EQ(basis->price, 565.6);
   EXPECT_DOUBLE_EQ(basis->age_s, 3);
   EXPECT_EQ(basis->words,
-            "SPY estimated from the future, 565.60 (ES 5,656.00 × the Wed 14 Oct close ratio SPY 560.00 / settle "
+            "SPY estimated from the future, 565.60 (ES 5,656.00 × the Wed 14 Oct close ratio SPY "
+            "560.00 / settle "
             "5,600.00)");
   const auto ar = family_price_relation("SPY", f.own, f.es, evening, true);
   EXPECT_EQ(ar->words,
-            "SPY مقدَّر من العقد الآجل، 565.60 (ES 5,656.00 × نسبة إغلاق الأربعاء 14 أكتوبر: SPY 560.00 / تسوية "
+            "SPY مقدَّر من العقد الآجل، 565.60 (ES 5,656.00 × نسبة إغلاق الأربعاء 14 أكتوبر: SPY "
+            "560.00 / تسوية "
             "5,600.00)");
 }
 
@@ -79,8 +91,10 @@ TEST(PriceBasisTest, RelationRefusals) {
   const Case cases[] = {
       {"in session", [](BasisFixture&, int64_t& now) { now = ny_edt_ms(oct14_2026 + 1, 15); }},
       {"futures moved 12.5 %", [](BasisFixture& f, int64_t&) { f.es.price = 6300; }},
-      {"close older than 5 days", [](BasisFixture&, int64_t& now) { now = ny_edt_ms(oct14_2026 + 5, 20); }},
-      {"futures session not restarted", [](BasisFixture&, int64_t& now) { now = ny_edt_ms(oct14_2026, 17, 30); }},
+      {"close older than 5 days",
+       [](BasisFixture&, int64_t& now) { now = ny_edt_ms(oct14_2026 + 5, 20); }},
+      {"futures session not restarted",
+       [](BasisFixture&, int64_t& now) { now = ny_edt_ms(oct14_2026, 17, 30); }},
       {"no settle", [](BasisFixture& f, int64_t&) { f.es.settle.reset(); }},
       {"futures quote not live", [](BasisFixture& f, int64_t&) { f.es.live = false; }},
       {"close far off the ratio", [](BasisFixture& f, int64_t&) { f.own.close = 620; }},
@@ -94,7 +108,7 @@ TEST(PriceBasisTest, RelationRefusals) {
   }
   BasisFixture f;
   EXPECT_FALSE(family_relation_at("IBIT", f.own, f.es, evening).has_value());  // no fixed ratio
-  EXPECT_FALSE(family_relation_at("ES", f.own, f.es, evening).has_value());    // not an option member
+  EXPECT_FALSE(family_relation_at("ES", f.own, f.es, evening).has_value());  // not an option member
   EXPECT_FALSE(family_relation_at("SPY", f.own, std::nullopt, evening).has_value());
 }
 
@@ -125,7 +139,8 @@ TEST(PriceBasisTest, FallsBackFromLiveToCloseToStale) {
   EXPECT_EQ(close->words, "SPY last close Wed 14 Oct, 560.00");
 
   f.own.close_date = "not a date";
-  EXPECT_EQ(family_price_relation("SPY", f.own, f.es, evening, false)->words, "SPY last close not a date, 560.00");
+  EXPECT_EQ(family_price_relation("SPY", f.own, f.es, evening, false)->words,
+            "SPY last close not a date, 560.00");
 
   f.own.close_date.reset();
   f.own.age_s = 900;

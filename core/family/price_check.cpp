@@ -24,7 +24,8 @@ bool equivalent(const FamilyLookup& a, const FamilyLookup& b) {
     case MemberKind::Options:
       return same_family(a, b) && without_one_suffix(a.ticker) == without_one_suffix(b.ticker);
     case MemberKind::Futures:
-      return same_family(a, b) && (a.ratio.has_value() == b.ratio.has_value()) && (!a.ratio || *a.ratio == *b.ratio);
+      return same_family(a, b) && (a.ratio.has_value() == b.ratio.has_value()) &&
+             (!a.ratio || *a.ratio == *b.ratio);
     case MemberKind::Crypto:
       return (!a.family && !b.family) || same_family(a, b);
     default:
@@ -50,8 +51,9 @@ tl::unexpected<Error> withheld(std::string en, std::string ar) {
 Result<PriceRelation> family_price_check(const LevelsAnswer& answer, std::string_view ticker,
                                          const std::optional<PriceBasis>& basis) {
   using namespace price_check_detail;
-  const std::string source =
-      answer.mode == "consolidated" && !answer.source_symbol.empty() ? answer.source_symbol : answer.price_of;
+  const std::string source = answer.mode == "consolidated" && !answer.source_symbol.empty()
+                                 ? answer.source_symbol
+                                 : answer.price_of;
   const FamilyLookup a = family_of_ticker(ticker);
   const FamilyLookup b = family_of_ticker(source);
 
@@ -72,14 +74,18 @@ Result<PriceRelation> family_price_check(const LevelsAnswer& answer, std::string
 
   if (!basis || !(std::isfinite(basis->price) && basis->price > 0))
     return withheld(
-        fmt::format("No price for {} on this device yet, so the levels from {} cannot be put on its scale.", a.ticker,
-                    source),
-        fmt::format("لا سعر لـ {} على هذا الجهاز بعد، فلا يمكن وضع مستويات {} على مقياسه.", a.ticker, source));
+        fmt::format(
+            "No price for {} on this device yet, so the levels from {} cannot be put on its scale.",
+            a.ticker, source),
+        fmt::format("لا سعر لـ {} على هذا الجهاز بعد، فلا يمكن وضع مستويات {} على مقياسه.",
+                    a.ticker, source));
   if (basis->state == "stale" && basis->age_s > 600) {
     const std::string minutes = format_fixed(std::round(basis->age_s / 60), 0);
     return withheld(
-        fmt::format("The price of {} is {} min old, too old to convert the levels from {}.", a.ticker, minutes, source),
-        fmt::format("عمر سعر {} {} دقيقة، وهو أقدم من أن تُحوَّل به مستويات {}.", a.ticker, minutes, source));
+        fmt::format("The price of {} is {} min old, too old to convert the levels from {}.",
+                    a.ticker, minutes, source),
+        fmt::format("عمر سعر {} {} دقيقة، وهو أقدم من أن تُحوَّل به مستويات {}.", a.ticker, minutes,
+                    source));
   }
   if (!(answer.spot > 0))
     return withheld(fmt::format("The source {} has no price to convert from.", source),
@@ -91,21 +97,27 @@ Result<PriceRelation> family_price_check(const LevelsAnswer& answer, std::string
     const double band = a.family->band;
     if (!((1 - band) * expected < u && u < (1 + band) * expected)) {
       const std::string pct = format_shortest(band * 100);
-      return withheld(fmt::format("{} {:.2f} against {} {:.2f} is a ratio of {:.4f}, outside the family's expected "
-                                  "{:.4f} (±{} %): the levels are withheld rather than drawn off-scale.",
-                                  a.ticker, basis->price, source, answer.spot, u, expected, pct),
-                      fmt::format("{} {:.2f} مقابل {} {:.2f} نسبة {:.4f}، خارج النسبة المتوقعة للعائلة {:.4f} (±{} %): "
-                                  "حُجبت المستويات بدلاً من رسمها على مقياس خاطئ.",
-                                  a.ticker, basis->price, source, answer.spot, u, expected, pct));
+      return withheld(
+          fmt::format(
+              "{} {:.2f} against {} {:.2f} is a ratio of {:.4f}, outside the family's expected "
+              "{:.4f} (±{} %): the levels are withheld rather than drawn off-scale.",
+              a.ticker, basis->price, source, answer.spot, u, expected, pct),
+          fmt::format(
+              "{} {:.2f} مقابل {} {:.2f} نسبة {:.4f}، خارج النسبة المتوقعة للعائلة {:.4f} (±{} %): "
+              "حُجبت المستويات بدلاً من رسمها على مقياس خاطئ.",
+              a.ticker, basis->price, source, answer.spot, u, expected, pct));
     }
     rel.expected_ratio = expected;
   } else if (!(0.5 < u && u < 2)) {
-    return withheld(fmt::format("{} and {} have no known price relation (ratio {:.4f}): the levels are withheld rather "
-                                "than drawn off-scale.",
-                                a.ticker, source, u),
-                    fmt::format("لا علاقة سعرية معروفة بين {} و{} (النسبة {:.4f}): حُجبت المستويات بدلاً من رسمها على "
-                                "مقياس خاطئ.",
-                                a.ticker, source, u));
+    return withheld(
+        fmt::format(
+            "{} and {} have no known price relation (ratio {:.4f}): the levels are withheld rather "
+            "than drawn off-scale.",
+            a.ticker, source, u),
+        fmt::format(
+            "لا علاقة سعرية معروفة بين {} و{} (النسبة {:.4f}): حُجبت المستويات بدلاً من رسمها على "
+            "مقياس خاطئ.",
+            a.ticker, source, u));
   }
   rel.quote_price = basis->price;
   rel.ratio = u;
@@ -135,16 +147,19 @@ LevelGroup convert_levels_by_ratio(double ratio, bool identity, const LevelGroup
 
 std::string family_source_label(const PriceRelation& rel, bool arabic) {
   const std::string source_price = format_price_adaptive(rel.source_price);
-  if (rel.identity) return format_lang(arabic, "built on {} {}", "مبنية على {} {}", rel.source, source_price);
+  if (rel.identity)
+    return format_lang(arabic, "built on {} {}", "مبنية على {} {}", rel.source, source_price);
   std::string target;
   if (!rel.basis_words.empty()) {
     const size_t cut = rel.basis_words.find(" (");
     target = rel.basis_words.substr(0, cut);
   } else {
-    target = fmt::format("{} {}", rel.ticker, rel.quote_price ? format_price_adaptive(*rel.quote_price) : "");
+    target = fmt::format("{} {}", rel.ticker,
+                         rel.quote_price ? format_price_adaptive(*rel.quote_price) : "");
   }
-  return format_lang(arabic, "converted from {} {} onto {} · ratio {:.5f}", "محوّلة من {} {} على {} · النسبة {:.5f}",
-                     rel.source, source_price, target, rel.ratio);
+  return format_lang(arabic, "converted from {} {} onto {} · ratio {:.5f}",
+                     "محوّلة من {} {} على {} · النسبة {:.5f}", rel.source, source_price, target,
+                     rel.ratio);
 }
 
 }  // namespace kova

@@ -14,10 +14,11 @@
 namespace kova {
 
 struct PriceRelation {
-  std::optional<double> quote_price;     // the pane ticker's basis price
-  std::optional<double> expected_ratio;  // 1 for identity; the fixed ratio when the family check applied
-  std::string source;                    // the symbol the answer is priced in
-  std::string ticker;                    // the pane's normalised ticker
+  std::optional<double> quote_price;  // the pane ticker's basis price
+  std::optional<double>
+      expected_ratio;  // 1 for identity; the fixed ratio when the family check applied
+  std::string source;  // the symbol the answer is priced in
+  std::string ticker;  // the pane's normalised ticker
   std::string basis_words;
   std::string basis_state;  // the basis state, or "none"
   double ratio = 1.0;       // pane price / source price, 1 for identity

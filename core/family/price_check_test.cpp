@@ -23,8 +23,8 @@ PriceBasis basis_at(double price, const char* state = "live", double age_s = 1) 
 
 TEST(PriceCheck, IdentityNeedsNoBasis) {
   const std::pair<const char*, const char*> pairs[] = {
-      {"SPXW", "SPX"}, {"SPX", "SPX"}, {"NDXP", "NDX"}, {"MES", "ES"}, {"ES1!", "ES"}, {"BTCUSD", "BTC"},
-      {"XBTUSD", "BTC"},
+      {"SPXW", "SPX"}, {"SPX", "SPX"},    {"NDXP", "NDX"},   {"MES", "ES"},
+      {"ES1!", "ES"},  {"BTCUSD", "BTC"}, {"XBTUSD", "BTC"},
   };
   for (const auto& [pane, source] : pairs) {
     SCOPED_TRACE(pane);
@@ -60,16 +60,20 @@ TEST(PriceCheck, ConvertsOrWithholdsWithItsReason) {
       {"SPY", "SPX", 5600, basis_at(560), 0.1, nullptr},
       {"SPX", "SPY", 560, basis_at(5600), 10.0, nullptr},
       {"SPY", "SPX", 5600, basis_at(700), std::nullopt,
-       "SPY 700.00 against SPX 5600.00 is a ratio of 0.1250, outside the family's expected 0.1000 (±10 %): the levels "
+       "SPY 700.00 against SPX 5600.00 is a ratio of 0.1250, outside the family's expected 0.1000 "
+       "(±10 %): the levels "
        "are withheld rather than drawn off-scale."},
       {"US500", "SPX", 5600, basis_at(5880), 1.05, nullptr},
       {"US500", "SPX", 5600, basis_at(6200), std::nullopt,
-       "US500 6200.00 against SPX 5600.00 is a ratio of 1.1071, outside the family's expected 1.0000 (±10 %): the "
+       "US500 6200.00 against SPX 5600.00 is a ratio of 1.1071, outside the family's expected "
+       "1.0000 (±10 %): the "
        "levels are withheld rather than drawn off-scale."},
       {"NQ", "ES", 6000, basis_at(21000), std::nullopt,
-       "NQ and ES have no known price relation (ratio 3.5000): the levels are withheld rather than drawn off-scale."},
+       "NQ and ES have no known price relation (ratio 3.5000): the levels are withheld rather than "
+       "drawn off-scale."},
       {"IBIT", "BTC", 100000, basis_at(63.6), std::nullopt,
-       "IBIT and BTC have no known price relation (ratio 0.0006): the levels are withheld rather than drawn "
+       "IBIT and BTC have no known price relation (ratio 0.0006): the levels are withheld rather "
+       "than drawn "
        "off-scale."},
       {"AAPL", "MSFT", 400, basis_at(220), 0.55, nullptr},
       {"SPY", "SPX", 5600, std::nullopt, std::nullopt,
@@ -79,7 +83,8 @@ TEST(PriceCheck, ConvertsOrWithholdsWithItsReason) {
       {"SPY", "SPX", 5600, basis_at(560, "stale", 601), std::nullopt,
        "The price of SPY is 10 min old, too old to convert the levels from SPX."},
       {"SPY", "SPX", 5600, basis_at(560, "stale", 600), 0.1, nullptr},
-      {"SPY", "SPX", 0, basis_at(560), std::nullopt, "The source SPX has no price to convert from."},
+      {"SPY", "SPX", 0, basis_at(560), std::nullopt,
+       "The source SPX has no price to convert from."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.pane << " from " << c.source);
@@ -128,9 +133,9 @@ TEST(PriceCheck, ConvertsPriceLikeValuesOnly) {
   EXPECT_EQ(spy.dte, "0dte");
 
   const LevelGroup small = convert_levels_by_ratio(0.00063612, false, g);
-  EXPECT_EQ(small.gamma_flip, 63.61);     // 63.612, 2 decimals
-  EXPECT_EQ(small.put_wall, 3.1806);      // below 5: 5 decimals
-  EXPECT_EQ(small.call_wall, 3.72130);    // 3.721302
+  EXPECT_EQ(small.gamma_flip, 63.61);   // 63.612, 2 decimals
+  EXPECT_EQ(small.put_wall, 3.1806);    // below 5: 5 decimals
+  EXPECT_EQ(small.call_wall, 3.72130);  // 3.721302
   EXPECT_FALSE(small.zero_gamma.has_value());
 
   EXPECT_EQ(convert_levels_by_ratio(0.37, true, g), g);
@@ -149,17 +154,21 @@ TEST(PriceCheck, SourceLabel) {
   EXPECT_EQ(family_source_label(*identity, false), "built on SPX 5,600.00");
   EXPECT_EQ(family_source_label(*identity, true), "مبنية على SPX 5,600.00");
 
-  PriceBasis estimate{"SPY estimated from the future, 565.60 (ES 5,656.00 × the Wed 14 Oct close ratio SPY 560.00 / "
-                      "settle 5,600.00)",
-                      "estimate", 565.6, 3};
+  PriceBasis estimate{
+      "SPY estimated from the future, 565.60 (ES 5,656.00 × the Wed 14 Oct close ratio SPY 560.00 "
+      "/ "
+      "settle 5,600.00)",
+      "estimate", 565.6, 3};
   const auto converted = family_price_check(answer_in("SPX", 5656), "SPY", estimate);
   ASSERT_TRUE(converted);
-  EXPECT_EQ(family_source_label(*converted, false),
-            "converted from SPX 5,656.00 onto SPY estimated from the future, 565.60 · ratio 0.10000");
+  EXPECT_EQ(
+      family_source_label(*converted, false),
+      "converted from SPX 5,656.00 onto SPY estimated from the future, 565.60 · ratio 0.10000");
 
   PriceRelation bare = *converted;
   bare.basis_words.clear();
-  EXPECT_EQ(family_source_label(bare, false), "converted from SPX 5,656.00 onto SPY 565.60 · ratio 0.10000");
+  EXPECT_EQ(family_source_label(bare, false),
+            "converted from SPX 5,656.00 onto SPY 565.60 · ratio 0.10000");
   bare.quote_price.reset();
   EXPECT_EQ(family_source_label(bare, true), "محوّلة من SPX 5,656.00 على SPY  · النسبة 0.10000");
 }

@@ -38,15 +38,17 @@ constexpr std::array<GroupRow, 7> group_rows = {{
     {"YM", "YM", "YM", ym_aliases},
 }};
 
-constexpr std::array<std::string_view, 11> fixed_keys = {"SPX"sv, "NDX"sv, "RUT"sv, "BTC"sv, "ETH"sv, "PALL"sv,
-                                                         "PPLT"sv, "GC"sv, "SI"sv, "CL"sv, "YM"sv};
+constexpr std::array<std::string_view, 11> fixed_keys = {"SPX"sv, "NDX"sv,  "RUT"sv,  "BTC"sv,
+                                                         "ETH"sv, "PALL"sv, "PPLT"sv, "GC"sv,
+                                                         "SI"sv,  "CL"sv,   "YM"sv};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 28> alias_keys = {{
-    {"SPXW", "SPX"},  {"SPY", "SPX"},  {"XSP", "SPX"},   {"ES", "SPX"},   {"MES", "SPX"},  {"US500", "SPX"},
-    {"NDXP", "NDX"},  {"QQQ", "NDX"},  {"NQ", "NDX"},    {"MNQ", "NDX"},  {"USTEC", "NDX"}, {"RUTW", "RUT"},
-    {"RTY", "RUT"},   {"M2K", "RUT"},  {"GLD", "GC"},    {"XAUUSD", "GC"}, {"MGC", "GC"},   {"SLV", "SI"},
-    {"XAGUSD", "SI"}, {"USO", "CL"},   {"USOIL", "CL"},  {"MCL", "CL"},   {"DIA", "YM"},   {"US30", "YM"},
-    {"MYM", "YM"},    {"IBIT", "BTC"}, {"ETHA", "ETH"},  {"OG", "GC"},
+    {"SPXW", "SPX"},  {"SPY", "SPX"},  {"XSP", "SPX"}, {"ES", "SPX"},    {"MES", "SPX"},
+    {"US500", "SPX"}, {"NDXP", "NDX"}, {"QQQ", "NDX"}, {"NQ", "NDX"},    {"MNQ", "NDX"},
+    {"USTEC", "NDX"}, {"RUTW", "RUT"}, {"RTY", "RUT"}, {"M2K", "RUT"},   {"GLD", "GC"},
+    {"XAUUSD", "GC"}, {"MGC", "GC"},   {"SLV", "SI"},  {"XAGUSD", "SI"}, {"USO", "CL"},
+    {"USOIL", "CL"},  {"MCL", "CL"},   {"DIA", "YM"},  {"US30", "YM"},   {"MYM", "YM"},
+    {"IBIT", "BTC"},  {"ETHA", "ETH"}, {"OG", "GC"},
 }};
 
 std::optional<std::string_view> group_key(std::string_view input) {

@@ -15,24 +15,15 @@ struct GroupCase {
 
 TEST(FuturesGroup, ResolvesSymbolsToGroupsAndSessions) {
   const GroupCase cases[] = {
-      {"SPY", "SPX", "rth", "SPY", "ES"},
-      {"  spx ", "SPX", "rth", "SPX", "ES"},
-      {"/SPY", "SPX", "rth", "SPY", "ES"},
-      {"ES", "SPX", "futures", "ES", "ES"},
-      {"MES", "SPX", "futures", "ES", "ES"},
-      {"US500", "SPX", "futures", "ES", "ES"},
-      {"QQQ", "NDX", "rth", "QQQ", "NQ"},
-      {"NQ", "NDX", "futures", "NQ", "NQ"},
-      {"RUTW", "RUT", "rth", "RUTW", "RTY"},
-      {"GLD", "GC", "rth", "GLD", "GC"},
-      {"XAUUSD", "GC", "futures", "GC", "GC"},
-      {"MGC", "GC", "futures", "GC", "GC"},
-      {"OG", "GC", "futures", "GC", "GC"},
-      {"USO", "CL", "rth", "USO", "CL"},
-      {"USOIL", "CL", "futures", "CL", "CL"},
-      {"MCL", "CL", "futures", "CL", "CL"},
-      {"DIA", "YM", "rth", "DIA", "YM"},
-      {"US30", "YM", "futures", "YM", "YM"},
+      {"SPY", "SPX", "rth", "SPY", "ES"},      {"  spx ", "SPX", "rth", "SPX", "ES"},
+      {"/SPY", "SPX", "rth", "SPY", "ES"},     {"ES", "SPX", "futures", "ES", "ES"},
+      {"MES", "SPX", "futures", "ES", "ES"},   {"US500", "SPX", "futures", "ES", "ES"},
+      {"QQQ", "NDX", "rth", "QQQ", "NQ"},      {"NQ", "NDX", "futures", "NQ", "NQ"},
+      {"RUTW", "RUT", "rth", "RUTW", "RTY"},   {"GLD", "GC", "rth", "GLD", "GC"},
+      {"XAUUSD", "GC", "futures", "GC", "GC"}, {"MGC", "GC", "futures", "GC", "GC"},
+      {"OG", "GC", "futures", "GC", "GC"},     {"USO", "CL", "rth", "USO", "CL"},
+      {"USOIL", "CL", "futures", "CL", "CL"},  {"MCL", "CL", "futures", "CL", "CL"},
+      {"DIA", "YM", "rth", "DIA", "YM"},       {"US30", "YM", "futures", "YM", "YM"},
       {"MYM", "YM", "futures", "YM", "YM"},
   };
   for (const GroupCase& c : cases) {
@@ -52,8 +43,10 @@ TEST(FuturesGroup, ResolvesSymbolsToGroupsAndSessions) {
 }
 
 TEST(FuturesGroup, KeysWithoutGroupsAndUnknownFormsGiveNone) {
-  for (const char* s : {"BTC", "IBIT", "ETH", "ETHA", "PALL", "PPLT", "SPX500", "SP500", "NAS100", "US100", "US2000",
-                        "XAU", "GOLDUSD", "XAG", "XTIUSD", "WTI", "NG", "ZN", "6E", "ESZ5", "ES1!", "CBOE:SPY", ""}) {
+  for (const char* s :
+       {"BTC",    "IBIT",  "ETH",    "ETHA", "PALL",    "PPLT",     "SPX500", "SP500",
+        "NAS100", "US100", "US2000", "XAU",  "GOLDUSD", "XAG",      "XTIUSD", "WTI",
+        "NG",     "ZN",    "6E",     "ESZ5", "ES1!",    "CBOE:SPY", ""}) {
     SCOPED_TRACE(s);
     EXPECT_FALSE(futures_group_for_symbol(s).has_value());
   }

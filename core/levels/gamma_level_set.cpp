@@ -100,7 +100,8 @@ std::optional<double> zero_gamma_on_grid(const Model& model, double spot) {
       const double denom = g0 - g1;
       candidate = denom == 0.0 ? p0 : p0 + (p1 - p0) * g0 / denom;
     }
-    if (candidate && (!best || std::fabs(*candidate - spot) < std::fabs(*best - spot))) best = candidate;
+    if (candidate && (!best || std::fabs(*candidate - spot) < std::fabs(*best - spot)))
+      best = candidate;
     g0 = g1;
   }
   return best;
@@ -120,8 +121,8 @@ std::optional<double> wall_of(const std::map<double, StrikeSums>& sums, double s
       continue;
     }
     const double tol = 1e-9 * std::max(v, best_value);
-    if (v > best_value + tol ||
-        (std::fabs(v - best_value) <= tol && std::fabs(strike - spot) < std::fabs(*best_strike - spot))) {
+    if (v > best_value + tol || (std::fabs(v - best_value) <= tol &&
+                                 std::fabs(strike - spot) < std::fabs(*best_strike - spot))) {
       best_strike = strike;
       best_value = v;
     }
@@ -131,7 +132,8 @@ std::optional<double> wall_of(const std::map<double, StrikeSums>& sums, double s
 
 }  // namespace gamma_level_set_detail
 
-std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaContractRow> rows, double spot) {
+std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaContractRow> rows,
+                                                       double spot) {
   using namespace gamma_level_set_detail;
   if (!(std::isfinite(spot) && spot > 0) || rows.empty()) return std::nullopt;
 
@@ -152,14 +154,16 @@ std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaCont
   double total_net = 0;
   set.rows.reserve(sums.size());
   for (const auto& [strike, s] : sums) {
-    set.rows.push_back({strike, round_to(s.call * f, 2), round_to(-s.put * f, 2), round_to((s.call - s.put) * f, 2)});
+    set.rows.push_back({strike, round_to(s.call * f, 2), round_to(-s.put * f, 2),
+                        round_to((s.call - s.put) * f, 2)});
     total_net += (s.call - s.put) * f;
   }
 
   double regime_figure = total_net;
   if (!entries.empty()) {
     const Model model(std::move(entries));
-    if (const std::optional<double> z = zero_gamma_on_grid(model, spot)) set.zero_gamma = round_to(*z, 2);
+    if (const std::optional<double> z = zero_gamma_on_grid(model, spot))
+      set.zero_gamma = round_to(*z, 2);
     regime_figure = model.total_at(spot);
   }
   set.regime = (regime_figure < 0 || std::isnan(regime_figure)) ? "negative" : "positive";
@@ -179,8 +183,10 @@ std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaCont
     calls.push_back(std::fabs(s.call));
     puts.push_back(std::fabs(s.put));
   }
-  set.call_wall_secondary = secondary_wall_marker(strikes, calls, spot, set.call_wall, true, std::nullopt);
-  set.put_wall_secondary = secondary_wall_marker(strikes, puts, spot, set.put_wall, false, std::nullopt);
+  set.call_wall_secondary =
+      secondary_wall_marker(strikes, calls, spot, set.call_wall, true, std::nullopt);
+  set.put_wall_secondary =
+      secondary_wall_marker(strikes, puts, spot, set.put_wall, false, std::nullopt);
 
   set.net_gex = round_to(total_net, 2);
   set.net_gex_bn = std::round(total_net / 1e9 * 10000.0) / 10000.0;

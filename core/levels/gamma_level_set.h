@@ -49,6 +49,7 @@ struct GammaLevelSet {
 // iv and years above 0 also feed the price-grid model (zero gamma over
 // +-10 % of the price on 81 points, and the regime at the price). Pure; costs
 // 82 gamma evaluations per priced contract.
-std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaContractRow> rows, double spot);
+std::optional<GammaLevelSet> gamma_levels_from_profile(std::span<const GammaContractRow> rows,
+                                                       double spot);
 
 }  // namespace kova

@@ -9,7 +9,8 @@
 namespace kova {
 namespace {
 
-GammaContractRow row(double strike, double gamma, double oi, bool is_call, std::optional<double> iv = std::nullopt,
+GammaContractRow row(double strike, double gamma, double oi, bool is_call,
+                     std::optional<double> iv = std::nullopt,
                      std::optional<double> years = std::nullopt) {
   return GammaContractRow{iv, years, strike, gamma, oi, is_call};
 }
@@ -74,13 +75,16 @@ TEST(GammaLevelSetTest, ZeroGammaIsInterpolatedOnThePriceGrid) {
 TEST(GammaLevelSetTest, WallTiesAndTheStrikeAtThePrice) {
   // Sums 5.0 and 5.000000001 tie: the strike nearer the price wins.
   const auto tie = gamma_levels_from_profile(
-      std::vector<GammaContractRow>{row(104, 5.000000001, 1, true), row(102, 5.0, 1, true), row(99, 1, 1, false)},
+      std::vector<GammaContractRow>{row(104, 5.000000001, 1, true), row(102, 5.0, 1, true),
+                                    row(99, 1, 1, false)},
       100);
   ASSERT_TRUE(tie);
   EXPECT_EQ(tie->call_wall, 102);
   // A strike at the price competes on both sides.
   const auto at = gamma_levels_from_profile(
-      std::vector<GammaContractRow>{row(100, 3, 1, true), row(100, 4, 1, false), row(101, 1, 1, true)}, 100);
+      std::vector<GammaContractRow>{row(100, 3, 1, true), row(100, 4, 1, false),
+                                    row(101, 1, 1, true)},
+      100);
   ASSERT_TRUE(at);
   EXPECT_EQ(at->call_wall, 100);
   EXPECT_EQ(at->put_wall, 100);
@@ -90,8 +94,9 @@ TEST(GammaLevelSetTest, WallTiesAndTheStrikeAtThePrice) {
 TEST(GammaLevelSetTest, SecondaryMarkersFromTheSums) {
   // Call wall 103 (sum 10) and an across peak at 99.8 (sum 12), 0.2 % below the price.
   const auto set = gamma_levels_from_profile(
-      std::vector<GammaContractRow>{row(99, 1, 1, true), row(99.8, 12, 1, true), row(101, 1, 1, true),
-                                    row(103, 10, 1, true), row(97, 5, 1, false)},
+      std::vector<GammaContractRow>{row(99, 1, 1, true), row(99.8, 12, 1, true),
+                                    row(101, 1, 1, true), row(103, 10, 1, true),
+                                    row(97, 5, 1, false)},
       100);
   ASSERT_TRUE(set);
   EXPECT_EQ(set->call_wall, 103);
@@ -105,8 +110,8 @@ TEST(GammaLevelSetTest, AbsentForUnusableInput) {
   EXPECT_FALSE(gamma_levels_from_profile(rows, -1));
   EXPECT_FALSE(gamma_levels_from_profile(rows, std::numeric_limits<double>::infinity()));
   EXPECT_FALSE(gamma_levels_from_profile({}, 100));
-  EXPECT_FALSE(gamma_levels_from_profile(std::vector<GammaContractRow>{row(100, 0.01, 0, true), row(0, 1, 1, true)},
-                                         100));
+  EXPECT_FALSE(gamma_levels_from_profile(
+      std::vector<GammaContractRow>{row(100, 0.01, 0, true), row(0, 1, 1, true)}, 100));
   // A total net of exactly 0 (no model) is positive.
   const auto flat = gamma_levels_from_profile(
       std::vector<GammaContractRow>{row(100, 1, 1, true), row(100, 1, 1, false)}, 100);

@@ -73,8 +73,10 @@ void apply_gamma_walls_rule(LevelsAnswer& answer) {
             calls.push_back(s.first);
             puts.push_back(s.second);
           }
-          pair.first = secondary_wall_marker(strikes, calls, spot, group.call_wall, true, previous_call);
-          pair.second = secondary_wall_marker(strikes, puts, spot, group.put_wall, false, previous_put);
+          pair.first =
+              secondary_wall_marker(strikes, calls, spot, group.call_wall, true, previous_call);
+          pair.second =
+              secondary_wall_marker(strikes, puts, spot, group.put_wall, false, previous_put);
         }
       }
       c.store_locked(key, pair);

@@ -19,7 +19,8 @@ std::string format_shortest(double x);
 
 // Formats the English or the Arabic pattern with the same arguments.
 template <class... Args>
-std::string format_lang(bool arabic, std::string_view en, std::string_view ar, const Args&... args) {
+std::string format_lang(bool arabic, std::string_view en, std::string_view ar,
+                        const Args&... args) {
   return fmt::vformat(arabic ? ar : en, fmt::make_format_args(args...));
 }
 

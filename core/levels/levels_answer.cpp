@@ -50,10 +50,10 @@ std::optional<uint32_t> next_code_point(std::string_view s, size_t& i) {
 }
 
 bool hidden_in_code(uint32_t cp) {
-  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;      // C0, DEL, C1 controls
-  if (cp >= 0x202A && cp <= 0x202E) return true;                   // embeddings and overrides
-  if (cp >= 0x2066 && cp <= 0x2069) return true;                   // isolates
-  return cp == 0x200E || cp == 0x200F || cp == 0x061C;             // direction marks
+  if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) return true;  // C0, DEL, C1 controls
+  if (cp >= 0x202A && cp <= 0x202E) return true;             // embeddings and overrides
+  if (cp >= 0x2066 && cp <= 0x2069) return true;             // isolates
+  return cp == 0x200E || cp == 0x200F || cp == 0x061C;       // direction marks
 }
 
 std::string shown_code(std::string_view code) {
@@ -80,11 +80,14 @@ std::string levels_error_text(std::string_view code) {
   if (code.empty()) return "The platform has no levels for this source right now.";
   if (code == "no_rows") return "The source has no option rows right now.";
   if (code == "warming") return "The platform is loading the chains; one moment.";
-  if (code == "basis_unavailable") return "The chain this consolidation is priced on has no rows right now.";
+  if (code == "basis_unavailable")
+    return "The chain this consolidation is priced on has no rows right now.";
   if (code == "source_unavailable")
-    return "The futures options feed is not answering right now (open interest may still be loading).";
+    return "The futures options feed is not answering right now (open interest may still be "
+           "loading).";
   if (code == "no_crypto_for_symbol") return "This symbol has no crypto options.";
-  if (code == "no_futures_for_symbol") return "This symbol has no futures options on the platform's futures feed.";
+  if (code == "no_futures_for_symbol")
+    return "This symbol has no futures options on the platform's futures feed.";
   return "The platform says: " + levels_answer_detail::shown_code(code);
 }
 

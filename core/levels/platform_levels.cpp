@@ -40,7 +40,9 @@ std::optional<std::string> text_at(const bj::object& o, std::string_view key) {
   return std::string(s->data(), s->size());
 }
 
-std::string plain_text_at(const bj::object& o, std::string_view key) { return text_at(o, key).value_or(""); }
+std::string plain_text_at(const bj::object& o, std::string_view key) {
+  return text_at(o, key).value_or("");
+}
 
 bool bool_at(const bj::object& o, std::string_view key) {
   const bj::value* v = member(o, key);
@@ -90,7 +92,8 @@ std::string dte_text(const bj::value* v) {
   return "all";
 }
 
-std::optional<double> paired_number(const bj::object& o, std::string_view short_key, std::string_view long_key) {
+std::optional<double> paired_number(const bj::object& o, std::string_view short_key,
+                                    std::string_view long_key) {
   if (std::optional<double> v = number_at(o, short_key)) return v;
   return number_at(o, long_key);
 }
@@ -167,7 +170,9 @@ std::optional<double> read_level_number(const boost::json::value& value) {
   return out;
 }
 
-ProfileRowCursor profile_row_cursor(const boost::json::array& rows) { return {rows.data(), rows.data() + rows.size()}; }
+ProfileRowCursor profile_row_cursor(const boost::json::array& rows) {
+  return {rows.data(), rows.data() + rows.size()};
+}
 
 std::optional<ProfileRow> next_profile_row(ProfileRowCursor& cursor) {
   using namespace platform_levels_detail;
@@ -221,14 +226,17 @@ LevelsResult parse_platform_levels(const boost::json::value& document) {
     if (const bj::object* errors = ev->if_object()) {
       for (const auto& kv : *errors) {
         const bj::string* s = kv.value().if_string();
-        a.errors.push_back({std::string(kv.key()), s ? std::string(s->data(), s->size()) : std::string()});
+        a.errors.push_back(
+            {std::string(kv.key()), s ? std::string(s->data(), s->size()) : std::string()});
       }
-      std::stable_sort(a.errors.begin(), a.errors.end(),
-                       [](const LevelsErrorEntry& x, const LevelsErrorEntry& y) { return x.key < y.key; });
+      std::stable_sort(
+          a.errors.begin(), a.errors.end(),
+          [](const LevelsErrorEntry& x, const LevelsErrorEntry& y) { return x.key < y.key; });
     }
   }
 
-  a.source_symbol = a.mode == "consolidated" ? plain_text_at(basis, "symbol") : plain_text_at(source, "root");
+  a.source_symbol =
+      a.mode == "consolidated" ? plain_text_at(basis, "symbol") : plain_text_at(source, "root");
   a.price_of = text_at(top, "price_of").value_or(plain_text_at(basis, "price_of"));
   if (std::optional<double> spot = number_at(top, "spot")) {
     a.spot = *spot;
@@ -253,7 +261,8 @@ LevelsResult parse_platform_levels(const boost::json::value& document) {
     }
   }
 
-  if (!a.use_client_path && !(a.spot > 0 && !a.groups.empty())) return fail(no_levels_text(), ErrorKind::not_found);
+  if (!a.use_client_path && !(a.spot > 0 && !a.groups.empty()))
+    return fail(no_levels_text(), ErrorKind::not_found);
   if (a.walls_rule && *a.walls_rule == "gamma") apply_gamma_walls_rule(a);
   return a;
 }

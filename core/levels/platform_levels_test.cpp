@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/json.hpp>
 #include <fmt/format.h>
+#include <boost/json.hpp>
 
 #include <cmath>
 #include <limits>
@@ -37,10 +37,11 @@ TEST(PlatformLevels, RefusalsAndValidity) {
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().text, text);
   }
-  for (const char* doc : {R"({"ok": true, "error": "warming", "spot": 100, "groups": [{}]})",
-                          R"({"ok": "false", "spot": 100, "groups": [{}]})", R"({"spot": 100, "groups": [7]})",
-                          R"({"use_client_path": true, "spot": 100, "groups": []})",
-                          R"({"use_client_path": true, "spot": 0, "groups": [{}]})"}) {
+  for (const char* doc :
+       {R"({"ok": true, "error": "warming", "spot": 100, "groups": [{}]})",
+        R"({"ok": "false", "spot": 100, "groups": [{}]})", R"({"spot": 100, "groups": [7]})",
+        R"({"use_client_path": true, "spot": 100, "groups": []})",
+        R"({"use_client_path": true, "spot": 0, "groups": [{}]})"}) {
     SCOPED_TRACE(doc);
     const LevelsResult r = read(doc);
     ASSERT_TRUE(r.has_value()) << r.error().text;
@@ -92,7 +93,7 @@ TEST(PlatformLevels, ReadsAConsolidatedAnswerWhole) {
   ASSERT_EQ(a.members.size(), 5u);
   EXPECT_EQ(a.members[0].share, 0.7);
   EXPECT_TRUE(a.members[0].no_rows);
-  EXPECT_EQ(a.members[0].mapped_on, std::nullopt);  // empty text counts as missing
+  EXPECT_EQ(a.members[0].mapped_on, std::nullopt);   // empty text counts as missing
   EXPECT_EQ(a.members[0].close_date, std::nullopt);  // wrong type
   EXPECT_FALSE(a.members[1].no_rows);
   EXPECT_TRUE(a.members[1].stale);
@@ -112,8 +113,8 @@ TEST(PlatformLevels, ReadsAConsolidatedAnswerWhole) {
   EXPECT_EQ(g.expiry, "2026-10-14");
   EXPECT_EQ(g.gamma_flip, 5610);
   EXPECT_EQ(g.zero_gamma, 5590.25);
-  EXPECT_EQ(g.vol_gamma_flip, 4410);   // short key unparsable: long key read
-  EXPECT_EQ(g.vol_max_gex, 5250.5);    // short key wins
+  EXPECT_EQ(g.vol_gamma_flip, 4410);       // short key unparsable: long key read
+  EXPECT_EQ(g.vol_max_gex, 5250.5);        // short key wins
   EXPECT_EQ(g.vol_min_gex, std::nullopt);  // "inf" is not finite
   EXPECT_EQ(g.net_gex, -1.5e9);
   EXPECT_EQ(g.put_wall_oi, 5450);
@@ -129,14 +130,16 @@ TEST(PlatformLevels, ReadsAConsolidatedAnswerWhole) {
 }
 
 TEST(PlatformLevels, PriceContextFallbacks) {
-  auto r = read(R"({"mode": "Consolidated", "source": {"root": "ES"}, "basis": {"symbol": "SPX", "spot": 100},
+  auto r = read(
+      R"({"mode": "Consolidated", "source": {"root": "ES"}, "basis": {"symbol": "SPX", "spot": 100},
                     "spot": "abc", "groups": [{}]})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->source_symbol, "ES");  // only the exact word "consolidated" reads the basis symbol
   EXPECT_EQ(r->spot, 100);
   EXPECT_EQ(r->price_of, "");
 
-  r = read(R"({"mode": "futures", "basis": {"price_of": "ES", "spot": 6000}, "price_of": "MES", "spot": "+6001.25",
+  r = read(
+      R"({"mode": "futures", "basis": {"price_of": "ES", "spot": 6000}, "price_of": "MES", "spot": "+6001.25",
                "groups": [{"levels": {"wallsRule": "gamma"}}]})");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->source_symbol, "");
@@ -151,11 +154,24 @@ TEST(PlatformLevels, PriceContextFallbacks) {
 
 TEST(PlatformLevels, NumbersAsText) {
   const std::pair<const char*, std::optional<double>> cases[] = {
-      {R"("5250.5")", 5250.5}, {R"("-1e3")", -1000},       {R"("+2")", 2},        {R"(".5")", 0.5},
-      {R"("5.")", 5},          {R"(" 5")", std::nullopt},  {R"("5 ")", std::nullopt}, {R"("")", std::nullopt},
-      {R"("inf")", std::nullopt}, {R"("NaN")", std::nullopt}, {R"("1e400")", std::nullopt},
-      {R"("0x10")", std::nullopt}, {R"("+-1")", std::nullopt}, {R"("1e-400")", 0},
-      {"12", 12},              {"-3.25", -3.25},            {"true", std::nullopt}, {"null", std::nullopt},
+      {R"("5250.5")", 5250.5},
+      {R"("-1e3")", -1000},
+      {R"("+2")", 2},
+      {R"(".5")", 0.5},
+      {R"("5.")", 5},
+      {R"(" 5")", std::nullopt},
+      {R"("5 ")", std::nullopt},
+      {R"("")", std::nullopt},
+      {R"("inf")", std::nullopt},
+      {R"("NaN")", std::nullopt},
+      {R"("1e400")", std::nullopt},
+      {R"("0x10")", std::nullopt},
+      {R"("+-1")", std::nullopt},
+      {R"("1e-400")", 0},
+      {"12", 12},
+      {"-3.25", -3.25},
+      {"true", std::nullopt},
+      {"null", std::nullopt},
       {"18446744073709551615", 18446744073709551615.0},
   };
   for (const auto& [json, want] : cases) {
@@ -173,7 +189,8 @@ TEST(LevelsErrorText, CodesAndShownCodes) {
       {"source_unavailable",
        "The futures options feed is not answering right now (open interest may still be loading)."},
       {"no_crypto_for_symbol", "This symbol has no crypto options."},
-      {"no_futures_for_symbol", "This symbol has no futures options on the platform's futures feed."},
+      {"no_futures_for_symbol",
+       "This symbol has no futures options on the platform's futures feed."},
       {"NO_ROWS", "The platform says: NO_ROWS"},
       {" no_rows ", "The platform says:  no_rows "},
       {"closing", "The platform says: closing"},
@@ -182,11 +199,13 @@ TEST(LevelsErrorText, CodesAndShownCodes) {
 
   // What a peer sends cannot reorder or flood the text: controls, direction
   // overrides and isolates are dropped, and the code is cut with an ellipsis.
-  EXPECT_EQ(levels_error_text("bad\ncode\x1b[31m\xE2\x80\xAEreversed\xE2\x81\xA6x\xE2\x81\xA9\xC2\x85"),
-            "The platform says: badcode[31mreversedx");
+  EXPECT_EQ(
+      levels_error_text("bad\ncode\x1b[31m\xE2\x80\xAEreversed\xE2\x81\xA6x\xE2\x81\xA9\xC2\x85"),
+      "The platform says: badcode[31mreversedx");
   EXPECT_EQ(levels_error_text("\xFF\xFEok"), "The platform says: ok");
   const std::string long_code(300, 'z');
-  EXPECT_EQ(levels_error_text(long_code), "The platform says: " + std::string(64, 'z') + "\xE2\x80\xA6");
+  EXPECT_EQ(levels_error_text(long_code),
+            "The platform says: " + std::string(64, 'z') + "\xE2\x80\xA6");
   const std::string arabic_64 = [] {
     std::string s;
     for (int i = 0; i < 64; ++i) s += "\xD8\xB3";  // 64 two-byte letters fit exactly
@@ -202,12 +221,13 @@ class GammaWallsRule : public testing::Test {
 
   // Call wall 105 (call gex 10) and a candidate at 99.5 (call gex 12) between smaller strikes.
   static std::string document(double spot, const char* dte = "0dte", double at_99_5 = 12) {
-    return fmt::format(R"({{"walls_rule": "gamma", "mode": "futures", "source": {{"root": "ES"}}, "price_of": "ES",
+    return fmt::format(
+        R"({{"walls_rule": "gamma", "mode": "futures", "source": {{"root": "ES"}}, "price_of": "ES",
       "spot": {}, "groups": [{{"dte": "{}", "levels": {{"callWall": 105, "putWall": 95}},
         "profile": [{{"strike": 95, "putGex": -20}}, {{"strike": 96, "putGex": -1}}, {{"strike": 99, "callGex": 1}},
                     {{"strike": 99.5, "callGex": {}}}, {{"strike": 100.5, "callGex": 2}},
                     {{"strike": 105, "callGex": 10}}, {{"strike": 106, "callGex": 1}}]}}]}})",
-                       spot, dte, at_99_5);
+        spot, dte, at_99_5);
   }
 };
 
@@ -233,7 +253,8 @@ TEST_F(GammaWallsRule, MarkersStayStableFromOneAnswerToTheNext) {
   EXPECT_FALSE(other->groups[0].call_marker);
 
   // An answer without a price resets the key: the marker is not carried further.
-  auto use_client = read(R"({"walls_rule": "gamma", "mode": "futures", "source": {"root": "ES"}, "price_of": "ES",
+  auto use_client =
+      read(R"({"walls_rule": "gamma", "mode": "futures", "source": {"root": "ES"}, "price_of": "ES",
                              "use_client_path": true, "spot": 0, "groups": [{"dte": "0dte"}]})");
   ASSERT_TRUE(use_client);
   EXPECT_FALSE(use_client->groups[0].call_marker);
@@ -261,7 +282,8 @@ TEST_F(GammaWallsRule, SumsRowsPerStrikeAndSharesKeysWithinAnAnswer) {
   const double inf = std::numeric_limits<double>::infinity();
   // 4990 sums |2| + |-3| (+ 0 for the infinite row) = 5 against the wall's 4:
   // only the sum outweighs the wall and makes an across marker.
-  g.profile = {{4990, 0, 2, 0}, {4990, 0, -3, 0}, {4990, 0, inf, 0}, {5000, 0, 0, 0}, {5010, 0, 4, 0}, {5020, 0, 1, 0}};
+  g.profile = {{4990, 0, 2, 0}, {4990, 0, -3, 0}, {4990, 0, inf, 0},
+               {5000, 0, 0, 0}, {5010, 0, 4, 0},  {5020, 0, 1, 0}};
   a.groups = {g, g};
   a.groups[1].profile = {{4990, 0, 3.9, 0}, {5000, 0, 0, 0}, {5010, 0, 4, 0}, {5020, 0, 1, 0}};
   apply_gamma_walls_rule(a);

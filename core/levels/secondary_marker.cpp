@@ -30,7 +30,8 @@ struct Side {
     return value(k) >= value(k - 1) && value(k) >= value(k + 1);
   }
   double ratio(size_t i) const {
-    return wall_value <= 0 ? std::numeric_limits<double>::infinity() : value(static_cast<std::ptrdiff_t>(i)) / wall_value;
+    return wall_value <= 0 ? std::numeric_limits<double>::infinity()
+                           : value(static_cast<std::ptrdiff_t>(i)) / wall_value;
   }
   bool across(size_t i, double band, double min_ratio, bool strict) const {
     const double s = strikes[i];
@@ -61,16 +62,17 @@ struct Side {
     SecondaryMarker m;
     m.strike = strikes[i];
     m.kind = kind;
-    if (kind == MarkerKind::next || wall_value > 0) m.ratio = std::round(values[i] / wall_value * 10000.0) / 10000.0;
+    if (kind == MarkerKind::next || wall_value > 0)
+      m.ratio = std::round(values[i] / wall_value * 10000.0) / 10000.0;
     return m;
   }
 };
 
 }  // namespace secondary_marker_detail
 
-std::optional<SecondaryMarker> secondary_wall_marker(std::span<const double> strikes, std::span<const double> values,
-                                                     double spot, std::optional<double> wall, bool is_call,
-                                                     const std::optional<SecondaryMarker>& previous) {
+std::optional<SecondaryMarker> secondary_wall_marker(
+    std::span<const double> strikes, std::span<const double> values, double spot,
+    std::optional<double> wall, bool is_call, const std::optional<SecondaryMarker>& previous) {
   using secondary_marker_detail::Side;
   using secondary_marker_detail::strike_matches;
   const size_t n = std::min(strikes.size(), values.size());

@@ -28,8 +28,8 @@ struct SecondaryMarker {
 // strike and kind are read) is kept under looser limits than those that
 // create one: across within 0.6 % at 95 % of the wall, next at 90 %.
 // Pure; values beyond the strike list are never read.
-std::optional<SecondaryMarker> secondary_wall_marker(std::span<const double> strikes, std::span<const double> values,
-                                                     double spot, std::optional<double> wall, bool is_call,
-                                                     const std::optional<SecondaryMarker>& previous);
+std::optional<SecondaryMarker> secondary_wall_marker(
+    std::span<const double> strikes, std::span<const double> values, double spot,
+    std::optional<double> wall, bool is_call, const std::optional<SecondaryMarker>& previous);
 
 }  // namespace kova

@@ -8,8 +8,9 @@
 namespace kova {
 namespace {
 
-std::optional<SecondaryMarker> marker(const std::vector<double>& strikes, const std::vector<double>& values,
-                                      double spot, std::optional<double> wall, bool is_call,
+std::optional<SecondaryMarker> marker(const std::vector<double>& strikes,
+                                      const std::vector<double>& values, double spot,
+                                      std::optional<double> wall, bool is_call,
                                       std::optional<SecondaryMarker> previous = std::nullopt) {
   return secondary_wall_marker(strikes, values, spot, wall, is_call, previous);
 }
@@ -17,7 +18,9 @@ std::optional<SecondaryMarker> marker(const std::vector<double>& strikes, const 
 TEST(SecondaryMarkerTest, AcrossMarkersAreCreatedTightAndKeptLoose) {
   // Call side, spot 100, wall 105 (value 10).
   const std::vector<double> strikes{99, 99.5, 99.7, 100.5, 105, 106};
-  auto values_with = [](double at_99_5, double at_99_7) { return std::vector<double>{1, at_99_5, at_99_7, 2, 10, 1}; };
+  auto values_with = [](double at_99_5, double at_99_7) {
+    return std::vector<double>{1, at_99_5, at_99_7, 2, 10, 1};
+  };
 
   auto m = marker(strikes, values_with(0, 12), 100, 105, true);
   ASSERT_TRUE(m);
@@ -50,19 +53,22 @@ TEST(SecondaryMarkerTest, NextMarkersOnThePutSide) {
   for (double s = 89; s <= 100; s += 1) strikes.push_back(s);
   auto values = [&](double at_90, double at_94) {
     std::vector<double> v(strikes.size(), 1.0);
-    v[1] = at_90;   // 90
-    v[5] = at_94;   // 94, next to the wall in the list
-    v[6] = 10;      // 95, the wall
+    v[1] = at_90;  // 90
+    v[5] = at_94;  // 94, next to the wall in the list
+    v[6] = 10;     // 95, the wall
     return v;
   };
-  EXPECT_EQ(marker(strikes, values(9.6, 1), 100, 95, false), (SecondaryMarker{0.96, 90, MarkerKind::next}));
+  EXPECT_EQ(marker(strikes, values(9.6, 1), 100, 95, false),
+            (SecondaryMarker{0.96, 90, MarkerKind::next}));
   // Neighbours of the wall never qualify, whatever their values.
   EXPECT_FALSE(marker(strikes, values(1, 9.9), 100, 95, false));
   // A next marker at 92 % is kept, not created.
   EXPECT_FALSE(marker(strikes, values(9.2, 1), 100, 95, false));
-  EXPECT_EQ(marker(strikes, values(9.2, 1), 100, 95, false, SecondaryMarker{0.96, 90, MarkerKind::next}),
-            (SecondaryMarker{0.92, 90, MarkerKind::next}));
-  EXPECT_FALSE(marker(strikes, values(8.9, 1), 100, 95, false, SecondaryMarker{0.96, 90, MarkerKind::next}));
+  EXPECT_EQ(
+      marker(strikes, values(9.2, 1), 100, 95, false, SecondaryMarker{0.96, 90, MarkerKind::next}),
+      (SecondaryMarker{0.92, 90, MarkerKind::next}));
+  EXPECT_FALSE(
+      marker(strikes, values(8.9, 1), 100, 95, false, SecondaryMarker{0.96, 90, MarkerKind::next}));
 }
 
 TEST(SecondaryMarkerTest, TiesGoToTheStrikeNearerThePrice) {
