@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -104,9 +105,11 @@ using CrashReport = kova::diag_test::TempHome;
 
 std::atomic<int> g_boxes{0};
 std::string g_box_report;
+std::promise<void>* g_box_done = nullptr;
 void record_box(const kova::PanicInfo& info, const std::string& report) {
   g_box_report = info.thread + ": " + report;
   ++g_boxes;
+  if (g_box_done != nullptr) g_box_done->set_value();
 }
 
 TEST_F(CrashReport, FailureOnNamedThreadEndsOnlyThatThread) {
@@ -130,11 +133,21 @@ TEST_F(CrashReport, FailureOnNamedThreadEndsOnlyThatThread) {
                            "lost the notebook, key \\[hidden\\]\n"));
 
   // Console form: the log line, no box.
-  auto u = kova::spawn_named_thread("trim", [] { throw std::runtime_error("out of range"); });
+  auto u = kova::spawn_named_thread("market-px", [] { throw std::runtime_error("out of range"); });
   u->join();
   EXPECT_EQ(g_boxes.load(), 1);
   EXPECT_THAT(read(logs() / "startup.log"),
-              HasSubstr("PANIC in thread trim at unknown: out of range\n"));
+              HasSubstr("PANIC in thread market-px at unknown: out of range\n"));
+
+  // A detached thread reports the same way; the box shower tells us it is done.
+  std::promise<void> reported;
+  g_box_done = &reported;
+  kova::install_panic_hook(kova::PanicForm::window, record_box);
+  ASSERT_TRUE(kova::spawn_detached_named_thread("trim", [] { kova::panic("detached"); }));
+  reported.get_future().wait();
+  g_box_done = nullptr;
+  kova::install_panic_hook(kova::PanicForm::console);
+  EXPECT_EQ(g_box_report, "trim: detached");
 }
 
 TEST_F(CrashReport, FatalSignalIsReportedThenEndsTheProcess) {

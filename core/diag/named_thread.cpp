@@ -27,4 +27,11 @@ Result<std::thread> spawn_named_thread(std::string name, std::function<void()> b
   }
 }
 
+Result<void> spawn_detached_named_thread(std::string name, std::function<void()> body) {
+  auto thread = spawn_named_thread(std::move(name), std::move(body));
+  if (!thread) return tl::unexpected(thread.error());
+  thread->detach();
+  return {};
+}
+
 }  // namespace kova

@@ -16,7 +16,13 @@ namespace kova {
 // the rest of the program goes on. The thread also gets an alternate stack so
 // that a stack overflow in it is reported before the process ends.
 // Fails, with the system's text, only when no thread can be started.
-// The caller joins or detaches the returned thread.
-Result<std::thread> spawn_named_thread(std::string name, std::function<void()> body);
+// The caller joins or detaches the returned thread (dropping a joinable
+// std::thread ends the process, hence [[nodiscard]]).
+[[nodiscard]] Result<std::thread> spawn_named_thread(std::string name,
+                                                     std::function<void()> body);
+
+// The same for a thread nobody waits for: it is detached at once. Callers that
+// ignore a failure to start simply drop the result.
+Result<void> spawn_detached_named_thread(std::string name, std::function<void()> body);
 
 }  // namespace kova
