@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "core/tape/journal.h"
-#include "core/tape/pending_deps.h"
 #include "core/tape/store.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::tape {
 
@@ -393,7 +394,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     const int64_t day = store.day.load();
     const int64_t epoch = store.epoch_us.load();
     if (!(day != kNoDay && p.time_us >= epoch && p.time_us <= epoch + kDayWindowUs)) {
-      const int64_t d = tape_pending::ny_day_from_ms(tape_pending::floor_div(p.time_us, 1000));
+      const int64_t d = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
       if (day != kNoDay && d < day) {
         counters.earlier_day += 1;
         ++result.dropped;
@@ -508,7 +509,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         if (tally.applied > 0) since = since ? std::min(*since, tally.earliest_us) : tally.earliest_us;
         if (since) {
           s->state = StatusState::live;
-          s->value1 = tape_pending::floor_div(*since, 1000) * 1000;
+          s->value1 = time_math::floor_div(*since, 1000) * 1000;
         }
       }
     }

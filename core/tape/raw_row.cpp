@@ -2,14 +2,17 @@
 
 #include <boost/json.hpp>
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
 
 #include <charconv>
 #include <cmath>
 
-#include "core/tape/pending_deps.h"
+#include "core/base/hash.h"
+#include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
+#include "core/time/date_text.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::tape {
 
@@ -61,51 +64,6 @@ bool is_ascii(std::string_view s) {
   return true;
 }
 
-bool ascii_space(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
-
-// Trims Unicode white space from both ends.
-std::string_view trim_white(std::string_view s) {
-  if (is_ascii(s)) {
-    size_t a = 0, b = s.size();
-    while (a < b && ascii_space(static_cast<unsigned char>(s[a]))) ++a;
-    while (b > a && ascii_space(static_cast<unsigned char>(s[b - 1]))) --b;
-    return s.substr(a, b - a);
-  }
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const int32_t len = static_cast<int32_t>(s.size());
-  int32_t start = 0;
-  while (start < len) {
-    int32_t i = start;
-    UChar32 c;
-    U8_NEXT(p, i, len, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    start = i;
-  }
-  int32_t end = len;
-  while (end > start) {
-    int32_t i = end;
-    UChar32 c;
-    U8_PREV(p, 0, i, c);
-    if (c < 0 || !u_isUWhiteSpace(c)) break;
-    end = i;
-  }
-  return s.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-}
-
-std::string to_upper(std::string_view s) {
-  if (is_ascii(s)) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    return out;
-  }
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
-      .toUpper(icu::Locale::getRoot())
-      .toUTF8String(out);
-  return out;
-}
-
 std::string to_lower(std::string_view s) {
   if (is_ascii(s)) {
     std::string out(s);
@@ -122,25 +80,16 @@ std::string to_lower(std::string_view s) {
 
 std::string remove_white(std::string_view s) {
   std::string out;
-  if (is_ascii(s)) {
-    for (char c : s)
-      if (!ascii_space(static_cast<unsigned char>(c))) out.push_back(c);
-    return out;
-  }
-  const auto* p = reinterpret_cast<const uint8_t*>(s.data());
-  const int32_t len = static_cast<int32_t>(s.size());
-  for (int32_t i = 0; i < len;) {
-    const int32_t from = i;
-    UChar32 c;
-    U8_NEXT(p, i, len, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) continue;
-    out.append(s.substr(static_cast<size_t>(from), static_cast<size_t>(i - from)));
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char ch = utf8_char_at(s, i);
+    if (!is_white_space(ch.cp)) out.append(s.substr(i, ch.len));
+    i += ch.len;
   }
   return out;
 }
 
 std::optional<double> parse_number_text(std::string_view t) {
-  t = trim_white(t);
+  t = trim_white_space(t);
   if (t.empty()) return std::nullopt;
   bool negative = false;
   if (t[0] == '+' || t[0] == '-') {
@@ -190,21 +139,21 @@ std::optional<int64_t> display_text_epoch_day(double value) {
   if (ec != std::errc()) return std::nullopt;
   std::string text(buf, ptr);
   if (text.find_first_of(".eE") == std::string::npos) text += ".0";
-  return tape_pending::parse_date_epoch_day(text);
+  return parse_date_epoch_day(text);
 }
 
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   using namespace raw_row_detail;
   IncomingPrint p;
   const std::string_view ts = text_of(row[RawField::timestamp]);
-  const auto time = tape_pending::parse_iso_utc_ms(ts);
+  const auto time = parse_iso_utc_ms(ts);
   if (!time) return std::nullopt;
   p.time_us = *time;
 
-  p.ticker = to_upper(trim_white(text_of(row[RawField::ticker])));
+  p.ticker = to_upper_text(trim_white_space(text_of(row[RawField::ticker])));
   if (p.ticker.empty() || p.ticker.size() > 12) return std::nullopt;
 
-  const std::string_view type = trim_white(text_of(row[RawField::option_type]));
+  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
   if (type.empty()) return std::nullopt;
   if (type[0] == 'P' || type[0] == 'p')
     p.right = 1;
@@ -221,23 +170,23 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   if (!premium || *premium < 0 || !(*premium < 10'000'000'000'000.0)) return std::nullopt;
   p.premium_cents = static_cast<int64_t>(std::round(*premium * 100.0));
 
-  p.contract = to_upper(remove_white(text_of(row[RawField::contract])));
+  p.contract = to_upper_text(remove_white(text_of(row[RawField::contract])));
 
   std::optional<int64_t> expiry;
   const RowValue& ev = row[RawField::expiry];
-  if (auto* s = std::get_if<std::string>(&ev)) expiry = tape_pending::parse_date_epoch_day(*s);
-  else if (auto* u = std::get_if<uint64_t>(&ev)) expiry = tape_pending::parse_date_epoch_day(std::to_string(*u));
-  else if (auto* i = std::get_if<int64_t>(&ev)) expiry = tape_pending::parse_date_epoch_day(std::to_string(*i));
+  if (auto* s = std::get_if<std::string>(&ev)) expiry = parse_date_epoch_day(*s);
+  else if (auto* u = std::get_if<uint64_t>(&ev)) expiry = parse_date_epoch_day(std::to_string(*u));
+  else if (auto* i = std::get_if<int64_t>(&ev)) expiry = parse_date_epoch_day(std::to_string(*i));
   else if (auto* d = std::get_if<double>(&ev)) expiry = display_text_epoch_day(*d);
   if (expiry) {
     p.expiry_day = expiry;
-    const int64_t today = tape_pending::ny_day_from_ms(tape_pending::floor_div(p.time_us, 1000));
+    const int64_t today = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
     p.dte = static_cast<int32_t>(std::clamp<int64_t>(*expiry - today, 0, 100'000));
   } else if (auto dte = number_of(row[RawField::dte]); dte && *dte > 0 && *dte < 100'000) {
     p.dte = static_cast<int32_t>(std::trunc(*dte));
   }
 
-  const std::string side = to_lower(trim_white(text_of(row[RawField::side])));
+  const std::string side = to_lower(trim_white_space(text_of(row[RawField::side])));
   p.side = side == "ask" ? 0 : side == "bid" ? 1 : 2;
 
   const auto seq = number_of(row[RawField::trade_sequence]);
@@ -245,13 +194,13 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   const auto exch = number_of(row[RawField::trade_exchange]);
   p.trade_exchange = exch ? trunc_saturating(*exch) : -1;
 
-  tape_pending::SipHasher13 h;
+  SipHasher13 h;
   h.write(p.contract);
   h.write_u8(0xff);
   h.write(p.ticker);
   h.write_u8(0xff);
-  h.write_u64_le(static_cast<uint64_t>(p.trade_sequence));
-  h.write_u64_le(static_cast<uint64_t>(p.trade_exchange));
+  h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+  h.write_u64(static_cast<uint64_t>(p.trade_exchange));
   h.write(ts);
   h.write_u8(0xff);
   p.identity = h.finish();

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "core/tape/agg.h"
-#include "core/tape/pending_deps.h"
 #include "core/tape/store.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::tape {
 
@@ -42,7 +43,7 @@ void mark_ticker_changed(ChangedTickers& changed, std::shared_ptr<const std::str
 
 int64_t tape_day_epoch_us(int64_t day) {
   const int64_t five_utc = day * 86'400 + 18'000;
-  const int64_t offset = tape_pending::ny_utc_offset(five_utc);
+  const int64_t offset = ny_utc_offset(five_utc);
   const int64_t s = offset == -18'000 ? five_utc : day * 86'400 + 14'400;
   return s * 1'000'000;
 }
@@ -109,7 +110,7 @@ void reset_tape_day(TapeStore& store, int64_t day) {
   store.day = day;
   store.epoch_us = epoch;
   store.newest_us = epoch;
-  log_tape_event(store, DayStartedEvent{tape_pending::day_text(day)});
+  log_tape_event(store, DayStartedEvent{day_text(day)});
 }
 
 void raise_newest(TapeStore& store, int64_t t) {
@@ -123,7 +124,7 @@ void log_tape_event(TapeStore& store, TapeEventData data) {
   TapeEvent e;
   e.data = std::move(data);
   e.seq = ++store.tape_event_seq;
-  e.at_ms = tape_pending::floor_div(store.newest_us.load(), 1000);
+  e.at_ms = time_math::floor_div(store.newest_us.load(), 1000);
   store.tape_events.push_back(std::move(e));
   if (store.tape_events.size() > kMaxTapeEvents) store.tape_events.pop_front();
 }
