@@ -323,6 +323,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     ctx.largest_snapshot_head = std::max(ctx.largest_snapshot_head, *info.head_n);
   }
 
+  const int64_t newest_at_start = store.newest_us.load();
   std::string run_id;
   {
     std::lock_guard g(store.run_lock);
@@ -435,10 +436,10 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     }
     work.push_back({*index, static_cast<uint32_t>(i)});
   }
-  (void)day_changed;
   std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) { return a.ticker < b.ticker; });
 
-  const int64_t newest_before = store.newest_us.load();
+  // The store's newest time before this batch; none when the batch began the day.
+  const int64_t newest_before = day_changed ? 0 : newest_at_start;
   BatchTally tally;
   {
     std::shared_lock map_guard(store.map_lock);
@@ -559,9 +560,9 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
       }
     }
   }
-  result.missing_rows += heads_missing;
-
+  // Rows missing between snapshot heads are told by the restart event below.
   if (result.missing_rows > 0) log_tape_event(store, SequenceGapsEvent{result.missing_rows});
+  result.missing_rows += heads_missing;
   if (st && info.snapshot && info.resumed == true) log_tape_event(store, StreamResumedEvent{tally.applied});
   if (st && info.snapshot && info.resumed == false)
     log_tape_event(store, StreamRestartedEvent{heads_gap, heads_gap ? heads_missing : 0});

@@ -147,3 +147,61 @@ TEST_F(JournalFixture, SignOutClearsTheTapeAndDetachesTheJournal) {
 
 }  // namespace
 }  // namespace kova::tape
+
+namespace kova::tape {
+namespace {
+
+using namespace kova::tape::testing;
+
+TEST(StreamStatusLife, OpenLiveInterruptedRestartedLiveAgain) {
+  auto ctx = make_context();
+  TapeStore& store = *ctx->store;
+  auto status = [&]() -> StreamStatus {
+    std::lock_guard g(store.status_lock);
+    return *newest_open_status(store.status.statuses, "s1");
+  };
+  auto numbered = [](uint64_t n, int64_t at) {
+    FeedPrint p = feed_print("SPY", at);
+    p.n = n;
+    return p;
+  };
+  open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 0, true});
+  EXPECT_EQ(status().state, StatusState::opened);
+  ingest(*ctx, {numbered(10, kHourUs + 1'500)});
+  EXPECT_EQ(status().state, StatusState::live);
+  EXPECT_EQ(status().value1, kEpochUs + kHourUs + 1'000);  // rounded down to the millisecond
+
+  note_connection_lost(*ctx);
+  EXPECT_EQ(status().state, StatusState::interrupted);
+  // The stream starts over: its snapshot head says rows 11-14 were never sent.
+  BatchInfo restart;
+  restart.snapshot = true;
+  restart.resumed = false;
+  restart.head_n = 15;
+  const uint64_t seq = store.tape_event_seq;
+  ingest(*ctx, {numbered(15, kHourUs + 2 * kMinuteUs)}, restart);
+  const auto events = tape_events_since(store, seq);
+  ASSERT_EQ(events.size(), 1u);
+  const auto restarted = std::get<StreamRestartedEvent>(events[0].data);
+  EXPECT_TRUE(restarted.gap);
+  EXPECT_EQ(restarted.missed, 4u);
+  EXPECT_EQ(status().live_spans.size(), 1u);
+  // The snapshot's own prints end the unknown stretch and the stream is live again.
+  EXPECT_EQ(status().state, StatusState::live);
+  ASSERT_EQ(status().coverage.spans.size(), 1u);
+  EXPECT_EQ(status().coverage.spans[0].word0, static_cast<uint64_t>(StatusState::snapshot_missing));
+  EXPECT_EQ(status().coverage.spans[0].word1, 4u);
+  EXPECT_EQ(store.counters.missing_rows.load(), 4u);
+  EXPECT_EQ(ctx->streams.at("s1").last_row, 15u);
+
+  BatchInfo left_out;
+  left_out.skipped = 3;
+  ingest(*ctx, {numbered(16, kHourUs + 3 * kMinuteUs)}, left_out);
+  const CoverageSpan last = status().coverage.spans.back();
+  EXPECT_EQ(last.kind, CoverageKind::left_out);
+  EXPECT_EQ(last.word0, 3u);
+  EXPECT_DOUBLE_EQ(left_out_floor(last), 100.0);  // the smallest premium, in dollars
+}
+
+}  // namespace
+}  // namespace kova::tape
