@@ -12,6 +12,10 @@ std::unique_lock<std::mutex> lock_ticker(const TickerTape& ticker) {
 }
 
 void ContractKeyMap::insert(uint64_t key, uint32_t value) {
+  if (key == 0) {
+    zero_ = value;
+    return;
+  }
   if ((count_ + 1) * 4 > keys_.size() * 3) {
     const size_t slots = keys_.empty() ? 16 : keys_.size() * 2;
     std::vector<uint64_t> old_keys(slots, 0);

@@ -102,11 +102,12 @@ struct TickerMemory {
   uint64_t total() const { return chunk_bytes + index_bytes + ring_bytes; }
 };
 
-// Contract key → index, open addressing (key 0 never names a contract: every
-// strike is at least one thousandth).
+// Contract key → index, open addressing. Key 0 marks a free slot and is kept
+// aside (prints never carry it: every strike is at least one thousandth).
 class ContractKeyMap {
  public:
   std::optional<uint32_t> find(uint64_t key) const {
+    if (key == 0) return zero_;
     if (keys_.empty()) return std::nullopt;
     for (size_t i = slot_of(key);; i = (i + 1) & (keys_.size() - 1)) {
       if (keys_[i] == key) return values_[i];
@@ -114,7 +115,7 @@ class ContractKeyMap {
     }
   }
   void insert(uint64_t key, uint32_t value);
-  size_t size() const { return count_; }
+  size_t size() const { return count_ + (zero_ ? 1 : 0); }
   size_t slots() const { return keys_.size(); }
 
  private:
@@ -125,6 +126,7 @@ class ContractKeyMap {
   std::vector<uint32_t> values_;
   size_t count_ = 0;
   int shift_ = 64;
+  std::optional<uint32_t> zero_;
 };
 
 // A closed chunk as the ticker holds it. Once lent to a reader (through

@@ -33,6 +33,11 @@ TEST_F(TickerFixture, ContractTableIsCopiedWhenAReaderHoldsIt) {
   EXPECT_EQ(range.contract_keys->size(), 1u);
   EXPECT_EQ(t.contract_keys->size(), 2u);
   EXPECT_EQ(contract(false, 1), 0u);  // known key keeps its index
+  TickerData many;
+  for (uint32_t strike = 0; strike < 1'000; ++strike)  // grows the map; key 0 included
+    EXPECT_EQ(intern_contract(many, make_contract_key(0, false, strike)), strike);
+  for (uint32_t strike = 0; strike < 1'000; ++strike)
+    EXPECT_EQ(intern_contract(many, make_contract_key(0, false, strike)), strike);
 }
 
 TEST_F(TickerFixture, LargestAndLastPriceFollowTheirKeys) {
