@@ -239,7 +239,9 @@ TEST(TapeIngest, LateFillAfterFoldTouchesNoOtherSpan) {
     if (span.kind == CoverageKind::gap && span.word0 == kGapMissingRows) counted += span.word1;
   EXPECT_EQ(counted, 0u);  // B folded too: nothing was decremented in its place
   for (const CoverageSpan& span : s->coverage.spans)
-    if (span.kind == CoverageKind::skipped) ASSERT_EQ(span.word0, 1u);
+    if (span.kind == CoverageKind::skipped) {
+      ASSERT_EQ(span.word0, 1u);
+    }
 }
 
 TEST(TapeIngest, RowNumbersFarAheadDoNotGrowTheBitmap) {
