@@ -1,22 +1,22 @@
-// The scripted HTTP(S) server. Everything that needs Boost.Beast or Asio for
-// it lives in this one file; it is heavy to compile, so it includes nothing
-// it shares with the WebSocket server's file.
+// The scripted HTTP server. It speaks plain HTTP; for https a TlsFront relays
+// to it. Beast is heavy to compile, so this file holds the HTTP side alone and
+// shares nothing with the WebSocket server's file.
 #include "testing/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <type_traits>
+
+#include "testing/tls_front.h"
 
 namespace kova::testing {
 
@@ -25,7 +25,6 @@ namespace http_server_detail {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
-namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 
@@ -129,43 +128,21 @@ class SessionBase {
   virtual void release_hold() = 0;
 };
 
-template <bool Tls>
-class Session : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
+class Session : public SessionBase, public std::enable_shared_from_this<Session> {
  public:
-  using Stream =
-      std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
-
-  Session(tcp::socket socket, ssl::context* tls, std::shared_ptr<SharedState> shared,
-          uint64_t id)
+  Session(tcp::socket socket, std::shared_ptr<SharedState> shared, uint64_t id)
       : timer_(socket.get_executor()),
-        stream_(make_stream(std::move(socket), tls)),
+        stream_(std::move(socket)),
         shared_(std::move(shared)),
         id_(id) {}
 
-  void run() {
-    if constexpr (Tls) {
-      stream_.async_handshake(ssl::stream_base::server,
-                              [self = this->shared_from_this()](error_code ec) {
-                                if (ec) return self->close();
-                                self->read_request();
-                              });
-    } else {
-      read_request();
-    }
-  }
+  void run() { read_request(); }
 
   void release_hold() override {
     if (holding_) timer_.cancel();
   }
 
  private:
-  static Stream make_stream(tcp::socket&& socket, ssl::context* tls) {
-    if constexpr (Tls)
-      return Stream(std::move(socket), *tls);
-    else
-      return Stream(std::move(socket));
-  }
-
   void read_request() {
     parser_.emplace();
     parser_->body_limit(shared_->body_limit);
@@ -292,7 +269,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   net::steady_timer timer_;
-  Stream stream_;
+  beast::tcp_stream stream_;
   std::shared_ptr<SharedState> shared_;
   uint64_t id_;
   beast::flat_buffer buffer_;
@@ -307,22 +284,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   bool close_after_ = false;
 };
 
-Result<void> load_identity(ssl::context& ctx, const TlsIdentity& identity) {
-  error_code ec;
-  ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
-                  ec);
-  ctx.use_certificate_chain(net::buffer(identity.cert_chain_pem), ec);
-  if (ec) return fail("the server certificate does not load: " + ec.message());
-  ctx.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
-  if (ec) return fail("the server key does not load: " + ec.message());
-  return {};
-}
-
 }  // namespace http_server_detail
 
 struct HttpServer::Impl {
-  http_server_detail::ssl::context tls{http_server_detail::ssl::context::tls_server};
   std::unique_ptr<http_server_detail::net::io_context> io;
   std::unique_ptr<http_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<http_server_detail::SharedState> shared =
@@ -332,6 +296,7 @@ struct HttpServer::Impl {
   Transport transport = Transport::tls;
   uint16_t port = 0;
   std::thread thread;
+  std::optional<TlsFront> front;  // present for https
   bool stopped = false;
 
   void accept_next() {
@@ -344,15 +309,9 @@ struct HttpServer::Impl {
         id = ++shared->connections;
       }
       std::erase_if(sessions, [](const auto& w) { return w.expired(); });
-      if (transport == Transport::tls) {
-        auto s = std::make_shared<Session<true>>(std::move(socket), &tls, shared, id);
-        sessions.push_back(s);
-        s->run();
-      } else {
-        auto s = std::make_shared<Session<false>>(std::move(socket), nullptr, shared, id);
-        sessions.push_back(s);
-        s->run();
-      }
+      auto s = std::make_shared<Session>(std::move(socket), shared, id);
+      sessions.push_back(s);
+      s->run();
       accept_next();
     });
   }
@@ -360,6 +319,7 @@ struct HttpServer::Impl {
   void stop() {
     if (stopped) return;
     stopped = true;
+    if (front) front->stop();
     io->stop();
     if (thread.joinable()) thread.join();
     // Destroying the context destroys the pending operations and with them
@@ -388,10 +348,6 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->transport = options.transport;
   impl->shared->body_limit = options.body_limit;
-  if (options.transport == Transport::tls) {
-    if (auto loaded = load_identity(impl->tls, options.identity); !loaded)
-      return tl::unexpected(loaded.error());
-  }
   impl->io = std::make_unique<net::io_context>(1);
   impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
   error_code ec;
@@ -401,6 +357,12 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
   if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
   impl->port = impl->acceptor->local_endpoint().port();
+  if (options.transport == Transport::tls) {
+    auto front = TlsFront::start(options.identity, impl->port);
+    if (!front) return tl::unexpected(front.error());
+    impl->port = front->port();
+    impl->front.emplace(std::move(*front));
+  }
   impl->accept_next();
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] {

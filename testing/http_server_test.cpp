@@ -160,7 +160,6 @@ TEST_F(HttpsServerTest, VerificationFailsForAForeignAuthorityOrABadCertificate) 
     const Fetched r = fetch(server->url("/"), f);
     EXPECT_EQ(r.code, CURLE_PEER_FAILED_VERIFICATION) << curl_easy_strerror(r.code);
     EXPECT_EQ(server->request_count(), 0u);
-    EXPECT_EQ(server->connection_count(), 1u);
   }
 }
 

@@ -1,16 +1,13 @@
-// The scripted WebSocket server. Everything that needs Boost.Beast or Asio for
-// it lives in this one file; it is heavy to compile, so it includes nothing it
-// shares with the HTTP server's file.
+// The scripted WebSocket server. It speaks plain ws; for wss a TlsFront relays
+// to it. Beast's WebSocket code is heavy to compile (twice as heavy again over
+// TLS), so this file holds it alone and shares nothing with the HTTP server's.
 #include "testing/ws_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -20,6 +17,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "testing/tls_front.h"
+
 namespace kova::testing {
 
 namespace ws_server_detail {
@@ -28,7 +27,6 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
-namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 
@@ -57,6 +55,9 @@ struct Outgoing {
   uint16_t code = 0;
 };
 
+// How a connection ends: in order (FIN) or by a reset.
+enum class WsEnding { orderly, abortive };
+
 class SessionBase {
  public:
   virtual ~SessionBase() = default;
@@ -71,42 +72,21 @@ std::string clip(std::string text, size_t limit) {
 
 bool ws_header_name_is(std::string_view a, std::string_view b) { return header_name_equals(a, b); }
 
-template <bool Tls>
-class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession<Tls>> {
+class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession> {
  public:
-  using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
-  using Stream = websocket::stream<Next>;
+  WsSession(tcp::socket socket, std::shared_ptr<SharedState> shared)
+      : ws_(std::move(socket)), shared_(std::move(shared)) {}
 
-  WsSession(tcp::socket socket, ssl::context* tls, std::shared_ptr<SharedState> shared)
-      : ws_(make_stream(std::move(socket), tls)), shared_(std::move(shared)) {}
-
-  void run() {
-    if constexpr (Tls) {
-      ws_.next_layer().async_handshake(ssl::stream_base::server,
-                                       [self = this->shared_from_this()](error_code ec) {
-                                         if (ec) return self->drop_now();
-                                         self->read_upgrade();
-                                       });
-    } else {
-      read_upgrade();
-    }
-  }
+  void run() { read_upgrade(); }
 
   void enqueue(Outgoing out) override {
     if (ended_) return;
-    if (out.op == Outgoing::Op::drop) return drop_now();
+    if (out.op == Outgoing::Op::drop) return drop_now(WsEnding::abortive);
     queue_.push_back(std::move(out));
     write_next();
   }
 
  private:
-  static Stream make_stream(tcp::socket&& socket, ssl::context* tls) {
-    if constexpr (Tls)
-      return Stream(std::move(socket), *tls);
-    else
-      return Stream(std::move(socket));
-  }
-
   void read_upgrade() {
     parser_.emplace();
     parser_->header_limit(1u << 20);
@@ -265,7 +245,7 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
 
   // The read loop ended: the client closed, the close we sent was answered,
   // or the transport failed.
-  void end(error_code ec) {
+  void end(error_code ec, WsEnding how = WsEnding::orderly) {
     if (ended_) return;
     ended_ = true;
     {
@@ -279,26 +259,32 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       }
     }
     shared_->changed.notify_all();
-    close_socket();
+    close_socket(how);
   }
 
-  void drop_now() {
+  void drop_now(WsEnding how = WsEnding::orderly) {
     if (id_ != 0) {
-      end(net::error::connection_aborted);
+      end(net::error::connection_aborted, how);
     } else {
       ended_ = true;
-      close_socket();
+      close_socket(how);
     }
   }
 
-  void close_socket() {
+  // An abortive end resets the connection (no FIN), so that a TLS front ends
+  // the client's connection without close_notify too.
+  void close_socket(WsEnding how) {
     error_code ignored;
     auto& socket = beast::get_lowest_layer(ws_).socket();
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    if (how == WsEnding::abortive) {
+      socket.set_option(net::socket_base::linger(true, 0), ignored);
+    } else {
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
     socket.close(ignored);
   }
 
-  Stream ws_;
+  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<SharedState> shared_;
   uint64_t id_ = 0;
   beast::flat_buffer buffer_;
@@ -312,22 +298,9 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
   bool ended_ = false;
 };
 
-Result<void> load_ws_identity(ssl::context& ctx, const TlsIdentity& identity) {
-  error_code ec;
-  ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
-                  ec);
-  ctx.use_certificate_chain(net::buffer(identity.cert_chain_pem), ec);
-  if (ec) return fail("the server certificate does not load: " + ec.message());
-  ctx.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
-  if (ec) return fail("the server key does not load: " + ec.message());
-  return {};
-}
-
 }  // namespace ws_server_detail
 
 struct WsServer::Impl {
-  ws_server_detail::ssl::context tls{ws_server_detail::ssl::context::tls_server};
   std::unique_ptr<ws_server_detail::net::io_context> io;
   std::unique_ptr<ws_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<ws_server_detail::SharedState> shared =
@@ -335,16 +308,14 @@ struct WsServer::Impl {
   Transport transport = Transport::tls;
   uint16_t port = 0;
   std::thread thread;
+  std::optional<TlsFront> front;  // present for wss
   bool stopped = false;
 
   void accept_next() {
     using namespace ws_server_detail;
     acceptor->async_accept([this](error_code ec, tcp::socket socket) {
       if (ec) return;  // the acceptor was closed
-      if (transport == Transport::tls)
-        std::make_shared<WsSession<true>>(std::move(socket), &tls, shared)->run();
-      else
-        std::make_shared<WsSession<false>>(std::move(socket), nullptr, shared)->run();
+      std::make_shared<WsSession>(std::move(socket), shared)->run();
       accept_next();
     });
   }
@@ -369,6 +340,7 @@ struct WsServer::Impl {
   void stop() {
     if (stopped) return;
     stopped = true;
+    if (front) front->stop();
     io->stop();
     if (thread.joinable()) thread.join();
     // Destroying the context destroys the pending operations and with them
@@ -401,10 +373,6 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
   impl->transport = options.transport;
   impl->shared->path = options.path.empty() ? "/" : options.path;
   impl->shared->message_limit = options.message_limit;
-  if (options.transport == Transport::tls) {
-    if (auto loaded = load_ws_identity(impl->tls, options.identity); !loaded)
-      return tl::unexpected(loaded.error());
-  }
   impl->io = std::make_unique<net::io_context>(1);
   impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
   error_code ec;
@@ -414,6 +382,12 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
   if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
   impl->port = impl->acceptor->local_endpoint().port();
+  if (options.transport == Transport::tls) {
+    auto front = TlsFront::start(options.identity, impl->port);
+    if (!front) return tl::unexpected(front.error());
+    impl->port = front->port();
+    impl->front.emplace(std::move(*front));
+  }
   impl->accept_next();
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] {
