@@ -44,6 +44,11 @@ class Runner {
   using Clock = std::function<Instant()>;
 
   Runner(WindowSystem& system, Application<Msg>& app) : system_(system), app_(app) {}
+  ~Runner() {
+    for (auto& [id, _] : windows_) system_.close_window(id);
+  }
+  Runner(const Runner&) = delete;
+  Runner& operator=(const Runner&) = delete;
 
   Result<WindowId> open(const WindowSettings& settings) {
     auto id = system_.open_window(settings);

@@ -11,6 +11,7 @@
 #include "toolkit/widget/test_widgets.h"
 #include "toolkit/widget/text.h"
 #include "toolkit/soft/png_file.h"
+#include "toolkit/soft/test_scene.h"
 #include "toolkit/window/runner.h"
 
 namespace kova::ui {
@@ -66,18 +67,21 @@ struct CounterApp final : Application<Msg> {
   bool close_requested(WindowId) override { return allow_close; }
 };
 
+// One window system for the suite: the platform layer is started once per process.
 struct RunnerTest : ::testing::Test {
-  static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
-  void SetUp() override {
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     auto s = WindowSystem::create();
-    ASSERT_TRUE(s) << s.error().text;
-    system = std::move(*s);
+    if (s) shared = std::move(*s);
+  }
+  static void TearDownTestSuite() { shared.reset(); }
+  void SetUp() override {
+    ASSERT_TRUE(shared) << "the window system did not start";
+    system = shared.get();
+    (void)system->poll_events();
     runner = std::make_unique<Runner<Msg>>(*system, app);
   }
-  void TearDown() override {
-    runner.reset();
-    system.reset();
-  }
+  void TearDown() override { runner.reset(); }
   WindowId open(Size size = {320, 200}) {
     auto id = runner->open(WindowSettings{"test", size, {}, {100, 100}, true, false});
     EXPECT_TRUE(id) << (id ? "" : id.error().text);
@@ -92,8 +96,9 @@ struct RunnerTest : ::testing::Test {
   // Drives one turn without waiting.
   void turn() { runner->run_once(Instant{}); }
 
+  static inline std::unique_ptr<WindowSystem> shared;
   CounterApp app;
-  std::unique_ptr<WindowSystem> system;
+  WindowSystem* system = nullptr;
   std::unique_ptr<Runner<Msg>> runner;
 };
 
@@ -203,6 +208,25 @@ TEST_F(RunnerTest, TheWindowShowsTheSoftwareFrame) {
   const auto px = shown->rgba_at(15, 15);
   EXPECT_NEAR(px[0], accent.r * 255, 1);
   EXPECT_NEAR(px[2], accent.b * 255, 1);
+}
+
+struct SceneApp final : Application<int> {
+  Element<int> view(WindowId) override { return testing::scene_view<int>(); }
+  void update(std::vector<int>&) override {}
+};
+
+TEST_F(RunnerTest, TheReferenceSceneLooksTheSameInAWindow) {
+  theme_for_look(Look{});
+  SceneApp scene;
+  Runner<int> r(*system, scene);
+  auto id = r.open(WindowSettings{"scene", testing::kSceneSize, {}, {100, 100}, false, false});
+  ASSERT_TRUE(id);
+  r.run_once(Instant{});
+  auto shown = system->capture(*id);
+  ASSERT_TRUE(shown);
+  auto reference = read_png(testing::scene_reference_path());
+  ASSERT_TRUE(reference) << reference.error().text;
+  EXPECT_LE(count_differing_pixels(*shown, *reference, 8), 40u);
 }
 
 }  // namespace
