@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/widget/builders.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/mapped.h"
 #include "toolkit/widget/row.h"
@@ -165,6 +166,23 @@ TEST(Cursor, RightAndBottomEdgesAreOutside) {
   EXPECT_FALSE(Cursor::at({30, 15}).is_over(r));
   EXPECT_FALSE(Cursor::at({15, 30}).is_over(r));
   EXPECT_FALSE(Cursor::unavailable().is_over(r));
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Builders, NamedBuildersPushInOrderAndEnclose) {
+  using Msg = int;
+  auto r = row_of_4<Msg>(Space<Msg>(Length::fixed(1), Length::shrink()), Space<Msg>(Length::fill_portion(2), Length::shrink()),
+                         Space<Msg>(Length::fill(), Length::fill()), Space<Msg>(Length::fixed(1), Length::shrink()));
+  EXPECT_EQ(r.size(), (Lengths{Length::fill_portion(2), Length::fill()}));
+  auto c = container_of_row<Msg>(std::move(r));
+  EXPECT_EQ(c.size(), (Lengths{Length::fill(), Length::fill()}));
+  auto col = column_push_text<Msg>(Column<Msg>(), Text<Msg>("x"));
+  EXPECT_EQ(col.elements().size(), 1u);
 }
 
 }  // namespace

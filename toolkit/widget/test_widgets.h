@@ -12,7 +12,8 @@ namespace kova::ui::testing {
 struct ProbeLog {
   int events = 0;
   int draws = 0;
-  std::vector<Cursor> cursors;  // as seen while drawing
+  std::vector<Cursor> cursors;        // as seen while drawing
+  std::vector<Cursor> event_cursors;  // as seen with each event
   std::vector<Limits> limits;   // as received by layout
 };
 
@@ -51,7 +52,7 @@ class Probe final : public Widget<Msg> {
   }
   EventStatus on_event(StateTree& tree, const Event& e, const LayoutBox& layout, const Cursor& cursor, Renderer&,
                        Clipboard&, WidgetShell<Msg>& shell, const Rectangle&) override {
-    if (log_) log_->events++;
+    if (log_) log_->events++, log_->event_cursors.push_back(cursor);
     if (is_left_press(e) && cursor.is_over(layout.bounds)) {
       if (stateful_) tree.state_as<Counter>().value++;
       if (message_) shell.publish(*message_);

@@ -142,6 +142,14 @@ TEST(Stack, TopLayerGetsThePressFirstAndHidesTheWheel) {
   ui.rebuild(view(false), r);
   EXPECT_EQ(click(ui, r, {50, 50}), (std::vector<int>{2, 1}));
 
+  // A wheel over a top layer that wants the pointer: the base sees no cursor for it.
+  MemoryClipboard cb;
+  std::vector<int> out;
+  const Event wheel[] = {event::WheelScrolled{ScrollDelta{ScrollDelta::Unit::Lines, 0, -1}}};
+  ui.update(wheel, Cursor::at({50, 50}), r, cb, out);
+  EXPECT_TRUE(top.event_cursors.back().available);
+  EXPECT_FALSE(base.event_cursors.back().available);
+
   // Drawing while the pointer is over the top layer: the base sees no cursor.
   ui.draw(r, current_theme(), {}, Cursor::at({50, 50}));
   ASSERT_FALSE(base.cursors.empty());
