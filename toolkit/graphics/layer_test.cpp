@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/graphics/gpu_quads.h"
 #include "toolkit/graphics/renderer.h"
 #include "toolkit/text/paragraph.h"
 
@@ -69,6 +70,28 @@ TEST(Renderer, ADroppedParagraphLeavesADeadReference) {
   }
   const auto& item = std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_TRUE(item.buffer.expired());
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(GpuQuads, RunsKeepTheRecordedOrderAcrossBothLists) {
+  Layer l;
+  Gradient g;
+  g.add_stop(0, kWhite);
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{kWhite}});
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{g}});
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{g}});
+  const GpuQuadBatch b = gpu_quads(l);
+  EXPECT_EQ(b.runs, (std::vector<GpuQuadRun>{{GpuQuadKind::Solid, 1}, {GpuQuadKind::Gradient, 2}}));
+  EXPECT_EQ(b.gradients[0].offsets[1], to_half_float(2.0f));
+  EXPECT_EQ(to_half_float(1.0f), 0x3C00);
+  EXPECT_EQ(to_half_float(0.5f), 0x3800);
+  EXPECT_NEAR(srgb_to_linear(0.5f), 0.214f, 0.001f);
+  EXPECT_FLOAT_EQ(srgb_to_linear(0.02f), 0.02f / 12.92f);
 }
 
 }  // namespace
