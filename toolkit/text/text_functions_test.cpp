@@ -82,5 +82,13 @@ TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
   EXPECT_EQ(value_change_flash("cell-b", 5, t0 + milliseconds(10)), (Flash{0, 0}));  // NaN never starts one
 }
 
+TEST(ValueChangeFlash, IdleCellsAreSweptOnceTheMapIsLarge) {
+  const Instant t0 = Instant{} + std::chrono::hours(5);
+  for (int i = 0; i < 6001; ++i) value_change_flash("sweep-" + std::to_string(i), 1, t0);
+  EXPECT_GT(value_flash_entries(), 6000u);
+  value_change_flash("fresh", 1, t0 + std::chrono::seconds(61));
+  EXPECT_LT(value_flash_entries(), 100u);
+}
+
 }  // namespace
 }  // namespace kova::ui

@@ -147,6 +147,14 @@ class Runner {
         w.dirty = true;
       }
     }
+    // The text-size setting scales the whole interface: a new scale lays every window out again.
+    if (ui_scale() != last_ui_scale_) {
+      last_ui_scale_ = ui_scale();
+      for (auto& [id, w] : windows_) {
+        reconfigure(id, w);
+        w.dirty = true;
+      }
+    }
     for (auto& [id, w] : windows_) {
       if (w.redraw_at && *w.redraw_at <= t) {
         w.redraw_at.reset();
@@ -249,6 +257,7 @@ class Runner {
   std::map<uint64_t, Timer> timers_;
   uint64_t next_timer_ = 0;
   Clock clock_;
+  float last_ui_scale_ = current_theme().ui_scale;
 };
 
 }  // namespace kova::ui

@@ -210,6 +210,22 @@ TEST_F(RunnerTest, TheWindowShowsTheSoftwareFrame) {
   EXPECT_NEAR(px[2], accent.b * 255, 1);
 }
 
+TEST_F(RunnerTest, TheTextSizeSettingScalesTheLogicalViewport) {
+  theme_for_look(Look{});
+  const WindowId w = open({300, 200});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{300, 200}));
+  theme_for_look(Look{.text = 125});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{240, 160}));
+  // Pointer positions follow: the window's (250, 150) is the view's (200, 120).
+  system->inject({w, event::CursorMoved{{250, 150}}});
+  turn();
+  theme_for_look(Look{});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{300, 200}));
+}
+
 struct SceneApp final : Application<int> {
   Element<int> view(WindowId) override { return testing::scene_view<int>(); }
   void update(std::vector<int>&) override {}
