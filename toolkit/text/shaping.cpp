@@ -4,10 +4,8 @@
 
 #include <hb.h>
 #include <unicode/ubidi.h>
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -15,26 +13,12 @@
 
 #include "toolkit/text/font_system_impl.h"
 #include "toolkit/text/paragraph.h"
+#include "toolkit/text/segments.h"
 #include "toolkit/text/shaping_internal.h"
 
 namespace kova::ui {
 
 namespace shaping_detail {
-
-std::vector<uint32_t> boundaries(UBreakIteratorType type, const std::string& text) {
-  std::vector<uint32_t> out;
-  UErrorCode err = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &err);
-  UBreakIterator* bi = ubrk_open(type, "", nullptr, 0, &err);
-  if (U_SUCCESS(err)) {
-    ubrk_setUText(bi, ut, &err);
-    for (int32_t p = ubrk_first(bi); p != UBRK_DONE; p = ubrk_next(bi)) out.push_back(uint32_t(p));
-  }
-  if (bi) ubrk_close(bi);
-  utext_close(ut);
-  if (out.empty() || out.back() != text.size()) out.push_back(uint32_t(text.size()));
-  return out;
-}
 
 bool is_format_char(uint32_t cp) {
   return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x200E || cp == 0x200F ||
@@ -187,8 +171,8 @@ std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const F
   const size_t primary = fs.resolve_face(font);
   buf->ascent = impl.faces.empty() ? size * 0.8f : impl.faces[primary]->ascent_em * size;
   buf->descent = impl.faces.empty() ? size * 0.2f : impl.faces[primary]->descent_em * size;
-  buf->graphemes = boundaries(UBRK_CHARACTER, text);
-  const std::vector<uint32_t> line_breaks = boundaries(UBRK_LINE, text);
+  buf->graphemes = grapheme_boundaries(text);
+  const std::vector<uint32_t> line_breaks = line_break_opportunities(text);
 
   uint32_t ps = 0;
   for (;;) {
