@@ -118,6 +118,7 @@ class Runner {
         if (std::holds_alternative<event::WindowResized>(e) || std::holds_alternative<event::WindowScaleChanged>(e))
           reconfigure(id, w);
         if (std::holds_alternative<event::WindowCloseRequested>(e) && app_.close_requested(id)) close_now = true;
+        if (std::holds_alternative<event::WindowRedrawRequested>(e)) w.exposed = true;
       }
       const UpdateOutcome outcome = w.ui.update(evs, w.cursor, w.renderer, system_.clipboard(), messages);
       rebuild |= outcome.widgets_invalid;
@@ -187,6 +188,7 @@ class Runner {
     Cursor cursor;
     std::optional<Instant> redraw_at;
     bool dirty = true;
+    bool exposed = false;  // the platform lost the window's pixels: show the buffer again
     WindowFrameStats stats;
   };
   struct Timer {
@@ -245,7 +247,10 @@ class Runner {
     if (!damage.empty()) {
       system_.present(id, w.surface->buffer());
       w.stats.presents++;
+    } else if (w.exposed) {
+      system_.present(id, w.surface->buffer());  // shown again, nothing drawn
     }
+    w.exposed = false;
     system_.set_cursor(interaction);
   }
 
