@@ -8,7 +8,9 @@
 
 namespace kova::ui {
 
-float srgb_to_linear(float c) { return c < 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float srgb_to_linear(float c) {
+  return c < 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
 
 Color linear_color(Color c) {
   const Color s = substitute_color(c);
@@ -39,8 +41,9 @@ void GpuQuadBatch::push(const QuadEntry& e) {
   const Quad& q = e.quad;
   GpuQuadKind kind;
   if (auto* c = std::get_if<Color>(&e.background)) {
-    solids.push_back({linear_color(*c), q.bounds, linear_color(q.border.color), q.border.radius, q.border.width,
-                      linear_color(q.shadow.color), q.shadow.offset, q.shadow.blur_radius});
+    solids.push_back({linear_color(*c), q.bounds, linear_color(q.border.color), q.border.radius,
+                      q.border.width, linear_color(q.shadow.color), q.shadow.offset,
+                      q.shadow.blur_radius});
     kind = GpuQuadKind::Solid;
   } else {
     const Gradient& g = std::get<Gradient>(e.background);
@@ -58,7 +61,8 @@ void GpuQuadBatch::push(const QuadEntry& e) {
       }
     }
     const Rectangle& b = q.bounds;
-    const double rx = std::cos(g.angle - std::numbers::pi / 2), ry = std::sin(g.angle - std::numbers::pi / 2);
+    const double rx = std::cos(g.angle - std::numbers::pi / 2),
+                 ry = std::sin(g.angle - std::numbers::pi / 2);
     const double d = std::max(std::fabs(rx * b.width / 2), std::fabs(ry * b.height / 2));
     const Point mid = b.center();
     out.start = {float(mid.x - rx * d), float(mid.y - ry * d)};

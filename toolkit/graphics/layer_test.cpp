@@ -39,7 +39,8 @@ TEST(LayerStack, SpareLayersAreReused) {
 TEST(Renderer, RecordsUnderTheCurrentTransformation) {
   Renderer r;
   r.with_translation({10, 20}, [](Renderer& rr) {
-    rr.fill_quad(Quad{{0, 0, 5, 5}, Border{kWhite, 2, Radius(3)}, Shadow{kBlack, {1, 1}, 4}}, kWhite);
+    rr.fill_quad(Quad{{0, 0, 5, 5}, Border{kWhite, 2, Radius(3)}, Shadow{kBlack, {1, 1}, 4}},
+                 kWhite);
   });
   const QuadEntry& q = r.layers().active_layers()[0].quads.at(0);
   EXPECT_EQ(q.quad.bounds, (Rectangle{10, 20, 5, 5}));
@@ -54,7 +55,8 @@ TEST(Renderer, RecordsUnderTheCurrentTransformation) {
   run.bounds = {50, 20};
   r.fill_text(run, {1, 1}, kWhite, {0, 0, 100, 100});
   r.end_transformation();
-  const auto& cached = std::get<text_item::Cached>(r.layers().active_layers()[0].text.at(0).items()[0]);
+  const auto& cached =
+      std::get<text_item::Cached>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_EQ(cached.size, 24);
   EXPECT_FLOAT_EQ(cached.line_height, 31.2f);
   EXPECT_EQ(cached.bounds, (Rectangle{2, 2, 100, 40}));
@@ -68,7 +70,8 @@ TEST(Renderer, ADroppedParagraphLeavesADeadReference) {
     Paragraph p = Paragraph::with_text(spec);
     r.fill_paragraph(p, {0, 0}, kWhite, {0, 0, 100, 100});
   }
-  const auto& item = std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
+  const auto& item =
+      std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_TRUE(item.buffer.expired());
 }
 

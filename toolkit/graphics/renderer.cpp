@@ -10,9 +10,16 @@ void Renderer::fill_quad(const Quad& quad, const Background& background) {
   stack_.current_layer().quads.push_back({q, background});
 }
 
-void Renderer::fill_paragraph(const Paragraph& paragraph, Point position, Color color, const Rectangle& clip) {
-  text_item::Paragraph item{paragraph.buffer_ref(), paragraph.min_bounds(), paragraph.horizontal_alignment(),
-                            paragraph.vertical_alignment(), position, color, clip, stack_.transformation()};
+void Renderer::fill_paragraph(const Paragraph& paragraph, Point position, Color color,
+                              const Rectangle& clip) {
+  text_item::Paragraph item{paragraph.buffer_ref(),
+                            paragraph.min_bounds(),
+                            paragraph.horizontal_alignment(),
+                            paragraph.vertical_alignment(),
+                            position,
+                            color,
+                            clip,
+                            stack_.transformation()};
   stack_.current_layer().text.push_back(LayerItem<TextItem>::live(std::move(item)));
 }
 
@@ -48,7 +55,8 @@ void Renderer::draw_group(std::vector<Primitive> primitives, const Rectangle& cl
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
-void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives, const Rectangle& clip_bounds) {
+void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives,
+                           const Rectangle& clip_bounds) {
   LayerItem<Primitive> item;
   item.kind = LayerItem<Primitive>::Kind::Cached;
   item.cached = std::move(primitives);

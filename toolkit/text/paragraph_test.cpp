@@ -106,7 +106,8 @@ TEST(Shaping, RightAlignedLinesEndAtTheBlocksRightEdge) {
   s.horizontal = Horizontal::Right;
   Paragraph p = Paragraph::with_text(s);
   const auto& short_line = p.buffer().lines[0];
-  EXPECT_FLOAT_EQ(short_line.glyphs.back().x + short_line.glyphs.back().width, p.min_bounds().width);
+  EXPECT_FLOAT_EQ(short_line.glyphs.back().x + short_line.glyphs.back().width,
+                  p.min_bounds().width);
 }
 
 TEST(Paragraph, GraphemePositionFollowsDirection) {
@@ -125,7 +126,8 @@ TEST(Paragraph, GraphemePositionFollowsDirection) {
     if (gl.end == kArabic.size()) last_char = &gl;
   }
   ASSERT_TRUE(first_char && last_char);
-  EXPECT_FLOAT_EQ(rtl.grapheme_position(0)->x, first_char->x + first_char->x_offset * 20 + first_char->width);
+  EXPECT_FLOAT_EQ(rtl.grapheme_position(0)->x,
+                  first_char->x + first_char->x_offset * 20 + first_char->width);
   EXPECT_FLOAT_EQ(rtl.grapheme_position(99)->x, last_char->x + last_char->x_offset * 20);
   EXPECT_FALSE(Paragraph::with_text(spec_of("")).grapheme_position(0));
 }

@@ -27,7 +27,9 @@ std::vector<uint32_t> segment(UBreakIteratorType type, std::string_view text) {
 std::vector<uint32_t> grapheme_boundaries(std::string_view text) {
   return segments_detail::segment(UBRK_CHARACTER, text);
 }
-std::vector<uint32_t> word_boundaries(std::string_view text) { return segments_detail::segment(UBRK_WORD, text); }
+std::vector<uint32_t> word_boundaries(std::string_view text) {
+  return segments_detail::segment(UBRK_WORD, text);
+}
 std::vector<uint32_t> line_break_opportunities(std::string_view text) {
   return segments_detail::segment(UBRK_LINE, text);
 }

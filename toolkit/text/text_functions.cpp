@@ -33,12 +33,14 @@ std::vector<std::pair<uint32_t, std::string_view>> code_points(std::string_view 
 }
 
 bool is_numeric_char(uint32_t cp) {
-  return (cp >= '0' && cp <= '9') || cp == '#' || cp == '$' || cp == '%' || cp == '+' || cp == ',' || cp == '-' ||
-         cp == '.' || cp == ':' || cp == 0x2212;
+  return (cp >= '0' && cp <= '9') || cp == '#' || cp == '$' || cp == '%' || cp == '+' ||
+         cp == ',' || cp == '-' || cp == '.' || cp == ':' || cp == 0x2212;
 }
 bool is_digit(uint32_t cp) { return cp >= '0' && cp <= '9'; }
 bool is_ascii_letter(uint32_t cp) { return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'); }
-bool is_trailing_cut(uint32_t cp) { return cp == '+' || cp == ',' || cp == '-' || cp == '.' || cp == ':'; }
+bool is_trailing_cut(uint32_t cp) {
+  return cp == '+' || cp == ',' || cp == '-' || cp == '.' || cp == ':';
+}
 
 int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -61,7 +63,8 @@ int year_of_days(int64_t z) {
 // Day number of the n-th Sunday (n >= 1) or, for n == 0, the last Sunday of a month.
 int64_t sunday_of(int year, unsigned month, int n) {
   if (n == 0) {
-    const int64_t last = (month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1)) - 1;
+    const int64_t last =
+        (month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1)) - 1;
     const int64_t wd = ((last % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4)
     return last - wd;
   }
@@ -72,7 +75,9 @@ int64_t sunday_of(int year, unsigned month, int n) {
 
 }  // namespace text_functions_detail
 
-bool is_rtl_letter(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFEFF); }
+bool is_rtl_letter(uint32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFEFF);
+}
 
 bool has_rtl_letter(std::string_view text) {
   for (auto& [cp, _] : text_functions_detail::code_points(text))
@@ -126,7 +131,8 @@ bool looks_numeric(std::string_view text) {
   size_t i = 0;
   while (i < cps.size()) {
     const uint32_t c = cps[i].first;
-    if (c == ' ' || c == '$' || c == '+' || c == '-' || c == '~' || c == 0x2212 || c == 0x2264 || c == 0x2265)
+    if (c == ' ' || c == '$' || c == '+' || c == '-' || c == '~' || c == 0x2212 || c == 0x2264 ||
+        c == 0x2265)
       ++i;
     else
       break;
@@ -139,7 +145,8 @@ bool looks_numeric(std::string_view text) {
 
 std::string ellipsize_to_width(std::string_view text, float width, float font_size) {
   const double budget = std::floor(double(width) / (0.58 * double(font_size)));
-  const size_t n = budget > 0 && std::isfinite(budget) ? size_t(budget) : (budget > 0 ? SIZE_MAX : 0);
+  const size_t n =
+      budget > 0 && std::isfinite(budget) ? size_t(budget) : (budget > 0 ? SIZE_MAX : 0);
   const auto cps = text_functions_detail::code_points(text);
   if (cps.size() <= n) return std::string(text);
   if (n <= 1) return "\u2026";
@@ -168,7 +175,8 @@ std::string fmt_grouped_decimals(double x, uint16_t decimals) {
     grouped += int_part[i];
   }
   if (dot != std::string::npos) grouped += digits.substr(dot);
-  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos) grouped.insert(grouped.begin(), '-');
+  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos)
+    grouped.insert(grouped.begin(), '-');
   return grouped;
 }
 

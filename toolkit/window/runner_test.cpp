@@ -6,12 +6,12 @@
 #include <cstring>
 #include <thread>
 
+#include "toolkit/soft/png_file.h"
+#include "toolkit/soft/test_scene.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/row.h"
 #include "toolkit/widget/test_widgets.h"
 #include "toolkit/widget/text.h"
-#include "toolkit/soft/png_file.h"
-#include "toolkit/soft/test_scene.h"
 #include "toolkit/window/runner.h"
 
 namespace kova::ui {
@@ -28,11 +28,13 @@ struct KeyLog final : Widget<Msg> {
   std::vector<event::KeyPressed>* seen;
   explicit KeyLog(std::vector<event::KeyPressed>* s) : seen(s) {}
   Lengths size() const override { return {Length::fixed(10), Length::fixed(10)}; }
-  LayoutBox layout(StateTree&, Renderer&, const Limits& l) override { return LayoutBox(l.resolve(size().width, size().height, {})); }
-  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&, const Cursor&,
-            const Rectangle&) const override {}
-  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor&, Renderer&, Clipboard&,
-                       WidgetShell<Msg>&, const Rectangle&) override {
+  LayoutBox layout(StateTree&, Renderer&, const Limits& l) override {
+    return LayoutBox(l.resolve(size().width, size().height, {}));
+  }
+  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&,
+            const Cursor&, const Rectangle&) const override {}
+  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor&, Renderer&,
+                       Clipboard&, WidgetShell<Msg>&, const Rectangle&) override {
     if (auto* k = std::get_if<event::KeyPressed>(&e)) seen->push_back(*k);
     return EventStatus::Ignored;
   }
