@@ -1,0 +1,206 @@
+#include "core/files/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "kova-atomic-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static std::string slurp(const fs::path& p) {
+    auto r = kova::read_file_bytes(p);
+    return r ? *r : "(unreadable)";
+  }
+  static void put(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  }
+  fs::path dir_;
+};
+
+TEST(CompanionPath, ReplacesTheExtension) {
+  EXPECT_EQ(kova::companion_path("/s/layout.json", "tmp"), fs::path("/s/layout.tmp"));
+  EXPECT_EQ(kova::companion_path("/s/alerts.json", "bak"), fs::path("/s/alerts.bak"));
+  EXPECT_EQ(kova::companion_path("/s/agents-port", "tmp"), fs::path("/s/agents-port.tmp"));
+  EXPECT_EQ(kova::companion_path("layout.prev.json", "tmp"), fs::path("layout.prev.tmp"));
+}
+
+TEST_F(AtomicFileTest, WritesReplacesAndCreatesFolders) {
+  const fs::path file = dir_ / "new" / "deeper" / "layout.json";
+  ASSERT_TRUE(kova::write_file_atomic(file, "{\"v\":1}"));
+  EXPECT_EQ(slurp(file), "{\"v\":1}");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(dir_ / "new").permissions() & fs::perms::all, fs::perms::owner_all);
+  ASSERT_TRUE(kova::write_file_atomic(file, "second"));
+  EXPECT_EQ(slurp(file), "second");
+  EXPECT_FALSE(fs::exists(dir_ / "new" / "deeper" / "layout.tmp"));
+  ASSERT_TRUE(kova::write_file_atomic(file, ""));
+  EXPECT_EQ(slurp(file), "");
+  ASSERT_TRUE(kova::write_file_atomic(dir_ / "agents-port", "7421", {.mode = 0644}));
+  EXPECT_EQ(fs::status(dir_ / "agents-port").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+}
+
+TEST_F(AtomicFileTest, StaleTemporaryFileAndSymlinkAreNotFollowed) {
+  const fs::path file = dir_ / "session.json";
+  put(dir_ / "victim", "keep me");
+  fs::create_symlink(dir_ / "victim", dir_ / "session.tmp");
+  ASSERT_TRUE(kova::write_file_atomic(file, "new"));
+  EXPECT_EQ(slurp(file), "new");
+  EXPECT_EQ(slurp(dir_ / "victim"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(file));
+}
+
+TEST_F(AtomicFileTest, FailedWriteIsReportedAndLeavesTheOldFile) {
+  // The temporary name is taken by a folder that cannot be removed.
+  const fs::path file = dir_ / "playground.json";
+  ASSERT_TRUE(kova::write_file_atomic(file, "old"));
+  fs::create_directories(dir_ / "playground.tmp" / "x");
+  auto r = kova::write_file_atomic(file, "new");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, kova::ErrorKind::io);
+  EXPECT_EQ(r.error().text,
+            "cannot create " + (dir_ / "playground.tmp").string() + ": File exists");
+  EXPECT_EQ(slurp(file), "old");
+}
+
+TEST_F(AtomicFileTest, FolderWithoutWriteRightIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const fs::path file = dir_ / "agents.json";
+  ASSERT_TRUE(kova::write_file_atomic(file, "old"));
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  auto r = kova::write_file_atomic(file, "new");
+  fs::permissions(dir_, fs::perms::owner_all);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, kova::ErrorKind::io);
+  EXPECT_EQ(r.error().text,
+            "cannot create " + (dir_ / "agents.tmp").string() + ": Permission denied");
+  EXPECT_EQ(slurp(file), "old");
+}
+
+TEST_F(AtomicFileTest, FailedRenameIsReported) {
+  // The target is a folder that is not empty: the move fails, the old folder stays.
+  const fs::path target = dir_ / "busy.json";
+  fs::create_directories(target / "inside");
+  auto r = kova::write_file_atomic(target, "x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind, kova::ErrorKind::io);
+  EXPECT_TRUE(fs::is_directory(target / "inside"));
+}
+
+TEST_F(AtomicFileTest, ReadFileBytes) {
+  auto missing = kova::read_file_bytes(dir_ / "none.json");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().kind, kova::ErrorKind::not_found);
+  put(dir_ / "big", std::string(100, 'x'));
+  EXPECT_EQ(kova::read_file_bytes(dir_ / "big", 100).value(), std::string(100, 'x'));
+  auto too_big = kova::read_file_bytes(dir_ / "big", 99);
+  ASSERT_FALSE(too_big);
+  EXPECT_EQ(too_big.error().kind, kova::ErrorKind::limit);
+  EXPECT_FALSE(kova::read_file_bytes(dir_));
+}
+
+TEST_F(AtomicFileTest, BackupKeepsOnlyAGoodPreviousFile) {
+  const fs::path file = dir_ / "alerts.json";
+  const fs::path bak = dir_ / "alerts.bak";
+  auto good = [](std::string_view b) { return b.rfind("good", 0) == 0; };
+  ASSERT_TRUE(kova::write_file_keeping_backup(file, "good 1", good));
+  EXPECT_FALSE(fs::exists(bak));  // nothing to keep on a first save
+  ASSERT_TRUE(kova::write_file_keeping_backup(file, "good 2", good));
+  EXPECT_EQ(slurp(bak), "good 1");
+  put(file, "damaged");
+  ASSERT_TRUE(kova::write_file_keeping_backup(file, "good 3", good));
+  EXPECT_EQ(slurp(file), "good 3");
+  EXPECT_EQ(slurp(bak), "good 1");  // a damaged file never replaces a good backup
+  EXPECT_FALSE(fs::exists(dir_ / "alerts.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ / "alerts.bak.tmp"));
+}
+
+TEST_F(AtomicFileTest, Utf8Check) {
+  EXPECT_TRUE(kova::bytes_are_utf8(""));
+  EXPECT_TRUE(kova::bytes_are_utf8("plain \xD8\xB3\xF0\x9F\x98\x80"));
+  EXPECT_FALSE(kova::bytes_are_utf8("\xFF"));
+  EXPECT_FALSE(kova::bytes_are_utf8("\xC0\xAF"));
+  EXPECT_FALSE(kova::bytes_are_utf8("\xED\xA0\x80"));
+  EXPECT_FALSE(kova::bytes_are_utf8("cut \xE2\x82"));
+}
+
+// A loader that accepts texts starting with "ok" and returns the rest.
+kova::Result<std::string> load_ok(std::string_view b) {
+  if (b.rfind("ok", 0) != 0) return kova::fail("expected ok", kova::ErrorKind::parse);
+  return std::string(b.substr(2));
+}
+
+TEST_F(AtomicFileTest, RecoveryTable) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;
+    std::optional<std::string> bak;
+    kova::SetAside how;
+    kova::LoadedFrom source;
+    std::string value;
+    std::string problem;
+    std::optional<std::string> bad_after;   // content of the bad file afterwards
+    std::optional<std::string> file_after;  // content of the file afterwards
+  };
+  const std::vector<Case> cases = {
+      {"good file", "ok1", "ok2", kova::SetAside::copy, kova::LoadedFrom::file, "1", "",
+       std::nullopt, "ok1"},
+      {"missing file, good backup", std::nullopt, "ok2", kova::SetAside::copy,
+       kova::LoadedFrom::backup, "2", "", std::nullopt, std::nullopt},
+      {"missing both", std::nullopt, std::nullopt, kova::SetAside::copy, kova::LoadedFrom::nothing,
+       "", "", std::nullopt, std::nullopt},
+      {"damaged file copied aside", "junk", "ok2", kova::SetAside::copy, kova::LoadedFrom::backup,
+       "2", "expected ok", "junk", "junk"},
+      {"damaged file moved aside", "junk", "ok2", kova::SetAside::move, kova::LoadedFrom::backup,
+       "2", "expected ok", "junk", std::nullopt},
+      {"not text", "ok\xFF", "junk", kova::SetAside::copy, kova::LoadedFrom::nothing, "",
+       "not text", "ok\xFF", "ok\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    const fs::path file = folder / "alerts.json";
+    if (c.file) put(file, *c.file);
+    if (c.bak) put(folder / "alerts.bak", *c.bak);
+    auto got = kova::read_with_recovery(file, load_ok, c.how);
+    EXPECT_EQ(got.source, c.source);
+    EXPECT_EQ(got.value.value_or(""), c.value);
+    EXPECT_EQ(got.problem ? got.problem->text : "", c.problem);
+    EXPECT_EQ(fs::exists(folder / "alerts.bad"), c.bad_after.has_value());
+    if (c.bad_after) {
+      EXPECT_EQ(slurp(folder / "alerts.bad"), *c.bad_after);
+    }
+    EXPECT_EQ(fs::exists(file), c.file_after.has_value());
+    if (c.file_after) {
+      EXPECT_EQ(slurp(file), *c.file_after);
+    }
+    if (c.bak) {
+      EXPECT_EQ(slurp(folder / "alerts.bak"), *c.bak);  // reading never changes the backup
+    }
+  }
+}
+
+}  // namespace
