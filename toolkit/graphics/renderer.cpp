@@ -65,4 +65,29 @@ void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primiti
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
+void Renderer::draw_text_group(std::vector<TextItem> items, const Rectangle& clip_bounds) {
+  LayerItem<TextItem> item;
+  item.kind = LayerItem<TextItem>::Kind::Group;
+  item.group = std::move(items);
+  item.clip_bounds = clip_bounds;
+  item.transformation = stack_.transformation();
+  stack_.current_layer().text.push_back(std::move(item));
+}
+
+void Renderer::draw_text_cached(std::shared_ptr<const std::vector<TextItem>> items,
+                                const Rectangle& clip_bounds) {
+  LayerItem<TextItem> item;
+  item.kind = LayerItem<TextItem>::Kind::Cached;
+  item.cached = std::move(items);
+  item.clip_bounds = clip_bounds;
+  item.transformation = stack_.transformation();
+  stack_.current_layer().text.push_back(std::move(item));
+}
+
+void Renderer::fill_raw(std::weak_ptr<const ShapedBuffer> buffer, Point position, Color color,
+                        const Rectangle& clip) {
+  text_item::Raw item{std::move(buffer), position, color, clip, stack_.transformation()};
+  stack_.current_layer().text.push_back(LayerItem<TextItem>::live(std::move(item)));
+}
+
 }  // namespace kova::ui

@@ -49,6 +49,14 @@ class Renderer {
   void draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives,
                    const Rectangle& clip_bounds);
 
+  // A canvas's text items as one group, or as a shared cached list.
+  void draw_text_group(std::vector<TextItem> items, const Rectangle& clip_bounds);
+  void draw_text_cached(std::shared_ptr<const std::vector<TextItem>> items,
+                        const Rectangle& clip_bounds);
+  // Any shaped buffer at a position; not kept alive by the layer.
+  void fill_raw(std::weak_ptr<const ShapedBuffer> buffer, Point position, Color color,
+                const Rectangle& clip);
+
   void start_layer(const Rectangle& bounds) { stack_.start_layer(bounds); }
   void end_layer() { stack_.end_layer(); }
   void start_transformation(const Transformation& t) { stack_.start_transformation(t); }

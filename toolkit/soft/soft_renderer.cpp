@@ -447,10 +447,19 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
       }
       if (!layer.text.empty()) {
         cairo_surface_flush(surface);
-        for (const auto& item : layer.text)
+        for (const auto& item : layer.text) {
+          Rectangle text_clip = f.clip;
+          if (item.kind !=
+              LayerItem<TextItem>::Kind::Live) {  // a canvas's labels stay inside the canvas
+            auto cut =
+                item.transformation.apply(item.clip_bounds).scaled(scale).intersection(f.clip);
+            if (!cut) continue;
+            text_clip = *cut;
+          }
           for (const TextItem& t : item.items())
-            draw_text_item(f.pixels, f.clip, scale, S * item.transformation, t, impl_->glyphs,
+            draw_text_item(f.pixels, text_clip, scale, S * item.transformation, t, impl_->glyphs,
                            impl_->text_cache, stats_);
+        }
         cairo_surface_mark_dirty(surface);
       }
     }

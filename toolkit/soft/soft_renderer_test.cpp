@@ -233,3 +233,33 @@ TEST(SoftText, ArabicAndMixedTextDraw) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(SoftText, CanvasLabelsStayInsideTheirCanvas) {
+  text_item::Cached label;
+  label.content = "WWWWWWWW";
+  label.bounds = {0, 0, 200, 30};
+  label.color = kWhite;
+  label.size = 20;
+  label.line_height = 26;
+  label.font = Font::with_name("Inter");
+  label.clip = {0, 0, 200, 40};
+  Renderer r;
+  r.draw_text_group({label}, {0, 0, 40, 40});
+  SoftRenderer soft;
+  PixelBuffer px;
+  px.resize(200, 40);
+  const Rectangle all{0, 0, 200, 40};
+  soft.draw_frame(px.view(), 1, std::span(&all, 1), kBlack, r.layers().active_layers());
+  int lit_inside = 0, lit_outside = 0;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 40; ++y)
+      if (px.rgba_at(x, y)[0] > 60) (x < 40 ? lit_inside : lit_outside)++;
+  EXPECT_GT(lit_inside, 20);
+  EXPECT_EQ(lit_outside, 0);
+}
+
+}  // namespace
+}  // namespace kova::ui
