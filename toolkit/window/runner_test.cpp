@@ -228,6 +228,11 @@ TEST_F(RunnerTest, TheTextSizeSettingScalesTheLogicalViewport) {
   EXPECT_EQ(runner->ui(w).bounds(), (Size{300, 200}));
 }
 
+TEST_F(RunnerTest, ClipboardRoundTrip) {
+  system->clipboard().write("5,400.25 \u0633\u0639\u0631");
+  EXPECT_EQ(system->clipboard().read(), std::optional<std::string>("5,400.25 \u0633\u0639\u0631"));
+}
+
 struct SceneApp final : Application<int> {
   Element<int> view(WindowId) override { return testing::scene_view<int>(); }
   void update(std::vector<int>&) override {}
