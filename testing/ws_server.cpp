@@ -144,7 +144,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       }
       shared_->changed.notify_all();
     });
-    ws_.async_accept(parser_->release(), [self = this->shared_from_this()](error_code ec) {
+    request_ = parser_->release();
+    ws_.async_accept(request_, [self = this->shared_from_this()](error_code ec) {
       if (ec) return self->drop_now();
       self->on_open();
     });
@@ -293,6 +294,7 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
   beast::flat_buffer read_buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
+  http::request<http::string_body> request_;  // the upgrade, kept for the accept
   RecordedRequest upgrade_;
   std::deque<Outgoing> queue_;
   Outgoing current_;
