@@ -122,6 +122,8 @@ struct InstanceGuard::State {
   int listen_fd = -1;
   int wake_pipe[2] = {-1, -1};
   std::thread answerer;
+  std::mutex handler_mu;
+  FrontHandler handler;
 
   ~State() {
     bool listening = listen_fd >= 0;
@@ -143,7 +145,7 @@ struct InstanceGuard::State {
     }
   }
 
-  void serve(FrontHandler handler) {
+  void serve() {
     using namespace instance_guard_detail;
     pthread_setname_np(pthread_self(), "kova-instance");
     for (;;) {
@@ -157,7 +159,12 @@ struct InstanceGuard::State {
       if (!(pfds[0].revents & POLLIN)) continue;
       int client = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
-      answer_one(client, handler);
+      FrontHandler current;
+      {
+        std::lock_guard lock(handler_mu);
+        current = handler;
+      }
+      answer_one(client, current);
       ::close(client);
     }
   }
@@ -250,13 +257,19 @@ Result<void> InstanceGuard::start_answerer(FrontHandler handler) {
     return fail(fmt::format("cannot make a pipe: {}", std::strerror(errno)), ErrorKind::io);
   }
   s.listen_fd = fd;
+  set_front_handler(std::move(handler));
   try {
-    s.answerer = std::thread([&s, h = std::move(handler)] { s.serve(h); });
+    s.answerer = std::thread([&s] { s.serve(); });
   } catch (const std::system_error& e) {
     s.stop();
     return fail(fmt::format("cannot start the instance answerer: {}", e.what()));
   }
   return {};
+}
+
+void InstanceGuard::set_front_handler(FrontHandler handler) {
+  std::lock_guard lock(state_->handler_mu);
+  state_->handler = std::move(handler);
 }
 
 void InstanceGuard::stop_answerer() {
@@ -341,6 +354,14 @@ Result<void> start_instance_answerer(FrontHandler handler) {
   std::lock_guard lock(slot_lock());
   if (!slot()) return fail("the single-instance lock is not held");
   return slot()->start_answerer(std::move(handler));
+}
+
+Result<void> set_instance_front_handler(FrontHandler handler) {
+  using namespace instance_guard_detail;
+  std::lock_guard lock(slot_lock());
+  if (!slot()) return fail("the single-instance lock is not held");
+  slot()->set_front_handler(std::move(handler));
+  return {};
 }
 
 void release_single_instance() {

@@ -64,6 +64,9 @@ class InstanceGuard {
   // count; a later copy waits at most about 2 s for the answer). An exception
   // from the handler counts as 0 windows. Errors: the socket cannot be bound.
   Result<void> start_answerer(FrontHandler handler);
+  // Replaces the handler of the running answerer (for example once the
+  // window exists); requests already being answered finish with the old one.
+  void set_front_handler(FrontHandler handler);
   // Stops and joins the answerer and removes its socket; nothing when none runs.
   void stop_answerer();
 
@@ -98,6 +101,10 @@ Result<InstanceClaim> claim_single_instance();
 
 // Starts the answerer of the process-wide guard. Error when the lock is not held.
 Result<void> start_instance_answerer(FrontHandler handler);
+
+// Replaces the handler of the process-wide answerer. Error when the lock is
+// not held.
+Result<void> set_instance_front_handler(FrontHandler handler);
 
 // Releases the process-wide lock and stops its answerer (the start-failure
 // path does this just before it starts the program again). Safe to call when

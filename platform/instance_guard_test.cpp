@@ -189,7 +189,10 @@ TEST(InstanceGuard, ProcessWideSlot) {
   EXPECT_EQ(claim_single_instance().value(), InstanceClaim::first_copy);
   EXPECT_TRUE(holds_single_instance());
   EXPECT_EQ(instance_lock_holder(), static_cast<uint32_t>(::getpid()));
-  ASSERT_TRUE(start_instance_answerer([](FrontRequest) { return 3; }));
+  // Started before the window exists, told about it later.
+  ASSERT_TRUE(start_instance_answerer([](FrontRequest) { return 0; }));
+  EXPECT_EQ(ask_running_copy(FrontRequest::bring_to_front)->windows, 0);
+  ASSERT_TRUE(set_instance_front_handler([](FrontRequest) { return 3; }));
   EXPECT_EQ(ask_running_copy(FrontRequest::bring_to_front)->windows, 3);
 
   // Another process sees the lock taken.
@@ -204,6 +207,7 @@ TEST(InstanceGuard, ProcessWideSlot) {
 
   release_single_instance();
   EXPECT_FALSE(holds_single_instance());
+  EXPECT_FALSE(set_instance_front_handler([](FrontRequest) { return 1; }));
   EXPECT_FALSE(fs::exists(p.socket_file));
   EXPECT_EQ(instance_lock_holder(), std::nullopt);
   release_single_instance();

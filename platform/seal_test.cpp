@@ -113,6 +113,15 @@ TEST(Seal, BadBlobsFailWithTheirReason) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text, c.error);
   }
+  // No single changed bit and no cut length ever opens.
+  for (size_t at = 0; at < blob.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      auto b = blob;
+      b[at] ^= static_cast<uint8_t>(1 << bit);
+      ASSERT_FALSE(unseal_with_key(key, uid, kLabel, b)) << "byte " << at << " bit " << bit;
+    }
+  }
+  for (size_t n = 0; n < blob.size(); ++n) ASSERT_FALSE(unseal_with_key(key, uid, kLabel, cut(n))) << n;
   EXPECT_EQ(unseal_with_key(key, uid, kLabel, blob).value(), bytes_of("secret value"));
 }
 
