@@ -88,7 +88,7 @@ Result<std::unique_ptr<GlContext>> GlContext::offscreen() {
   return finish_context(std::move(impl));
 }
 
-void GlContext::make_current() { SDL_GL_MakeCurrent(impl_->window, impl_->context); }
+bool GlContext::make_current() { return SDL_GL_MakeCurrent(impl_->window, impl_->context) == 0; }
 void GlContext::swap() { SDL_GL_SwapWindow(impl_->window); }
 
 Size GlContext::drawable_size() const {

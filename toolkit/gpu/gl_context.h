@@ -26,7 +26,8 @@ class GlContext {
   GlContext(const GlContext&) = delete;
   GlContext& operator=(const GlContext&) = delete;
 
-  void make_current();
+  // False when the window is gone: GL calls would then reach another context.
+  bool make_current();
   // Shows the back buffer (window contexts).
   void swap();
   // The window's drawable size in pixels (offscreen: the hidden window's).

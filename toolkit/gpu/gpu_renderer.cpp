@@ -173,7 +173,10 @@ struct GpuRenderer::Impl {
   std::vector<GlyphInstance> pending_glyphs;
   std::vector<uint32_t> upload;
 
+  bool abandoned = false;
+
   ~Impl() {
+    if (abandoned) return;
     for (auto& [_, e] : canvas) glDeleteTextures(1, &e.texture);
     const GLuint programs[] = {quad_program, glyph_program, image_program};
     for (GLuint p : programs)
@@ -218,7 +221,7 @@ void corner_attribute(GLuint corners) {
 
 Result<std::unique_ptr<GpuRenderer>> GpuRenderer::create(GlContext& context) {
   using namespace gpu_renderer_detail;  // NOLINT: local
-  context.make_current();
+  if (!context.make_current()) return tl::unexpected(gpu_error("the OpenGL context cannot be made current"));
   if (epoxy_gl_version() < 33) return tl::unexpected(gpu_error("OpenGL 3.3 is not available"));
   auto impl = std::make_unique<Impl>();
   const char* v = std::getenv("KOVA_TERMINAL_GPU_FAILURE");
@@ -689,5 +692,6 @@ PixelBuffer GpuRenderer::read_pixels() {
 }
 
 void GpuRenderer::finish() { glFinish(); }
+void GpuRenderer::abandon() { impl_->abandoned = true; }
 
 }  // namespace kova::ui

@@ -49,6 +49,10 @@ class GpuRenderer {
   // Waits until the GPU has finished the frame (benchmarks).
   void finish();
 
+  // Its context was lost: the GL objects went with it, and the destructor
+  // must not name them in whatever context is current.
+  void abandon();
+
   const GpuStats& stats() const { return stats_; }
   size_t glyph_atlas_entries() const;
   size_t canvas_cache_size() const;

@@ -17,7 +17,7 @@ GpuWindow::GpuWindow(std::unique_ptr<GlContext> context, std::unique_ptr<GpuRend
 
 // The renderer's GL objects go while its context is still alive.
 GpuWindow::~GpuWindow() {
-  context_->make_current();
+  if (!context_->make_current()) renderer_->abandon();
   renderer_.reset();
 }
 
@@ -28,7 +28,7 @@ bool GpuWindow::present(const Viewport& viewport, Color background, std::span<co
       background == last_background_ &&
       last_generation_ == look_generation() && frame_damage(last_, layers).empty())
     return false;
-  context_->make_current();
+  if (!context_->make_current()) return false;
   renderer_->draw_frame(width, height, viewport.scale, background, layers);
   renderer_->blit_to_window();
   context_->swap();
@@ -41,7 +41,7 @@ bool GpuWindow::present(const Viewport& viewport, Color background, std::span<co
 }
 
 PixelBuffer GpuWindow::capture() {
-  context_->make_current();
+  if (!context_->make_current()) return {};
   return renderer_->read_pixels();
 }
 
