@@ -47,11 +47,11 @@ struct QuadInstance {
   float pad[3];
 };
 
-struct GlyphInstance {
-  float rect[4];   // whole pixels
-  float atlas[4];  // atlas x, y, colour glyph flag
-  float color[4];  // straight colour; alpha is the opacity
-  float clip[4];   // left, top, right, bottom in whole pixels
+// Four corners a glyph, drawn as two triangles of one indexed list.
+struct GlyphVertex {
+  float position[2];  // whole pixels
+  float atlas[4];     // atlas position minus screen position, colour glyph flag
+  float color[4];     // straight colour; alpha is the opacity
 };
 
 struct AtlasKey {
@@ -140,10 +140,11 @@ uint32_t unit8(float v) { return uint32_t(std::clamp(std::lround(v * 255.0f), 0L
 
 struct GpuRenderer::Impl {
   using QuadInstance = gpu_renderer_detail::QuadInstance;
-  using GlyphInstance = gpu_renderer_detail::GlyphInstance;
+  using GlyphVertex = gpu_renderer_detail::GlyphVertex;
 
   GLuint quad_program = 0, glyph_program = 0, image_program = 0;
-  GLuint corner_buffer = 0, quad_buffer = 0, glyph_buffer = 0;
+  GLuint corner_buffer = 0, quad_buffer = 0, glyph_buffer = 0, glyph_indices = 0;
+  size_t glyph_index_capacity = 0;  // glyphs
   GLuint quad_vao = 0, glyph_vao = 0, image_vao = 0;
   GLuint target = 0, target_texture = 0;
   int width = 0, height = 0;
@@ -170,7 +171,7 @@ struct GpuRenderer::Impl {
   uint64_t frame = 0;
 
   std::vector<QuadInstance> quads;
-  std::vector<GlyphInstance> pending_glyphs;
+  std::vector<GlyphVertex> pending_glyphs;  // four a glyph
   std::vector<uint32_t> upload;
 
   bool abandoned = false;
@@ -181,8 +182,8 @@ struct GpuRenderer::Impl {
     const GLuint programs[] = {quad_program, glyph_program, image_program};
     for (GLuint p : programs)
       if (p) glDeleteProgram(p);
-    const GLuint buffers[] = {corner_buffer, quad_buffer, glyph_buffer};
-    glDeleteBuffers(3, buffers);
+    const GLuint buffers[] = {corner_buffer, quad_buffer, glyph_buffer, glyph_indices};
+    glDeleteBuffers(4, buffers);
     const GLuint arrays[] = {quad_vao, glyph_vao, image_vao};
     glDeleteVertexArrays(3, arrays);
     const GLuint textures[] = {target_texture, atlas};
@@ -260,11 +261,17 @@ Result<std::unique_ptr<GpuRenderer>> GpuRenderer::create(GlContext& context) {
   glBindBuffer(GL_ARRAY_BUFFER, impl->quad_buffer);
   impl->point_quad_attributes(0);
 
+  glGenBuffers(1, &impl->glyph_indices);
   glGenVertexArrays(1, &impl->glyph_vao);
   glBindVertexArray(impl->glyph_vao);
-  corner_attribute(impl->corner_buffer);
   glBindBuffer(GL_ARRAY_BUFFER, impl->glyph_buffer);
-  for (GLuint i = 0; i < 4; ++i) attribute(i + 1, 4, sizeof(GlyphInstance), i * 16);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl->glyph_indices);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), reinterpret_cast<const void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), reinterpret_cast<const void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(GlyphVertex), reinterpret_cast<const void*>(24));
 
   glGenVertexArrays(1, &impl->image_vao);
   glBindVertexArray(impl->image_vao);
@@ -601,11 +608,14 @@ void GpuRenderer::Impl::place_glyphs(const ShapedBuffer& buf, Rectangle bounds, 
                                   stats);
       if (!e) continue;
       stats.glyphs++;
-      GlyphInstance in{{float(ix + e->left), float(iy - e->top), float(e->width), float(e->height)},
-                       {float(e->x), float(e->y), e->color ? 1.0f : 0.0f, 0},
-                       {cr, cg, cb, opacity},
-                       {cx0, cy0, cx1, cy1}};
-      pending_glyphs.push_back(in);
+      // Cut to the clip here, so the GPU neither covers nor tests pixels outside it.
+      const float x0 = float(ix + e->left), y0 = float(iy - e->top);
+      const float l = std::max(x0, cx0), t = std::max(y0, cy0);
+      const float r = std::min(x0 + float(e->width), cx1), btm = std::min(y0 + float(e->height), cy1);
+      if (r <= l || btm <= t) continue;
+      const float ax = float(e->x) - x0, ay = float(e->y) - y0, kind = e->color ? 1.0f : 0.0f;
+      for (const auto& [px, py] : {std::pair{l, t}, std::pair{r, t}, std::pair{l, btm}, std::pair{r, btm}})
+        pending_glyphs.push_back(GlyphVertex{{px, py}, {ax, ay, kind, 0}, {cr, cg, cb, opacity}});
     }
   }
 }
@@ -653,14 +663,24 @@ const gpu_renderer_detail::AtlasEntry* GpuRenderer::Impl::glyph(const gpu_render
 
 void GpuRenderer::Impl::flush_glyphs(GpuStats& stats) {
   if (pending_glyphs.empty()) return;
+  const size_t count = pending_glyphs.size() / 4;
   glUseProgram(glyph_program);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, atlas);
   glBindVertexArray(glyph_vao);
+  if (count > glyph_index_capacity) {
+    glyph_index_capacity = std::max(count, glyph_index_capacity * 2);
+    std::vector<uint32_t> indices;
+    indices.reserve(glyph_index_capacity * 6);
+    for (uint32_t g = 0; g < uint32_t(glyph_index_capacity); ++g)
+      for (uint32_t k : {0u, 1u, 2u, 2u, 1u, 3u}) indices.push_back(g * 4 + k);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+  }
   glBindBuffer(GL_ARRAY_BUFFER, glyph_buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending_glyphs.size() * sizeof(GlyphInstance)), pending_glyphs.data(),
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(pending_glyphs.size() * sizeof(GlyphVertex)), pending_glyphs.data(),
                GL_STREAM_DRAW);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(pending_glyphs.size()));
+  glDrawElements(GL_TRIANGLES, GLsizei(count * 6), GL_UNSIGNED_INT, nullptr);
   stats.draw_calls++;
   pending_glyphs.clear();
 }

@@ -129,31 +129,28 @@ void main() {
 )";
 
 inline constexpr const char* kGlyphVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_corner;
-layout(location = 1) in vec4 a_rect;
-layout(location = 2) in vec4 a_atlas;
-layout(location = 3) in vec4 a_color;
-layout(location = 4) in vec4 a_clip;
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec4 a_atlas;
+layout(location = 2) in vec4 a_color;
 uniform vec2 u_size;
-flat out vec4 v_rect, v_atlas, v_color, v_clip;
+flat out vec4 v_atlas, v_color;
 void main() {
-  vec2 p = a_rect.xy + a_rect.zw * a_corner;
-  gl_Position = vec4(p.x / u_size.x * 2.0 - 1.0, 1.0 - p.y / u_size.y * 2.0, 0.0, 1.0);
-  v_rect = a_rect; v_atlas = a_atlas; v_color = a_color; v_clip = a_clip;
+  gl_Position = vec4(a_position.x / u_size.x * 2.0 - 1.0, 1.0 - a_position.y / u_size.y * 2.0, 0.0, 1.0);
+  v_atlas = a_atlas;
+  v_color = a_color;
 }
 )";
 
-// Glyphs sit on whole pixels, so each pixel reads one atlas texel. The clip is
-// whole pixels too (left, top, right, bottom).
+// Glyphs sit on whole pixels, already cut to their clip, so each pixel reads
+// one atlas texel: the pixel plus the glyph's atlas offset.
 inline constexpr const char* kGlyphFragment = R"(#version 330 core
-flat in vec4 v_rect, v_atlas, v_color, v_clip;
+flat in vec4 v_atlas, v_color;
 uniform vec2 u_size;
 uniform sampler2D u_atlas;
 out vec4 o_color;
 void main() {
   vec2 p = floor(vec2(gl_FragCoord.x, u_size.y - gl_FragCoord.y));
-  if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
-  vec4 texel = texelFetch(u_atlas, ivec2(v_atlas.xy + p - v_rect.xy), 0);
+  vec4 texel = texelFetch(u_atlas, ivec2(p + v_atlas.xy), 0);
   if (v_atlas.z > 0.5)
     o_color = texel * v_color.a;
   else
