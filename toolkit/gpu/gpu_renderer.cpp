@@ -633,6 +633,7 @@ const gpu_renderer_detail::AtlasEntry* GpuRenderer::Impl::glyph(const gpu_render
     // Full: draw what waits on the old glyphs, then start the atlas again.
     flush_glyphs(stats);
     glyphs.clear();
+    stats.atlas_restarts++;
     shelf_x = shelf_y = shelf_height = 0;
   }
   e.present = true;

@@ -23,6 +23,7 @@ class GlContext;
 struct GpuStats {
   uint64_t quads = 0, quad_draws = 0;
   uint64_t glyphs = 0, glyphs_uploaded = 0, text_items = 0;
+  uint64_t atlas_restarts = 0;  // the glyph atlas filled up and was emptied
   uint64_t canvas_items = 0, canvas_rasterised = 0;
   uint64_t draw_calls = 0;
 };

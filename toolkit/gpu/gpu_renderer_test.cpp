@@ -217,6 +217,27 @@ TEST_F(Gpu, GlyphsComeFromTheAtlasOnceRasterised) {
   EXPECT_EQ(renderer_->stats().glyphs_uploaded, 0u);
 }
 
+// Big glyphs fill the atlas part-way through a frame: what was queued on the
+// old glyphs is drawn before the atlas starts again, so the frame still
+// matches the software one.
+TEST_F(Gpu, AFullGlyphAtlasStartsAgainWithoutLosingQueuedText) {
+  const Size size{2000, 1200};
+  Renderer r;
+  // Every size is a new set of atlas entries; together they outgrow the atlas.
+  for (int k = 0; k < 10; ++k) {
+    TextRun run;
+    run.content = "ABCDEFGHIJKL MNOPQRSTUVWX YZabcdefghij klmnopqrstuv wxyz0123456789";
+    run.size = float(100 + 10 * k);
+    run.bounds = size;
+    r.fill_text(run, {0, 0}, Color::hex(0xD1D4DC, 0.5f), Rectangle::from_size(size));
+  }
+  const PixelBuffer gpu = gpu_frame(r, size, 1, kBlack);
+  EXPECT_GE(renderer_->stats().atlas_restarts, 1u);
+  const PixelBuffer soft = soft_frame(r, size, 1, kBlack);
+  const size_t total = size_t(size.width * size.height);
+  EXPECT_LE(compare(soft, gpu, 24, total / 1000, "atlas"), total / 1000);
+}
+
 // Text and quads recorded in one layer: all quads first, then canvas, then
 // text; a later layer covers the earlier one's text.
 TEST_F(Gpu, DrawOrderFollowsTheLayers) {
