@@ -297,6 +297,23 @@ TEST_F(Gpu, ColoursPassTheThemeSubstitution) {
   EXPECT_EQ(count_differing_pixels(soft_frame(r, {80, 50}, 1, kWhite), gpu, 24), 0u);
 }
 
+// Malformed canvas input draws nothing rather than reading past its data: an
+// image with fewer pixels than its size says, a mesh index past its vertices.
+TEST_F(Gpu, MalformedCanvasInputDrawsNothing) {
+  Renderer r;
+  auto short_image = std::make_shared<Image>();
+  short_image->width = 64, short_image->height = 64;
+  short_image->rgba.assign(16, 255);
+  r.draw_primitive(primitive::DrawImage{short_image, {0, 0, 40, 40}, 1});
+  primitive::Mesh bad;
+  bad.vertices = {{{0, 0}, kWhite}, {{40, 0}, kWhite}, {{0, 40}, kWhite}};
+  bad.indices = {0, 1, 7};
+  r.draw_primitive(bad);
+  const PixelBuffer gpu = gpu_frame(r, {40, 40}, 1, kBlack);
+  for (int y = 0; y < 40; y += 7)
+    for (int x = 0; x < 40; x += 7) EXPECT_EQ(gpu.rgba_at(x, y), (std::array<uint8_t, 4>{0, 0, 0, 255}));
+}
+
 // A forced failure names what failed, and the renderer is not made.
 class GpuFailure : public Gpu {
  protected:
