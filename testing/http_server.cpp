@@ -147,14 +147,33 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session>
     parser_.emplace();
     parser_->body_limit(shared_->body_limit);
     parser_->header_limit(1u << 20);
-    http::async_read(stream_, buffer_, *parser_,
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->on_header(ec); });
+  }
+
+  // A client that asks to be told to go on before sending its body (curl does
+  // for large bodies) is told at once, as a real server would.
+  void on_header(error_code ec) {
+    if (ec || parser_->is_done()) return on_request(ec);
+    if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return read_body();
+    static constexpr std::string_view kGoOn = "HTTP/1.1 100 Continue\r\n\r\n";
+    net::async_write(stream_, net::buffer(kGoOn.data(), kGoOn.size()),
                      [self = this->shared_from_this()](error_code ec, size_t) {
-                       self->on_request(ec);
+                       if (ec) return self->close();
+                       self->read_body();
                      });
+  }
+
+  void read_body() {
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->on_request(ec); });
   }
 
   void on_request(error_code ec) {
     if (ec == http::error::body_limit) {
+      head_ = false;
       reply_ = Reply::text(413, "request body too large");
       reply_.headers.push_back({"Connection", "close"});
       return send_answer();
@@ -223,10 +242,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session>
         !has_header(reply_.headers, "Transfer-Encoding"))
       response_->set(http::field::content_length, std::to_string(reply_.body.size()));
     if (!head_ && !bodiless) response_->body() = reply_.body;
-    http::async_write(stream_, *response_,
-                      [self = this->shared_from_this()](error_code ec, size_t) {
-                        self->after_answer(ec);
-                      });
+    http::async_write(
+        stream_, *response_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->after_answer(ec); });
   }
 
   void send_chunked() {
@@ -378,8 +396,8 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
 uint16_t HttpServer::port() const { return impl_->port; }
 
 std::string HttpServer::base_url() const {
-  return std::string(impl_->transport == Transport::tls ? "https" : "http") + "://127.0.0.1:" +
-         std::to_string(impl_->port);
+  return std::string(impl_->transport == Transport::tls ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 std::string HttpServer::url(std::string_view target) const {
@@ -455,8 +473,8 @@ RecordedRequest HttpServer::last_request() const {
 
 bool HttpServer::wait_for_requests(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->requests.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->requests.size() >= count; });
 }
 
 void HttpServer::clear_requests() {

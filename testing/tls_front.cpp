@@ -56,7 +56,8 @@ class Relay : public std::enable_shared_from_this<Relay> {
 
   // Server to client.
   void pump_down() {
-    inner_.async_read_some(net::buffer(down_), [self = shared_from_this()](error_code ec, size_t n) {
+    inner_.async_read_some(net::buffer(down_), [self = shared_from_this()](error_code ec,
+                                                                           size_t n) {
       if (ec == net::error::eof) return self->finish_down();
       if (ec) return self->close_all();  // the server dropped the connection
       net::async_write(self->outer_, net::buffer(self->down_, n), [self](error_code ec, size_t) {

@@ -103,8 +103,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
     RecordedRequest req;
     req.method = std::string(msg.method_string());
     req.target = std::string(msg.target());
-    req.version = "HTTP/" + std::to_string(msg.version() / 10) + "." +
-                  std::to_string(msg.version() % 10);
+    req.version =
+        "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
     for (const auto& field : msg)
       req.headers.push_back({std::string(field.name_string()), std::string(field.value())});
     req.body = msg.body();
@@ -144,7 +144,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       }
       shared_->changed.notify_all();
     });
-    ws_.async_accept(parser_->release(), [self = this->shared_from_this()](error_code ec) {
+    request_ = parser_->release();
+    ws_.async_accept(request_, [self = this->shared_from_this()](error_code ec) {
       if (ec) return self->drop_now();
       self->on_open();
     });
@@ -177,7 +178,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       shared_->live[id_] = this->weak_from_this();
       greeting = shared_->on_connect;
     }
-    for (WsFrame& f : greeting) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+    for (WsFrame& f : greeting)
+      queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
     shared_->changed.notify_all();
     write_next();
     read_message();
@@ -208,7 +210,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       } catch (const std::exception&) {
         answer.clear();
       }
-      for (WsFrame& f : answer) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+      for (WsFrame& f : answer)
+        queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
       write_next();
     }
     read_message();
@@ -291,6 +294,7 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
   beast::flat_buffer read_buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
+  http::request<http::string_body> request_;  // the upgrade, kept for the accept
   RecordedRequest upgrade_;
   std::deque<Outgoing> queue_;
   Outgoing current_;
@@ -403,8 +407,8 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
 uint16_t WsServer::port() const { return impl_->port; }
 
 std::string WsServer::url() const {
-  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") + "://127.0.0.1:" +
-         std::to_string(impl_->port) + impl_->shared->path;
+  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") +
+         "://127.0.0.1:" + std::to_string(impl_->port) + impl_->shared->path;
 }
 
 void WsServer::on_connect_send(std::vector<WsFrame> frames) {
@@ -450,8 +454,8 @@ std::vector<WsMessage> WsServer::messages() const {
 
 bool WsServer::wait_for_upgrade_requests(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->upgrades.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->upgrades.size() >= count; });
 }
 
 bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds timeout) const {
@@ -462,8 +466,8 @@ bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds time
 
 bool WsServer::wait_for_messages(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->messages.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->messages.size() >= count; });
 }
 
 bool WsServer::wait_for_closed(uint64_t connection, std::chrono::milliseconds timeout) const {
@@ -487,7 +491,8 @@ bool WsServer::wait_for_pings(uint64_t connection, size_t count,
 
 bool WsServer::send(WsFrame frame, uint64_t connection) {
   using ws_server_detail::Outgoing;
-  return impl_->act(connection, Outgoing{Outgoing::Op::frame, frame.kind, std::move(frame.data), 0});
+  return impl_->act(connection,
+                    Outgoing{Outgoing::Op::frame, frame.kind, std::move(frame.data), 0});
 }
 
 bool WsServer::send_text(std::string data, uint64_t connection) {
@@ -505,7 +510,8 @@ bool WsServer::ping(std::string payload, uint64_t connection) {
 
 bool WsServer::close(uint16_t code, std::string reason, uint64_t connection) {
   using ws_server_detail::Outgoing;
-  return impl_->act(connection, Outgoing{Outgoing::Op::close, WsKind::text, std::move(reason), code});
+  return impl_->act(connection,
+                    Outgoing{Outgoing::Op::close, WsKind::text, std::move(reason), code});
 }
 
 bool WsServer::drop(uint64_t connection) {
