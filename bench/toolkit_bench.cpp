@@ -24,7 +24,8 @@ Element<int> big_view(int price_tick) {
     Row<int> row;
     for (int c = 0; c < 24; ++c) {
       const int v = r * 24 + c + (r == 0 && c == 0 ? price_tick : 0);
-      row.push(Container<int>(Text<int>(std::to_string(v / 100) + "." + std::to_string(v % 100)).size(12))
+      row.push(Container<int>(
+                   Text<int>(std::to_string(v / 100) + "." + std::to_string(v % 100)).size(12))
                    .width(Length::fixed(76))
                    .padding(Padding(2)));
       if (c % 4 == 3) row.push(Space<int>::with_width(Length::fixed(4)));
@@ -57,7 +58,8 @@ struct Frame {
     ui.rebuild(big_view(tick), r);
     r.clear();
     ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
-    return surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
+    return surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
+                           r.layers().active_layers());
   }
 };
 
@@ -67,7 +69,8 @@ void BM_FullSoftwareRedraw1080p(benchmark::State& state) {
   Renderer& r = f.r;
   for (auto _ : state) {
     f.surface.configure(1920, 1080);  // no history: the whole window is drawn
-    f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
+    f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
+                      r.layers().active_layers());
   }
   state.counters["glyphs"] = double(f.soft.stats().glyphs);
 }
@@ -85,7 +88,8 @@ void BM_OnePriceChangesDraw(benchmark::State& state) {
     f.r.clear();
     f.ui.draw(f.r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
     state.ResumeTiming();
-    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), f.r.layers().active_layers());
+    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
+                               f.r.layers().active_layers());
     benchmark::DoNotOptimize(d);
   }
   state.counters["glyphs"] = double(f.soft.stats().glyphs);
@@ -97,7 +101,8 @@ void BM_IdleFrame(benchmark::State& state) {
   f.draw(0);
   uint64_t drawn = 0;
   for (auto _ : state) {
-    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), f.r.layers().active_layers());
+    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
+                               f.r.layers().active_layers());
     drawn += d.size();
   }
   state.counters["rects_drawn"] = double(drawn);
