@@ -4,7 +4,9 @@
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
+#include "native/src/shell/stand_in_controls.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/controls/scrollable.h"
 #include "toolkit/widget/space.h"
 
 namespace kova {
@@ -13,13 +15,13 @@ namespace desk_body_detail {
 
 using Msg = ShellMsg;
 
-void place(const PaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
+void place(const DeskPaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
   if (n.is_leaf() || n.parts.size() != 2) {
     out.push_back({n.pane, r});
     return;
   }
   const float ratio = std::clamp(n.ratio, 0.0f, 1.0f);
-  if (n.axis == PaneNode::Axis::vertical) {
+  if (n.axis == DeskPaneNode::Axis::vertical) {
     const float first = std::max(std::round(r.width * ratio - spacing / 2), 0.0f);
     const float second = std::max(r.width - first - spacing, 0.0f);
     place(n.parts[0], {r.x, r.y, first, r.height}, spacing, out);
@@ -87,13 +89,15 @@ ShellElement group_list(std::string_view group, ShellWindowId window, bool ar) {
                     .width(ui::Length::fill())
                     .push(bidi_text<Msg>(t->title(ar)).size(13).color(shell_colors::kLight))
                     .push(bidi_text<Msg>(t->description(ar)).size(11).color(shell_colors::kMuted));
-    col.push(ShellButton<Msg>(std::move(body))
+    col.push(ui::Button<Msg>(std::move(body))
                  .width(ui::Length::fill())
                  .padding(ui::Padding(6, 8))
                  .on_press(Msg{shell_msg::OpenToolFromList{std::string(t.id()), window}})
                  .style(list_entry_style));
   }
-  return ui::Container<Msg>(std::move(col).clip(true))
+  return ui::Container<Msg>(ui::Scrollable<Msg>(std::move(col))
+                                .width(ui::Length::fill())
+                                .height(ui::Length::fill()))
       .width(ui::Length::fixed(kGroupListWidth))
       .height(ui::Length::fill())
       .clip(true)
@@ -108,7 +112,8 @@ ui::Size pane_area_size(const ShellState& s, ShellWindowId window, const ShellWi
           std::max(w.height - kTopBarHeight - kStatusBarHeight, 120.0f)};
 }
 
-std::vector<PaneRegion> pane_regions(const PaneNode& layout, ui::Rectangle area, float spacing) {
+std::vector<PaneRegion> pane_regions(const DeskPaneNode& layout, ui::Rectangle area,
+                                     float spacing) {
   std::vector<PaneRegion> out;
   desk_body_detail::place(layout, area, spacing, out);
   return out;

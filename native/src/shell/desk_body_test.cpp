@@ -75,7 +75,7 @@ TEST(DeskBody, RegionsTileTheAreaWithTheSpacing) {
   EXPECT_EQ(regions[2].rect.x, regions[0].rect.width + 1);
   EXPECT_EQ(regions[3].rect.y, regions[2].rect.height + 1);
   // One leaf takes the whole area.
-  EXPECT_EQ(pane_regions(PaneNode::leaf(5), {0, 0, 600, 400}, 1)[0].rect,
+  EXPECT_EQ(pane_regions(DeskPaneNode::leaf(5), {0, 0, 600, 400}, 1)[0].rect,
             (ui::Rectangle{0, 0, 600, 400}));
 }
 

@@ -6,6 +6,8 @@
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/controls/scrollable.h"
+#include "toolkit/input/text_input.h"
 #include "toolkit/widget/mapped.h"
 #include "toolkit/widget/space.h"
 
@@ -57,11 +59,11 @@ ShellElement picker_entry(std::string_view title, std::string_view subtitle, Msg
                   .width(ui::Length::fill())
                   .push(bidi_text<Msg>(title).size(13).color(shell_colors::kLight))
                   .push(bidi_text<Msg>(subtitle).size(11).color(shell_colors::kMuted));
-  return ShellButton<Msg>(std::move(body))
+  return ui::Button<Msg>(std::move(body))
       .width(ui::Length::fill())
       .padding(ui::Padding(6, 10))
       .on_press(std::move(msg))
-      .style(plain ? ButtonStyleFn(plain_button_style) : ButtonStyleFn(list_entry_style));
+      .style(plain ? ui::ButtonClass(plain_button_style) : ui::ButtonClass(list_entry_style));
 }
 
 }  // namespace pane_body_detail
@@ -126,11 +128,11 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
 
   ui::Column<Msg> col;
   col.spacing(6).max_width(460).width(ui::Length::fill());
-  col.push(ShellTextInput<Msg>(ar ? "ابحث عن أداة" : "Find a tool", record.picker_query)
+  col.push(ui::TextInput<Msg>(ar ? "ابحث عن أداة" : "Find a tool", record.picker_query)
                .id("findtool")
                .size(13)
                .padding(ui::Padding(5, 8))
-               .on_input([window, pane](std::string t) {
+               .on_change([window, pane](std::string t) {
                  return Msg{shell_msg::PickerQuery{window, pane, std::move(t)}};
                }));
   for (const PickerLine& line : picker_lines(query)) {
@@ -150,10 +152,10 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
       col.push(d::picker_entry(m->title, ar ? "أداة بنيتها" : "A tool you built",
                                Msg{shell_msg::ChooseMemberTool{m->id, window, pane}}, true));
   }
-  return ui::Container<Msg>(std::move(col).clip(true))
+  return ui::Scrollable<Msg>(std::move(col))
       .width(ui::Length::fill())
       .height(ui::Length::fill())
-      .clip(true);
+      .direction(ui::ScrollDirection::vertical_bar(ui::Scrollbar{10, 0, 10}));
 }
 
 ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,

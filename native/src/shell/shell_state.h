@@ -20,18 +20,19 @@ namespace kova {
 // A window's pane layout: a leaf pane, or a split of exactly two parts.
 // `vertical` splits place the parts side by side (a vertical dividing line),
 // horizontal ones place them one above the other.
-struct PaneNode {
+struct DeskPaneNode {
   enum class Axis : uint8_t { horizontal, vertical };
   ShellPaneId pane = 0;  // a leaf when `parts` is empty
   uint64_t split = 0;    // the split's handle
   Axis axis = Axis::vertical;
   float ratio = 0.5f;
-  std::vector<PaneNode> parts;
+  std::vector<DeskPaneNode> parts;
 
   bool is_leaf() const { return parts.empty(); }
-  static PaneNode leaf(ShellPaneId id) { return PaneNode{id, 0, Axis::vertical, 0.5f, {}}; }
-  static PaneNode split_of(uint64_t handle, Axis axis, float ratio, PaneNode a, PaneNode b) {
-    PaneNode n{0, handle, axis, ratio, {}};
+  static DeskPaneNode leaf(ShellPaneId id) { return DeskPaneNode{id, 0, Axis::vertical, 0.5f, {}}; }
+  static DeskPaneNode split_of(uint64_t handle, Axis axis, float ratio, DeskPaneNode a,
+                               DeskPaneNode b) {
+    DeskPaneNode n{0, handle, axis, ratio, {}};
     n.parts.push_back(std::move(a));
     n.parts.push_back(std::move(b));
     return n;
@@ -50,7 +51,7 @@ struct ShellPane {
 struct ShellWindow {
   float width = 1000;
   float height = 680;
-  PaneNode layout;
+  DeskPaneNode layout;
   std::optional<ShellPaneId> maximised;
   std::optional<ShellPaneId> focused;
   std::map<ShellPaneId, ShellPane> panes;

@@ -7,16 +7,16 @@ namespace kova {
 
 namespace shell_styles_detail {
 
-bool hovered(ButtonStatus s) { return s == ButtonStatus::Hovered; }
-bool hovered_or_pressed(ButtonStatus s) {
-  return s == ButtonStatus::Hovered || s == ButtonStatus::Pressed;
+bool hovered(ui::ButtonStatus s) { return s == ui::ButtonStatus::Hovered; }
+bool hovered_or_pressed(ui::ButtonStatus s) {
+  return s == ui::ButtonStatus::Hovered || s == ui::ButtonStatus::Pressed;
 }
 
 ui::Border border(ui::Color c, float width, ui::Radius r) { return ui::Border{c, width, r}; }
 ui::Border radius_only(ui::Radius r) { return ui::Border{ui::kTransparent, 0, r}; }
 
-ButtonStyle button(std::optional<ui::Color> bg, ui::Color text, ui::Border b) {
-  ButtonStyle s;
+ui::ButtonStyle button(std::optional<ui::Color> bg, ui::Color text, ui::Border b) {
+  ui::ButtonStyle s;
   if (bg) s.background = ui::Background{*bg};
   s.text_color = text;
   s.border = b;
@@ -42,7 +42,7 @@ std::optional<double> parse_number(std::string_view s) {
 
 namespace ssd = shell_styles_detail;
 
-ButtonStyle sized_button_style(const ui::Theme& t, ButtonStatus s, bool selected) {
+ui::ButtonStyle sized_button_style(const ui::Theme& t, ui::ButtonStatus s, bool selected) {
   const ui::Radius r = std::min(t.radius_small, 6.0f);
   if (selected)
     return ssd::button(shell_colors::kRule, shell_colors::kWhiteText, ssd::radius_only(r));
@@ -51,93 +51,79 @@ ButtonStyle sized_button_style(const ui::Theme& t, ButtonStatus s, bool selected
   return ssd::button(std::nullopt, shell_colors::kMuted, ssd::radius_only(r));
 }
 
-ButtonStyle selectable_chip_style(const ui::Theme&, ButtonStatus s, bool selected) {
+ui::ButtonStyle selectable_chip_style(const ui::Theme&, ui::ButtonStatus s, bool selected) {
   if (selected)
     return ssd::button(shell_colors::kRule, shell_colors::kLight, ssd::radius_only(999));
   return ssd::button(ssd::hovered(s) ? std::optional(shell_colors::kHover) : std::nullopt,
                      shell_colors::kLight, ssd::border(shell_colors::kRule, 1, 999));
 }
 
-ButtonStyle outlined_chip_style(const ui::Theme&, ButtonStatus s) {
+ui::ButtonStyle outlined_chip_style(const ui::Theme&, ui::ButtonStatus s) {
   return ssd::button(ssd::hovered_or_pressed(s) ? shell_colors::kDimBorder : shell_colors::kRule,
                      shell_colors::kWhiteText, ssd::border(shell_colors::kDimBorder, 1, 4));
 }
 
-ButtonStyle link_swatch_button_style(const ui::Theme&, ButtonStatus s) {
+ui::ButtonStyle link_swatch_button_style(const ui::Theme&, ui::ButtonStatus s) {
   return ssd::button(ssd::hovered(s) ? std::optional(shell_colors::kHover) : std::nullopt,
                      shell_colors::kLight, ssd::radius_only(4));
 }
 
-ButtonStyle palette_row_style(const ui::Theme&, ButtonStatus s, bool highlighted) {
+ui::ButtonStyle palette_row_style(const ui::Theme&, ui::ButtonStatus s, bool highlighted) {
   return ssd::button(
       highlighted || ssd::hovered(s) ? std::optional(shell_colors::kRule) : std::nullopt,
       shell_colors::kLight, ssd::radius_only(4));
 }
 
-ButtonStyle title_chip_style(const ui::Theme&, ButtonStatus s, std::optional<ui::Color> border,
-                             bool selected) {
+ui::ButtonStyle title_chip_style(const ui::Theme&, ui::ButtonStatus s,
+                                 std::optional<ui::Color> border, bool selected) {
   return ssd::button(ssd::hovered(s) || selected ? shell_colors::kDimBorder : shell_colors::kHover,
                      shell_colors::kLight,
                      ssd::border(border.value_or(shell_colors::kDimBorder), 1, 4));
 }
 
-ButtonStyle title_outline_toggle_style(const ui::Theme&, ButtonStatus s, bool on) {
+ui::ButtonStyle title_outline_toggle_style(const ui::Theme&, ui::ButtonStatus s, bool on) {
   return ssd::button(ssd::hovered(s) ? std::optional(shell_colors::kHover) : std::nullopt,
                      shell_colors::kLight,
                      ssd::border(on ? shell_colors::kBlue : shell_colors::kDimBorder, 1, 3));
 }
 
-ButtonStyle row_button_style(const ui::Theme&, ButtonStatus s) {
+ui::ButtonStyle row_button_style(const ui::Theme&, ui::ButtonStatus s) {
   return ssd::button(ssd::hovered(s) ? std::optional(shell_colors::kHover) : std::nullopt,
                      shell_colors::kLight, ssd::radius_only(0));
 }
 
-ButtonStyle chip_button_style(const ui::Theme&, ButtonStatus) {
+ui::ButtonStyle chip_button_style(const ui::Theme&, ui::ButtonStatus) {
   return ssd::button(shell_colors::kHover, shell_colors::kLight,
                      ssd::border(shell_colors::kRule, 1, 4));
 }
 
-ButtonStyle plain_button_style(const ui::Theme&, ButtonStatus) {
+ui::ButtonStyle plain_button_style(const ui::Theme&, ui::ButtonStatus) {
   return ssd::button(std::nullopt, shell_colors::kLight, ssd::radius_only(0));
 }
 
-ButtonStyle swatch_button_style(const ui::Theme&, ButtonStatus s, ui::Color fill,
-                                ui::Color border) {
+ui::ButtonStyle swatch_button_style(const ui::Theme&, ui::ButtonStatus s, ui::Color fill,
+                                    ui::Color border) {
   return ssd::button(ssd::hovered(s) ? shell_colors::kHover : fill, shell_colors::kLight,
                      ssd::border(border, 1, 4));
 }
 
-ButtonStyle pill_toggle_style(const ui::Theme&, ButtonStatus, bool selected) {
+ui::ButtonStyle pill_toggle_style(const ui::Theme&, ui::ButtonStatus, bool selected) {
   if (selected)
     return ssd::button(shell_colors::kRule, shell_colors::kLight, ssd::radius_only(999));
   return ssd::button(std::nullopt, shell_colors::kLight, ssd::border(shell_colors::kRule, 1, 999));
 }
 
-ButtonStyle choice_pill_style(const ui::Theme&, ButtonStatus, bool selected, float radius) {
+ui::ButtonStyle choice_pill_style(const ui::Theme&, ui::ButtonStatus, bool selected, float radius) {
   if (selected)
     return ssd::button(shell_colors::kRule, shell_colors::kLight, ssd::radius_only(radius));
   return ssd::button(std::nullopt, shell_colors::kLight,
                      ssd::border(shell_colors::kRule, 1, radius));
 }
 
-ButtonStyle list_entry_style(const ui::Theme&, ButtonStatus s) {
+ui::ButtonStyle list_entry_style(const ui::Theme&, ui::ButtonStatus s) {
   return ssd::button(
       ssd::hovered_or_pressed(s) ? std::optional(shell_colors::kHover) : std::nullopt,
       shell_colors::kLight, ssd::radius_only(4));
-}
-
-ButtonStyle primary_button_style(const ui::Theme& t, ButtonStatus s) {
-  ui::Color bg = t.accent;
-  if (s == ButtonStatus::Hovered) bg = bg.with_alpha(0.85f);
-  if (s == ButtonStatus::Disabled) bg = bg.with_alpha(0.5f);
-  return ssd::button(bg, t.on_accent, ssd::radius_only(2));
-}
-
-ButtonStyle secondary_button_style(const ui::Theme& t, ButtonStatus s) {
-  ui::Color bg = t.surface_alt;
-  if (s == ButtonStatus::Hovered) bg = t.line_strong;
-  if (s == ButtonStatus::Disabled) bg = bg.with_alpha(0.5f);
-  return ssd::button(bg, t.text, ssd::radius_only(2));
 }
 
 ui::ContainerStyle link_swatch_style(const ui::Theme&, ui::Color colour, uint8_t link,

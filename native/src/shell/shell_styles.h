@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "native/src/shell/stand_in_controls.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/controls/button.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/space.h"
 
@@ -17,27 +17,25 @@ namespace kova {
 using ContainerStyleFn = std::function<ui::ContainerStyle(const ui::Theme&)>;
 
 // ---- Button styles ----
-ButtonStyle sized_button_style(const ui::Theme& t, ButtonStatus s, bool selected);
-ButtonStyle selectable_chip_style(const ui::Theme& t, ButtonStatus s, bool selected);
-ButtonStyle outlined_chip_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle link_swatch_button_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle palette_row_style(const ui::Theme& t, ButtonStatus s, bool highlighted);
-ButtonStyle title_chip_style(const ui::Theme& t, ButtonStatus s, std::optional<ui::Color> border,
-                             bool selected);
-ButtonStyle title_outline_toggle_style(const ui::Theme& t, ButtonStatus s, bool on);
-ButtonStyle row_button_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle chip_button_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle plain_button_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle swatch_button_style(const ui::Theme& t, ButtonStatus s, ui::Color fill,
-                                ui::Color border);
-ButtonStyle pill_toggle_style(const ui::Theme& t, ButtonStatus s, bool selected);
+ui::ButtonStyle sized_button_style(const ui::Theme& t, ui::ButtonStatus s, bool selected);
+ui::ButtonStyle selectable_chip_style(const ui::Theme& t, ui::ButtonStatus s, bool selected);
+ui::ButtonStyle outlined_chip_style(const ui::Theme& t, ui::ButtonStatus s);
+ui::ButtonStyle link_swatch_button_style(const ui::Theme& t, ui::ButtonStatus s);
+ui::ButtonStyle palette_row_style(const ui::Theme& t, ui::ButtonStatus s, bool highlighted);
+ui::ButtonStyle title_chip_style(const ui::Theme& t, ui::ButtonStatus s,
+                                 std::optional<ui::Color> border, bool selected);
+ui::ButtonStyle title_outline_toggle_style(const ui::Theme& t, ui::ButtonStatus s, bool on);
+ui::ButtonStyle row_button_style(const ui::Theme& t, ui::ButtonStatus s);
+ui::ButtonStyle chip_button_style(const ui::Theme& t, ui::ButtonStatus s);
+ui::ButtonStyle plain_button_style(const ui::Theme& t, ui::ButtonStatus s);
+ui::ButtonStyle swatch_button_style(const ui::Theme& t, ui::ButtonStatus s, ui::Color fill,
+                                    ui::Color border);
+ui::ButtonStyle pill_toggle_style(const ui::Theme& t, ui::ButtonStatus s, bool selected);
 // Looks at neither the theme nor the status.
-ButtonStyle choice_pill_style(const ui::Theme& t, ButtonStatus s, bool selected, float radius);
+ui::ButtonStyle choice_pill_style(const ui::Theme& t, ui::ButtonStatus s, bool selected,
+                                  float radius);
 // The group tool list's and the picker's entries: fill only while hovered or pressed.
-ButtonStyle list_entry_style(const ui::Theme& t, ButtonStatus s);
-// The theme's filled buttons of the legal notice (corner radius 2, half opacity when disabled).
-ButtonStyle primary_button_style(const ui::Theme& t, ButtonStatus s);
-ButtonStyle secondary_button_style(const ui::Theme& t, ButtonStatus s);
+ui::ButtonStyle list_entry_style(const ui::Theme& t, ui::ButtonStatus s);
 
 // ---- Container styles ----
 ui::ContainerStyle link_swatch_style(const ui::Theme& t, ui::Color colour, uint8_t link,
@@ -71,10 +69,10 @@ ui::Element<Msg> sized_button(ui::Element<Msg> content, std::optional<Msg> on_pr
                  .width(ui::Length::fixed(width))
                  .height(ui::Length::fixed(height))
                  .center();
-  return ShellButton<Msg>(std::move(box))
-      .on_press(std::move(on_press))
+  return ui::Button<Msg>(std::move(box))
+      .on_press_maybe(std::move(on_press))
       .padding(ui::Padding(0))
-      .style([selected](const ui::Theme& t, ButtonStatus s) {
+      .style([selected](const ui::Theme& t, ui::ButtonStatus s) {
         return sized_button_style(t, s, selected);
       });
 }
@@ -84,10 +82,10 @@ ui::Element<Msg> selectable_chip(bool selected, std::string_view label,
                                  std::optional<Msg> on_press) {
   auto text = bidi_text<Msg>(label).size(11).color(selected ? shell_colors::kWhiteText
                                                             : shell_colors::kMuted);
-  return ShellButton<Msg>(std::move(text))
-      .on_press(std::move(on_press))
+  return ui::Button<Msg>(std::move(text))
+      .on_press_maybe(std::move(on_press))
       .padding(ui::Padding(2, 9))
-      .style([selected](const ui::Theme& t, ButtonStatus s) {
+      .style([selected](const ui::Theme& t, ui::ButtonStatus s) {
         return selectable_chip_style(t, s, selected);
       });
 }

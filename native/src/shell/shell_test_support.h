@@ -18,11 +18,12 @@ inline ShellWindow default_desk_window() {
   ShellWindow w;
   w.width = 1360;
   w.height = 860;
-  using A = PaneNode::Axis;
-  w.layout = PaneNode::split_of(
+  using A = DeskPaneNode::Axis;
+  w.layout = DeskPaneNode::split_of(
       1, A::vertical, 0.58f,
-      PaneNode::split_of(2, A::horizontal, 0.5f, PaneNode::leaf(1), PaneNode::leaf(2)),
-      PaneNode::split_of(3, A::horizontal, 0.34f, PaneNode::leaf(3), PaneNode::leaf(4)));
+      DeskPaneNode::split_of(2, A::horizontal, 0.5f, DeskPaneNode::leaf(1), DeskPaneNode::leaf(2)),
+      DeskPaneNode::split_of(3, A::horizontal, 0.34f, DeskPaneNode::leaf(3),
+                             DeskPaneNode::leaf(4)));
   const std::pair<const char*, const char*> panes[] = {
       {"gamma-levels", "SPX"}, {"net-drift", "SPX"}, {"market-climate", ""}, {"news-feed", ""}};
   ShellPaneId id = 1;

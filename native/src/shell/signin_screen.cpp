@@ -2,6 +2,7 @@
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/input/text_input.h"
 #include "toolkit/widget/space.h"
 
 namespace kova {
@@ -81,13 +82,13 @@ ShellElement hero(bool ar) {
 // A label over a text input whose Enter sends sign in.
 ShellElement labelled_input(std::string_view label, const std::string& value, bool masked,
                             std::function<Msg(std::string)> on_edit) {
-  auto input = ShellTextInput<Msg>("", value)
+  auto input = ui::TextInput<Msg>("", value)
                    .id(masked ? "signin.password" : "signin.email")
-                   .masked(masked)
+                   .secure(masked)
                    .size(14)
-                   .line_height(1.3f)
+                   .line_height(ui::LineHeight::relative(1.3f))
                    .padding(ui::Padding(12, 14))
-                   .on_input(std::move(on_edit))
+                   .on_change(std::move(on_edit))
                    .on_submit(Msg{shell_msg::SignIn{}});
   return ui::Column<Msg>()
       .spacing(6)
@@ -119,14 +120,15 @@ ShellElement card(const ShellState& s, bool ar) {
                         .shaping(ui::Shaping::Advanced)
                         .width(ui::Length::fill())
                         .align_x(ui::Horizontal::Center);
-  col.push(ShellButton<Msg>(std::move(label_text))
+  col.push(ui::Button<Msg>(std::move(label_text))
                .width(ui::Length::fill())
                .padding(ui::Padding(13))
-               .on_press(s.signing_in ? std::nullopt : std::optional<Msg>(Msg{shell_msg::SignIn{}}))
-               .style([](const ui::Theme& t, ButtonStatus st) {
-                 ButtonStyle b;
+               .on_press_maybe(s.signing_in ? std::nullopt
+                                            : std::optional<Msg>(Msg{shell_msg::SignIn{}}))
+               .style([](const ui::Theme& t, ui::ButtonStatus st) {
+                 ui::ButtonStyle b;
                  b.background = ui::Background{
-                     st == ButtonStatus::Hovered ? kSignInBlue.with_alpha(0.85f) : kSignInBlue};
+                     st == ui::ButtonStatus::Hovered ? kSignInBlue.with_alpha(0.85f) : kSignInBlue};
                  b.text_color = t.on_accent;
                  b.border.radius = t.radius_small;
                  return b;
@@ -136,11 +138,11 @@ ShellElement card(const ShellState& s, bool ar) {
   std::vector<ShellElement> link_row;
   link_row.push_back(ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink()));
   link_row.push_back(
-      ShellButton<Msg>(bidi_text<Msg>(ar ? "English" : "العربية").size(12).color(kMutedText))
+      ui::Button<Msg>(bidi_text<Msg>(ar ? "English" : "العربية").size(12).color(kMutedText))
           .padding(ui::Padding(0))
           .on_press(Msg{shell_msg::SwitchLanguage{}})
-          .style([](const ui::Theme&, ButtonStatus) {
-            ButtonStyle b;
+          .style([](const ui::Theme&, ui::ButtonStatus) {
+            ui::ButtonStyle b;
             b.text_color = kMutedText;
             return b;
           }));
@@ -169,11 +171,12 @@ ShellElement notice_box(std::string_view text, ui::Color color) {
 ShellElement notice_button(std::string_view label, Msg msg, bool primary) {
   auto text =
       bidi_text<Msg>(label).size(14).width(ui::Length::fill()).align_x(ui::Horizontal::Center);
-  return ShellButton<Msg>(std::move(text))
+  return ui::Button<Msg>(std::move(text))
       .width(ui::Length::fill())
       .padding(ui::Padding(9))
       .on_press(std::move(msg))
-      .style(primary ? ButtonStyleFn(primary_button_style) : ButtonStyleFn(secondary_button_style));
+      .style(primary ? ui::ButtonClass(ui::primary_button_style)
+                     : ui::ButtonClass(ui::secondary_button_style));
 }
 
 }  // namespace signin_screen_detail

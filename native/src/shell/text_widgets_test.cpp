@@ -114,12 +114,12 @@ TEST(GroupLabels, NamesIconsAndReadingOrder) {
 TEST(ShellStyles, LooksByStateAndCapture) {
   const ui::Theme t = ui::build_theme(ui::Look{});
   // Selected chip and pill: no border at all.
-  EXPECT_EQ(selectable_chip_style(t, ButtonStatus::Hovered, true).border.width, 0);
-  EXPECT_EQ(selectable_chip_style(t, ButtonStatus::Active, false).border.width, 1);
-  EXPECT_EQ(pill_toggle_style(t, ButtonStatus::Active, true).border.width, 0);
+  EXPECT_EQ(selectable_chip_style(t, ui::ButtonStatus::Hovered, true).border.width, 0);
+  EXPECT_EQ(selectable_chip_style(t, ui::ButtonStatus::Active, false).border.width, 1);
+  EXPECT_EQ(pill_toggle_style(t, ui::ButtonStatus::Active, true).border.width, 0);
   // The outline toggle keeps its width; only the colour follows the flag.
-  const auto on = title_outline_toggle_style(t, ButtonStatus::Active, true);
-  const auto off = title_outline_toggle_style(t, ButtonStatus::Hovered, false);
+  const auto on = title_outline_toggle_style(t, ui::ButtonStatus::Active, true);
+  const auto off = title_outline_toggle_style(t, ui::ButtonStatus::Hovered, false);
   EXPECT_EQ(on.border.width, 1);
   EXPECT_EQ(off.border.width, 1);
   EXPECT_EQ(on.border.color, shell_colors::kBlue);
@@ -132,15 +132,17 @@ TEST(ShellStyles, LooksByStateAndCapture) {
   EXPECT_EQ(none.border.color, shell_colors::kMuted);
   EXPECT_EQ(link_swatch_style(t, shell_colors::kBlue, 0, true).border.width, 2);
   // The choice pill looks at neither theme nor status.
-  for (auto s : {ButtonStatus::Active, ButtonStatus::Hovered, ButtonStatus::Pressed}) {
+  for (auto s : {ui::ButtonStatus::Active, ui::ButtonStatus::Hovered, ui::ButtonStatus::Pressed}) {
     const auto p = choice_pill_style(t, s, false, 0);
     EXPECT_FALSE(p.background);
     EXPECT_EQ(p.border.radius, ui::Radius(0));
   }
   // Rail buttons: selected, hovered and plain.
-  EXPECT_EQ(sized_button_style(t, ButtonStatus::Active, true).text_color, shell_colors::kWhiteText);
-  EXPECT_FALSE(sized_button_style(t, ButtonStatus::Active, false).background);
-  EXPECT_EQ(sized_button_style(t, ButtonStatus::Active, false).text_color, shell_colors::kMuted);
+  EXPECT_EQ(sized_button_style(t, ui::ButtonStatus::Active, true).text_color,
+            shell_colors::kWhiteText);
+  EXPECT_FALSE(sized_button_style(t, ui::ButtonStatus::Active, false).background);
+  EXPECT_EQ(sized_button_style(t, ui::ButtonStatus::Active, false).text_color,
+            shell_colors::kMuted);
 }
 
 TEST(ShellStyles, SizedButtonWithoutMessageIgnoresPresses) {
