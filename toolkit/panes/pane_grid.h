@@ -54,7 +54,7 @@ struct PaneGridAction {
   };
   struct Resizing {
     SplitId split;
-    Axis axis;
+    SplitAxis axis;
   };
   std::variant<Idle, Dragging, Resizing> action;
   std::vector<PaneId> ids;               // one per child node
@@ -156,7 +156,7 @@ class PaneGrid final : public Widget<Msg> {
     if (auto* d = std::get_if<PaneGridAction::Dragging>(&a.action))
       if (cursor.available && distance(cursor.position, d->origin) > 10) picked = {d->pane, d->origin};
     std::optional<std::pair<Rectangle, bool>> split_line;  // bounds, picked
-    std::optional<Axis> split_axis;
+    std::optional<SplitAxis> split_axis;
     const auto splits = split_regions(*tree_, spacing_, g.size());
     if (auto* rs = std::get_if<PaneGridAction::Resizing>(&a.action); rs && splits.count(rs->split)) {
       const auto& s = splits.at(rs->split);
@@ -201,7 +201,7 @@ class PaneGrid final : public Widget<Msg> {
       const Rectangle& L = split_line->first;
       const float w = split_line->second ? style.picked_split.width : style.hovered_split.width;
       const Color c = split_line->second ? style.picked_split.color : style.hovered_split.color;
-      const Rectangle q = *split_axis == Axis::Horizontal
+      const Rectangle q = *split_axis == SplitAxis::Horizontal
                               ? Rectangle{L.x, round_away(L.y + (L.height - w) / 2), L.width, w}
                               : Rectangle{round_away(L.x + (L.width - w) / 2), L.y, w, L.height};
       r.fill_quad(Quad{q, {}, {}}, c);
@@ -266,7 +266,7 @@ class PaneGrid final : public Widget<Msg> {
         auto it = splits.find(rs->split);
         if (it != splits.end() && cursor.available) {
           const Rectangle& R = it->second.rect;
-          float ratio = rs->axis == Axis::Horizontal ? (cursor.position.y - g.y - R.y) / R.height
+          float ratio = rs->axis == SplitAxis::Horizontal ? (cursor.position.y - g.y - R.y) / R.height
                                                      : (cursor.position.x - g.x - R.x) / R.width;
           ratio = std::isnan(ratio) ? 0.1f : std::clamp(ratio, 0.1f, 0.9f);
           shell.publish(on_resize_(ResizeEvent{rs->split, ratio}));
@@ -288,14 +288,14 @@ class PaneGrid final : public Widget<Msg> {
                                 const Rectangle& viewport, const Renderer& r) const override {
     const auto& a = tree.state_as<PaneGridAction>();
     if (std::holds_alternative<PaneGridAction::Dragging>(a.action)) return Interaction::Grabbing;
-    std::optional<Axis> axis;
+    std::optional<SplitAxis> axis;
     if (auto* rs = std::get_if<PaneGridAction::Resizing>(&a.action))
       axis = rs->axis;
     else if (on_resize_ && cursor.available)
       if (auto h = hovered_split(split_regions(*tree_, spacing_, layout.bounds.size()), spacing_ + leeway_,
                                  relative(cursor, layout.bounds)))
         axis = h->axis;
-    if (axis) return *axis == Axis::Horizontal ? Interaction::ResizingVertically : Interaction::ResizingHorizontally;
+    if (axis) return *axis == SplitAxis::Horizontal ? Interaction::ResizingVertically : Interaction::ResizingHorizontally;
     Interaction best = Interaction::None;
     for (size_t k = 0; k < laid_.size() && k < layout.children.size(); ++k)
       best = combine(best, panes_[laid_[k]].second.mouse_interaction(tree.children[laid_[k]], layout.children[k],

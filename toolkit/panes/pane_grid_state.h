@@ -34,7 +34,7 @@ class PaneGridState {
   size_t len() const { return panes_.size(); }
 
   // The old pane first, the new one second, ratio 0.5; clears the maximised pane.
-  std::optional<PaneId> split(Axis axis, PaneId pane, T record) {
+  std::optional<PaneId> split(SplitAxis axis, PaneId pane, T record) {
     if (!panes_.count(pane)) return std::nullopt;
     const PaneId id{next_++};
     const SplitId sid{next_++};
@@ -53,7 +53,7 @@ class PaneGridState {
       auto t = tree_->clone();
       if (!tree_remove(t, pane)) return;
       const bool first = target.edge == Edge::Top || target.edge == Edge::Left;
-      const Axis axis = (target.edge == Edge::Top || target.edge == Edge::Bottom) ? Axis::Horizontal : Axis::Vertical;
+      const SplitAxis axis = (target.edge == Edge::Top || target.edge == Edge::Bottom) ? SplitAxis::Horizontal : SplitAxis::Vertical;
       auto leaf = PaneNode::leaf(pane);
       const SplitId sid{next_++};
       set_tree(first ? PaneNode::split(sid, axis, 0.5f, std::move(leaf), std::move(t))
@@ -69,7 +69,7 @@ class PaneGridState {
     }
     if (!tree_remove(t, pane)) return;
     const Edge e = target.region.edge;
-    const Axis axis = (e == Edge::Top || e == Edge::Bottom) ? Axis::Horizontal : Axis::Vertical;
+    const SplitAxis axis = (e == Edge::Top || e == Edge::Bottom) ? SplitAxis::Horizontal : SplitAxis::Vertical;
     if (!tree_split(t, target.pane, axis, pane, SplitId{next_++}, e == Edge::Top || e == Edge::Left)) return;
     set_tree(std::move(t));
   }

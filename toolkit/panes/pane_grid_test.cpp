@@ -73,7 +73,7 @@ struct Desk {
 };
 
 TEST(PaneTree, RegionsAndSplitLines) {
-  auto tree = PaneNode::split(SplitId{3}, Axis::Vertical, 0.5f, PaneNode::leaf(PaneId{1}), PaneNode::leaf(PaneId{2}));
+  auto tree = PaneNode::split(SplitId{3}, SplitAxis::Vertical, 0.5f, PaneNode::leaf(PaneId{1}), PaneNode::leaf(PaneId{2}));
   const auto panes = pane_regions(*tree, 2, {1000, 600});
   EXPECT_EQ(panes.at(PaneId{1}), (Rectangle{0, 0, 499, 600}));
   EXPECT_EQ(panes.at(PaneId{2}), (Rectangle{501, 0, 499, 600}));
@@ -88,7 +88,7 @@ TEST(PaneTree, RegionsAndSplitLines) {
 
 TEST(PaneGrid, ResizeClampsTheRatio) {
   Desk d;
-  d.state.split(Axis::Vertical, PaneId{1}, "b");
+  d.state.split(SplitAxis::Vertical, PaneId{1}, "b");
   d.rebuild();
   d.move(500, 300);
   d.press();
@@ -105,7 +105,7 @@ TEST(PaneGrid, ResizeClampsTheRatio) {
 
 TEST(PaneGrid, ClickBeforePickedAndDeadBand) {
   Desk d;
-  d.state.split(Axis::Vertical, PaneId{1}, "b");
+  d.state.split(SplitAxis::Vertical, PaneId{1}, "b");
   d.rebuild();
   d.move(300, 10);  // the gap between title and controls of the left pane
   d.press();
@@ -126,7 +126,7 @@ TEST(PaneGrid, ClickBeforePickedAndDeadBand) {
 
 TEST(PaneGrid, DropOnPanesAndEdges) {
   Desk d;
-  const PaneId b = *d.state.split(Axis::Vertical, PaneId{1}, "b");
+  const PaneId b = *d.state.split(SplitAxis::Vertical, PaneId{1}, "b");
   d.rebuild();
   // Drag pane 1 onto its own pane: canceled.
   d.move(300, 10);
@@ -158,8 +158,8 @@ TEST(PaneGrid, DropOnPanesAndEdges) {
 
 TEST(PaneGrid, RetainedStateFollowsThePaneId) {
   Desk d;
-  const PaneId b = *d.state.split(Axis::Vertical, PaneId{1}, "b");
-  const PaneId c = *d.state.split(Axis::Horizontal, b, "c");
+  const PaneId b = *d.state.split(SplitAxis::Vertical, PaneId{1}, "b");
+  const PaneId c = *d.state.split(SplitAxis::Horizontal, b, "c");
   d.rebuild();
   // Scroll pane c's body (bottom right).
   d.move(550, 500);
@@ -191,8 +191,8 @@ TEST(PaneGrid, RetainedStateFollowsThePaneId) {
 TEST(PaneGridState, CloseAndSplitEdges) {
   PaneGridState<int> s(1);
   EXPECT_FALSE(s.close(PaneId{1})) << "the last pane stays";
-  const PaneId b = *s.split(Axis::Horizontal, PaneId{1}, 2);
-  const PaneId c = *s.split(Axis::Vertical, b, 3);
+  const PaneId b = *s.split(SplitAxis::Horizontal, PaneId{1}, 2);
+  const PaneId c = *s.split(SplitAxis::Vertical, b, 3);
   s.maximize(b);
   auto closed = s.close(b);
   ASSERT_TRUE(closed);

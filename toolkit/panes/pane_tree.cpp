@@ -10,7 +10,7 @@ std::unique_ptr<PaneNode> PaneNode::leaf(PaneId p) {
   n->id = p.value;
   return n;
 }
-std::unique_ptr<PaneNode> PaneNode::split(SplitId s, Axis a, float ratio, std::unique_ptr<PaneNode> first,
+std::unique_ptr<PaneNode> PaneNode::split(SplitId s, SplitAxis a, float ratio, std::unique_ptr<PaneNode> first,
                                           std::unique_ptr<PaneNode> second) {
   auto n = std::make_unique<PaneNode>();
   n->kind = Kind::Split;
@@ -32,8 +32,8 @@ PaneId PaneNode::first_pane() const { return kind == Kind::Pane ? PaneId{id} : f
 
 float round_away(float v) { return std::round(v); }
 
-std::pair<Rectangle, Rectangle> divide(const Rectangle& r, Axis axis, float ratio, float s) {
-  if (axis == Axis::Horizontal) {
+std::pair<Rectangle, Rectangle> divide(const Rectangle& r, SplitAxis axis, float ratio, float s) {
+  if (axis == SplitAxis::Horizontal) {
     const float t = round_away(r.height * ratio - s / 2);
     return {{r.x, r.y, r.width, t}, {r.x, r.y + t + s, r.width, r.height - t - s}};
   }
@@ -95,8 +95,8 @@ std::map<SplitId, SplitRegion> split_regions(const PaneNode& tree, float spacing
   return out;
 }
 
-Rectangle split_line_bounds(Axis axis, const Rectangle& r, float ratio, float t) {
-  if (axis == Axis::Horizontal) return {r.x, round_away(r.y + r.height * ratio - t / 2), r.width, t};
+Rectangle split_line_bounds(SplitAxis axis, const Rectangle& r, float ratio, float t) {
+  if (axis == SplitAxis::Horizontal) return {r.x, round_away(r.y + r.height * ratio - t / 2), r.width, t};
   return {round_away(r.x + r.width * ratio - t / 2), r.y, t, r.height};
 }
 
@@ -148,7 +148,7 @@ Rectangle edge_bounds(const Rectangle& B, Edge e) {
   return B;
 }
 
-bool tree_split(std::unique_ptr<PaneNode>& root, PaneId pane, Axis axis, PaneId new_pane, SplitId new_split,
+bool tree_split(std::unique_ptr<PaneNode>& root, PaneId pane, SplitAxis axis, PaneId new_pane, SplitId new_split,
                 bool new_first) {
   std::unique_ptr<PaneNode>* parent = nullptr;
   auto* slot = pane_tree_detail::find_slot(root, pane, &parent);

@@ -22,7 +22,7 @@ struct SplitId {
 };
 
 // Horizontal: the dividing line is horizontal (first above). Vertical: first left.
-enum class Axis : uint8_t { Horizontal = 0, Vertical = 1 };
+enum class SplitAxis : uint8_t { Horizontal = 0, Vertical = 1 };
 enum class Edge : uint8_t { Top = 0, Left = 1, Right = 2, Bottom = 3 };
 
 struct Region {
@@ -47,12 +47,12 @@ struct PaneNode {
   enum class Kind : uint8_t { Pane, Split };
   Kind kind = Kind::Pane;
   uint64_t id = 0;  // the pane's or the split's
-  Axis axis = Axis::Horizontal;
+  SplitAxis axis = SplitAxis::Horizontal;
   float ratio = 0.5f;
   std::unique_ptr<PaneNode> first, second;
 
   static std::unique_ptr<PaneNode> leaf(PaneId p);
-  static std::unique_ptr<PaneNode> split(SplitId s, Axis a, float ratio, std::unique_ptr<PaneNode> first,
+  static std::unique_ptr<PaneNode> split(SplitId s, SplitAxis a, float ratio, std::unique_ptr<PaneNode> first,
                                          std::unique_ptr<PaneNode> second);
   std::unique_ptr<PaneNode> clone() const;
   bool is_pane(PaneId p) const { return kind == Kind::Pane && id == p.value; }
@@ -61,20 +61,20 @@ struct PaneNode {
 };
 
 struct SplitRegion {
-  Axis axis;
+  SplitAxis axis;
   Rectangle rect;  // what the split divides
   float ratio;
 };
 
 // Halves round away from zero.
 float round_away(float v);
-std::pair<Rectangle, Rectangle> divide(const Rectangle& r, Axis axis, float ratio, float spacing);
+std::pair<Rectangle, Rectangle> divide(const Rectangle& r, SplitAxis axis, float ratio, float spacing);
 std::map<PaneId, Rectangle> pane_regions(const PaneNode& tree, float spacing, Size size);
 std::map<SplitId, SplitRegion> split_regions(const PaneNode& tree, float spacing, Size size);
-Rectangle split_line_bounds(Axis axis, const Rectangle& r, float ratio, float thickness);
+Rectangle split_line_bounds(SplitAxis axis, const Rectangle& r, float ratio, float thickness);
 struct HoveredSplit {
   SplitId id;
-  Axis axis;
+  SplitAxis axis;
   Rectangle line;
 };
 std::optional<HoveredSplit> hovered_split(const std::map<SplitId, SplitRegion>& splits, float thickness, Point p);
@@ -84,7 +84,7 @@ Rectangle layout_region_bounds(const Rectangle& pane, Region region);
 Rectangle edge_bounds(const Rectangle& grid, Edge edge);
 
 // Tree edits; each answers false (changing nothing) when its pane or split is not there.
-bool tree_split(std::unique_ptr<PaneNode>& root, PaneId pane, Axis axis, PaneId new_pane, SplitId new_split,
+bool tree_split(std::unique_ptr<PaneNode>& root, PaneId pane, SplitAxis axis, PaneId new_pane, SplitId new_split,
                 bool new_first = false);
 // Removes a pane's leaf; its split is replaced by the sibling. Answers the
 // neighbour that took its place; a single-leaf tree is left alone.
