@@ -44,23 +44,30 @@ ShellElement icon_glyph(uint32_t cp, float size) {
 ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& w, bool ar) {
   const auto selected = selected_group(s, window, w);
   const bool list_open_here = s.group_list && s.group_list->first == window;
+  const ui::TooltipPosition side = ar ? ui::TooltipPosition::Left : ui::TooltipPosition::Right;
   ui::Column<Msg> col;
   col.spacing(4).padding(ui::Padding(8, 0)).align(ui::Alignment::Center).height(ui::Length::fill());
   for (std::string_view g : tool_groups()) {
     std::optional<std::string> target(g);
     if (list_open_here && s.group_list->second == g)
       target.reset();  // pressing the open group closes it
-    col.push(sized_button<Msg>(icon_glyph(group_icon(g), 18),
-                               Msg{shell_msg::ToggleGroupList{target, window}},
-                               selected && *selected == g, 36, 36));
+    col.push(tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(group_icon(g), 18),
+                                                    Msg{shell_msg::ToggleGroupList{target, window}},
+                                                    selected && *selected == g, 36, 36),
+                                  group_label(g, ar), side));
   }
   col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
-  col.push(sized_button<Msg>(icon_glyph(0xE42B, 17), Msg{shell_msg::NewWindow{}}, false, 36, 36));
-  col.push(sized_button<Msg>(icon_glyph(0xE108, 17), Msg{shell_msg::OpenTool{"data-links", window}},
-                             false, 36, 36));
-  col.push(sized_button<Msg>(icon_glyph(0xE158, 17), Msg{shell_msg::OpenDeskMenu{window}}, false,
-                             36, 36));
-  (void)ar;
+  col.push(tooltip_wrapper<Msg>(
+      sized_button<Msg>(icon_glyph(0xE42B, 17), Msg{shell_msg::NewWindow{}}, false, 36, 36),
+      ar ? "نافذة جديدة" : "New window", side));
+  col.push(tooltip_wrapper<Msg>(
+      sized_button<Msg>(icon_glyph(0xE108, 17), Msg{shell_msg::OpenTool{"data-links", window}},
+                        false, 36, 36),
+      ar ? "روابط البيانات" : "Data links", side));
+  col.push(
+      tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(0xE158, 17),
+                                             Msg{shell_msg::OpenDeskMenu{window}}, false, 36, 36),
+                           ar ? "الحساب والمكاتب" : "Account and desks", side));
 
   std::vector<ShellElement> pair;
   pair.push_back(ui::Container<Msg>(std::move(col))

@@ -126,6 +126,11 @@ ui::ButtonStyle list_entry_style(const ui::Theme&, ui::ButtonStatus s) {
       shell_colors::kLight, ssd::radius_only(4));
 }
 
+ui::ContainerStyle tooltip_box_style(const ui::Theme& t) {
+  return ssd::box(shell_colors::kHover, shell_colors::kLight,
+                  ssd::border(shell_colors::kDimBorder, 1, std::min(t.radius_small, 6.0f)));
+}
+
 ui::ContainerStyle link_swatch_style(const ui::Theme&, ui::Color colour, uint8_t link,
                                      bool selected) {
   // Link 0 is "no link": only its outline, muted unless selected.

@@ -9,6 +9,7 @@
 
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
+#include "toolkit/controls/tooltip.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/space.h"
 
@@ -104,6 +105,23 @@ ui::Element<Msg> vertical_rule() {
       .width(ui::Length::fixed(1))
       .height(ui::Length::fill())
       .style(fill_style(shell_colors::kRule));
+}
+
+// The tip box: (30, 34, 45) with a 1 px (54, 58, 69) border, the theme's radius at most 6.
+ui::ContainerStyle tooltip_box_style(const ui::Theme& t);
+
+// An element with a hint: the text at 11 px in (209, 212, 220), padded 3 by
+// 8, gap 6, inner margin 5, kept inside the window.
+template <class Msg>
+ui::Element<Msg> tooltip_wrapper(ui::Element<Msg> content, std::string_view text,
+                                 ui::TooltipPosition position) {
+  auto hint = ui::Container<Msg>(bidi_text<Msg>(text).size(11).color(shell_colors::kLight))
+                  .padding(ui::Padding(3, 8));
+  return ui::Tooltip<Msg>(std::move(content), std::move(hint), position)
+      .gap(6)
+      .padding(5)
+      .snap_within_viewport(true)
+      .style(tooltip_box_style);
 }
 
 // ---- Control value messages of a member-built tool pane ----

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "toolkit/controls/tooltip.h"
 #include "toolkit/text/text_functions.h"
 #include "toolkit/text/value_flash.h"
 #include "toolkit/theme/theme.h"
@@ -151,12 +152,25 @@ ui::Element<Msg> stat_block(std::string_view caption, std::string_view value,
 // pane (or no pane width is known) and is shown whole.
 std::optional<std::string> ellipsized_cell_cut(std::string_view text, float size, float reserved);
 
+// A cut cell carries its whole text in a hint below it.
 template <class Msg>
 ui::Element<Msg> ellipsized_text_cell(std::string_view text, float size, ui::Color color,
                                       float reserved) {
   std::optional<std::string> cut = ellipsized_cell_cut(text, size, reserved);
   if (!cut) return bidi_text<Msg>(text).size(size).color(color);
-  return bidi_text<Msg>(*cut).size(size).color(color).wrapping(ui::Wrapping::None);
+  auto hint = ui::Container<Msg>(bidi_text<Msg>(text).size(11).color(shell_colors::kLight))
+                  .padding(ui::Padding(4, 8))
+                  .max_width(420);
+  return ui::Tooltip<Msg>(bidi_text<Msg>(*cut).size(size).color(color).wrapping(ui::Wrapping::None),
+                          std::move(hint), ui::TooltipPosition::Bottom)
+      .gap(0)
+      .snap_within_viewport(true)
+      .style([](const ui::Theme& t) {
+        ui::ContainerStyle st;
+        st.background = ui::Background{shell_colors::kHover};
+        st.border = ui::Border{shell_colors::kRule, 1, t.radius_small};
+        return st;
+      });
 }
 
 // The look of a flashing number for the current theme.
