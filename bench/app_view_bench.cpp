@@ -8,22 +8,22 @@
 namespace {
 
 kova::ShellState sixteen_pane_state() {
-  using kova::PaneNode;
+  using kova::DeskPaneNode;
   kova::ShellState s = kova::shell_testing::desk_state(false);
   kova::ShellWindow& w = s.windows[1];
   w.panes.clear();
   // A 4 x 4 grid: four columns of four panes.
   uint64_t split = 1;
   auto column = [&](kova::ShellPaneId first) {
-    auto a = PaneNode::split_of(split++, PaneNode::Axis::horizontal, 0.5f, PaneNode::leaf(first),
-                                PaneNode::leaf(first + 1));
-    auto b = PaneNode::split_of(split++, PaneNode::Axis::horizontal, 0.5f, PaneNode::leaf(first + 2),
-                                PaneNode::leaf(first + 3));
-    return PaneNode::split_of(split++, PaneNode::Axis::horizontal, 0.5f, std::move(a), std::move(b));
+    auto a = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, DeskPaneNode::leaf(first),
+                                DeskPaneNode::leaf(first + 1));
+    auto b = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, DeskPaneNode::leaf(first + 2),
+                                DeskPaneNode::leaf(first + 3));
+    return DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, std::move(a), std::move(b));
   };
-  auto left = PaneNode::split_of(split++, PaneNode::Axis::vertical, 0.5f, column(1), column(5));
-  auto right = PaneNode::split_of(split++, PaneNode::Axis::vertical, 0.5f, column(9), column(13));
-  w.layout = PaneNode::split_of(split++, PaneNode::Axis::vertical, 0.5f, std::move(left), std::move(right));
+  auto left = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(1), column(5));
+  auto right = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(9), column(13));
+  w.layout = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, std::move(left), std::move(right));
   for (kova::ShellPaneId id = 1; id <= 16; ++id) {
     kova::ShellPane p;
     p.tool = kova::TOOLS[(id * 3) % kova::TOOLS.size()];

@@ -125,6 +125,7 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
   const bool ar = ctx.arabic;
   const std::string query = normalised_picker_query(record.picker_query);
   const ShellWindowId window = ctx.window;
+  const auto pick = tool_pick_message(window, pane);
 
   ui::Column<Msg> col;
   col.spacing(6).max_width(460).width(ui::Length::fill());
@@ -141,8 +142,7 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
       continue;
     }
     col.push(d::picker_entry(line.tool->title(ar), line.tool->description(ar),
-                             Msg{shell_msg::ChooseTool{std::string(line.tool.id()), window, pane}},
-                             false));
+                             pick(std::string(line.tool.id())), false));
   }
   const auto members = ctx.state ? picker_member_tools(ctx.state->member_tools, query)
                                  : std::vector<const MemberToolItem*>{};

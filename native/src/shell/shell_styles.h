@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "native/src/shell/shell_msg.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/tooltip.h"
@@ -122,6 +123,14 @@ ui::Element<Msg> tooltip_wrapper(ui::Element<Msg> content, std::string_view text
       .padding(5)
       .snap_within_viewport(true)
       .style(tooltip_box_style);
+}
+
+// The tool picker's pick message for one pane: choose a registry tool.
+inline std::function<ShellMsg(std::string)> tool_pick_message(ShellWindowId window,
+                                                              ShellPaneId pane) {
+  return [window, pane](std::string tool) {
+    return ShellMsg{shell_msg::ChooseTool{std::move(tool), window, pane}};
+  };
 }
 
 // ---- Control value messages of a member-built tool pane ----

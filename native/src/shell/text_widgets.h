@@ -105,6 +105,21 @@ ui::Text<Msg> text_label_str(std::string_view text) {
   return text_auto_direction<Msg>(text);
 }
 
+// The same builders under the names of their owned and borrowed forms; a
+// string_view serves both here.
+template <class Msg>
+ui::Text<Msg> bidi_text_owned(std::string_view text) {
+  return bidi_text<Msg>(text);
+}
+template <class Msg>
+ui::Text<Msg> bidi_text_ref(std::string_view text) {
+  return bidi_text<Msg>(text);
+}
+template <class Msg>
+ui::Text<Msg> text_label_from_str(std::string_view text) {
+  return text_label<Msg>(text);
+}
+
 // The standard empty-state line: size 13, muted, centred in all the room given.
 template <class Msg>
 ui::Element<Msg> muted_note(std::string_view text) {
@@ -112,6 +127,11 @@ ui::Element<Msg> muted_note(std::string_view text) {
       .width(ui::Length::fill())
       .height(ui::Length::fill())
       .center();
+}
+
+template <class Msg>
+ui::Element<Msg> muted_text_element(std::string_view text) {
+  return muted_note<Msg>(text);
 }
 
 inline std::string_view loading_text(bool arabic) { return arabic ? "جارٍ التحميل…" : "Loading…"; }
@@ -146,6 +166,12 @@ ui::Element<Msg> stat_block(std::string_view caption, std::string_view value,
       .spacing(2)
       .push(text_label_str<Msg>(caption).size(10).color(shell_colors::kMuted))
       .push(std::move(v));
+}
+
+template <class Msg>
+ui::Element<Msg> stat_block_str(std::string_view caption, std::string_view value,
+                                ui::Color value_color) {
+  return stat_block<Msg>(caption, value, value_color);
 }
 
 // The cut form of an ellipsized cell's text; none when the text fits the
