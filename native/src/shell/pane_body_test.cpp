@@ -4,7 +4,9 @@
 
 #include "native/src/shell/shell_test_support.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/controls/button.h"
 #include "toolkit/widget/space.h"
+#include "toolkit/widget/user_interface.h"
 
 namespace kova {
 namespace {
@@ -87,6 +89,46 @@ TEST(PaneBody, RefreshErrorLineComesFromTheFirstReadWhoseRefreshFailed) {
   cache_begin_read(cache, {"probe", "/api/b"});
   cache_store_result(cache, {"probe", "/api/b"}, PaneModel::make(Model{2}), now);
   EXPECT_FALSE(pane_refresh_error(probe, rp, answers));
+}
+
+// A tool whose view is one button that sets a pane parameter.
+struct ButtonTool final : Tool {
+  std::string_view id() const override { return "button-tool"; }
+  std::string_view group() const override { return "Tools"; }
+  std::string_view title(bool) const override { return "Button"; }
+  std::string_view description(bool) const override { return ""; }
+  std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
+  ToolElement view(const ViewCtx&) const override {
+    return ui::Button<PaneMsg>(ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill()))
+        .width(ui::Length::fill())
+        .height(ui::Length::fill())
+        .on_press(PaneMsg{PaneMsg::SetParam{"range", "5d"}});
+  }
+};
+
+TEST(PaneBody, ToolMessagesArriveWrappedWithTheirWindowAndPane) {
+  ButtonTool tool;
+  ShellState s = shell_testing::desk_state(false);
+  s.windows[1].panes[4].tool = ToolRef{&tool};
+  ui::theme_for_look(ui::Look{});
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui({1360, 860});
+  ui.rebuild(app_view(s, 1), r);
+  ui::MemoryClipboard clip;
+  std::vector<ShellMsg> out;
+  const ui::Event click[] = {ui::event::CursorMoved{{1200, 700}},
+                             ui::event::ButtonPressed{ui::MouseButton::Left},
+                             ui::event::ButtonReleased{ui::MouseButton::Left}};
+  ui.update(click, ui::Cursor::unavailable(), r, clip, out);
+  const shell_msg::Pane* got = nullptr;
+  for (const ShellMsg& m : out)
+    if (auto* p = std::get_if<shell_msg::Pane>(&m)) got = p;
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(got->window, 1u);
+  EXPECT_EQ(got->pane, 4u);
+  const auto* set = std::get_if<PaneMsg::SetParam>(&got->message.kind);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->value, "5d");
 }
 
 TEST(ToolPicker, QueryMatchesTitlesInBothLanguagesAndGroupNames) {

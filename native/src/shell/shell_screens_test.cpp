@@ -115,6 +115,19 @@ TEST(SignInScreen, ButtonIsInertWhileSigningIn) {
   }
 }
 
+TEST(SignInScreen, ArabicMirrorsTheCardToTheLeft) {
+  for (bool ar : {false, true}) {
+    Driver d(app_view(signed_out(ar), 1));
+    ui::FindBounds find("signin.email");
+    d.ui.operate(d.r, find);
+    ASSERT_TRUE(find.found());
+    // The card panel is 520 wide with 48 of padding: the field spans 48..472
+    // from the card's edge, on the right in English and the left in Arabic.
+    EXPECT_EQ(find.found()->x, ar ? 48 : 1360 - 520 + 48) << ar;
+    EXPECT_EQ(find.found()->width, 424);
+  }
+}
+
 TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {
   FrameRing ring;
   ShellState s = shell_testing::desk_state(false);
