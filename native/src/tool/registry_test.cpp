@@ -135,6 +135,37 @@ struct OverlapTool final : Tool {
   ToolElement view(const ViewCtx&) const override { return {}; }
 };
 
+// A tool that claims every path it is asked about.
+struct WriterTool final : Tool {
+  std::string_view id() const override { return "writer"; }
+  std::string_view group() const override { return "Trading"; }
+  std::string_view title(bool) const override { return "Writer"; }
+  std::string_view description(bool) const override { return ""; }
+  std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
+  bool is_write_path(std::string_view) const override { return true; }
+  ToolElement view(const ViewCtx&) const override { return {}; }
+};
+
+TEST(ToolRegistry, WriteActionsNeedTheToolTheFormAndASession) {
+  const WriterTool writer;
+  const std::tuple<std::string_view, bool, bool> cases[] = {
+      {"/api/terminal/trade/order", true, true},
+      {"/api/terminal/trade/order", false, false},
+      {"/api/", true, true},
+      {"/api", true, false},
+      {"/apix/order", true, false},
+      {"/api/../auth/logout", true, false},
+      {"/api/a..b", true, false},
+      {"https://x/api/order", true, false},
+      {"", true, false},
+  };
+  for (const auto& [path, signed_in, want] : cases)
+    EXPECT_EQ(write_action_allowed(writer, path, signed_in), want) << path << " " << signed_in;
+  // A registered tool that does not claim the path.
+  EXPECT_FALSE(
+      write_action_allowed(**tool_by_id("gamma-levels"), "/api/terminal/trade/order", true));
+}
+
 TEST(ToolRegistry, OwnReadsLeaveOutExtraReads) {
   const OverlapTool t;
   const PaneParams none;

@@ -133,6 +133,14 @@ extern const std::span<const ToolRef> TOOLS;  // NOLINT: the registry's name
 // "drift", "climate", "calendar"); exact, case-sensitive; none when unknown.
 std::optional<ToolRef> tool_by_id(std::string_view id);
 
+inline constexpr std::string_view kActionNotAvailable = "This action is not available.";
+
+// Whether a pane's write action (a POST of `path`) may be sent: the tool
+// claims the path, the path is at least 5 characters, begins "/api/" and
+// holds no "..", and a member is signed in. Otherwise the action's answer is
+// kActionNotAvailable and nothing is sent.
+bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in);
+
 // Whether `reads` lists `r` (same path and interval).
 bool same_read_listed(const std::vector<ReadRequest>& reads, const ReadRequest& r);
 // A pane's own sources: `reads_with_answers` without every request whose
