@@ -125,7 +125,8 @@ struct ToolRef {
   friend bool operator==(const ToolRef& a, const ToolRef& b) { return a.tool == b.tool; }
 };
 
-// All tools in picker order.
+// All tools in picker order. Filled during static initialisation; code that
+// runs before `main` finds tools through `tool_by_id` instead.
 inline constexpr size_t kToolCount = 65;
 extern const std::span<const ToolRef> TOOLS;  // NOLINT: the registry's name
 
