@@ -88,10 +88,13 @@ std::string utf8_of(uint32_t cp) {
   return s;
 }
 
-Key key_of(SDL_Keycode k) {
+Key key_of(SDL_Keycode k, SDL_Scancode sc) {
   Key key;
   key.named = named_key(k);
   if (key.named == NamedKey::None) key.character = utf8_of(uint32_t(k));
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) key.physical = std::string(1, char('a' + (sc - SDL_SCANCODE_A)));
+  else if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) key.physical = std::string(1, char('1' + (sc - SDL_SCANCODE_1)));
+  else if (sc == SDL_SCANCODE_0) key.physical = "0";
   return key;
 }
 
@@ -271,14 +274,11 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
   using namespace window_system_detail;  // NOLINT: local
   switch (e.type) {
     case SDL_KEYDOWN:
-      out.push_back(
-          {e.key.windowID,
-           event::KeyPressed{
-               key_of(e.key.keysym.sym), modifiers_of(e.key.keysym.mod), {}, e.key.repeat != 0}});
+      out.push_back({e.key.windowID, event::KeyPressed{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {},
+                                                       e.key.repeat != 0}});
       break;
     case SDL_KEYUP:
-      out.push_back({e.key.windowID,
-                     event::KeyReleased{key_of(e.key.keysym.sym), modifiers_of(e.key.keysym.mod)}});
+      out.push_back({e.key.windowID, event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
       break;
     case SDL_TEXTINPUT: {
       // The text a key typed joins that key's press, so text fields see one event.

@@ -353,14 +353,14 @@ TEST_F(ClockedTest, FiveAlertEventsMakeThreeBannersAndMarkTheAlertsRead) {
   EXPECT_EQ(ids, (std::vector<uint64_t>{2, 3, 4})) << "the quieted fifth is skipped, the newest three kept";
   EXPECT_EQ(app.alert_revision_seen, 5u);
   EXPECT_EQ(app.unread_alerts, 0u) << "an Alerts pane is on screen";
-  app.response_cache[ReadKey{"alerts", "local:alerts"}].answered_at = 1;
-  app.response_cache[ReadKey{"news-feed", "/api/news"}].answered_at = 1;
+  app.response_cache[ReadKey{"alerts", "local:alerts"}].received = MonoTime{} + std::chrono::milliseconds(1);
+  app.response_cache[ReadKey{"news-feed", "/api/news"}].received = MonoTime{} + std::chrono::milliseconds(1);
   refresh_alert_banners(app, true);
   EXPECT_FALSE(app.alert_events_pending);
   const ReadKey alerts_key{"alerts", "local:alerts"};
   const ReadKey news_key{"news-feed", "/api/news"};
-  EXPECT_FALSE(app.response_cache[alerts_key].answered_at);
-  EXPECT_TRUE(app.response_cache[news_key].answered_at);
+  EXPECT_FALSE(app.response_cache[alerts_key].received);
+  EXPECT_TRUE(app.response_cache[news_key].received);
   clock_.advance_ms(12'000);
   refresh_alert_banners(app, false);
   EXPECT_TRUE(app.banners.empty());

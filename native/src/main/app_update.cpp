@@ -69,13 +69,14 @@ Task handle_pane(App& app, const msg::Pane& m) {
         } else if constexpr (std::is_same_v<K, PaneMsg::SetParams>) {
           for (const auto& [key, value] : k.pairs) pane->params[key] = value;
         } else if constexpr (std::is_same_v<K, PaneMsg::ClearUi>) {
-          pane->ui.erase(k.key);
+          pane->ui.writes.erase(k.key);
         } else if constexpr (std::is_same_v<K, PaneMsg::Batch>) {
           std::vector<Task> tasks;
           for (const auto& item : k.items) tasks.push_back(handle_pane(app, msg::Pane{m.window, m.pane, item}));
           return batch(std::move(tasks));
         } else if constexpr (std::is_same_v<K, PaneMsg::Open>) {
-          PaneSpec spec{k.request.tool, k.request.symbol.empty() ? pane->symbol : k.request.symbol, k.request.params,
+          PaneSpec spec{k.request.tool_id, k.request.symbol.empty() ? pane->symbol : k.request.symbol,
+                        std::map<std::string, std::string>(k.request.params.begin(), k.request.params.end()),
                         pane->link};
           *pane = pane_from_spec(spec);
           return plan_reads(app);

@@ -213,7 +213,7 @@ Task ensure_tool_shown(App& app, WindowId window, PaneMsg message) {
   PaneId chosen = panes.begin()->first;
   if (const auto* open = std::get_if<PaneMsg::Open>(&message.kind)) {
     for (const auto& [id, p] : panes) {
-      if (!p.tool || p.tool->id() != open->request.tool) {
+      if (!p.tool || p.tool->id() != open->request.tool_id) {
         chosen = id;
         break;
       }
@@ -250,7 +250,7 @@ Task refresh_alert_banners(App& app, bool full) {
 
 Task refresh_alert_and_agent_answers(App& app) {
   for (auto& [key, entry] : app.response_cache) {
-    if (key.tool == "alerts" || key.tool == "agents") entry.answered_at.reset();
+    if (key.tool_id == "alerts" || key.tool_id == "agents") entry.received.reset();
   }
   app.alerts_enabled = alerts_any_enabled().first;
   return plan_reads(app);
