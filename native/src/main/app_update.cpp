@@ -8,6 +8,7 @@
 #include "native/src/main/app_clock.h"
 #include "native/src/main/desk_windows.h"
 #include "native/src/main/diag_bridge.h"
+#include "native/src/main/look.h"
 #include "native/src/main/start_settle.h"
 
 namespace kova {
@@ -256,6 +257,10 @@ Task app_update(App& app, Message message) {
           app.desk_menu = std::pair{m.kind, m.window};
         } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
           app.strip_edit = std::move(m.text);
+        } else if constexpr (std::is_same_v<M, msg::LookChange>) {
+          // The theme itself is installed by the shell from the stored look.
+          look_json_write(m.change, nullptr);
+          if (std::holds_alternative<OpenAppearancePanel>(m.change)) app.desk_menu.reset();
         } else if constexpr (std::is_same_v<M, msg::PlanReads>) {
           return plan_reads(app);
         }

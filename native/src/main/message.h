@@ -12,6 +12,7 @@
 
 #include "native/src/agents/agent_post.h"
 #include "native/src/live/live_event.h"
+#include "native/src/main/look.h"
 #include "native/src/session/saved_session.h"
 #include "native/src/tool/pane_msg.h"
 #include "native/src/tool/tool_ref.h"
@@ -120,9 +121,7 @@ struct LinkColour { uint8_t colour = 0; };
 struct StableChain { std::string verb; std::string argument; };
 struct OwnChainToggle { WindowId window = 0; PaneId pane = 0; };
 struct SessionDayTick {};
-// kind 0 opens the panel in `window`, 1 closes it, 2 sets the settings
-// (`prefs_json`, a look.json appearance object).
-struct LookChange { uint8_t kind = 0; WindowId window = 0; std::string prefs_json; };
+struct LookChange { kova::LookChange change; };
 
 }  // namespace msg
 
