@@ -1,0 +1,544 @@
+// The scripted WebSocket server. Everything that needs Boost.Beast or Asio for
+// it lives in this one file; it is heavy to compile, so it includes nothing it
+// shares with the HTTP server's file.
+#include "testing/ws_server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+
+namespace kova::testing {
+
+namespace ws_server_detail {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+namespace ssl = boost::asio::ssl;
+using tcp = boost::asio::ip::tcp;
+using boost::system::error_code;
+
+class SessionBase;
+
+// What the test thread and the server thread share; guarded by `mu`.
+struct SharedState {
+  mutable std::mutex mu;
+  mutable std::condition_variable changed;
+  std::string path;
+  uint64_t message_limit = 0;
+  std::vector<WsFrame> on_connect;
+  MessageScript on_message;
+  UpgradeGate gate;
+  std::vector<RecordedRequest> upgrades;
+  std::vector<WsConnection> connections;  // connection id N sits at N - 1
+  std::map<uint64_t, std::weak_ptr<SessionBase>> live;
+  std::vector<WsMessage> messages;
+};
+
+struct Outgoing {
+  enum class Op { frame, ping, close, drop };
+  Op op = Op::frame;
+  WsKind kind = WsKind::text;
+  std::string data;
+  uint16_t code = 0;
+};
+
+class SessionBase {
+ public:
+  virtual ~SessionBase() = default;
+  virtual void enqueue(Outgoing out) = 0;
+};
+
+// Limits of control frame payloads: 125 bytes, 123 for a close reason.
+std::string clip(std::string text, size_t limit) {
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
+
+bool ws_header_name_is(std::string_view a, std::string_view b) { return header_name_equals(a, b); }
+
+template <bool Tls>
+class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession<Tls>> {
+ public:
+  using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
+  using Stream = websocket::stream<Next>;
+
+  WsSession(tcp::socket socket, ssl::context* tls, std::shared_ptr<SharedState> shared)
+      : ws_(make_stream(std::move(socket), tls)), shared_(std::move(shared)) {}
+
+  void run() {
+    if constexpr (Tls) {
+      ws_.next_layer().async_handshake(ssl::stream_base::server,
+                                       [self = this->shared_from_this()](error_code ec) {
+                                         if (ec) return self->drop_now();
+                                         self->read_upgrade();
+                                       });
+    } else {
+      read_upgrade();
+    }
+  }
+
+  void enqueue(Outgoing out) override {
+    if (ended_) return;
+    if (out.op == Outgoing::Op::drop) return drop_now();
+    queue_.push_back(std::move(out));
+    write_next();
+  }
+
+ private:
+  static Stream make_stream(tcp::socket&& socket, ssl::context* tls) {
+    if constexpr (Tls)
+      return Stream(std::move(socket), *tls);
+    else
+      return Stream(std::move(socket));
+  }
+
+  void read_upgrade() {
+    parser_.emplace();
+    parser_->header_limit(1u << 20);
+    parser_->body_limit(1u << 20);
+    http::async_read(ws_.next_layer(), buffer_, *parser_,
+                     [self = this->shared_from_this()](error_code ec, size_t) {
+                       if (ec) return self->drop_now();
+                       self->on_upgrade();
+                     });
+  }
+
+  void on_upgrade() {
+    const auto& msg = parser_->get();
+    RecordedRequest req;
+    req.method = std::string(msg.method_string());
+    req.target = std::string(msg.target());
+    req.version = "HTTP/" + std::to_string(msg.version() / 10) + "." +
+                  std::to_string(msg.version() % 10);
+    for (const auto& field : msg)
+      req.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+    req.body = msg.body();
+    UpgradeGate gate;
+    std::string path;
+    {
+      std::lock_guard lock(shared_->mu);
+      shared_->upgrades.push_back(req);
+      gate = shared_->gate;
+      path = shared_->path;
+    }
+    shared_->changed.notify_all();
+
+    std::optional<Reply> refusal;
+    if (req.path() != path) {
+      refusal = Reply::text(404, "no WebSocket here");
+    } else if (!websocket::is_upgrade(msg)) {
+      refusal = Reply::text(426, "a WebSocket upgrade is expected");
+    } else if (gate) {
+      try {
+        refusal = gate(req);
+      } catch (const std::exception& e) {
+        refusal = Reply::text(500, std::string("upgrade gate threw: ") + e.what());
+      }
+    }
+    if (refusal) return refuse(std::move(*refusal));
+
+    upgrade_ = std::move(req);
+    ws_.read_message_max(shared_->message_limit);
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view payload) {
+      if (kind != websocket::frame_type::ping) return;
+      {
+        std::lock_guard lock(shared_->mu);
+        WsConnection& c = shared_->connections[id_ - 1];
+        ++c.pings_received;
+        c.ping_payloads.emplace_back(payload.data(), payload.size());
+      }
+      shared_->changed.notify_all();
+    });
+    ws_.async_accept(parser_->release(), [self = this->shared_from_this()](error_code ec) {
+      if (ec) return self->drop_now();
+      self->on_open();
+    });
+  }
+
+  void refuse(Reply reply) {
+    if (reply.action != Reply::Action::answer) return drop_now();
+    response_.emplace();
+    response_->result(static_cast<unsigned>(reply.status));
+    response_->version(11);
+    bool has_length = false;
+    for (const Header& h : reply.headers) {
+      response_->insert(h.name, h.value);
+      if (ws_header_name_is(h.name, "Content-Length")) has_length = true;
+    }
+    if (!has_length) response_->set(http::field::content_length, std::to_string(reply.body.size()));
+    response_->set(http::field::connection, "close");
+    response_->body() = std::move(reply.body);
+    http::async_write(ws_.next_layer(), *response_,
+                      [self = this->shared_from_this()](error_code, size_t) { self->drop_now(); });
+  }
+
+  void on_open() {
+    std::vector<WsFrame> greeting;
+    {
+      std::lock_guard lock(shared_->mu);
+      id_ = shared_->connections.size() + 1;
+      upgrade_.connection = id_;
+      shared_->connections.push_back(WsConnection{id_, upgrade_, true, std::nullopt, {}, 0, {}});
+      shared_->live[id_] = this->weak_from_this();
+      greeting = shared_->on_connect;
+    }
+    for (WsFrame& f : greeting) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+    shared_->changed.notify_all();
+    write_next();
+    read_message();
+  }
+
+  void read_message() {
+    ws_.async_read(read_buffer_, [self = this->shared_from_this()](error_code ec, size_t) {
+      self->on_message(ec);
+    });
+  }
+
+  void on_message(error_code ec) {
+    if (ec) return end(ec);
+    WsMessage m{id_, ws_.got_text() ? WsKind::text : WsKind::binary,
+                beast::buffers_to_string(read_buffer_.data())};
+    read_buffer_.consume(read_buffer_.size());
+    MessageScript script;
+    {
+      std::lock_guard lock(shared_->mu);
+      shared_->messages.push_back(m);
+      script = shared_->on_message;
+    }
+    shared_->changed.notify_all();
+    if (script) {
+      std::vector<WsFrame> answer;
+      try {
+        answer = script(m);
+      } catch (const std::exception&) {
+        answer.clear();
+      }
+      for (WsFrame& f : answer) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+      write_next();
+    }
+    read_message();
+  }
+
+  void write_next() {
+    if (writing_ || ended_ || queue_.empty()) return;
+    writing_ = true;
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    auto done = [self = this->shared_from_this()](error_code ec, size_t = 0) {
+      self->writing_ = false;
+      if (ec) return;  // the pending read reports how the connection ended
+      self->write_next();
+    };
+    switch (current_.op) {
+      case Outgoing::Op::frame:
+        ws_.text(current_.kind == WsKind::text);
+        ws_.async_write(net::buffer(current_.data), done);
+        return;
+      case Outgoing::Op::ping:
+        ws_.async_ping(websocket::ping_data(clip(current_.data, 125)),
+                       [done](error_code ec) { done(ec); });
+        return;
+      case Outgoing::Op::close:
+        ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(current_.code),
+                                                clip(current_.data, 123)),
+                        [done](error_code ec) { done(ec); });
+        return;
+      case Outgoing::Op::drop:
+        return;
+    }
+  }
+
+  // The read loop ended: the client closed, the close we sent was answered,
+  // or the transport failed.
+  void end(error_code ec) {
+    if (ended_) return;
+    ended_ = true;
+    {
+      std::lock_guard lock(shared_->mu);
+      WsConnection& c = shared_->connections[id_ - 1];
+      c.open = false;
+      const websocket::close_reason& why = ws_.reason();
+      if (ec == websocket::error::closed && why.code != websocket::close_code::none) {
+        c.client_close_code = static_cast<uint16_t>(why.code);
+        c.client_close_reason = std::string(why.reason.data(), why.reason.size());
+      }
+    }
+    shared_->changed.notify_all();
+    close_socket();
+  }
+
+  void drop_now() {
+    if (id_ != 0) {
+      end(net::error::connection_aborted);
+    } else {
+      ended_ = true;
+      close_socket();
+    }
+  }
+
+  void close_socket() {
+    error_code ignored;
+    auto& socket = beast::get_lowest_layer(ws_).socket();
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+  }
+
+  Stream ws_;
+  std::shared_ptr<SharedState> shared_;
+  uint64_t id_ = 0;
+  beast::flat_buffer buffer_;
+  beast::flat_buffer read_buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  std::optional<http::response<http::string_body>> response_;
+  RecordedRequest upgrade_;
+  std::deque<Outgoing> queue_;
+  Outgoing current_;
+  bool writing_ = false;
+  bool ended_ = false;
+};
+
+Result<void> load_ws_identity(ssl::context& ctx, const TlsIdentity& identity) {
+  error_code ec;
+  ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
+                  ec);
+  ctx.use_certificate_chain(net::buffer(identity.cert_chain_pem), ec);
+  if (ec) return fail("the server certificate does not load: " + ec.message());
+  ctx.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
+  if (ec) return fail("the server key does not load: " + ec.message());
+  return {};
+}
+
+}  // namespace ws_server_detail
+
+struct WsServer::Impl {
+  ws_server_detail::ssl::context tls{ws_server_detail::ssl::context::tls_server};
+  std::unique_ptr<ws_server_detail::net::io_context> io;
+  std::unique_ptr<ws_server_detail::tcp::acceptor> acceptor;
+  std::shared_ptr<ws_server_detail::SharedState> shared =
+      std::make_shared<ws_server_detail::SharedState>();
+  Transport transport = Transport::tls;
+  uint16_t port = 0;
+  std::thread thread;
+  bool stopped = false;
+
+  void accept_next() {
+    using namespace ws_server_detail;
+    acceptor->async_accept([this](error_code ec, tcp::socket socket) {
+      if (ec) return;  // the acceptor was closed
+      if (transport == Transport::tls)
+        std::make_shared<WsSession<true>>(std::move(socket), &tls, shared)->run();
+      else
+        std::make_shared<WsSession<false>>(std::move(socket), nullptr, shared)->run();
+      accept_next();
+    });
+  }
+
+  // Hands an action to a live connection on the server thread.
+  bool act(uint64_t connection, ws_server_detail::Outgoing out) {
+    if (stopped) return false;
+    std::weak_ptr<ws_server_detail::SessionBase> target;
+    {
+      std::lock_guard lock(shared->mu);
+      if (connection == 0) connection = shared->connections.size();
+      if (connection == 0 || connection > shared->connections.size()) return false;
+      if (!shared->connections[connection - 1].open) return false;
+      target = shared->live[connection];
+    }
+    ws_server_detail::net::post(*io, [target, out = std::move(out)]() mutable {
+      if (auto s = target.lock()) s->enqueue(std::move(out));
+    });
+    return true;
+  }
+
+  void stop() {
+    if (stopped) return;
+    stopped = true;
+    io->stop();
+    if (thread.joinable()) thread.join();
+    // Destroying the context destroys the pending operations and with them
+    // every session, which closes their sockets.
+    acceptor.reset();
+    io.reset();
+    std::lock_guard lock(shared->mu);
+    for (WsConnection& c : shared->connections) c.open = false;
+    shared->live.clear();
+    shared->changed.notify_all();
+  }
+};
+
+WsServer::WsServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+WsServer::WsServer(WsServer&&) noexcept = default;
+WsServer& WsServer::operator=(WsServer&& other) noexcept {
+  if (this != &other) {
+    if (impl_) impl_->stop();
+    impl_ = std::move(other.impl_);
+  }
+  return *this;
+}
+WsServer::~WsServer() {
+  if (impl_) impl_->stop();
+}
+
+Result<WsServer> WsServer::start(WsServerOptions options) {
+  using namespace ws_server_detail;
+  auto impl = std::make_unique<Impl>();
+  impl->transport = options.transport;
+  impl->shared->path = options.path.empty() ? "/" : options.path;
+  impl->shared->message_limit = options.message_limit;
+  if (options.transport == Transport::tls) {
+    if (auto loaded = load_ws_identity(impl->tls, options.identity); !loaded)
+      return tl::unexpected(loaded.error());
+  }
+  impl->io = std::make_unique<net::io_context>(1);
+  impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
+  error_code ec;
+  const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), 0);
+  impl->acceptor->open(endpoint.protocol(), ec);
+  if (!ec) impl->acceptor->bind(endpoint, ec);
+  if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
+  if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
+  impl->port = impl->acceptor->local_endpoint().port();
+  impl->accept_next();
+  Impl* raw = impl.get();
+  impl->thread = std::thread([raw] {
+    try {
+      raw->io->run();
+    } catch (const std::exception&) {
+      // A failing server ends its thread; the test sees its client fail.
+    }
+  });
+  return WsServer(std::move(impl));
+}
+
+uint16_t WsServer::port() const { return impl_->port; }
+
+std::string WsServer::url() const {
+  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") + "://127.0.0.1:" +
+         std::to_string(impl_->port) + impl_->shared->path;
+}
+
+void WsServer::on_connect_send(std::vector<WsFrame> frames) {
+  std::lock_guard lock(impl_->shared->mu);
+  impl_->shared->on_connect = std::move(frames);
+}
+
+void WsServer::on_message(MessageScript script) {
+  std::lock_guard lock(impl_->shared->mu);
+  impl_->shared->on_message = std::move(script);
+}
+
+void WsServer::set_upgrade_gate(UpgradeGate gate) {
+  std::lock_guard lock(impl_->shared->mu);
+  impl_->shared->gate = std::move(gate);
+}
+
+void WsServer::refuse_upgrades(Reply reply) {
+  set_upgrade_gate([reply](const RecordedRequest&) -> std::optional<Reply> { return reply; });
+}
+
+void WsServer::accept_upgrades() { set_upgrade_gate(nullptr); }
+
+std::vector<RecordedRequest> WsServer::upgrade_requests() const {
+  std::lock_guard lock(impl_->shared->mu);
+  return impl_->shared->upgrades;
+}
+
+std::vector<WsConnection> WsServer::connections() const {
+  std::lock_guard lock(impl_->shared->mu);
+  return impl_->shared->connections;
+}
+
+size_t WsServer::connection_count() const {
+  std::lock_guard lock(impl_->shared->mu);
+  return impl_->shared->connections.size();
+}
+
+std::vector<WsMessage> WsServer::messages() const {
+  std::lock_guard lock(impl_->shared->mu);
+  return impl_->shared->messages;
+}
+
+bool WsServer::wait_for_upgrade_requests(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->shared->mu);
+  return impl_->shared->changed.wait_for(
+      lock, timeout, [&] { return impl_->shared->upgrades.size() >= count; });
+}
+
+bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->shared->mu);
+  return impl_->shared->changed.wait_for(
+      lock, timeout, [&] { return impl_->shared->connections.size() >= count; });
+}
+
+bool WsServer::wait_for_messages(size_t count, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->shared->mu);
+  return impl_->shared->changed.wait_for(
+      lock, timeout, [&] { return impl_->shared->messages.size() >= count; });
+}
+
+bool WsServer::wait_for_closed(uint64_t connection, std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->shared->mu);
+  return impl_->shared->changed.wait_for(lock, timeout, [&] {
+    auto& all = impl_->shared->connections;
+    const uint64_t id = connection == 0 ? all.size() : connection;
+    return id != 0 && id <= all.size() && !all[id - 1].open;
+  });
+}
+
+bool WsServer::wait_for_pings(uint64_t connection, size_t count,
+                              std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->shared->mu);
+  return impl_->shared->changed.wait_for(lock, timeout, [&] {
+    auto& all = impl_->shared->connections;
+    const uint64_t id = connection == 0 ? all.size() : connection;
+    return id != 0 && id <= all.size() && all[id - 1].pings_received >= count;
+  });
+}
+
+bool WsServer::send(WsFrame frame, uint64_t connection) {
+  using ws_server_detail::Outgoing;
+  return impl_->act(connection, Outgoing{Outgoing::Op::frame, frame.kind, std::move(frame.data), 0});
+}
+
+bool WsServer::send_text(std::string data, uint64_t connection) {
+  return send(WsFrame::text(std::move(data)), connection);
+}
+
+bool WsServer::send_binary(std::string data, uint64_t connection) {
+  return send(WsFrame::binary(std::move(data)), connection);
+}
+
+bool WsServer::ping(std::string payload, uint64_t connection) {
+  using ws_server_detail::Outgoing;
+  return impl_->act(connection, Outgoing{Outgoing::Op::ping, WsKind::text, std::move(payload), 0});
+}
+
+bool WsServer::close(uint16_t code, std::string reason, uint64_t connection) {
+  using ws_server_detail::Outgoing;
+  return impl_->act(connection, Outgoing{Outgoing::Op::close, WsKind::text, std::move(reason), code});
+}
+
+bool WsServer::drop(uint64_t connection) {
+  using ws_server_detail::Outgoing;
+  return impl_->act(connection, Outgoing{Outgoing::Op::drop, WsKind::text, {}, 0});
+}
+
+void WsServer::stop() { impl_->stop(); }
+
+}  // namespace kova::testing
