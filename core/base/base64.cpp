@@ -14,7 +14,8 @@ using DecodeTable = std::array<std::int8_t, 256>;
 constexpr DecodeTable make_table(const char* alphabet) {
   DecodeTable t{};
   for (auto& x : t) x = -1;
-  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+  for (int i = 0; i < 64; ++i)
+    t[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
   return t;
 }
 
@@ -64,13 +65,16 @@ Result<std::string> base64_decode(std::string_view text, Base64Alphabet alphabet
   if (tail == 1) return fail("bad base64 length", ErrorKind::parse);
   if (pad > 0 || alphabet == Base64Alphabet::standard) {
     // Padding, when given (always for the standard alphabet), must complete the last group.
-    if (text.size() % 4 != 0) return fail(pad > 0 ? "bad base64 padding" : "bad base64 length", ErrorKind::parse);
+    if (text.size() % 4 != 0)
+      return fail(pad > 0 ? "bad base64 padding" : "bad base64 length", ErrorKind::parse);
     if (pad > 0 && tail == 0) return fail("bad base64 padding", ErrorKind::parse);
   }
   std::string out;
   out.reserve(body / 4 * 3 + 2);
   std::size_t i = 0;
-  auto at = [&](std::size_t k) { return static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[k])]); };
+  auto at = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(table[static_cast<unsigned char>(text[k])]);
+  };
   for (; i + 4 <= body; i += 4) {
     const std::uint32_t v = (at(i) << 18) | (at(i + 1) << 12) | (at(i + 2) << 6) | at(i + 3);
     out.push_back(static_cast<char>(v >> 16));

@@ -14,12 +14,13 @@ enum class Base64Alphabet {
 };
 
 enum class Base64Padding {
-  with,     // "=" up to a multiple of four characters
+  with,  // "=" up to a multiple of four characters
   without,
 };
 
 // Encodes bytes. The default is the standard alphabet with padding.
-std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet = Base64Alphabet::standard,
+std::string base64_encode(std::string_view bytes,
+                          Base64Alphabet alphabet = Base64Alphabet::standard,
                           Base64Padding padding = Base64Padding::with);
 
 // Decodes strictly: every character must belong to the alphabet (no white
@@ -28,6 +29,7 @@ std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet = Base
 // must be complete; the unused low bits of the last character must be zero.
 // Errors (ErrorKind::parse): "bad base64 character at 5", "bad base64 length",
 // "bad base64 padding", "bad base64 end bits".
-Result<std::string> base64_decode(std::string_view text, Base64Alphabet alphabet = Base64Alphabet::standard);
+Result<std::string> base64_decode(std::string_view text,
+                                  Base64Alphabet alphabet = Base64Alphabet::standard);
 
 }  // namespace kova

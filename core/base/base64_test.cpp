@@ -13,8 +13,13 @@ using kova::Base64Padding;
 TEST(Base64, PublishedVectorsBothWays) {
   // RFC 4648 section 10.
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, coded] : cases) {
     SCOPED_TRACE(plain);
@@ -38,10 +43,11 @@ TEST(Base64, UrlAlphabetAndOptionalPadding) {
     for (auto alphabet : {Base64Alphabet::standard, Base64Alphabet::url}) {
       ASSERT_EQ(kova::base64_decode(kova::base64_encode(part, alphabet), alphabet).value(), part);
     }
-    ASSERT_EQ(kova::base64_decode(kova::base64_encode(part, Base64Alphabet::url, Base64Padding::without),
-                                  Base64Alphabet::url)
-                  .value(),
-              part);
+    ASSERT_EQ(
+        kova::base64_decode(kova::base64_encode(part, Base64Alphabet::url, Base64Padding::without),
+                            Base64Alphabet::url)
+            .value(),
+        part);
   }
 }
 

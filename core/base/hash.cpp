@@ -34,10 +34,14 @@ struct SipState {
   }
 };
 
+constexpr std::uint64_t kInit0 = 0x736f6d6570736575ULL;
+constexpr std::uint64_t kInit1 = 0x646f72616e646f6dULL;
+constexpr std::uint64_t kInit2 = 0x6c7967656e657261ULL;
+constexpr std::uint64_t kInit3 = 0x7465646279746573ULL;
+
 template <int C, int D>
 std::uint64_t siphash(std::string_view bytes, std::uint64_t k0, std::uint64_t k1) {
-  SipState s{k0 ^ 0x736f6d6570736575ULL, k1 ^ 0x646f72616e646f6dULL, k0 ^ 0x6c7967656e657261ULL,
-             k1 ^ 0x7465646279746573ULL};
+  SipState s{k0 ^ kInit0, k1 ^ kInit1, k0 ^ kInit2, k1 ^ kInit3};
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   const std::size_t whole = n & ~std::size_t{7};
@@ -48,7 +52,8 @@ std::uint64_t siphash(std::string_view bytes, std::uint64_t k0, std::uint64_t k1
     s.v0 ^= m;
   }
   std::uint64_t last = static_cast<std::uint64_t>(n & 0xFF) << 56;
-  for (std::size_t i = whole; i < n; ++i) last |= static_cast<std::uint64_t>(p[i]) << (8 * (i - whole));
+  for (std::size_t i = whole; i < n; ++i)
+    last |= static_cast<std::uint64_t>(p[i]) << (8 * (i - whole));
   s.v3 ^= last;
   for (int r = 0; r < C; ++r) s.round();
   s.v0 ^= last;
@@ -64,7 +69,79 @@ std::uint64_t siphash13(std::string_view bytes, std::uint64_t k0, std::uint64_t 
 }
 
 std::uint64_t siphash13(std::string_view bytes, const std::array<std::uint8_t, 16>& key) {
-  return siphash13(bytes, hash_detail::load_le64(key.data()), hash_detail::load_le64(key.data() + 8));
+  return siphash13(bytes, hash_detail::load_le64(key.data()),
+                   hash_detail::load_le64(key.data() + 8));
+}
+
+SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
+    : v0_(k0 ^ hash_detail::kInit0),
+      v1_(k1 ^ hash_detail::kInit1),
+      v2_(k0 ^ hash_detail::kInit2),
+      v3_(k1 ^ hash_detail::kInit3) {}
+
+void SipHasher13::write(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  length_ += n;
+  hash_detail::SipState s{v0_, v1_, v2_, v3_};
+  auto compress = [&s](std::uint64_t m) {
+    s.v3 ^= m;
+    s.round();
+    s.v0 ^= m;
+  };
+  // Complete a pending partial block first.
+  while (tail_count_ != 0 && n != 0) {
+    tail_ |= static_cast<std::uint64_t>(*p++) << (8 * tail_count_);
+    --n;
+    if (++tail_count_ == 8) {
+      compress(tail_);
+      tail_ = 0;
+      tail_count_ = 0;
+    }
+  }
+  for (; n >= 8; n -= 8, p += 8) compress(hash_detail::load_le64(p));
+  for (; n != 0; --n) tail_ |= static_cast<std::uint64_t>(*p++) << (8 * tail_count_++);
+  v0_ = s.v0;
+  v1_ = s.v1;
+  v2_ = s.v2;
+  v3_ = s.v3;
+}
+
+void SipHasher13::write_u8(std::uint8_t v) {
+  const char c = static_cast<char>(v);
+  write(std::string_view(&c, 1));
+}
+
+void SipHasher13::write_u64(std::uint64_t v) {
+  char b[8];
+  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  write(std::string_view(b, 8));
+}
+
+void SipHasher13::write_f64_bits(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  write_u64(bits);
+}
+
+std::uint64_t SipHasher13::finish() const {
+  hash_detail::SipState s{v0_, v1_, v2_, v3_};
+  const std::uint64_t last = tail_ | ((length_ & 0xFF) << 56);
+  s.v3 ^= last;
+  s.round();
+  s.v0 ^= last;
+  s.v2 ^= 0xFF;
+  for (int r = 0; r < 3; ++r) s.round();
+  return s.v0 ^ s.v1 ^ s.v2 ^ s.v3;
+}
+
+std::uint32_t fnv1a32(std::string_view bytes) {
+  std::uint32_t hash = 0x811c9dc5U;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 0x01000193U;
+  }
+  return hash;
 }
 
 std::uint64_t fnv1a64_add(std::uint64_t hash, std::string_view bytes) {

@@ -12,14 +12,25 @@ namespace {
 
 // A slow, literal SipHash-c-d: the message is padded into a byte vector first,
 // with the length byte last, and rounds are counted at run time.
-std::uint64_t reference_siphash(int c, int d, std::uint64_t k0, std::uint64_t k1, const std::string& msg) {
+std::uint64_t reference_siphash(int c, int d, std::uint64_t k0, std::uint64_t k1,
+                                const std::string& msg) {
   std::uint64_t v0 = k0 ^ 0x736f6d6570736575ULL, v1 = k1 ^ 0x646f72616e646f6dULL;
   std::uint64_t v2 = k0 ^ 0x6c7967656e657261ULL, v3 = k1 ^ 0x7465646279746573ULL;
   auto sipround = [&] {
-    v0 += v1; v1 = std::rotl(v1, 13); v1 ^= v0; v0 = std::rotl(v0, 32);
-    v2 += v3; v3 = std::rotl(v3, 16); v3 ^= v2;
-    v0 += v3; v3 = std::rotl(v3, 21); v3 ^= v0;
-    v2 += v1; v1 = std::rotl(v1, 17); v1 ^= v2; v2 = std::rotl(v2, 32);
+    v0 += v1;
+    v1 = std::rotl(v1, 13);
+    v1 ^= v0;
+    v0 = std::rotl(v0, 32);
+    v2 += v3;
+    v3 = std::rotl(v3, 16);
+    v3 ^= v2;
+    v0 += v3;
+    v3 = std::rotl(v3, 21);
+    v3 ^= v0;
+    v2 += v1;
+    v1 = std::rotl(v1, 17);
+    v1 ^= v2;
+    v2 = std::rotl(v2, 32);
   };
   std::vector<unsigned char> b(msg.begin(), msg.end());
   while (b.size() % 8 != 7) b.push_back(0);
@@ -77,7 +88,8 @@ TEST(SipHash13, AgreesWithTheReferenceOnEveryTailLength) {
   for (int n = 0; n <= 300; ++n) {
     const std::string msg = byte_run(n);
     ASSERT_EQ(kova::siphash13(msg, kK0, kK1), reference_siphash(1, 3, kK0, kK1, msg)) << n;
-    ASSERT_EQ(kova::siphash13(msg, 0x0123456789abcdefULL, ~0ULL), reference_siphash(1, 3, 0x0123456789abcdefULL, ~0ULL, msg))
+    ASSERT_EQ(kova::siphash13(msg, 0x0123456789abcdefULL, ~0ULL),
+              reference_siphash(1, 3, 0x0123456789abcdefULL, ~0ULL, msg))
         << n;
   }
 }
@@ -88,7 +100,8 @@ TEST(SipHash13, KeyAndEveryInputBitMatter) {
   EXPECT_NE(kova::siphash13(msg, kK0 ^ 1, kK1), base);
   EXPECT_NE(kova::siphash13(msg, kK0, kK1 ^ (1ULL << 63)), base);
   // Trailing zero bytes change the hash (the length is part of it).
-  EXPECT_NE(kova::siphash13(std::string(3, '\0'), kK0, kK1), kova::siphash13(std::string(4, '\0'), kK0, kK1));
+  EXPECT_NE(kova::siphash13(std::string(3, '\0'), kK0, kK1),
+            kova::siphash13(std::string(4, '\0'), kK0, kK1));
   std::set<std::uint64_t> seen{base};
   int flipped_bits = 0;
   for (std::size_t i = 0; i < msg.size() * 8; ++i) {
@@ -102,6 +115,38 @@ TEST(SipHash13, KeyAndEveryInputBitMatter) {
   const double mean = static_cast<double>(flipped_bits) / static_cast<double>(msg.size() * 8);
   EXPECT_GT(mean, 28.0);  // about half of the 64 output bits change per input bit
   EXPECT_LT(mean, 36.0);
+}
+
+TEST(SipHash13, StreamingEqualsOneShot) {
+  const std::string msg = byte_run(100);
+  for (std::size_t cut1 = 0; cut1 <= 20; ++cut1) {
+    for (std::size_t cut2 = cut1; cut2 <= 40; cut2 += 3) {
+      kova::SipHasher13 h(kK0, kK1);
+      h.write(std::string_view(msg).substr(0, cut1));
+      h.write(std::string_view(msg).substr(cut1, cut2 - cut1));
+      h.write(std::string_view(msg).substr(cut2));
+      ASSERT_EQ(h.finish(), kova::siphash13(msg, kK0, kK1)) << cut1 << " " << cut2;
+    }
+  }
+  // Numbers go in as little-endian bytes; finish() leaves the hasher usable.
+  kova::SipHasher13 h;
+  h.write("SPX");
+  h.write_u8(0xFF);
+  h.write_u64(0x0102030405060708ULL);
+  h.write_f64_bits(1.0);
+  const std::string same = std::string("SPX\xFF", 4) +
+                           std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8) +
+                           std::string("\0\0\0\0\0\0\xF0\x3F", 8);
+  EXPECT_EQ(h.finish(), kova::siphash13(same, 0, 0));
+  EXPECT_EQ(h.finish(), kova::siphash13(same, 0, 0));
+  h.write("x");
+  EXPECT_EQ(h.finish(), kova::siphash13(same + "x", 0, 0));
+}
+
+TEST(Fnv1a32, PublishedVectors) {
+  EXPECT_EQ(kova::fnv1a32(""), 0x811c9dc5U);
+  EXPECT_EQ(kova::fnv1a32("a"), 0xe40c292cU);
+  EXPECT_EQ(kova::fnv1a32("foobar"), 0xbf9cf968U);
 }
 
 TEST(Fnv1a64, PublishedVectors) {

@@ -17,7 +17,8 @@ namespace atomic_file_detail {
 
 std::string system_text(int err) { return std::generic_category().message(err); }
 
-tl::unexpected<Error> io_failure(std::string_view what, const std::filesystem::path& path, int err) {
+tl::unexpected<Error> io_failure(std::string_view what, const std::filesystem::path& path,
+                                 int err) {
   std::string text(what);
   text += ' ';
   text += path.string();
@@ -55,7 +56,8 @@ void sync_folder(const std::filesystem::path& file) {
 
 // Creates `tmp` new, writes all bytes and flushes them. On failure the partial
 // temporary file is removed.
-Result<void> write_temp_file(const std::filesystem::path& tmp, std::string_view bytes, unsigned mode) {
+Result<void> write_temp_file(const std::filesystem::path& tmp, std::string_view bytes,
+                             unsigned mode) {
   const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(tmp.c_str(), flags, static_cast<mode_t>(mode));
   if (fd < 0 && errno == EEXIST) {
@@ -130,7 +132,8 @@ std::size_t utf8_run(const unsigned char* p, std::size_t left) {
 
 }  // namespace atomic_file_detail
 
-std::filesystem::path companion_path(const std::filesystem::path& path, std::string_view extension) {
+std::filesystem::path companion_path(const std::filesystem::path& path,
+                                     std::string_view extension) {
   std::filesystem::path out = path;
   out.replace_extension(std::string(extension));
   return out;
@@ -154,7 +157,8 @@ Result<void> write_file_keeping_backup(const std::filesystem::path& path, std::s
   const std::filesystem::path tmp = companion_path(path, "tmp");
   std::lock_guard<std::mutex> hold(d::temp_path_lock(tmp));
   if (auto written = d::write_temp_file(tmp, bytes, options.mode); !written) return written;
-  if (Result<std::string> previous = read_file_bytes(path); previous && keep_previous && keep_previous(*previous))
+  if (Result<std::string> previous = read_file_bytes(path);
+      previous && keep_previous && keep_previous(*previous))
     d::write_companion_copy(companion_path(path, "bak"), *previous);
   return d::move_into_place(tmp, path);
 }
@@ -188,7 +192,8 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size
     out.append(buf, static_cast<std::size_t>(n));
     if (max_bytes != 0 && out.size() > max_bytes) {
       ::close(fd);
-      return fail("file larger than " + std::to_string(max_bytes) + " bytes: " + path.string(), ErrorKind::limit);
+      return fail("file larger than " + std::to_string(max_bytes) + " bytes: " + path.string(),
+                  ErrorKind::limit);
     }
   }
   ::close(fd);

@@ -90,7 +90,8 @@ struct Recovered {
 // when the file cannot be read at all, the "bak" companion is read with the
 // same loader and used when it loads. Never writes anything but the "bad" file.
 template <class Load>
-auto read_with_recovery(const std::filesystem::path& path, Load&& load, SetAside how = SetAside::copy)
+auto read_with_recovery(const std::filesystem::path& path, Load&& load,
+                        SetAside how = SetAside::copy)
     -> Recovered<typename std::invoke_result_t<Load&, std::string_view>::value_type> {
   using T = typename std::invoke_result_t<Load&, std::string_view>::value_type;
   Recovered<T> out;
@@ -105,7 +106,8 @@ auto read_with_recovery(const std::filesystem::path& path, Load&& load, SetAside
     out.problem = std::move(loaded.error());
     set_aside_bad_file(path, how);
   }
-  if (Result<std::string> bak = read_file_bytes(companion_path(path, "bak")); bak && bytes_are_utf8(*bak)) {
+  if (Result<std::string> bak = read_file_bytes(companion_path(path, "bak"));
+      bak && bytes_are_utf8(*bak)) {
     if (Result<T> loaded = load(std::string_view(*bak))) {
       out.value = std::move(*loaded);
       out.source = LoadedFrom::backup;

@@ -48,7 +48,8 @@ TEST_F(AtomicFileTest, WritesReplacesAndCreatesFolders) {
   const fs::path file = dir_ / "new" / "deeper" / "layout.json";
   ASSERT_TRUE(kova::write_file_atomic(file, "{\"v\":1}"));
   EXPECT_EQ(slurp(file), "{\"v\":1}");
-  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(fs::status(dir_ / "new").permissions() & fs::perms::all, fs::perms::owner_all);
   ASSERT_TRUE(kova::write_file_atomic(file, "second"));
   EXPECT_EQ(slurp(file), "second");
@@ -57,7 +58,8 @@ TEST_F(AtomicFileTest, WritesReplacesAndCreatesFolders) {
   EXPECT_EQ(slurp(file), "");
   ASSERT_TRUE(kova::write_file_atomic(dir_ / "agents-port", "7421", {.mode = 0644}));
   EXPECT_EQ(fs::status(dir_ / "agents-port").permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
 }
 
 TEST_F(AtomicFileTest, StaleTemporaryFileAndSymlinkAreNotFollowed) {
@@ -78,7 +80,8 @@ TEST_F(AtomicFileTest, FailedWriteIsReportedAndLeavesTheOldFile) {
   auto r = kova::write_file_atomic(file, "new");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, kova::ErrorKind::io);
-  EXPECT_EQ(r.error().text, "cannot create " + (dir_ / "playground.tmp").string() + ": File exists");
+  EXPECT_EQ(r.error().text,
+            "cannot create " + (dir_ / "playground.tmp").string() + ": File exists");
   EXPECT_EQ(slurp(file), "old");
 }
 
@@ -91,7 +94,8 @@ TEST_F(AtomicFileTest, FolderWithoutWriteRightIsReported) {
   fs::permissions(dir_, fs::perms::owner_all);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind, kova::ErrorKind::io);
-  EXPECT_EQ(r.error().text, "cannot create " + (dir_ / "agents.tmp").string() + ": Permission denied");
+  EXPECT_EQ(r.error().text,
+            "cannot create " + (dir_ / "agents.tmp").string() + ": Permission denied");
   EXPECT_EQ(slurp(file), "old");
 }
 
@@ -161,17 +165,18 @@ TEST_F(AtomicFileTest, RecoveryTable) {
     std::optional<std::string> file_after;  // content of the file afterwards
   };
   const std::vector<Case> cases = {
-      {"good file", "ok1", "ok2", kova::SetAside::copy, kova::LoadedFrom::file, "1", "", std::nullopt, "ok1"},
-      {"missing file, good backup", std::nullopt, "ok2", kova::SetAside::copy, kova::LoadedFrom::backup, "2", "",
-       std::nullopt, std::nullopt},
-      {"missing both", std::nullopt, std::nullopt, kova::SetAside::copy, kova::LoadedFrom::nothing, "", "",
-       std::nullopt, std::nullopt},
-      {"damaged file copied aside", "junk", "ok2", kova::SetAside::copy, kova::LoadedFrom::backup, "2",
-       "expected ok", "junk", "junk"},
-      {"damaged file moved aside", "junk", "ok2", kova::SetAside::move, kova::LoadedFrom::backup, "2",
-       "expected ok", "junk", std::nullopt},
-      {"not text", "ok\xFF", "junk", kova::SetAside::copy, kova::LoadedFrom::nothing, "", "not text",
-       "ok\xFF", "ok\xFF"},
+      {"good file", "ok1", "ok2", kova::SetAside::copy, kova::LoadedFrom::file, "1", "",
+       std::nullopt, "ok1"},
+      {"missing file, good backup", std::nullopt, "ok2", kova::SetAside::copy,
+       kova::LoadedFrom::backup, "2", "", std::nullopt, std::nullopt},
+      {"missing both", std::nullopt, std::nullopt, kova::SetAside::copy, kova::LoadedFrom::nothing,
+       "", "", std::nullopt, std::nullopt},
+      {"damaged file copied aside", "junk", "ok2", kova::SetAside::copy, kova::LoadedFrom::backup,
+       "2", "expected ok", "junk", "junk"},
+      {"damaged file moved aside", "junk", "ok2", kova::SetAside::move, kova::LoadedFrom::backup,
+       "2", "expected ok", "junk", std::nullopt},
+      {"not text", "ok\xFF", "junk", kova::SetAside::copy, kova::LoadedFrom::nothing, "",
+       "not text", "ok\xFF", "ok\xFF"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

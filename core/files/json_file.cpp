@@ -19,8 +19,8 @@ Result<boost::json::value> read_json_file(const std::filesystem::path& path, jso
   return json::parse_strict(*bytes, limits);
 }
 
-Recovered<boost::json::value> read_json_file_with_recovery(const std::filesystem::path& path, json::Limits limits,
-                                                           SetAside how) {
+Recovered<boost::json::value> read_json_file_with_recovery(const std::filesystem::path& path,
+                                                           json::Limits limits, SetAside how) {
   return read_with_recovery(
       path, [limits](std::string_view bytes) { return json::parse_strict(bytes, limits); }, how);
 }
@@ -30,11 +30,14 @@ Result<void> write_json_file(const std::filesystem::path& path, const boost::jso
   return write_file_atomic(path, json_file_detail::render(value, options), options.file);
 }
 
-Result<void> write_json_file_keeping_backup(const std::filesystem::path& path, const boost::json::value& value,
+Result<void> write_json_file_keeping_backup(const std::filesystem::path& path,
+                                            const boost::json::value& value,
                                             JsonFileOptions options) {
   return write_file_keeping_backup(
       path, json_file_detail::render(value, options),
-      [](std::string_view previous) { return json::parse_strict(previous, {.max_depth = 10000}).has_value(); },
+      [](std::string_view previous) {
+        return json::parse_strict(previous, {.max_depth = 1024}).has_value();
+      },
       options.file);
 }
 

@@ -13,7 +13,8 @@ namespace kova {
 
 // Reads and strictly parses a file. Errors: those of read_file_bytes, or the
 // reader's parse error (ErrorKind::parse).
-Result<boost::json::value> read_json_file(const std::filesystem::path& path, json::Limits limits = {});
+Result<boost::json::value> read_json_file(const std::filesystem::path& path,
+                                          json::Limits limits = {});
 
 // read_with_recovery with the strict reader as the loader: a damaged file is
 // set aside as "bad" and the "bak" copy used when it parses.
@@ -37,7 +38,8 @@ Result<void> write_json_file(const std::filesystem::path& path, const boost::jso
                              JsonFileOptions options = {});
 
 // The same, keeping the previous file as "bak" when it still parses strictly.
-Result<void> write_json_file_keeping_backup(const std::filesystem::path& path, const boost::json::value& value,
+Result<void> write_json_file_keeping_backup(const std::filesystem::path& path,
+                                            const boost::json::value& value,
                                             JsonFileOptions options = {});
 
 }  // namespace kova

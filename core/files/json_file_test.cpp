@@ -21,7 +21,9 @@ class JsonFileTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override { fs::remove_all(dir_); }
-  static std::string slurp(const fs::path& p) { return kova::read_file_bytes(p).value_or("(unreadable)"); }
+  static std::string slurp(const fs::path& p) {
+    return kova::read_file_bytes(p).value_or("(unreadable)");
+  }
   fs::path dir_;
 };
 

@@ -33,25 +33,26 @@ std::string_view cut_to_characters(std::string_view text, std::size_t limit) {
   return text;
 }
 
-std::optional<std::pair<std::string, std::string>> json_bilingual_text(const boost::json::value* value,
-                                                                       std::size_t limit, MissingHalf missing) {
+std::optional<Bilingual> json_bilingual_text(const boost::json::value* value, std::size_t limit,
+                                             MissingHalf missing) {
   if (value == nullptr) return std::nullopt;
   if (const boost::json::string* s = value->if_string())
-    return std::pair<std::string, std::string>(std::string(bilingual_json_detail::cut_if_limited({s->data(), s->size()}, limit)), {});
+    return Bilingual{
+        std::string(bilingual_json_detail::cut_if_limited({s->data(), s->size()}, limit)), {}};
   const boost::json::object* o = value->if_object();
   if (o == nullptr) return std::nullopt;
-  std::pair<std::string, std::string> out(bilingual_json_detail::half(*o, "en", limit),
-                                          bilingual_json_detail::half(*o, "ar", limit));
-  if (missing == MissingHalf::english_from_arabic && out.first.empty()) out.first = out.second;
+  Bilingual out{bilingual_json_detail::half(*o, "en", limit),
+                bilingual_json_detail::half(*o, "ar", limit)};
+  if (missing == MissingHalf::english_from_arabic && out.en.empty()) out.en = out.ar;
   return out;
 }
 
-std::optional<std::pair<std::string, std::string>> json_bilingual_field(const boost::json::value& value,
-                                                                        std::string_view key, std::size_t limit,
-                                                                        MissingHalf missing) {
+std::optional<Bilingual> json_bilingual_field(const boost::json::value& value, std::string_view key,
+                                              std::size_t limit, MissingHalf missing) {
   const boost::json::object* o = value.if_object();
   if (o == nullptr) return std::nullopt;
-  return json_bilingual_text(o->if_contains(boost::json::string_view(key.data(), key.size())), limit, missing);
+  return json_bilingual_text(o->if_contains(boost::json::string_view(key.data(), key.size())),
+                             limit, missing);
 }
 
 }  // namespace kova

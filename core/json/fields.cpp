@@ -10,6 +10,7 @@
 #include <boost/json/string.hpp>
 
 #include "core/json/json.h"
+#include "core/text/white_space.h"
 
 namespace kova {
 namespace json_fields_detail {
@@ -24,10 +25,14 @@ std::string_view as_view(const boost::json::string& s) { return {s.data(), s.siz
 
 std::optional<double> number_of(const boost::json::value& v) {
   switch (v.kind()) {
-    case boost::json::kind::int64: return static_cast<double>(v.get_int64());
-    case boost::json::kind::uint64: return static_cast<double>(v.get_uint64());
-    case boost::json::kind::double_: return v.get_double();
-    default: return std::nullopt;
+    case boost::json::kind::int64:
+      return static_cast<double>(v.get_int64());
+    case boost::json::kind::uint64:
+      return static_cast<double>(v.get_uint64());
+    case boost::json::kind::double_:
+      return v.get_double();
+    default:
+      return std::nullopt;
   }
 }
 
@@ -41,38 +46,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view lower) {
   return true;
 }
 
-// Length of the Unicode white space character at the start of s, or 0.
-std::size_t space_length(std::string_view s) {
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  if (s.empty()) return 0;
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (s.size() < 3) return 0;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;  // U+1680
-  if (c == 0xE2 && b(1) == 0x80 && ((b(2) >= 0x80 && b(2) <= 0x8A) || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF))
-    return 3;  // U+2000..U+200A, U+2028, U+2029, U+202F
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;  // U+205F
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;  // U+3000
-  return 0;
-}
-
-std::string_view trim_space(std::string_view s) {
-  while (std::size_t n = space_length(s)) s.remove_prefix(n);
-  // From the end: try each possible character length.
-  for (;;) {
-    bool cut = false;
-    for (std::size_t n = 1; n <= 3 && n <= s.size(); ++n) {
-      if (space_length(s.substr(s.size() - n)) == n) {
-        s.remove_suffix(n);
-        cut = true;
-        break;
-      }
-    }
-    if (!cut) return s;
-  }
-}
-
 }  // namespace json_fields_detail
 
 std::string json_field_text(const boost::json::value& value, std::string_view key) {
@@ -80,12 +53,20 @@ std::string json_field_text(const boost::json::value& value, std::string_view ke
   if (f == nullptr) return {};
   std::string out;
   switch (f->kind()) {
-    case boost::json::kind::string: return std::string(json_fields_detail::as_view(f->get_string()));
-    case boost::json::kind::bool_: return f->get_bool() ? "true" : "false";
-    case boost::json::kind::int64: json::append_int(out, f->get_int64()); return out;
-    case boost::json::kind::uint64: json::append_uint(out, f->get_uint64()); return out;
-    case boost::json::kind::double_: return json::format_double(f->get_double());
-    default: return {};
+    case boost::json::kind::string:
+      return std::string(json_fields_detail::as_view(f->get_string()));
+    case boost::json::kind::bool_:
+      return f->get_bool() ? "true" : "false";
+    case boost::json::kind::int64:
+      json::append_int(out, f->get_int64());
+      return out;
+    case boost::json::kind::uint64:
+      json::append_uint(out, f->get_uint64());
+      return out;
+    case boost::json::kind::double_:
+      return json::format_double(f->get_double());
+    default:
+      return {};
   }
 }
 
@@ -98,21 +79,24 @@ bool json_field_is_number(const boost::json::value& value, std::string_view key)
   return d && std::isfinite(*d);
 }
 
-std::span<const boost::json::value> json_field_array(const boost::json::value& value, std::string_view key) {
+std::span<const boost::json::value> json_field_array(const boost::json::value& value,
+                                                     std::string_view key) {
   const boost::json::value* f = json_fields_detail::field(value, key);
   if (f == nullptr || !f->is_array()) return {};
   const boost::json::array& a = f->get_array();
   return {a.data(), a.size()};
 }
 
-std::vector<std::string> json_field_string_list(const boost::json::value& value, std::string_view key) {
+std::vector<std::string> json_field_string_list(const boost::json::value& value,
+                                                std::string_view key) {
   std::vector<std::string> out;
   for (const boost::json::value& item : json_field_array(value, key))
     if (item.is_string()) out.emplace_back(json_fields_detail::as_view(item.get_string()));
   return out;
 }
 
-std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value, std::string_view key) {
+std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value,
+                                                          std::string_view key) {
   std::vector<std::optional<double>> out;
   for (const boost::json::value& item : json_field_array(value, key))
     out.push_back(json_fields_detail::number_of(item));
@@ -135,7 +119,8 @@ JsonFlag json_flag_value(const boost::json::value* value) {
   return JsonFlag::unknown;
 }
 
-double json_first_number(const boost::json::value& value, std::initializer_list<std::string_view> keys) {
+double json_first_number(const boost::json::value& value,
+                         std::initializer_list<std::string_view> keys) {
   for (std::string_view key : keys) {
     const boost::json::value* f = json_fields_detail::field(value, key);
     if (f == nullptr) continue;
@@ -144,7 +129,7 @@ double json_first_number(const boost::json::value& value, std::initializer_list<
     std::string cleaned;
     for (char c : json_fields_detail::as_view(f->get_string()))
       if (c != ',') cleaned.push_back(c);
-    const std::optional<double> d = parse_float_text(json_fields_detail::trim_space(cleaned));
+    const std::optional<double> d = parse_float_text(trim_white_space(cleaned));
     if (d && std::isfinite(*d)) return *d;
   }
   return 0;
@@ -159,8 +144,10 @@ std::optional<double> parse_float_text(std::string_view text) {
   }
   if (json_fields_detail::equals_ignoring_case(body, "inf") ||
       json_fields_detail::equals_ignoring_case(body, "infinity"))
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  if (json_fields_detail::equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  if (json_fields_detail::equals_ignoring_case(body, "nan"))
+    return std::numeric_limits<double>::quiet_NaN();
 
   std::size_t i = 0;
   std::size_t digits = 0;

@@ -26,14 +26,17 @@ bool json_field_is_number(const boost::json::value& value, std::string_view key)
 
 // The items of an array field without copying; empty when the field is
 // missing or not an array. Valid while `value` is alive and unchanged.
-std::span<const boost::json::value> json_field_array(const boost::json::value& value, std::string_view key);
+std::span<const boost::json::value> json_field_array(const boost::json::value& value,
+                                                     std::string_view key);
 
 // Copies of the string items of an array field, in order; other items skipped.
-std::vector<std::string> json_field_string_list(const boost::json::value& value, std::string_view key);
+std::vector<std::string> json_field_string_list(const boost::json::value& value,
+                                                std::string_view key);
 
 // One entry per item of an array field: a JSON number as a double, anything
 // else (numeric text included) as none.
-std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value, std::string_view key);
+std::vector<std::optional<double>> json_field_number_list(const boost::json::value& value,
+                                                          std::string_view key);
 
 enum class JsonFlag { yes, no, unknown };
 
@@ -46,7 +49,8 @@ JsonFlag json_flag_value(const boost::json::value* value);
 // its value; a text field has every "," removed, then white space trimmed at
 // both ends, and is read with parse_float_text (non-finite results refused);
 // other kinds are skipped. 0 when no key gives one or `value` is no object.
-double json_first_number(const boost::json::value& value, std::initializer_list<std::string_view> keys);
+double json_first_number(const boost::json::value& value,
+                         std::initializer_list<std::string_view> keys);
 
 // Reads a whole text as a number: an optional sign, digits with an optional
 // decimal point (at least one digit; the point may come first or last), an

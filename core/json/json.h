@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
 #include "platform/error.h"
@@ -18,7 +20,7 @@ namespace kova::json {
 // Limits of one strict reading.
 struct Limits {
   // Deepest nesting of arrays and objects; the top-level container is depth 1.
-  // Values above 10000 are treated as 10000 (the reader is recursive).
+  // Values above 1024 are treated as 1024 (the reader is recursive).
   std::size_t max_depth = 64;
   // Longest document in bytes; 0 means no limit.
   std::size_t max_bytes = 0;
@@ -91,6 +93,11 @@ double from_float32(float f);
 // back to the same double ("12.5", "0.0000001"). Not finite: "NaN", "inf",
 // "-inf".
 std::string format_double_plain(double d);
+
+// The members of an object in ascending byte order of their keys (the order
+// in which the program's JSON objects are visited and written). Pointers into
+// `o`, valid while it is alive and unchanged.
+std::vector<const boost::json::key_value_pair*> members_in_key_order(const boost::json::object& o);
 
 // Integers in decimal.
 void append_int(std::string& out, std::int64_t i);

@@ -6,8 +6,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -98,9 +98,30 @@ TEST(JsonParseStrict, RefusesWithShortTexts) {
 TEST(JsonParseStrict, LongRepeatedKeyIsCutInTheMessage) {
   const std::string key(100, 'k');
   const std::string text = "{\"" + key + "\":1,\"" + key + "\":2}";
-  EXPECT_EQ(parse_error(text), "repeated key \"" + std::string(40, 'k') + "\xE2\x80\xA6\" at byte 106");
+  EXPECT_EQ(parse_error(text),
+            "repeated key \"" + std::string(40, 'k') + "\xE2\x80\xA6\" at byte 106");
   // Keys with quotes are shown escaped.
   EXPECT_EQ(parse_error(R"({"a\"b":1,"a\"b":2})"), R"(repeated key "a\"b" at byte 10)");
+}
+
+TEST(JsonParseStrict, RepeatedKeysInLargeObjects) {
+  // Past a few keys the reader switches to a hash set; both ways must agree.
+  for (int n : {3, 15, 16, 17, 40, 2000}) {
+    SCOPED_TRACE(n);
+    std::string text = "{";
+    for (int i = 0; i < n; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    const std::string ok = text.substr(0, text.size() - 1) + "}";
+    auto parsed = parse_strict(ok);
+    ASSERT_TRUE(parsed) << parsed.error().text;
+    EXPECT_EQ(parsed->as_object().size(), static_cast<std::size_t>(n));
+    // The repeat is written with an escape, so it is decoded before the check.
+    const std::string repeated = text + "\"k\\u0030\":0}";
+    EXPECT_EQ(parse_error(repeated), "repeated key \"k0\" at byte " + std::to_string(text.size()));
+    // Nested objects keep their own keys.
+    EXPECT_TRUE(parse_strict("{\"a\":" + ok + ",\"k0\":{\"k0\":" + ok + "}}"));
+  }
+  // An escaped key kept while later keys reuse the decoding buffer.
+  EXPECT_EQ(parse_error(R"({"\u0061":1,"\u0062":2,"a":3})"), "repeated key \"a\" at byte 23");
 }
 
 TEST(JsonParseStrict, DepthLimit) {
@@ -113,7 +134,8 @@ TEST(JsonParseStrict, DepthLimit) {
   // Scalars do not count as a level.
   EXPECT_TRUE(parse_strict("1", {.max_depth = 0}));
   // A huge limit is capped, so hostile nesting cannot exhaust the stack.
-  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}), "nesting deeper than 10000 at byte 10000");
+  EXPECT_EQ(parse_error(nested(20000), {.max_depth = 1000000}),
+            "nesting deeper than 1024 at byte 1024");
 }
 
 TEST(JsonParseStrict, SizeLimit) {
@@ -125,8 +147,10 @@ TEST(JsonParseStrict, SizeLimit) {
 }
 
 TEST(JsonParseStrict, ReadsValues) {
-  auto r = parse_strict(" \t\r\n{\"s\":\"a\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\xD8\xB3\",\"t\":true,\"f\":false,"
-                        "\"n\":null,\"a\":[],\"o\":{},\"e\":\"\",\"z\":\"\\u0000\"} \n");
+  auto r = parse_strict(
+      " \t\r\n{\"s\":\"a\\\"\\\\\\/"
+      "\\b\\f\\n\\r\\t\\u00e9\\ud83d\\ude00\xD8\xB3\",\"t\":true,\"f\":false,"
+      "\"n\":null,\"a\":[],\"o\":{},\"e\":\"\",\"z\":\"\\u0000\"} \n");
   ASSERT_TRUE(r) << r.error().text;
   const auto& o = r->as_object();
   EXPECT_EQ(o.at("s").as_string(), "a\"\\/\b\f\n\r\t\xC3\xA9\xF0\x9F\x98\x80\xD8\xB3");
@@ -157,7 +181,8 @@ TEST(JsonParseStrict, IntegerKinds) {
       {"9223372036854775807", boost::json::kind::int64, std::numeric_limits<std::int64_t>::max()},
       {"-9223372036854775808", boost::json::kind::int64, std::numeric_limits<std::int64_t>::min()},
       {"9223372036854775808", boost::json::kind::uint64, std::uint64_t{9223372036854775808ull}},
-      {"18446744073709551615", boost::json::kind::uint64, std::numeric_limits<std::uint64_t>::max()},
+      {"18446744073709551615", boost::json::kind::uint64,
+       std::numeric_limits<std::uint64_t>::max()},
       {"18446744073709551616", boost::json::kind::double_, 18446744073709551616.0},
       {"-9223372036854775809", boost::json::kind::double_, -9223372036854775809.0},
       {"123456789012345678901234567890", boost::json::kind::double_, 1.2345678901234568e29},
@@ -202,6 +227,45 @@ TEST(JsonParseStrict, DoublesAreCorrectlyRounded) {
   auto r = parse_strict("2.2250738585072011e-308");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->as_double(), 2.2250738585072011e-308);
+}
+
+TEST(JsonParseStrict, MutatedDocumentsNeverBreakTheReader) {
+  // Random byte edits of a document: every outcome is either a clear error or
+  // a value that the writer and the reader carry through unchanged.
+  const std::string seed =
+      R"({"a":[1,-2.5e-3,true,null,"x\u00e9\ud83d\ude00"],"b":{"c":"\n\t","d":18446744073709551615},"é":"س"})";
+  std::mt19937 rng(5);
+  const std::string alphabet = "{}[]\":,\\u0123456789eE+-.tfnrulasx \x80\xC3\xA9\xED\xF0";
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = seed;
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = rng() % (text.size() + 1);
+      const char c = alphabet[rng() % alphabet.size()];
+      switch (rng() % 3) {
+        case 0:
+          text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), c);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = c;
+          break;
+      }
+    }
+    auto r = parse_strict(text);
+    if (!r) {
+      ASSERT_FALSE(r.error().text.empty());
+      continue;
+    }
+    ++accepted;
+    auto again = parse_strict(write(*r));
+    ASSERT_TRUE(again) << text;
+    ASSERT_EQ(*again, *r) << text;
+  }
+  EXPECT_GT(accepted, 100);
 }
 
 TEST(JsonFormatDouble, ShortestRoundTripForm) {
@@ -260,8 +324,14 @@ TEST(JsonFormatFloat32, WrittenFromTheFloat) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {0.58f, "0.58"}, {1000.0f, "1000.0"}, {0.1f, "0.1"}, {-3.75f, "-3.75"},
-      {1e16f, "1e16"}, {1.5e-7f, "1.5e-7"}, {0.0f, "0.0"}, {16777216.0f, "16777216.0"},
+      {0.58f, "0.58"},
+      {1000.0f, "1000.0"},
+      {0.1f, "0.1"},
+      {-3.75f, "-3.75"},
+      {1e16f, "1e16"},
+      {1.5e-7f, "1.5e-7"},
+      {0.0f, "0.0"},
+      {16777216.0f, "16777216.0"},
       {std::numeric_limits<float>::infinity(), "null"},
   };
   for (const Case& c : cases) {
@@ -279,8 +349,14 @@ TEST(JsonFormatDoublePlain, NeverAnExponent) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {5000.0, "5000"}, {5002.5, "5002.5"}, {12.5, "12.5"}, {1e-7, "0.0000001"},
-      {1e20, "100000000000000000000"}, {-0.25, "-0.25"}, {0.0, "0"}, {123.456, "123.456"},
+      {5000.0, "5000"},
+      {5002.5, "5002.5"},
+      {12.5, "12.5"},
+      {1e-7, "0.0000001"},
+      {1e20, "100000000000000000000"},
+      {-0.25, "-0.25"},
+      {0.0, "0"},
+      {123.456, "123.456"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -294,19 +370,27 @@ TEST(JsonWrite, CompactSortedAndExact) {
   o["a"] = 2.0;
   o["\xC3\xA9"] = "x";  // above every ASCII key in byte order
   o["B"] = nullptr;
-  o["aa"] = boost::json::array{std::numeric_limits<std::uint64_t>::max(), -7, 0.5, std::nan(""), true};
+  o["aa"] =
+      boost::json::array{std::numeric_limits<std::uint64_t>::max(), -7, 0.5, std::nan(""), true};
   o["n"] = boost::json::object{{"z", 1}, {"y", boost::json::object{{"d", 1}, {"c", 2}}}};
   const boost::json::value v = o;
-  EXPECT_EQ(write(v),
-            R"({"B":null,"a":2.0,"aa":[18446744073709551615,-7,0.5,null,true],"b":1,)"
-            R"("n":{"y":{"c":2,"d":1},"z":1},"é":"x"})");
+  EXPECT_EQ(write(v), R"({"B":null,"a":2.0,"aa":[18446744073709551615,-7,0.5,null,true],"b":1,)"
+                      R"("n":{"y":{"c":2,"d":1},"z":1},"é":"x"})");
   EXPECT_EQ(write(v, {.key_order = kova::json::KeyOrder::insertion}),
             R"({"b":1,"a":2.0,"é":"x","B":null,"aa":[18446744073709551615,-7,0.5,null,true],)"
             R"("n":{"z":1,"y":{"d":1,"c":2}}})");
 }
 
+TEST(JsonMembersInKeyOrder, ByteOrder) {
+  const boost::json::object o{{"b", 1}, {"\xC3\xA9", 2}, {"B", 3}, {"a", 4}, {"", 5}};
+  std::vector<std::string> keys;
+  for (const auto* kv : kova::json::members_in_key_order(o)) keys.emplace_back(kv->key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"", "B", "a", "b", "\xC3\xA9"}));
+}
+
 TEST(JsonWrite, EscapesStrings) {
-  const std::string raw = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14) + std::string(1, '\0') + "\xD8\xB3\xF0\x9F\x98\x80";
+  const std::string raw = std::string("q\"b\\s/\b\f\n\r\t\x01\x1f\x7f", 14) + std::string(1, '\0') +
+                          "\xD8\xB3\xF0\x9F\x98\x80";
   EXPECT_EQ(write(boost::json::value(raw)),
             "\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001f\x7f\\u0000\xD8\xB3\xF0\x9F\x98\x80\"");
   // Escaped text reads back to the same bytes.
@@ -340,7 +424,9 @@ TEST(JsonWrite, RoundTripsThroughTheReader) {
   auto v = parse_strict(text);
   ASSERT_TRUE(v);
   const std::string written = write(*v);
-  EXPECT_EQ(written, R"({"a":[1,-2,3.25,1e-7,18446744073709551615,"\u0001x"],"b":{"c":null,"d":true},"e":1e300})");
+  EXPECT_EQ(
+      written,
+      R"({"a":[1,-2,3.25,1e-7,18446744073709551615,"\u0001x"],"b":{"c":null,"d":true},"e":1e300})");
   auto again = parse_strict(written);
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *v);

@@ -28,7 +28,17 @@ OpenPaneRequest contract_link_ref(std::string_view ticker, double strike, std::s
                                   std::string_view right);
 
 // What a scanner pane's "sort" parameter sorts by.
-enum class ScannerSortKey { none, open_interest, volume, premium, delta, days, last, strike, tolvane };
+enum class ScannerSortKey {
+  none,
+  open_interest,
+  volume,
+  premium,
+  delta,
+  days,
+  last,
+  strike,
+  tolvane
+};
 
 // "oi", "vol", "prem", "delta", "days", "last", "strike", "tolvane"; anything
 // else (including "none" and the empty text) is none.
@@ -44,19 +54,30 @@ ScannerSortKey scanner_sort_key_of(std::string_view sort);
 // delta_acc_premium, delta_ask_bid, delta_acc, days_left, last and strike and
 // the double field count_imbalance_pct.
 template <class Params, class Row>
-std::optional<double> scanner_row_sort_value(const Params& params, bool five_minute, const Row& row) {
+std::optional<double> scanner_row_sort_value(const Params& params, bool five_minute,
+                                             const Row& row) {
   const auto it = params.find("sort");
-  const ScannerSortKey key = it == params.end() ? ScannerSortKey::none : scanner_sort_key_of(it->second);
+  const ScannerSortKey key =
+      it == params.end() ? ScannerSortKey::none : scanner_sort_key_of(it->second);
   switch (key) {
-    case ScannerSortKey::none: return std::nullopt;
-    case ScannerSortKey::open_interest: return row.open_interest;
-    case ScannerSortKey::volume: return row.total_volume;
-    case ScannerSortKey::premium: return five_minute ? row.delta_premium : row.delta_acc_premium;
-    case ScannerSortKey::delta: return five_minute ? row.delta_ask_bid : row.delta_acc;
-    case ScannerSortKey::days: return row.days_left;
-    case ScannerSortKey::last: return row.last;
-    case ScannerSortKey::strike: return row.strike;
-    case ScannerSortKey::tolvane: return row.count_imbalance_pct;
+    case ScannerSortKey::none:
+      return std::nullopt;
+    case ScannerSortKey::open_interest:
+      return row.open_interest;
+    case ScannerSortKey::volume:
+      return row.total_volume;
+    case ScannerSortKey::premium:
+      return five_minute ? row.delta_premium : row.delta_acc_premium;
+    case ScannerSortKey::delta:
+      return five_minute ? row.delta_ask_bid : row.delta_acc;
+    case ScannerSortKey::days:
+      return row.days_left;
+    case ScannerSortKey::last:
+      return row.last;
+    case ScannerSortKey::strike:
+      return row.strike;
+    case ScannerSortKey::tolvane:
+      return row.count_imbalance_pct;
   }
   return std::nullopt;
 }

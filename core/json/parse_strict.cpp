@@ -2,22 +2,29 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
+#include <boost/json/value_stack.hpp>
 
 #include "core/json/json.h"
 
 namespace kova::json {
 namespace strict_reader_detail {
 
-constexpr std::size_t kDepthCeiling = 10000;
+constexpr std::size_t kDepthCeiling = 1024;
 constexpr std::size_t kKeyShownBytes = 40;
 
 // Length of the valid UTF-8 sequence of two or more bytes starting at p, or 0
@@ -30,14 +37,14 @@ inline std::size_t utf8_sequence_length(const unsigned char* p, const unsigned c
   if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     if (left < 3 || !cont(p[1]) || !cont(p[2])) return 0;
-    if (b0 == 0xE0 && p[1] < 0xA0) return 0;   // overlong
-    if (b0 == 0xED && p[1] > 0x9F) return 0;   // U+D800..U+DFFF
+    if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (b0 == 0xED && p[1] > 0x9F) return 0;  // U+D800..U+DFFF
     return 3;
   }
   if (b0 >= 0xF0 && b0 <= 0xF4) {
     if (left < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
-    if (b0 == 0xF0 && p[1] < 0x90) return 0;   // overlong
-    if (b0 == 0xF4 && p[1] > 0x8F) return 0;   // beyond U+10FFFF
+    if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
     return 4;
   }
   return 0;
@@ -68,6 +75,63 @@ inline int hex_digit(unsigned char c) {
   return -1;
 }
 
+// A cheap summary of a key (length, first and last bytes) compared before the
+// bytes themselves.
+inline std::uint64_t key_fingerprint(std::string_view key) {
+  std::uint64_t fp = key.size();
+  if (!key.empty()) {
+    fp |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.front())) << 48;
+    fp |= static_cast<std::uint64_t>(static_cast<unsigned char>(key.back())) << 56;
+  }
+  return fp;
+}
+
+struct SeenKey {
+  std::string_view text;
+  std::uint64_t fingerprint;
+};
+
+// The keys of one object while it is read, kept on a stack shared by all open
+// objects. Small objects are searched linearly; from kLinearKeys keys on, a
+// hash set keeps hostile documents with huge objects linear in time.
+class KeySet {
+ public:
+  static constexpr std::size_t kLinearKeys = 16;
+
+  KeySet(std::vector<SeenKey>& keys, std::deque<std::string>& arena)
+      : keys_(keys), arena_(arena), base_(keys.size()) {}
+  ~KeySet() { keys_.resize(base_); }
+  KeySet(const KeySet&) = delete;
+  KeySet& operator=(const KeySet&) = delete;
+
+  // False when the key is already there. `transient` keys (decoded from
+  // escapes into a reused buffer) are copied first.
+  bool insert(std::string_view key, bool transient) {
+    const std::size_t count = keys_.size() - base_;
+    const std::uint64_t fp = key_fingerprint(key);
+    if (count < kLinearKeys) {
+      for (std::size_t i = base_; i < keys_.size(); ++i)
+        if (keys_[i].fingerprint == fp && keys_[i].text == key) return false;
+    } else {
+      if (!big_) {
+        big_ = std::make_unique<std::unordered_set<std::string_view>>();
+        for (std::size_t i = base_; i < keys_.size(); ++i) big_->insert(keys_[i].text);
+      }
+      if (big_->count(key) != 0) return false;
+    }
+    if (transient) key = arena_.emplace_back(key);
+    keys_.push_back({key, fp});
+    if (big_) big_->insert(key);
+    return true;
+  }
+
+ private:
+  std::vector<SeenKey>& keys_;
+  std::deque<std::string>& arena_;
+  std::size_t base_;
+  std::unique_ptr<std::unordered_set<std::string_view>> big_;
+};
+
 class StrictReader {
  public:
   StrictReader(std::string_view text, Limits limits)
@@ -77,12 +141,20 @@ class StrictReader {
         max_depth_(std::min(limits.max_depth, kDepthCeiling)) {}
 
   Result<boost::json::value> run() {
-    boost::json::value out;
-    skip_space();
-    if (!parse_value(out, 0)) return fail(error_, ErrorKind::parse);
-    skip_space();
-    if (p_ != end_) return fail("text after the document at byte " + offset_text(p_), ErrorKind::parse);
-    return out;
+    try {
+      stack_.reset();
+      skip_space();
+      if (!parse_value(0)) return fail(error_, ErrorKind::parse);
+      skip_space();
+      if (p_ != end_)
+        return fail("text after the document at byte " + offset_text(p_), ErrorKind::parse);
+      return stack_.release();
+    } catch (const std::bad_alloc&) {
+      return fail("document too large for memory", ErrorKind::limit);
+    } catch (const std::exception&) {
+      // Containers beyond Boost.JSON's size limits.
+      return fail("document too large", ErrorKind::limit);
+    }
   }
 
  private:
@@ -119,102 +191,112 @@ class StrictReader {
     while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
   }
 
-  bool parse_value(boost::json::value& out, std::size_t depth) {
+  bool parse_value(std::size_t depth) {
     if (p_ == end_) return end_of_input();
     switch (*p_) {
-      case '{': return parse_object(out, depth + 1);
-      case '[': return parse_array(out, depth + 1);
+      case '{':
+        return parse_object(depth + 1);
+      case '[':
+        return parse_array(depth + 1);
       case '"': {
         std::string_view s;
         if (!parse_string(s)) return false;
-        out.emplace_string().assign(s.data(), s.size());
+        stack_.push_string(boost::json::string_view(s.data(), s.size()));
         return true;
       }
-      case 't': return parse_literal("true", out, true);
-      case 'f': return parse_literal("false", out, false);
-      case 'n': return parse_literal("null", out, nullptr);
+      case 't':
+        if (!parse_literal("true")) return false;
+        stack_.push_bool(true);
+        return true;
+      case 'f':
+        if (!parse_literal("false")) return false;
+        stack_.push_bool(false);
+        return true;
+      case 'n':
+        if (!parse_literal("null")) return false;
+        stack_.push_null();
+        return true;
       default:
-        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return parse_number(out);
+        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return parse_number();
         return unexpected(p_);
     }
   }
 
-  template <class T>
-  bool parse_literal(std::string_view word, boost::json::value& out, T v) {
+  bool parse_literal(std::string_view word) {
     for (char c : word) {
       if (p_ == end_) return end_of_input();
       if (*p_ != static_cast<unsigned char>(c)) return unexpected(p_);
       ++p_;
     }
-    out = v;
     return true;
   }
 
-  bool parse_array(boost::json::value& out, std::size_t depth) {
-    if (depth > max_depth_) return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
+  bool parse_array(std::size_t depth) {
+    if (depth > max_depth_)
+      return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
     ++p_;  // [
-    boost::json::array& arr = out.emplace_array();
     skip_space();
     if (p_ == end_) return end_of_input();
-    if (*p_ == ']') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      arr.emplace_back(nullptr);
-      if (!parse_value(arr.back(), depth)) return false;
-      skip_space();
-      if (p_ == end_) return end_of_input();
-      if (*p_ == ',') {
-        ++p_;
+    std::size_t n = 0;
+    if (*p_ != ']') {
+      for (;;) {
+        if (!parse_value(depth)) return false;
+        ++n;
         skip_space();
-        continue;
+        if (p_ == end_) return end_of_input();
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          continue;
+        }
+        if (*p_ == ']') break;
+        return error_at("expected ',' or ']'", p_);
       }
-      if (*p_ == ']') {
-        ++p_;
-        return true;
-      }
-      return error_at("expected ',' or ']'", p_);
     }
+    ++p_;  // ]
+    stack_.push_array(n);
+    return true;
   }
 
-  bool parse_object(boost::json::value& out, std::size_t depth) {
-    if (depth > max_depth_) return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
+  bool parse_object(std::size_t depth) {
+    if (depth > max_depth_)
+      return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
     ++p_;  // {
-    boost::json::object& obj = out.emplace_object();
     skip_space();
     if (p_ == end_) return end_of_input();
-    if (*p_ == '}') {
-      ++p_;
-      return true;
-    }
-    for (;;) {
-      if (p_ == end_) return end_of_input();
-      if (*p_ != '"') return error_at("expected a key", p_);
-      const unsigned char* key_start = p_;
-      std::string_view key;
-      if (!parse_string(key)) return false;
-      auto [it, inserted] = obj.emplace(key, nullptr);
-      if (!inserted) return repeated_key(key, key_start);
-      skip_space();
-      if (p_ == end_) return end_of_input();
-      if (*p_ != ':') return error_at("expected ':'", p_);
-      ++p_;
-      skip_space();
-      if (!parse_value(it->value(), depth)) return false;
-      skip_space();
-      if (p_ == end_) return end_of_input();
-      if (*p_ == ',') {
+    std::size_t n = 0;
+    if (*p_ != '}') {
+      KeySet keys(keys_, arena_);
+      for (;;) {
+        if (p_ == end_) return end_of_input();
+        if (*p_ != '"') return error_at("expected a key", p_);
+        const unsigned char* key_start = p_;
+        std::string_view key;
+        if (!parse_string(key)) return false;
+        if (!keys.insert(key, key.data() != reinterpret_cast<const char*>(key_start + 1)))
+          return repeated_key(key, key_start);
+        stack_.push_key(boost::json::string_view(key.data(), key.size()));
+        skip_space();
+        if (p_ == end_) return end_of_input();
+        if (*p_ != ':') return error_at("expected ':'", p_);
         ++p_;
         skip_space();
-        continue;
+        if (!parse_value(depth)) return false;
+        ++n;
+        skip_space();
+        if (p_ == end_) return end_of_input();
+        if (*p_ == ',') {
+          ++p_;
+          skip_space();
+          continue;
+        }
+        if (*p_ == '}') break;
+        return error_at("expected ',' or '}'", p_);
       }
-      if (*p_ == '}') {
-        ++p_;
-        return true;
-      }
-      return error_at("expected ',' or '}'", p_);
     }
+    ++p_;  // }
+    stack_.push_object(n);
+    return true;
   }
 
   bool repeated_key(std::string_view key, const unsigned char* at) {
@@ -242,7 +324,8 @@ class StrictReader {
       if (p_ == end_) return end_of_input();
       const unsigned char c = *p_;
       if (c == '"') {
-        result = std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
+        result = std::string_view(reinterpret_cast<const char*>(start),
+                                  static_cast<std::size_t>(p_ - start));
         ++p_;
         return true;
       }
@@ -300,16 +383,34 @@ class StrictReader {
     if (p_ == end_) return end_of_input();
     const unsigned char c = *p_++;
     switch (c) {
-      case '"': scratch_.push_back('"'); return true;
-      case '\\': scratch_.push_back('\\'); return true;
-      case '/': scratch_.push_back('/'); return true;
-      case 'b': scratch_.push_back('\b'); return true;
-      case 'f': scratch_.push_back('\f'); return true;
-      case 'n': scratch_.push_back('\n'); return true;
-      case 'r': scratch_.push_back('\r'); return true;
-      case 't': scratch_.push_back('\t'); return true;
-      case 'u': break;
-      default: return error_at("bad escape", at);
+      case '"':
+        scratch_.push_back('"');
+        return true;
+      case '\\':
+        scratch_.push_back('\\');
+        return true;
+      case '/':
+        scratch_.push_back('/');
+        return true;
+      case 'b':
+        scratch_.push_back('\b');
+        return true;
+      case 'f':
+        scratch_.push_back('\f');
+        return true;
+      case 'n':
+        scratch_.push_back('\n');
+        return true;
+      case 'r':
+        scratch_.push_back('\r');
+        return true;
+      case 't':
+        scratch_.push_back('\t');
+        return true;
+      case 'u':
+        break;
+      default:
+        return error_at("bad escape", at);
     }
     std::uint32_t cp = 0;
     if (!read_hex4(p_, cp)) return false;
@@ -328,7 +429,7 @@ class StrictReader {
     return true;
   }
 
-  bool parse_number(boost::json::value& out) {
+  bool parse_number() {
     const unsigned char* start = p_;
     bool negative = false;
     if (*p_ == '-') {
@@ -374,33 +475,34 @@ class StrictReader {
         mag = mag * 10 + digit;
       }
       if (!overflow) {
-        constexpr std::uint64_t kInt64Max = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        constexpr std::uint64_t kInt64Max =
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         if (negative) {
           if (mag <= kInt64Max + 1) {
-            out = mag == kInt64Max + 1 ? std::numeric_limits<std::int64_t>::min()
-                                       : -static_cast<std::int64_t>(mag);
+            stack_.push_int64(mag == kInt64Max + 1 ? std::numeric_limits<std::int64_t>::min()
+                                                   : -static_cast<std::int64_t>(mag));
             return true;
           }
         } else if (mag <= kInt64Max) {
-          out = static_cast<std::int64_t>(mag);
+          stack_.push_int64(static_cast<std::int64_t>(mag));
           return true;
         } else {
-          out = mag;
+          stack_.push_uint64(mag);
           return true;
         }
       }
       // Too large for both integer kinds: kept as the nearest double.
     }
-    return read_double(out, start);
+    return read_double(start);
   }
 
-  bool read_double(boost::json::value& out, const unsigned char* start) {
+  bool read_double(const unsigned char* start) {
     const char* first = reinterpret_cast<const char*>(start);
     const char* last = reinterpret_cast<const char*>(p_);
     double d = 0;
     auto r = std::from_chars(first, last, d);
     if (r.ec == std::errc() && r.ptr == last) {
-      out = d;
+      stack_.push_double(d);
       return true;
     }
     if (r.ec == std::errc::result_out_of_range) {
@@ -417,7 +519,7 @@ class StrictReader {
         tiny = e != std::string_view::npos && e + 1 < t.size() && t[e + 1] == '-';
       }
       if (tiny) {
-        out = *start == '-' ? -0.0 : 0.0;
+        stack_.push_double(*start == '-' ? -0.0 : 0.0);
         return true;
       }
       return error_at("number out of range", start);
@@ -431,13 +533,17 @@ class StrictReader {
   std::size_t max_depth_;
   std::string error_;
   std::string scratch_;
+  boost::json::value_stack stack_;
+  std::vector<SeenKey> keys_;      // keys of the open objects, innermost last
+  std::deque<std::string> arena_;  // stable copies of keys that held escapes
 };
 
 }  // namespace strict_reader_detail
 
 Result<boost::json::value> parse_strict(std::string_view text, Limits limits) {
   if (limits.max_bytes != 0 && text.size() > limits.max_bytes)
-    return fail("document larger than " + std::to_string(limits.max_bytes) + " bytes", ErrorKind::limit);
+    return fail("document larger than " + std::to_string(limits.max_bytes) + " bytes",
+                ErrorKind::limit);
   return strict_reader_detail::StrictReader(text, limits).run();
 }
 

@@ -118,18 +118,32 @@ struct Writer {
 
   void value(const boost::json::value& v, int indent) {
     switch (v.kind()) {
-      case boost::json::kind::null: out.append("null"); return;
-      case boost::json::kind::bool_: out.append(v.get_bool() ? "true" : "false"); return;
-      case boost::json::kind::int64: append_int(out, v.get_int64()); return;
-      case boost::json::kind::uint64: append_uint(out, v.get_uint64()); return;
-      case boost::json::kind::double_: append_double(out, v.get_double()); return;
+      case boost::json::kind::null:
+        out.append("null");
+        return;
+      case boost::json::kind::bool_:
+        out.append(v.get_bool() ? "true" : "false");
+        return;
+      case boost::json::kind::int64:
+        append_int(out, v.get_int64());
+        return;
+      case boost::json::kind::uint64:
+        append_uint(out, v.get_uint64());
+        return;
+      case boost::json::kind::double_:
+        append_double(out, v.get_double());
+        return;
       case boost::json::kind::string: {
         const boost::json::string& s = v.get_string();
         append_quoted(out, std::string_view(s.data(), s.size()));
         return;
       }
-      case boost::json::kind::array: array(v.get_array(), indent); return;
-      case boost::json::kind::object: object(v.get_object(), indent); return;
+      case boost::json::kind::array:
+        array(v.get_array(), indent);
+        return;
+      case boost::json::kind::object:
+        object(v.get_object(), indent);
+        return;
     }
   }
 
@@ -171,7 +185,8 @@ struct Writer {
                 [](const boost::json::key_value_pair* a, const boost::json::key_value_pair* b) {
                   return a->key() < b->key();
                 });
-      for (std::size_t i = base, n = base + o.size(); i < n; ++i) member(*members[i], i == base, indent);
+      for (std::size_t i = base, n = base + o.size(); i < n; ++i)
+        member(*members[i], i == base, indent);
       members.resize(base);
     }
     if (pretty && !o.empty()) newline(indent);
@@ -242,13 +257,27 @@ void append_quoted(std::string& out, std::string_view s) {
     out.append(s.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out.append("\\\""); break;
-      case '\\': out.append("\\\\"); break;
-      case '\b': out.append("\\b"); break;
-      case '\f': out.append("\\f"); break;
-      case '\n': out.append("\\n"); break;
-      case '\r': out.append("\\r"); break;
-      case '\t': out.append("\\t"); break;
+      case '"':
+        out.append("\\\"");
+        break;
+      case '\\':
+        out.append("\\\\");
+        break;
+      case '\b':
+        out.append("\\b");
+        break;
+      case '\f':
+        out.append("\\f");
+        break;
+      case '\n':
+        out.append("\\n");
+        break;
+      case '\r':
+        out.append("\\r");
+        break;
+      case '\t':
+        out.append("\\t");
+        break;
       default: {
         const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
         out.append(esc, 6);
@@ -257,6 +286,17 @@ void append_quoted(std::string& out, std::string_view s) {
   }
   out.append(s.data() + run, s.size() - run);
   out.push_back('"');
+}
+
+std::vector<const boost::json::key_value_pair*> members_in_key_order(const boost::json::object& o) {
+  std::vector<const boost::json::key_value_pair*> out;
+  out.reserve(o.size());
+  for (const boost::json::key_value_pair& kv : o) out.push_back(&kv);
+  std::sort(out.begin(), out.end(),
+            [](const boost::json::key_value_pair* a, const boost::json::key_value_pair* b) {
+              return a->key() < b->key();
+            });
+  return out;
 }
 
 void write_to(std::string& out, const boost::json::value& v, WriteOptions options) {
