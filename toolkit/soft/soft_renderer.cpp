@@ -1,0 +1,480 @@
+// Quads, paths, images and meshes through Cairo; text through our own glyph
+// cache blended straight into the buffer. Cairo's ARGB32 already lays its
+// bytes out as blue, green, red, alpha on this machine, so colours go in as asked.
+
+#include "toolkit/soft/soft_renderer.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <numbers>
+#include <unordered_map>
+
+#include "toolkit/soft/soft_internal.h"
+#include "toolkit/theme/theme.h"
+
+namespace kova::ui {
+
+std::array<uint8_t, 4> PixelBuffer::rgba_at(int x, int y) const {
+  const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+  const uint8_t a = uint8_t(p >> 24), r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
+  auto un = [a](uint8_t c) {
+    return a == 0 ? uint8_t(0) : uint8_t(std::min(255, (c * 255 + a / 2) / a));
+  };
+  return {un(r), un(g), un(b), a};
+}
+
+namespace soft_detail {
+
+void set_color(cairo_t* cr, Color c) {
+  const Color s = substitute_color(c);
+  cairo_set_source_rgba(cr, s.r, s.g, s.b, s.a);
+}
+
+void rounded_rectangle_path(cairo_t* cr, const Rectangle& b, const std::array<float, 4>& r) {
+  const double x = b.x, y = b.y, right = b.right(), bottom = b.bottom();
+  const double pi = std::numbers::pi;
+  if (r[0] == 0 && r[1] == 0 && r[2] == 0 && r[3] == 0) {
+    cairo_rectangle(cr, x, y, b.width, b.height);
+    return;
+  }
+  cairo_new_sub_path(cr);
+  cairo_move_to(cr, x + r[0], y);
+  cairo_line_to(cr, right - r[1], y);
+  if (r[1] > 0) cairo_arc(cr, right - r[1], y + r[1], r[1], -pi / 2, 0);
+  cairo_line_to(cr, right, bottom - r[2]);
+  if (r[2] > 0) cairo_arc(cr, right - r[2], bottom - r[2], r[2], 0, pi / 2);
+  cairo_line_to(cr, x + r[3], bottom);
+  if (r[3] > 0) cairo_arc(cr, x + r[3], bottom - r[3], r[3], pi / 2, pi);
+  cairo_line_to(cr, x, y + r[0]);
+  if (r[0] > 0) cairo_arc(cr, x + r[0], y + r[0], r[0], pi, 3 * pi / 2);
+  cairo_close_path(cr);
+}
+
+float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+template <class Stops>
+void add_stops(cairo_pattern_t* p, const Stops& stops) {
+  bool any = false;
+  for (const auto& s : stops) {
+    if (!s) continue;
+    const Color c = substitute_color(s->color);
+    cairo_pattern_add_color_stop_rgba(p, clamp01(s->offset), c.r, c.g, c.b, c.a);
+    any = true;
+  }
+  if (!any) cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
+}
+
+void apply_transformation(cairo_t* cr, const Transformation& t) {
+  // Scale and translation only: shear and rotation are not used by the widgets.
+  cairo_matrix_t m;
+  const float s = t.scale_factor();
+  cairo_matrix_init(&m, s, 0, 0, s, t.at(0, 3), t.at(1, 3));
+  cairo_set_matrix(cr, &m);
+}
+
+struct ShadowKey {
+  int w, h;
+  float radii[4];
+  float blur;
+  int fx, fy;  // sub-pixel placement in 1/64
+  uint32_t rgba;
+  bool operator==(const ShadowKey& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+struct ShadowKeyHash {
+  size_t operator()(const ShadowKey& k) const {
+    uint64_t h = 1469598103934665603ull;
+    auto* b = reinterpret_cast<const unsigned char*>(&k);
+    for (size_t i = 0; i < sizeof k; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return size_t(h);
+  }
+};
+
+float smoothstep(float a, float e, float v) {
+  const float k = std::clamp((v - a) / (e - a), 0.0f, 1.0f);
+  return k * k * (3 - 2 * k);
+}
+
+}  // namespace soft_detail
+
+struct SoftRenderer::Impl {
+  struct CachedShadow {
+    cairo_surface_t* surface = nullptr;
+    uint64_t last_frame = 0;
+  };
+  std::unordered_map<soft_detail::ShadowKey, CachedShadow, soft_detail::ShadowKeyHash> shadows;
+  std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, cairo_surface_t*>> images;
+  GlyphCache glyphs;
+  TextCache text_cache;
+  uint64_t frame = 0;
+
+  ~Impl() {
+    for (auto& [_, s] : shadows) cairo_surface_destroy(s.surface);
+    for (auto& [_, i] : images) cairo_surface_destroy(i.second);
+  }
+};
+
+SoftRenderer::SoftRenderer() : impl_(std::make_unique<Impl>()) {}
+SoftRenderer::~SoftRenderer() = default;
+size_t SoftRenderer::glyph_cache_size() const { return impl_->glyphs.size(); }
+size_t SoftRenderer::text_cache_size() const { return impl_->text_cache.size(); }
+
+namespace soft_detail {
+
+// One frame's drawing context.
+struct Frame {
+  cairo_t* cr;
+  cairo_surface_t* surface;
+  PixelView pixels;
+  float scale;
+  SoftRenderer::Impl& impl;
+  SoftStats& stats;
+  Rectangle damage;  // physical
+  Rectangle clip;    // physical: damage cut by the layer
+
+  void clip_to(const Rectangle& r) {
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_clip(cr);
+  }
+};
+
+void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii) {
+  const float s = f.scale;
+  const Shadow& sh = q.shadow;
+  const Rectangle P = q.bounds.scaled(s);
+  const Rectangle sb =
+      Rectangle{q.bounds.x + sh.offset.x - sh.blur_radius,
+                q.bounds.y + sh.offset.y - sh.blur_radius, q.bounds.width + 2 * sh.blur_radius,
+                q.bounds.height + 2 * sh.blur_radius}
+          .scaled(s);
+  auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(v) : 0; };
+  const int x0 = trunc_u(sb.x), y0 = trunc_u(sb.y), w = trunc_u(sb.width), h = trunc_u(sb.height);
+  const float hw = P.width / 2, hh = P.height / 2;
+  if (w == 0 || h == 0 || !(hw > 0) || !(hh > 0) || !std::isfinite(hw) || !std::isfinite(hh))
+    return;
+  // Only the damaged part is touched: anything drawn beyond it would pile up on every redraw.
+  if (!Rectangle{float(x0), float(y0), float(w), float(h)}.intersection(f.damage)) return;
+
+  const Color c = substitute_color(sh.color);
+  auto to8 = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
+  ShadowKey key{w,
+                h,
+                {},
+                sh.blur_radius * s,
+                0,
+                0,
+                to8(c.r) << 24 | to8(c.g) << 16 | to8(c.b) << 8 | to8(c.a)};
+  for (int i = 0; i < 4; ++i) key.radii[i] = fill_radii[size_t(i)] * s;
+  const float ox = float(x0) - P.x - sh.offset.x * s, oy = float(y0) - P.y - sh.offset.y * s;
+  key.fx = int(std::lround(ox * 64)), key.fy = int(std::lround(oy * 64));
+
+  auto [it, fresh] = f.impl.shadows.try_emplace(key);
+  if (fresh) {
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_flush(img);
+    uint8_t* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    const float blur = sh.blur_radius * s;
+    for (int y = 0; y < h; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+      for (int x = 0; x < w; ++x) {
+        const float tx = float(x) + ox - hw, ty = float(y) + oy - hh;
+        const float rho = tx > 0 && ty > 0 ? key.radii[2]
+                          : tx > 0         ? key.radii[1]
+                          : ty > 0         ? key.radii[3]
+                                           : key.radii[0];
+        const float dx = std::max(std::fabs(tx) - hw + rho, 0.0f),
+                    dy = std::max(std::fabs(ty) - hh + rho, 0.0f);
+        const float dist = std::max(std::sqrt(dx * dx + dy * dy) - rho, 0.0f);
+        const float alpha = std::clamp(1 - smoothstep(-blur, blur, dist), 0.0f, 1.0f);
+        const uint32_t a = to8(c.a * alpha);
+        auto pm = [a](uint32_t ch) {
+          return a == 255 ? ch : (ch * a + 128 + ((ch * a + 128) >> 8)) >> 8;
+        };
+        row[x] = a << 24 | pm(to8(c.r)) << 16 | pm(to8(c.g)) << 8 | pm(to8(c.b));
+      }
+    }
+    cairo_surface_mark_dirty(img);
+    it->second.surface = img;
+    f.stats.shadows_rendered++;
+  } else {
+    f.stats.shadows_reused++;
+  }
+  it->second.last_frame = f.impl.frame;
+  cairo_save(f.cr);
+  f.clip_to(f.damage);
+  cairo_set_source_surface(f.cr, it->second.surface, x0, y0);
+  cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+  cairo_paint(f.cr);
+  cairo_restore(f.cr);
+}
+
+void draw_quad(Frame& f, const QuadEntry& e) {
+  const Quad& q = e.quad;
+  const Rectangle P = q.bounds.scaled(f.scale);
+  if (!P.intersection(f.clip) && q.shadow.color.a <= 0) return;
+  f.stats.quads++;
+  const Rectangle& b = q.bounds;
+  const float half = std::min(b.width, b.height) / 2;
+  const float w = std::min(q.border.width, half);
+  std::array<float, 4> radii = q.border.radius.as_array();
+  for (auto& r : radii) r = std::max(0.0f, std::min(r, half));
+
+  if (q.shadow.color.a > 0) draw_shadow(f, q, radii);
+  if (!P.intersection(f.clip)) return;
+
+  cairo_t* cr = f.cr;
+  cairo_save(cr);
+  f.clip_to(f.clip);
+  cairo_scale(cr, f.scale, f.scale);
+  rounded_rectangle_path(cr, b, radii);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+  if (auto* c = std::get_if<Color>(&e.background)) {
+    set_color(cr, *c);
+    cairo_fill(cr);
+  } else {
+    const Gradient& g = std::get<Gradient>(e.background);
+    const double rx = std::cos(g.angle - std::numbers::pi / 2),
+                 ry = std::sin(g.angle - std::numbers::pi / 2);
+    const double d = std::max(std::fabs(rx * b.width / 2), std::fabs(ry * b.height / 2));
+    const Point mid = b.center();
+    cairo_pattern_t* p =
+        cairo_pattern_create_linear(mid.x - rx * d, mid.y - ry * d, mid.x + rx * d, mid.y + ry * d);
+    add_stops(p, g.stops);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, p);
+    cairo_fill(cr);
+    cairo_pattern_destroy(p);
+  }
+
+  if (w > 0) {
+    const Rectangle bb{b.x + w / 2, b.y + w / 2, b.width - w, b.height - w};
+    bool simple = true;
+    std::array<float, 4> br = q.border.radius.as_array();
+    for (auto& r : br) {
+      if (r <= 0)
+        r = 0;
+      else if (r > w / 2)
+        r -= w / 2;
+      else
+        r = 0, simple = false;
+      r = std::min({r, bb.width / 2, bb.height / 2});
+    }
+    if (!simple) {
+      // Corners too tight for the border: square inside, cut to the rounded outline outside.
+      rounded_rectangle_path(cr, b, radii);
+      cairo_clip(cr);
+    }
+    rounded_rectangle_path(cr, bb, br);
+    set_color(cr, q.border.color);
+    cairo_set_line_width(cr, w);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, 4);
+    cairo_stroke(cr);
+  }
+  cairo_restore(cr);
+}
+
+void path_commands(cairo_t* cr, const Path& p) {
+  cairo_new_path(cr);
+  for (const auto& c : p.commands) {
+    const auto& pt = c.points;
+    switch (c.kind) {
+      case PathCommand::Kind::MoveTo:
+        cairo_move_to(cr, pt[0].x, pt[0].y);
+        break;
+      case PathCommand::Kind::LineTo:
+        cairo_line_to(cr, pt[0].x, pt[0].y);
+        break;
+      case PathCommand::Kind::QuadTo: {
+        double x0 = 0, y0 = 0;
+        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+        cairo_curve_to(cr, x0 + 2.0 / 3 * (pt[0].x - x0), y0 + 2.0 / 3 * (pt[0].y - y0),
+                       pt[1].x + 2.0 / 3 * (pt[0].x - pt[1].x),
+                       pt[1].y + 2.0 / 3 * (pt[0].y - pt[1].y), pt[1].x, pt[1].y);
+        break;
+      }
+      case PathCommand::Kind::CubicTo:
+        cairo_curve_to(cr, pt[0].x, pt[0].y, pt[1].x, pt[1].y, pt[2].x, pt[2].y);
+        break;
+      case PathCommand::Kind::Close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+void set_style(cairo_t* cr, const PathStyle& style) {
+  if (auto* c = std::get_if<Color>(&style)) {
+    set_color(cr, *c);
+    return;
+  }
+  const auto& g = std::get<LinearGradient>(style);
+  cairo_pattern_t* p = cairo_pattern_create_linear(g.start.x, g.start.y, g.end.x, g.end.y);
+  add_stops(p, g.stops);
+  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, p);
+  cairo_pattern_destroy(p);
+}
+
+cairo_surface_t* image_surface(Frame& f, const primitive::DrawImage& d) {
+  auto& slot = f.impl.images[d.image.get()];
+  if (slot.second && slot.first.lock() == d.image) return slot.second;
+  if (slot.second) cairo_surface_destroy(slot.second);
+  const Image& img = *d.image;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  cairo_surface_flush(s);
+  uint8_t* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+      const uint32_t a = p[3];
+      auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
+      reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+          a << 24 | pm(p[0]) << 16 | pm(p[1]) << 8 | pm(p[2]);
+    }
+  cairo_surface_mark_dirty(s);
+  slot = {d.image, s};
+  return s;
+}
+
+void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
+  const Rectangle phys = t.apply(visible_bounds(prim));
+  if (!phys.intersection(f.clip)) return;
+  f.stats.primitives++;
+  cairo_t* cr = f.cr;
+  cairo_save(cr);
+  apply_transformation(cr, t);
+  if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
+    path_commands(cr, fill->path);
+    cairo_set_fill_rule(
+        cr, fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    set_style(cr, fill->style);
+    cairo_fill(cr);
+  } else if (auto* st = std::get_if<primitive::Stroke>(&prim)) {
+    path_commands(cr, st->path);
+    set_style(cr, st->style);
+    const StrokeSettings& s = st->settings;
+    cairo_set_line_width(cr, s.width);
+    cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                           : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                      : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                            : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                        : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, s.miter_limit);
+    std::vector<double> dash(s.dash.begin(), s.dash.end());
+    cairo_set_dash(cr, dash.data(), int(dash.size()), s.dash_offset);
+    cairo_stroke(cr);
+  } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
+    if (im->image && im->image->width > 0 && im->image->height > 0) {
+      cairo_surface_t* s = image_surface(f, *im);
+      cairo_translate(cr, im->bounds.x, im->bounds.y);
+      cairo_scale(cr, im->bounds.width / im->image->width, im->bounds.height / im->image->height);
+      cairo_set_source_surface(cr, s, 0, 0);
+      cairo_paint_with_alpha(cr, im->opacity);
+    }
+  } else if (auto* mesh = std::get_if<primitive::Mesh>(&prim)) {
+    cairo_pattern_t* p = cairo_pattern_create_mesh();
+    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+      cairo_mesh_pattern_begin_patch(p);
+      for (int k = 0; k < 3; ++k) {
+        const MeshVertex& v = mesh->vertices.at(mesh->indices[i + size_t(k)]);
+        if (k == 0)
+          cairo_mesh_pattern_move_to(p, v.position.x, v.position.y);
+        else
+          cairo_mesh_pattern_line_to(p, v.position.x, v.position.y);
+        const Color c = substitute_color(v.color);
+        cairo_mesh_pattern_set_corner_color_rgba(p, unsigned(k), c.r, c.g, c.b, c.a);
+      }
+      cairo_mesh_pattern_end_patch(p);
+    }
+    cairo_set_source(cr, p);
+    cairo_paint(cr);
+    cairo_pattern_destroy(p);
+  }
+  cairo_restore(cr);
+}
+
+}  // namespace soft_detail
+
+void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage,
+                              Color background, std::span<const Layer> layers) {
+  using namespace soft_detail;  // NOLINT: local
+  stats_ = {};
+  impl_->frame++;
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      pixels.data, CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride);
+  cairo_t* cr = cairo_create(surface);
+  const Transformation S = Transformation::scale(scale);
+  Frame f{cr, surface, pixels, scale, *impl_, stats_, {}, {}};
+  for (const Rectangle& d : damage) {
+    f.damage = d.scaled(scale);
+    cairo_reset_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    set_color(cr, background);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    for (const Layer& layer : layers) {
+      auto clip = f.damage.intersection(layer.bounds.scaled(scale));
+      if (!clip) continue;
+      f.clip = *clip;
+      for (const QuadEntry& q : layer.quads) draw_quad(f, q);
+      for (const auto& item : layer.primitives) {
+        const Transformation t = S * item.transformation;
+        Rectangle group_clip = f.clip;
+        if (item.kind != LayerItem<Primitive>::Kind::Live) {
+          auto cut = item.transformation.apply(item.clip_bounds).scaled(scale).intersection(f.clip);
+          if (!cut) continue;
+          group_clip = *cut;
+        }
+        const Rectangle layer_clip = f.clip;
+        f.clip = group_clip;
+        f.clip_to(group_clip);
+        for (const Primitive& p : item.items()) draw_primitive(f, p, t);
+        f.clip = layer_clip;
+      }
+      if (!layer.text.empty()) {
+        cairo_surface_flush(surface);
+        for (const auto& item : layer.text) {
+          Rectangle text_clip = f.clip;
+          if (item.kind !=
+              LayerItem<TextItem>::Kind::Live) {  // a canvas's labels stay inside the canvas
+            auto cut =
+                item.transformation.apply(item.clip_bounds).scaled(scale).intersection(f.clip);
+            if (!cut) continue;
+            text_clip = *cut;
+          }
+          for (const TextItem& t : item.items())
+            draw_text_item(f.pixels, text_clip, scale, S * item.transformation, t, impl_->glyphs,
+                           impl_->text_cache, stats_);
+        }
+        cairo_surface_mark_dirty(surface);
+      }
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  impl_->text_cache.trim();
+  impl_->glyphs.trim();
+  // Shadows not drawn for a while leave the cache.
+  if (impl_->frame % 300 == 0)
+    std::erase_if(impl_->shadows, [&](auto& e) {
+      if (impl_->frame - e.second.last_frame < 300) return false;
+      cairo_surface_destroy(e.second.surface);
+      return true;
+    });
+}
+
+}  // namespace kova::ui

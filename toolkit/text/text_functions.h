@@ -1,0 +1,36 @@
+#pragma once
+// Small text functions every view uses: numbers kept readable inside
+// right-to-left text, short number and time formats, and width-bound
+// ellipsis. Pure; any thread.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kova::ui {
+
+// A code point in U+0590..U+08FF or U+FB50..U+FEFF (Hebrew, Arabic and their forms).
+bool is_rtl_letter(uint32_t cp);
+bool has_rtl_letter(std::string_view text);
+
+// Wraps numeric runs (digits with # $ % + , - . : and U+2212, and letters
+// directly after a digit as in 5m or 10K) in U+2066 ... U+2069; trailing + , - . :
+// stay outside; text already inside a U+2066 isolate is left alone.
+std::string isolate_ltr_runs(std::string_view text);
+// U+200E in front when the text holds a right-to-left letter.
+std::string lrm_prefix_arabic(std::string_view text);
+// U+2068 + text + U+2069 when the text holds a right-to-left letter.
+std::string fsi_wrap_arabic(std::string_view text);
+// Whether a cell reads as a figure (laid out left to right).
+bool looks_numeric(std::string_view text);
+// At most floor(width / (0.58 x font size)) characters, the last one an ellipsis when cut.
+std::string ellipsize_to_width(std::string_view text, float width, float font_size);
+
+// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two.
+std::string fmt_compact_kmb(double x);
+// 1,234,567.89; a negative value that rounds to zero has no sign.
+std::string fmt_grouped_decimals(double x, uint16_t decimals);
+// "HH:MM" in New York time.
+std::string fmt_hhmm_ny(int64_t ms);
+
+}  // namespace kova::ui
