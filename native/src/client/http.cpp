@@ -235,6 +235,13 @@ HttpResult http_perform(const HttpCall& call) {
   const std::string ca = http_ca_file();
   const std::optional<Origin> first = url_origin(call.url);
   if (!first) return tl::unexpected(HttpFailure{false, 0, "the address is not a web address"});
+  // A line break or NUL in a header (a damaged token, a hostile cookie) would
+  // start a header of its own.
+  for (const HttpHeader& h : call.headers) {
+    if (h.name.find_first_of(std::string_view(":\r\n\0", 4)) != std::string::npos ||
+        h.value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+      return tl::unexpected(HttpFailure{false, 0, "a header holds a line break"});
+  }
 
   std::string method = call.method;
   std::string url = call.url;

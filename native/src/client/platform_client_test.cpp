@@ -85,6 +85,14 @@ TEST_F(PlatformClientTest, UnsafePathsAreRefusedBeforeAnyRequest) {
   EXPECT_EQ(fakes().data_api().request_count(), 0u);
 }
 
+TEST_F(PlatformClientTest, TokensCannotAddHeaders) {
+  fakes().data_api().route("GET", "/api/x", Reply::json(200, "{}"));
+  JsonResult r = platform_fetch("tok\r\nX-Evil: 1", "/api/x");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().text, "No connection to the platform.");
+  EXPECT_EQ(fakes().data_api().request_count(), 0u);
+}
+
 TEST_F(PlatformClientTest, ErrorTextFromJsonStopsAtTheFirstString) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
       {R"({"error":"a","message":"b"})", "a"},
