@@ -76,6 +76,32 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   return len;
 }
 
+// The process-wide connection pool of the shared download agent.
+struct SharedPool {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+};
+
+SharedPool& shared_pool() {
+  static SharedPool* pool = [] {
+    auto* p = new SharedPool;  // lives for the whole process
+    p->share = curl_share_init();
+    if (p->share) {
+      curl_share_setopt(p->share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
+        static_cast<SharedPool*>(u)->locks[d].lock();
+      });
+      curl_share_setopt(p->share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
+        static_cast<SharedPool*>(u)->locks[d].unlock();
+      });
+      curl_share_setopt(p->share, CURLSHOPT_USERDATA, p);
+      curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+      curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+    }
+    return p;
+  }();
+  return *pool;
+}
+
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
@@ -107,7 +133,7 @@ struct Hop {
 
 Hop one_hop(const std::string& method, const std::string& url, const std::vector<HttpHeader>& headers,
             const std::optional<std::string>& body, int64_t connect_ms, int64_t total_ms, uint64_t limit,
-            const std::string& ca) {
+            const std::string& ca, bool pooled) {
   Hop hop;
   hop.ex.limit = limit;
   CurlHandle c;
@@ -130,6 +156,7 @@ Hop one_hop(const std::string& method, const std::string& url, const std::vector
   curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, connect_ms)));
   curl_easy_setopt(c.h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, total_ms)));
   curl_easy_setopt(c.h, CURLOPT_MAXCONNECTS, 1L);
+  if (pooled && shared_pool().share) curl_easy_setopt(c.h, CURLOPT_SHARE, shared_pool().share);
   curl_easy_setopt(c.h, CURLOPT_ACCEPT_ENCODING, nullptr);
   if (method == "GET") {
     curl_easy_setopt(c.h, CURLOPT_HTTPGET, 1L);
@@ -251,7 +278,8 @@ HttpResult http_perform(const HttpCall& call) {
   for (int hops = 0;; ++hops) {
     const int64_t left = deadline - now_ms();
     if (left <= 0) return tl::unexpected(HttpFailure{true, 0, "the request timed out"});
-    Hop hop = one_hop(method, url, headers, body, std::min(call.connect_timeout_ms, left), left, call.body_limit, ca);
+    Hop hop = one_hop(method, url, headers, body, std::min(call.connect_timeout_ms, left), left, call.body_limit, ca,
+                      call.shared_pool);
     if (hop.code != CURLE_OK) {
       if (hop.ex.over_limit) {
         return HttpAnswer{static_cast<int>(hop.status), std::move(hop.ex.headers), std::move(hop.ex.body), true};

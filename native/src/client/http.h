@@ -47,6 +47,9 @@ struct HttpCall {
   // When not 0, at most this many body bytes are kept; one more ends the read
   // and sets `over_limit`.
   uint64_t body_limit = 0;
+  // Use the process-wide pool whose idle connections are kept between calls
+  // (downloads); otherwise nothing is reused between calls.
+  bool shared_pool = false;
 };
 
 struct HttpAnswer {

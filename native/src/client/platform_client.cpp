@@ -236,6 +236,7 @@ tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view acce
   call.url = std::move(*url);
   call.headers.push_back({"Authorization", "Bearer " + std::string(access_token)});
   call.body_limit = limit + 1;
+  call.shared_pool = true;
   HttpResult r = http_perform(call);
   if (!r) {
     if (r.error().status_seen > 0 && r.error().status_seen < 400)

@@ -119,6 +119,9 @@ TEST_F(PlatformClientTest, ByteDownloadKeepsItsLimit) {
   EXPECT_EQ(*ten, "0123456789");
   EXPECT_FALSE(fakes().data_api().last_request().header("Accept"));
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer t");
+  ASSERT_TRUE(platform_get_bytes("t", "/ten", 10));
+  const auto reqs = fakes().data_api().requests();
+  EXPECT_EQ(reqs[1].connection, reqs[0].connection);  // downloads reuse their connection
   for (const char* path : {"/eleven", "/big"}) {
     auto over = platform_get_bytes("t", path, 10);
     ASSERT_FALSE(over);
