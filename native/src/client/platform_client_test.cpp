@@ -2,6 +2,8 @@
 
 #include <boost/json.hpp>
 
+#include <thread>
+
 #include "core/json/json.h"
 #include "native/src/client/client_fixture.h"
 #include "native/src/planner/shared_session.h"
@@ -341,6 +343,26 @@ TEST_F(PortalTest, AnswersAreCachedForOnePointTwoSecondsErrorsToo) {
   portal_write_finished();
   EXPECT_TRUE(platform_fetch("", "/api/trade-portal/portfolio"));
   EXPECT_EQ(fakes().portal().request_count(), 4u);
+}
+
+TEST_F(PortalTest, ConcurrentReadsOfOnePathMakeOneCall) {
+  auto& portal = fakes().portal();
+  portal.route("GET", "/api/orders", Reply::json(200, R"({"n":1})").held());
+  portal.route("GET", "/api/portfolio", Reply::json(200, R"({"p":1})"));
+  std::optional<JsonResult> first, second;
+  std::thread a([&] { first = platform_fetch("", "/api/trade-portal/orders"); });
+  ASSERT_TRUE(portal.wait_for_requests(2, std::chrono::seconds(10)));  // exchange and the held read
+  std::thread b([&] { second = platform_fetch("", "/api/trade-portal/orders"); });
+  // Another path is not held up by the read in flight.
+  JsonResult other = platform_fetch("", "/api/trade-portal/portfolio");
+  ASSERT_TRUE(other);
+  portal.release_held();
+  a.join();
+  b.join();
+  ASSERT_TRUE(*first);
+  ASSERT_TRUE(*second);
+  EXPECT_EQ(text_of(*second), R"({"n":1})");
+  EXPECT_EQ(portal.request_count(), 3u);
 }
 
 TEST_F(PortalTest, CacheIsEmptiedPastSixtyFourPaths) {
