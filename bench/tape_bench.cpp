@@ -78,7 +78,8 @@ void BM_IngestOutOfOrder(benchmark::State& state) {
   std::mt19937 rng(3);
   for (size_t at = 0; at < prints.size(); at += 20'000)
     std::shuffle(prints.begin() + static_cast<std::ptrdiff_t>(at),
-                 prints.begin() + static_cast<std::ptrdiff_t>(std::min(prints.size(), at + 20'000)), rng);
+                 prints.begin() + static_cast<std::ptrdiff_t>(std::min(prints.size(), at + 20'000)),
+                 rng);
   for (auto _ : state) {
     state.PauseTiming();
     auto ctx = std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget));

@@ -55,9 +55,9 @@ void ensure_ticker_rings(TickerData& t, bool wanted) {
   rings->seconds = make_ring(kSecondRingSlots, 1);
   rings->five_seconds = make_ring(kFiveSecondRingSlots, 5);
   const uint64_t cutoff = t.newest_us > 3'600'000'000ULL ? t.newest_us - 3'600'000'000ULL : 0;
-  auto first = std::partition_point(t.closed_chunks.begin(), t.closed_chunks.end(), [&](const auto& c) {
-    return (c->empty() ? 0 : row_time_us(*c, c->rows() - 1)) < cutoff;
-  });
+  auto first = std::partition_point(
+      t.closed_chunks.begin(), t.closed_chunks.end(),
+      [&](const auto& c) { return (c->empty() ? 0 : row_time_us(*c, c->rows() - 1)) < cutoff; });
   for (auto it = first; it != t.closed_chunks.end(); ++it)
     fill_rings_from_chunk(cutoff, *t.contract_keys, rings->seconds, rings->five_seconds, **it);
   fill_rings_from_chunk(cutoff, *t.contract_keys, rings->seconds, rings->five_seconds, t.tail);

@@ -54,11 +54,17 @@ void append_row(TapeChunk& chunk, size_t index, const OptionPrint& p) {
   bool quote_exception = false;
   if (p.bid != 0) {
     auto o = quote_offset(p.bid, p.price);
-    if (o) bid_off = *o; else quote_exception = true;
+    if (o)
+      bid_off = *o;
+    else
+      quote_exception = true;
   }
   if (p.ask != 0) {
     auto o = quote_offset(p.ask, p.price);
-    if (o) ask_off = *o; else quote_exception = true;
+    if (o)
+      ask_off = *o;
+    else
+      quote_exception = true;
   }
   if (quote_exception) {
     bid_off = kAbsentOffset;
@@ -128,7 +134,8 @@ OptionPrint decode_row(const TapeChunk& chunk, size_t row) {
 
 std::strong_ordering compare_print_to_row(const ContractKeys& keys, const OptionPrint& print,
                                           const TapeChunk& chunk, size_t row) {
-  const uint64_t key = std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
+  const uint64_t key =
+      std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
   if (auto c = key <=> row_time_key(chunk, row); c != 0) return c;
   if (auto c = print.trade_sequence <=> chunk.trade_sequence[row]; c != 0) return c;
   const uint32_t other = chunk.contract_index[row];
@@ -146,7 +153,8 @@ std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPr
   if (auto c = print.price <=> r.price; c != 0) return c;
   if (auto c = print.premium <=> r.premium; c != 0) return c;
   if (auto c = print.side <=> r.side; c != 0) return c;
-  if (auto c = std::min<uint16_t>(print.trade_condition, 511) <=> r.trade_condition; c != 0) return c;
+  if (auto c = std::min<uint16_t>(print.trade_condition, 511) <=> r.trade_condition; c != 0)
+    return c;
   if (auto c = print.bid <=> r.bid; c != 0) return c;
   return print.ask <=> r.ask;
 }
@@ -216,7 +224,8 @@ TapeChunk clone_chunk(const TapeChunk& chunk) {
 TapeChunk copy_chunk_rows(const TapeChunk& chunk, size_t from, size_t to) {
   TapeChunk c;
   auto span = [&](const auto& v, auto& out) {
-    out.assign(v.begin() + static_cast<std::ptrdiff_t>(from), v.begin() + static_cast<std::ptrdiff_t>(to));
+    out.assign(v.begin() + static_cast<std::ptrdiff_t>(from),
+               v.begin() + static_cast<std::ptrdiff_t>(to));
   };
   span(chunk.words, c.words);
   span(chunk.contract_index, c.contract_index);
@@ -226,9 +235,11 @@ TapeChunk copy_chunk_rows(const TapeChunk& chunk, size_t from, size_t to) {
   span(chunk.bid_offset, c.bid_offset);
   span(chunk.ask_offset, c.ask_offset);
   for (const auto& e : chunk.premium_exceptions)
-    if (e.row >= from && e.row < to) c.premium_exceptions.push_back({static_cast<uint32_t>(e.row - from), e.premium});
+    if (e.row >= from && e.row < to)
+      c.premium_exceptions.push_back({static_cast<uint32_t>(e.row - from), e.premium});
   for (const auto& e : chunk.quote_exceptions)
-    if (e.row >= from && e.row < to) c.quote_exceptions.push_back({static_cast<uint32_t>(e.row - from), e.bid, e.ask});
+    if (e.row >= from && e.row < to)
+      c.quote_exceptions.push_back({static_cast<uint32_t>(e.row - from), e.bid, e.ask});
   return c;
 }
 
@@ -240,9 +251,11 @@ uint64_t chunk_byte_size(const TapeChunk& c) {
 uint64_t chunk_capacity_bytes(const TapeChunk& c) {
   return uint64_t{c.words.capacity()} * 8 +
          uint64_t{c.contract_index.capacity() + c.trade_sequence.capacity() + c.size.capacity() +
-                  c.price.capacity()} * 4 +
+                  c.price.capacity()} *
+             4 +
          uint64_t{c.bid_offset.capacity() + c.ask_offset.capacity()} * 2 +
-         uint64_t{c.premium_exceptions.capacity()} * 16 + uint64_t{c.quote_exceptions.capacity()} * 12;
+         uint64_t{c.premium_exceptions.capacity()} * 16 +
+         uint64_t{c.quote_exceptions.capacity()} * 12;
 }
 
 size_t first_row_at_or_after(const TapeChunk& chunk, uint64_t t) {

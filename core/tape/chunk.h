@@ -23,9 +23,9 @@ struct OptionPrint {
   uint32_t contract_index = 0;
   uint32_t trade_sequence = 0;  // 4,294,967,295 = none
   uint32_t size = 0;
-  uint32_t price = 0;  // 1/10,000 dollar
-  uint32_t bid = 0;    // 1/10,000 dollar, 0 = absent
-  uint32_t ask = 0;    // 1/10,000 dollar, 0 = absent
+  uint32_t price = 0;            // 1/10,000 dollar
+  uint32_t bid = 0;              // 1/10,000 dollar, 0 = absent
+  uint32_t ask = 0;              // 1/10,000 dollar, 0 = absent
   uint16_t trade_condition = 0;  // 0-511, 511 = 511 or more / absent
   uint8_t trade_exchange = 0;    // 0-254, 255 = absent
   uint8_t side = 0;              // 0 at the ask, 1 at the bid, 2 other
@@ -51,8 +51,8 @@ inline constexpr int16_t kAbsentOffset = -32768;
 inline constexpr uint64_t kRowQuoteException = 0x80;
 inline constexpr uint64_t kRowPremiumException = 0x40;
 inline constexpr size_t kChunkSplitRows = 4096;
-inline constexpr size_t kTailSplitAbove = 6143;     // a tail of 6,144 rows or more splits
-inline constexpr size_t kClosedSplitAbove = 8192;   // a closed chunk of 8,193 rows or more splits
+inline constexpr size_t kTailSplitAbove = 6143;    // a tail of 6,144 rows or more splits
+inline constexpr size_t kClosedSplitAbove = 8192;  // a closed chunk of 8,193 rows or more splits
 
 struct TapeChunk {
   std::vector<uint64_t> words;

@@ -67,8 +67,8 @@ TEST(TapeChunk, WordFieldsPremiumExceptionAndConditionClamp) {
 TEST(TapeChunk, MiddleInsertKeepsExceptionsWithTheirRows) {
   TapeChunk chunk;
   OptionPrint a = row(10), b = row(20), c = row(30);
-  b.premium += 7;       // premium exception on the later row
-  b.bid = 10'001;       // quote exception too
+  b.premium += 7;  // premium exception on the later row
+  b.bid = 10'001;  // quote exception too
   append_row(chunk, 0, a);
   append_row(chunk, 1, b);
   append_row(chunk, 0, c);  // shifts both down
@@ -84,7 +84,8 @@ TEST(TapeChunk, MiddleInsertKeepsExceptionsWithTheirRows) {
 
 TEST(TapeChunk, OrderUsesContractKeysAndIdenticalPrintsGoAfter) {
   // Index 0 is the later expiry, so it sorts after index 1.
-  const ContractKeys keys = {make_contract_key(20'600, false, 100'000), make_contract_key(20'530, true, 50'000)};
+  const ContractKeys keys = {make_contract_key(20'600, false, 100'000),
+                             make_contract_key(20'530, true, 50'000)};
   TapeChunk chunk;
   OptionPrint later = row(100);
   later.contract_index = 0;

@@ -79,7 +79,8 @@ StreamStatus* find_status(std::vector<StreamStatus>& statuses, uint64_t id) {
   return nullptr;
 }
 
-void close_stream_status(std::vector<StreamStatus>& statuses, std::string_view stream, int64_t now) {
+void close_stream_status(std::vector<StreamStatus>& statuses, std::string_view stream,
+                         int64_t now) {
   StreamStatus* s = newest_open_status(statuses, stream);
   if (!s) return;
   switch (s->state) {

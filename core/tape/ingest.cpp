@@ -78,14 +78,16 @@ void count_rate(TapeStore& store, uint64_t time_us) {
     store.rate_last_second.store(s, std::memory_order_relaxed);
     last = s;
   }
-  if (s > last - 128) store.rate_ring[static_cast<size_t>(s % kRateSlots)].fetch_add(1, std::memory_order_relaxed);
+  if (s > last - 128)
+    store.rate_ring[static_cast<size_t>(s % kRateSlots)].fetch_add(1, std::memory_order_relaxed);
 }
 
 // Applies one ticker's share of the batch; the caller holds the map's read lock.
 void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_index,
                          std::span<const Work> work, std::span<const FeedPrint> prints,
-                         const std::vector<ByNumber>& by_number, const std::vector<int32_t>& fill_of,
-                         std::vector<NotedFill>& fills, BatchTally& tally) {
+                         const std::vector<ByNumber>& by_number,
+                         const std::vector<int32_t>& fill_of, std::vector<NotedFill>& fills,
+                         BatchTally& tally) {
   TapeStore& store = *ctx.store;
   const int64_t epoch = store.epoch_us.load();
   auto guard = lock_ticker(ticker);
@@ -109,7 +111,8 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
     op.contract_index = intern_contract(
         d, make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike));
     if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
-    op.trade_sequence = fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
+    op.trade_sequence =
+        fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
     op.size = static_cast<uint32_t>(std::clamp<int64_t>(fp.size, 1, UINT32_MAX));
     op.price = price_units(fp.price);
     op.bid = price_units(fp.bid);
@@ -117,7 +120,7 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
     op.trade_condition = (fp.trade_condition < 0 || fp.trade_condition >= 511)
                              ? uint16_t{511}
                              : static_cast<uint16_t>(fp.trade_condition);
-    op.trade_exchange = fp.trade_exchange < 0 ? uint8_t{255}
+    op.trade_exchange = fp.trade_exchange < 0      ? uint8_t{255}
                         : fp.trade_exchange >= 254 ? uint8_t{254}
                                                    : static_cast<uint8_t>(fp.trade_exchange);
     op.side = fp.side > 2 ? 2 : fp.side;
@@ -126,7 +129,9 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
     const ContractKeys& keys = *d.contract_keys;
     TapeChunk& tail = d.tail;
     auto& closed = d.closed_chunks;
-    auto below = [&](const TapeChunk& c, size_t r) { return compare_print_full(keys, op, c, r) < 0; };
+    auto below = [&](const TapeChunk& c, size_t r) {
+      return compare_print_full(keys, op, c, r) < 0;
+    };
 
     Place place;
     bool before_tail = false;
@@ -217,7 +222,8 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         auto front = std::make_shared<TapeChunk>(split_chunk_front(*closed[place.chunk]));
         shrink_chunk(*front);
         shrink_chunk(*closed[place.chunk]);
-        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk), ClosedChunk{std::move(front)});
+        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk),
+                      ClosedChunk{std::move(front)});
       } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
         auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
         shrink_chunk(*front);
@@ -239,8 +245,8 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         ctx.capture->overflowed = true;
       } else {
         const uint64_t key = (*d.contract_keys)[op.contract_index];
-        ctx.capture->rows.push_back(CaptureRow{*fp.n, op.time_us, op.premium, op.contract_index, op.size,
-                                               ticker_index, op.side,
+        ctx.capture->rows.push_back(CaptureRow{*fp.n, op.time_us, op.premium, op.contract_index,
+                                               op.size, ticker_index, op.side,
                                                static_cast<uint8_t>(contract_is_put(key) ? 1 : 0)});
       }
     }
@@ -267,7 +273,9 @@ void trim_seen_rows(SeenRows& seen, uint64_t smallest) {
   seen.base += k * 64;
 }
 
-bool same_tickers(const std::vector<std::string>& a, const std::vector<std::string>& b) { return a == b; }
+bool same_tickers(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return a == b;
+}
 
 }  // namespace ingest_detail
 
@@ -436,7 +444,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     }
     work.push_back({*index, static_cast<uint32_t>(i)});
   }
-  std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) { return a.ticker < b.ticker; });
+  std::stable_sort(work.begin(), work.end(),
+                   [](const Work& a, const Work& b) { return a.ticker < b.ticker; });
 
   // The store's newest time before this batch; none when the batch began the day.
   const int64_t newest_before = day_changed ? 0 : newest_at_start;
@@ -447,8 +456,9 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
       size_t b = a;
       while (b < work.size() && work[b].ticker == work[a].ticker) ++b;
       const SharedTicker& ticker = store.tickers[work[a].ticker];
-      apply_ticker_prints(ctx, *ticker, work[a].ticker, std::span<const Work>(work).subspan(a, b - a), prints,
-                          by_number, fill_of, fills, tally);
+      apply_ticker_prints(ctx, *ticker, work[a].ticker,
+                          std::span<const Work>(work).subspan(a, b - a), prints, by_number, fill_of,
+                          fills, tally);
       a = b;
     }
   }
@@ -501,13 +511,15 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
           s->state = StatusState::live;
         } else {
           s->live_spans.emplace_back(s->value1, s->value2);
-          s->state = heads_missing > 0 ? StatusState::snapshot_missing : StatusState::snapshot_complete;
+          s->state =
+              heads_missing > 0 ? StatusState::snapshot_missing : StatusState::snapshot_complete;
           s->value1 = static_cast<int64_t>(heads_missing);
         }
       } else if (s->state == StatusState::opened) {
         std::optional<int64_t> since;
         if (newest_before != 0) since = newest_before;
-        if (tally.applied > 0) since = since ? std::min(*since, tally.earliest_us) : tally.earliest_us;
+        if (tally.applied > 0)
+          since = since ? std::min(*since, tally.earliest_us) : tally.earliest_us;
         if (since) {
           s->state = StatusState::live;
           s->value1 = time_math::floor_div(*since, 1000) * 1000;
@@ -516,7 +528,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     }
     if (tally.applied > 0) {
       for (StreamStatus& o : book.statuses) {
-        if ((o.state == StatusState::snapshot_complete || o.state == StatusState::snapshot_missing) &&
+        if ((o.state == StatusState::snapshot_complete ||
+             o.state == StatusState::snapshot_missing) &&
             o.value2 < newest_now) {
           const int64_t end = std::min(tally.earliest_us, newest_now);
           add_coverage(o.coverage, o.value2, end,
@@ -532,7 +545,9 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     }
     for (const PendingGap& gap : gaps) {
       uint64_t span_id = 0;
-      if (s) span_id = add_coverage(s->coverage, gap.from_us, gap.to_us, gap_span(kGapMissingRows, gap.missing));
+      if (s)
+        span_id = add_coverage(s->coverage, gap.from_us, gap.to_us,
+                               gap_span(kGapMissingRows, gap.missing));
       counters.gaps += 1;
       counters.missing_rows += gap.missing;
       if (st) {
@@ -544,7 +559,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
       if (!f.applied || f.status_id == 0) continue;
       StreamStatus* fs = find_status(book.statuses, f.status_id);
       CoverageSpan* span = fs ? find_coverage(fs->coverage, f.span_id) : nullptr;
-      if (span && span->kind == CoverageKind::gap && span->word0 == kGapMissingRows && span->word1 > 0)
+      if (span && span->kind == CoverageKind::gap && span->word0 == kGapMissingRows &&
+          span->word1 > 0)
         span->word1 -= 1;
       uint64_t m = counters.missing_rows.load();
       while (m > 0 && !counters.missing_rows.compare_exchange_weak(m, m - 1)) {
@@ -563,7 +579,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
   // Rows missing between snapshot heads are told by the restart event below.
   if (result.missing_rows > 0) log_tape_event(store, SequenceGapsEvent{result.missing_rows});
   result.missing_rows += heads_missing;
-  if (st && info.snapshot && info.resumed == true) log_tape_event(store, StreamResumedEvent{tally.applied});
+  if (st && info.snapshot && info.resumed == true)
+    log_tape_event(store, StreamResumedEvent{tally.applied});
   if (st && info.snapshot && info.resumed == false)
     log_tape_event(store, StreamRestartedEvent{heads_gap, heads_gap ? heads_missing : 0});
 
@@ -573,7 +590,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     if (st->last_row != 0) {
       auto& pending = store.run.pending;
       auto it = std::find_if(pending.begin(), pending.end(), [&](const PendingSubscription& p) {
-        return same_tickers(p.tickers, st->subscription.tickers) && p.min_premium == st->subscription.min_premium;
+        return same_tickers(p.tickers, st->subscription.tickers) &&
+               p.min_premium == st->subscription.min_premium;
       });
       if (it != pending.end()) pending.erase(it);
     }
@@ -583,8 +601,9 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
   if (store.memory_total() > store.memory_budget.load()) refresh_tape_aggregates(ctx);
 }
 
-IngestResult start_tape_day(TapeContext& ctx, std::string_view key, std::span<const FeedPrint> prints,
-                            const BatchInfo& info, uint64_t refused) {
+IngestResult start_tape_day(TapeContext& ctx, std::string_view key,
+                            std::span<const FeedPrint> prints, const BatchInfo& info,
+                            uint64_t refused) {
   TapeStore& store = *ctx.store;
   store.counters.rows_received += refused;
   store.counters.refused_rows += refused;
@@ -607,7 +626,8 @@ void close_tape_stream(TapeContext& ctx, std::string_view key) {
   }
   if (auto it = ctx.streams.find(key); it != ctx.streams.end()) ctx.streams.erase(it);
   std::lock_guard g(store.run_lock);
-  if (auto it = store.run.last_rows.find(key); it != store.run.last_rows.end()) store.run.last_rows.erase(it);
+  if (auto it = store.run.last_rows.find(key); it != store.run.last_rows.end())
+    store.run.last_rows.erase(it);
 }
 
 void close_replayed_streams(TapeContext& ctx) {

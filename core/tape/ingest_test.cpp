@@ -27,10 +27,14 @@ std::vector<OptionPrint> all_rows(const TickerData& d) {
 }
 
 TEST(TapeDay, EpochIsNewYorkMidnight) {
-  struct Case { int64_t day; int64_t epoch_us; };
-  const Case cases[] = {{20'521, 1'773'028'800'000'000},   // Monday after the switch to daylight time
-                        {20'519, 1'772'859'600'000'000},   // Saturday, standard time
-                        {20'520, 1'772'946'000'000'000}};  // the day of the switch
+  struct Case {
+    int64_t day;
+    int64_t epoch_us;
+  };
+  const Case cases[] = {
+      {20'521, 1'773'028'800'000'000},   // Monday after the switch to daylight time
+      {20'519, 1'772'859'600'000'000},   // Saturday, standard time
+      {20'520, 1'772'946'000'000'000}};  // the day of the switch
   for (const Case& c : cases) EXPECT_EQ(tape_day_epoch_us(c.day), c.epoch_us) << c.day;
 }
 
@@ -142,9 +146,10 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
   std::mt19937 rng(7);
   std::vector<FeedPrint> prints;
   for (int i = 0; i < 20'000; ++i) {
-    FeedPrint p = feed_print(i % 3 ? "SPY" : "QQQ", kHourUs * 9 + static_cast<int64_t>(rng() % 4'000'000'000ULL),
-                             100.0 + (rng() % 40), 1 + static_cast<int64_t>(rng() % 50), 0.01 * (1 + rng() % 900),
-                             rng() % 2);
+    FeedPrint p = feed_print(i % 3 ? "SPY" : "QQQ",
+                             kHourUs * 9 + static_cast<int64_t>(rng() % 4'000'000'000ULL),
+                             100.0 + (rng() % 40), 1 + static_cast<int64_t>(rng() % 50),
+                             0.01 * (1 + rng() % 900), rng() % 2);
     p.trade_sequence = i;  // every print has its own row-order key
     p.trade_exchange = static_cast<int64_t>(rng() % 20);
     p.side = static_cast<uint8_t>(rng() % 3);
@@ -154,7 +159,8 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
     prints.push_back(p);
   }
   std::vector<FeedPrint> sorted = prints;
-  std::sort(sorted.begin(), sorted.end(), [](const FeedPrint& a, const FeedPrint& b) { return a.time_us < b.time_us; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const FeedPrint& a, const FeedPrint& b) { return a.time_us < b.time_us; });
   auto reference = make_context();
   ingest(*reference, sorted);
 
@@ -180,10 +186,11 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
     ASSERT_EQ(a.top_prints.size(), b.top_prints.size());
     // Rows compare by content: contract indexes differ with arrival order.
     auto content = [](const TickerData& d) {
-      std::vector<std::tuple<uint64_t, uint64_t, uint32_t, int64_t, uint32_t, uint32_t, uint32_t>> out;
+      std::vector<std::tuple<uint64_t, uint64_t, uint32_t, int64_t, uint32_t, uint32_t, uint32_t>>
+          out;
       for (const OptionPrint& r : all_rows(d))
-        out.emplace_back(r.time_us, (*d.contract_keys)[r.contract_index], r.trade_sequence, r.premium, r.size,
-                         r.bid, r.ask);
+        out.emplace_back(r.time_us, (*d.contract_keys)[r.contract_index], r.trade_sequence,
+                         r.premium, r.size, r.bid, r.ask);
       return out;
     };
     EXPECT_EQ(content(a), content(b));
@@ -239,7 +246,9 @@ TEST(TapeIngest, LateFillAfterFoldTouchesNoOtherSpan) {
     if (span.kind == CoverageKind::gap && span.word0 == kGapMissingRows) counted += span.word1;
   EXPECT_EQ(counted, 0u);  // B folded too: nothing was decremented in its place
   for (const CoverageSpan& span : s->coverage.spans)
-    if (span.kind == CoverageKind::skipped) ASSERT_EQ(span.word0, 1u);
+    if (span.kind == CoverageKind::skipped) {
+      ASSERT_EQ(span.word0, 1u);
+    }
 }
 
 TEST(TapeIngest, RowNumbersFarAheadDoNotGrowTheBitmap) {

@@ -35,7 +35,9 @@ void open_tape_stream(TapeContext& ctx, const StreamSubscription& p) {
     s.stream = p.key;
     s.tickers = std::move(tickers);
     const double cents = std::round(std::max(p.min_premium, 0.0) * 100.0);
-    s.premium_floor_cents = cents >= 9.2e18 ? INT64_MAX : std::isnan(cents) ? 0 : static_cast<int64_t>(cents);
+    s.premium_floor_cents = cents >= 9.2e18     ? INT64_MAX
+                            : std::isnan(cents) ? 0
+                                                : static_cast<int64_t>(cents);
     book.statuses.push_back(std::move(s));
   }
   uint64_t resume_from = 0;
@@ -134,8 +136,8 @@ void set_watched_tickers(TapeContext& ctx, std::span<const std::string> first,
   using NameSet = std::set<std::string, std::less<>>;
   TapeStore& store = *ctx.store;
   if (ctx.vault) ctx.vault->watched_lists(first, second);
-  NameSet w(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(
-                                               std::min(first.size(), journal_detail::kMaxWatched)));
+  NameSet w(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                               first.size(), journal_detail::kMaxWatched)));
   NameSet f;
   for (const auto& name : second)
     if (w.count(name)) f.insert(name);

@@ -38,7 +38,8 @@ class TapeJournal {
   virtual void server_run(std::string_view run) = 0;
   virtual void connection_lost() = 0;
   virtual void status_row(uint64_t n) = 0;
-  virtual void watched_lists(std::span<const std::string> first, std::span<const std::string> second) = 0;
+  virtual void watched_lists(std::span<const std::string> first,
+                             std::span<const std::string> second) = 0;
   virtual void stream_gap_mark(std::string_view key) = 0;
   virtual void streams_closed() = 0;
 
@@ -49,7 +50,8 @@ class TapeJournal {
 class NullTapeJournal final : public TapeJournal {
  public:
   void begin_day(int64_t, const DayCarryover&) override {}
-  void print_batch(std::string_view, const BatchInfo&, uint64_t, std::span<const FeedPrint>) override {}
+  void print_batch(std::string_view, const BatchInfo&, uint64_t,
+                   std::span<const FeedPrint>) override {}
   void stream_opened(const StreamSubscription&) override {}
   void stream_closed(std::string_view) override {}
   void server_run(std::string_view) override {}

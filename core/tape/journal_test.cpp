@@ -14,22 +14,27 @@ class RecordingJournal final : public TapeJournal {
  public:
   std::vector<std::string> lines;
   void begin_day(int64_t day, const DayCarryover& c) override {
-    lines.push_back("day " + std::to_string(day) + " run=" + c.run_id + " streams=" + std::to_string(c.streams.size()));
+    lines.push_back("day " + std::to_string(day) + " run=" + c.run_id +
+                    " streams=" + std::to_string(c.streams.size()));
   }
   void print_batch(std::string_view key, const BatchInfo&, uint64_t refused,
                    std::span<const FeedPrint> prints) override {
-    lines.push_back("batch " + std::string(key) + " " + std::to_string(prints.size()) + " refused " +
-                    std::to_string(refused));
+    lines.push_back("batch " + std::string(key) + " " + std::to_string(prints.size()) +
+                    " refused " + std::to_string(refused));
   }
   void stream_opened(const StreamSubscription& s) override { lines.push_back("opened " + s.key); }
-  void stream_closed(std::string_view key) override { lines.push_back("closed " + std::string(key)); }
+  void stream_closed(std::string_view key) override {
+    lines.push_back("closed " + std::string(key));
+  }
   void server_run(std::string_view run) override { lines.push_back("run " + std::string(run)); }
   void connection_lost() override { lines.push_back("lost"); }
   void status_row(uint64_t n) override { lines.push_back("status " + std::to_string(n)); }
   void watched_lists(std::span<const std::string> a, std::span<const std::string> b) override {
     lines.push_back("watched " + std::to_string(a.size()) + " " + std::to_string(b.size()));
   }
-  void stream_gap_mark(std::string_view key) override { lines.push_back("gap " + std::string(key)); }
+  void stream_gap_mark(std::string_view key) override {
+    lines.push_back("gap " + std::string(key));
+  }
   void streams_closed() override { lines.push_back("streams closed"); }
   void sign_out() override { lines.push_back("sign out"); }
 };
@@ -47,8 +52,9 @@ TEST_F(JournalFixture, BatchesAreJournalledAfterTheDayRolls) {
   open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 5, false});
   start_tape_day(*ctx, "s1", std::vector<FeedPrint>{feed_print("SPY", kHourUs)}, {}, 2);
   start_tape_day(*ctx, "s1", std::vector<FeedPrint>{feed_print("SPY", kHourUs + 1)}, {}, 0);
-  EXPECT_EQ(journal->lines, (std::vector<std::string>{"run r1", "opened s1", "day 20521 run=r1 streams=1",
-                                                      "batch s1 1 refused 2", "batch s1 1 refused 0"}));
+  EXPECT_EQ(journal->lines,
+            (std::vector<std::string>{"run r1", "opened s1", "day 20521 run=r1 streams=1",
+                                      "batch s1 1 refused 2", "batch s1 1 refused 0"}));
   EXPECT_EQ(store().counters.refused_rows.load(), 2u);
 }
 

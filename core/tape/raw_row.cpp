@@ -1,8 +1,8 @@
 #include "core/tape/raw_row.h"
 
-#include <boost/json.hpp>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
+#include <boost/json.hpp>
 
 #include <charconv>
 #include <cmath>
@@ -16,10 +16,24 @@
 
 namespace kova::tape {
 
-const std::array<const char*, kRawFieldCount> kRawFieldNames = {
-    "timestamp", "ticker", "contract",  "expiry",          "strike",         "option_type",
-    "side",      "size",   "price",     "premium",         "dte",            "oi",
-    "bid",       "ask",    "trade_condition", "trade_sequence", "trade_exchange", "n"};
+const std::array<const char*, kRawFieldCount> kRawFieldNames = {"timestamp",
+                                                                "ticker",
+                                                                "contract",
+                                                                "expiry",
+                                                                "strike",
+                                                                "option_type",
+                                                                "side",
+                                                                "size",
+                                                                "price",
+                                                                "premium",
+                                                                "dte",
+                                                                "oi",
+                                                                "bid",
+                                                                "ask",
+                                                                "trade_condition",
+                                                                "trade_sequence",
+                                                                "trade_exchange",
+                                                                "n"};
 
 RawRow read_raw_print_row(const boost::json::value& value) {
   RawRow row;
@@ -111,10 +125,14 @@ std::optional<double> parse_number_text(std::string_view t) {
 // A finite number from any loose value.
 std::optional<double> number_of(const RowValue& v) {
   std::optional<double> out;
-  if (auto* i = std::get_if<int64_t>(&v)) out = static_cast<double>(*i);
-  else if (auto* u = std::get_if<uint64_t>(&v)) out = static_cast<double>(*u);
-  else if (auto* d = std::get_if<double>(&v)) out = *d;
-  else if (auto* s = std::get_if<std::string>(&v)) out = parse_number_text(*s);
+  if (auto* i = std::get_if<int64_t>(&v))
+    out = static_cast<double>(*i);
+  else if (auto* u = std::get_if<uint64_t>(&v))
+    out = static_cast<double>(*u);
+  else if (auto* d = std::get_if<double>(&v))
+    out = *d;
+  else if (auto* s = std::get_if<std::string>(&v))
+    out = parse_number_text(*s);
   if (out && !std::isfinite(*out)) return std::nullopt;
   return out;
 }
@@ -174,10 +192,14 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
 
   std::optional<int64_t> expiry;
   const RowValue& ev = row[RawField::expiry];
-  if (auto* s = std::get_if<std::string>(&ev)) expiry = parse_date_epoch_day(*s);
-  else if (auto* u = std::get_if<uint64_t>(&ev)) expiry = parse_date_epoch_day(std::to_string(*u));
-  else if (auto* i = std::get_if<int64_t>(&ev)) expiry = parse_date_epoch_day(std::to_string(*i));
-  else if (auto* d = std::get_if<double>(&ev)) expiry = display_text_epoch_day(*d);
+  if (auto* s = std::get_if<std::string>(&ev))
+    expiry = parse_date_epoch_day(*s);
+  else if (auto* u = std::get_if<uint64_t>(&ev))
+    expiry = parse_date_epoch_day(std::to_string(*u));
+  else if (auto* i = std::get_if<int64_t>(&ev))
+    expiry = parse_date_epoch_day(std::to_string(*i));
+  else if (auto* d = std::get_if<double>(&ev))
+    expiry = display_text_epoch_day(*d);
   if (expiry) {
     p.expiry_day = expiry;
     const int64_t today = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
@@ -212,7 +234,8 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   const auto oi = number_of(row[RawField::oi]);
   p.oi = oi && *oi > 0 ? static_cast<uint64_t>(trunc_saturating(*oi)) : 0;
   const auto cond = number_of(row[RawField::trade_condition]);
-  p.trade_condition = cond ? static_cast<int32_t>(std::trunc(std::clamp(*cond, -2147483648.0, 2147483647.0))) : -1;
+  p.trade_condition =
+      cond ? static_cast<int32_t>(std::trunc(std::clamp(*cond, -2147483648.0, 2147483647.0))) : -1;
   const auto bid = number_of(row[RawField::bid]);
   p.bid = bid && *bid > 0 ? *bid : 0;
   const auto ask = number_of(row[RawField::ask]);

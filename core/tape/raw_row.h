@@ -24,8 +24,24 @@ struct RowOther {
 using RowValue = std::variant<std::monostate, std::string, int64_t, uint64_t, double, RowOther>;
 
 enum class RawField : uint8_t {
-  timestamp, ticker, contract, expiry, strike, option_type, side, size, price, premium, dte, oi,
-  bid, ask, trade_condition, trade_sequence, trade_exchange, n
+  timestamp,
+  ticker,
+  contract,
+  expiry,
+  strike,
+  option_type,
+  side,
+  size,
+  price,
+  premium,
+  dte,
+  oi,
+  bid,
+  ask,
+  trade_condition,
+  trade_sequence,
+  trade_exchange,
+  n
 };
 inline constexpr size_t kRawFieldCount = 18;
 extern const std::array<const char*, kRawFieldCount> kRawFieldNames;

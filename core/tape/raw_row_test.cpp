@@ -14,10 +14,13 @@ std::string base_row(const std::string& extra = "") {
          extra + "}";
 }
 
-std::optional<IncomingPrint> convert(const std::string& json) { return raw_row_to_print(row_of(json.c_str())); }
+std::optional<IncomingPrint> convert(const std::string& json) {
+  return raw_row_to_print(row_of(json.c_str()));
+}
 
 TEST(RawRow, ReadsLooseKindsByExactKey) {
-  const RawRow r = row_of(R"({"size":"5","price":5,"premium":5.0,"oi":-5,"side":true,"bid":[1,2],"ask":null,
+  const RawRow r =
+      row_of(R"({"size":"5","price":5,"premium":5.0,"oi":-5,"side":true,"bid":[1,2],"ask":null,
                              "Price":3,"extra":{"a":[1]}})");
   EXPECT_EQ(std::get<std::string>(r[RawField::size]), "5");
   EXPECT_EQ(std::get<uint64_t>(r[RawField::price]), 5u);
@@ -63,7 +66,9 @@ TEST(RawRow, NormalisesFields) {
   EXPECT_EQ(p->strike, 0);
   EXPECT_EQ(p->oi, 12u);
 
-  const auto sides = [](const char* side) { return convert(base_row(std::string(R"(,"side":)") + side))->side; };
+  const auto sides = [](const char* side) {
+    return convert(base_row(std::string(R"(,"side":)") + side))->side;
+  };
   EXPECT_EQ(sides(R"("Ask ")"), 0);
   EXPECT_EQ(sides(R"("mid")"), 2);
   EXPECT_FALSE(convert(base_row(R"(,"n":0)"))->n);

@@ -18,7 +18,9 @@ RefLevel reference_level_from_refs(RefSamples& s, uint64_t t) {
   int64_t start = s.today + (t >= 55'800'000'000ULL ? 1 : 0);
   if (start < 0) start = 0;
   const uint64_t window = s.ref_class == 2 ? 30'000'000 : 10'000'000;
-  auto fresh = [&](uint64_t at, uint32_t mid) { return mid != 0 && at >= 1 && at <= t && t - at <= window; };
+  auto fresh = [&](uint64_t at, uint32_t mid) {
+    return mid != 0 && at >= 1 && at <= t && t - at <= window;
+  };
 
   auto it = s.by_expiry.lower_bound(static_cast<uint32_t>(std::min<int64_t>(start, UINT32_MAX)));
   for (int tried = 0; it != s.by_expiry.end() && tried < 2; ++it, ++tried) {
@@ -38,7 +40,8 @@ RefLevel reference_level_from_refs(RefSamples& s, uint64_t t) {
     const size_t hi = std::min(got.size() - 1, f + 1);
     double sum = 0, smallest = 0, largest = 0;
     for (size_t i = lo; i <= hi; ++i) {
-      const double v = static_cast<double>(got[i].strike) * 10.0 + got[i].call_mid - static_cast<double>(got[i].put_mid);
+      const double v = static_cast<double>(got[i].strike) * 10.0 + got[i].call_mid -
+                       static_cast<double>(got[i].put_mid);
       sum += v;
       smallest = i == lo ? v : std::min(smallest, v);
       largest = i == lo ? v : std::max(largest, v);

@@ -18,12 +18,13 @@ struct RefSample {
 
 struct RefSamples {
   int64_t today = 0;  // New York day number of the tape day
-  std::map<uint32_t, std::map<uint32_t, RefSample>> by_expiry;  // expiry → strike (thousandths) → sample
+  std::map<uint32_t, std::map<uint32_t, RefSample>>
+      by_expiry;  // expiry → strike (thousandths) → sample
   bool next_expiry = false;
   uint8_t ref_class = 0;  // 0, 1 or 2
   bool has_held_level = false;
-  uint64_t held_level = 0;     // 1/10,000 dollar
-  uint32_t held_time_s = 0;    // seconds since the tape epoch
+  uint64_t held_level = 0;   // 1/10,000 dollar
+  uint32_t held_time_s = 0;  // seconds since the tape epoch
 };
 
 enum class RefState : uint8_t { computed = 0, held = 1, none = 2 };

@@ -17,7 +17,12 @@ RefSamples samples_with(std::initializer_list<std::tuple<uint32_t, uint32_t, uin
 }
 
 TEST(ReferenceLevel, ParityRoundingByClass) {
-  struct Case { uint8_t ref_class; uint32_t strike; uint32_t call; double level; };
+  struct Case {
+    uint8_t ref_class;
+    uint32_t strike;
+    uint32_t call;
+    double level;
+  };
   const Case cases[] = {
       {0, 5'123'000, 3'700, 5'123.50},  // 5,123.37 → fifty cents
       {1, 49'000, 9'940, 49.99},        // 49.994 → one cent below 50
@@ -36,7 +41,8 @@ TEST(ReferenceLevel, ParityRoundingByClass) {
 
 TEST(ReferenceLevel, SpreadTooWideGivesNoLevelAndHeldLevelAges) {
   // Parity values 100.00, 100.10 and 100.30 dollars.
-  RefSamples s = samples_with({{99'000, 20'000, 10'000}, {100'000, 11'000, 10'000}, {101'000, 12'000, 10'000}});
+  RefSamples s = samples_with(
+      {{99'000, 20'000, 10'000}, {100'000, 11'000, 10'000}, {101'000, 12'000, 10'000}});
   EXPECT_EQ(reference_level_from_refs(s, kNoon).state, RefState::none);
   s.has_held_level = true;
   s.held_level = 1'000'000;

@@ -21,7 +21,8 @@ std::optional<uint16_t> tape_ticker_index(TapeContext& ctx, std::string_view nam
   TapeStore& store = *ctx.store;
   {
     std::shared_lock g(store.map_lock);
-    if (auto it = store.ticker_positions.find(name); it != store.ticker_positions.end()) return it->second;
+    if (auto it = store.ticker_positions.find(name); it != store.ticker_positions.end())
+      return it->second;
   }
   bool rings = registry_detail::in_set(store.watched_lock, store.watched_tickers, name);
   if (rings && ctx.rings_dropped)
@@ -65,9 +66,10 @@ void clear_tape_tickers(TapeStore& store) {
   store.ring_bytes = 0;
   store.cache_bytes = 0;
   auto& c = store.counters;
-  for (auto* counter : {&c.prints_applied, &c.prints_stored, &c.duplicates, &c.dropped, &c.earlier_day,
-                        &c.too_old, &c.prints_counted_only, &c.new_contracts, &c.gaps, &c.missing_rows,
-                        &c.skipped_rows, &c.summary_prints, &c.unplaced_rows})
+  for (auto* counter :
+       {&c.prints_applied, &c.prints_stored, &c.duplicates, &c.dropped, &c.earlier_day, &c.too_old,
+        &c.prints_counted_only, &c.new_contracts, &c.gaps, &c.missing_rows, &c.skipped_rows,
+        &c.summary_prints, &c.unplaced_rows})
     counter->store(0);
   for (auto& m : store.minute_counts) m.store(0, std::memory_order_relaxed);
   for (auto& r : store.rate_ring) r.store(0, std::memory_order_relaxed);
@@ -77,7 +79,8 @@ void clear_tape_tickers(TapeStore& store) {
 
 void reset_stream_statuses(StatusBook& book, int64_t epoch) {
   book.lost_rows.spans.clear();
-  std::erase_if(book.statuses, [](const StreamStatus& s) { return s.state == StatusState::closed; });
+  std::erase_if(book.statuses,
+                [](const StreamStatus& s) { return s.state == StatusState::closed; });
   for (auto& s : book.statuses) {
     s.live_spans.clear();
     s.coverage.spans.clear();

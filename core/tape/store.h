@@ -309,8 +309,9 @@ struct DayCarryover {
 
 // The one entry for a batch: applies it, rolls the journal to a new day when
 // the tape's day changed, and journals the batch.
-IngestResult start_tape_day(TapeContext& ctx, std::string_view key, std::span<const FeedPrint> prints,
-                            const BatchInfo& info, uint64_t refused);
+IngestResult start_tape_day(TapeContext& ctx, std::string_view key,
+                            std::span<const FeedPrint> prints, const BatchInfo& info,
+                            uint64_t refused);
 
 // Applies a batch to the store (called by start_tape_day).
 void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view key,

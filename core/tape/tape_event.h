@@ -9,16 +9,34 @@
 
 namespace kova::tape {
 
-struct DayStartedEvent { std::string day; };
-struct RunSetEvent { bool replaced = false; };
+struct DayStartedEvent {
+  std::string day;
+};
+struct RunSetEvent {
+  bool replaced = false;
+};
 struct StreamsInterruptedEvent {};
-struct SequenceGapsEvent { uint64_t missing = 0; };
-struct StreamResumedEvent { uint64_t added = 0; };
-struct StreamRestartedEvent { bool gap = false; uint64_t missed = 0; };
-struct PrintsSkippedEvent { uint64_t count = 0; };
-struct MemoryTrimmedEvent { uint64_t rows = 0; };
+struct SequenceGapsEvent {
+  uint64_t missing = 0;
+};
+struct StreamResumedEvent {
+  uint64_t added = 0;
+};
+struct StreamRestartedEvent {
+  bool gap = false;
+  uint64_t missed = 0;
+};
+struct PrintsSkippedEvent {
+  uint64_t count = 0;
+};
+struct MemoryTrimmedEvent {
+  uint64_t rows = 0;
+};
 struct StreamGapEvent {};
-struct VaultReopenedEvent { bool refused = false; uint64_t prints_replayed = 0; };
+struct VaultReopenedEvent {
+  bool refused = false;
+  uint64_t prints_replayed = 0;
+};
 struct SummaryAppliedEvent {
   bool complete = false;
   uint64_t contracts = 0;
@@ -27,13 +45,19 @@ struct SummaryAppliedEvent {
   int64_t built_ms = 0;
   double floor = 0;
 };
-struct SummaryRefusedEvent { std::string reason; };
-struct CaptureAbandonedEvent { std::string reason; };
+struct SummaryRefusedEvent {
+  std::string reason;
+};
+struct CaptureAbandonedEvent {
+  std::string reason;
+};
 
 // The variant's index is the event kind's number.
-using TapeEventData = std::variant<DayStartedEvent, RunSetEvent, StreamsInterruptedEvent, SequenceGapsEvent, StreamResumedEvent,
-                                   StreamRestartedEvent, PrintsSkippedEvent, MemoryTrimmedEvent, StreamGapEvent,
-                                   VaultReopenedEvent, SummaryAppliedEvent, SummaryRefusedEvent, CaptureAbandonedEvent>;
+using TapeEventData =
+    std::variant<DayStartedEvent, RunSetEvent, StreamsInterruptedEvent, SequenceGapsEvent,
+                 StreamResumedEvent, StreamRestartedEvent, PrintsSkippedEvent, MemoryTrimmedEvent,
+                 StreamGapEvent, VaultReopenedEvent, SummaryAppliedEvent, SummaryRefusedEvent,
+                 CaptureAbandonedEvent>;
 
 struct TapeEvent {
   TapeEventData data;

@@ -114,7 +114,8 @@ void record_print_stats(TickerData& t, const OptionPrint& p, uint32_t oi, bool s
   c.prints = add_saturating(c.prints, 1);
   if (c.prints == 1 || p.premium > c.largest_premium ||
       (p.premium == c.largest_premium &&
-       (k < c.largest_time_key || (k == c.largest_time_key && p.trade_sequence < c.largest_sequence)))) {
+       (k < c.largest_time_key ||
+        (k == c.largest_time_key && p.trade_sequence < c.largest_sequence)))) {
     c.largest_premium = p.premium;
     c.largest_time_key = k;
     c.largest_sequence = p.trade_sequence;
@@ -122,9 +123,8 @@ void record_print_stats(TickerData& t, const OptionPrint& p, uint32_t oi, bool s
     c.largest_price = p.price;
     c.largest_side = static_cast<uint8_t>(s);
   }
-  if (p.price != 0 &&
-      (c.last_price == 0 || k > c.last_time_key ||
-       (k == c.last_time_key && p.trade_sequence >= c.last_sequence))) {
+  if (p.price != 0 && (c.last_price == 0 || k > c.last_time_key ||
+                       (k == c.last_time_key && p.trade_sequence >= c.last_sequence))) {
     c.last_price = p.price;
     c.last_time_key = k;
     c.last_sequence = p.trade_sequence;
@@ -176,11 +176,13 @@ TickerMemory ticker_memory_estimate(const TickerData& t) {
                   8 * uint64_t{t.closed_chunks.capacity()};
   const uint64_t map_slots = t.contract_map.slots();
   m.index_bytes = 14 * map_slots + 120 * uint64_t{t.contract_stats.size()} +
-                  8 * uint64_t{t.contract_keys->size()} +
-                  2 * uint64_t{t.minute_keys.capacity()} + 80 * uint64_t{t.minute_slots.capacity()} +
-                  128 * uint64_t{t.expiries.size()} + 48 * uint64_t{t.top_prints.size()} +
+                  8 * uint64_t{t.contract_keys->size()} + 2 * uint64_t{t.minute_keys.capacity()} +
+                  80 * uint64_t{t.minute_slots.capacity()} + 128 * uint64_t{t.expiries.size()} +
+                  48 * uint64_t{t.top_prints.size()} +
                   (t.summary_part ? 48 * uint64_t{t.summary_part->deltas.capacity()} : 0);
-  m.ring_bytes = t.rings ? 80 * uint64_t{t.rings->seconds.slots.size() + t.rings->five_seconds.slots.size()} : 0;
+  m.ring_bytes =
+      t.rings ? 80 * uint64_t{t.rings->seconds.slots.size() + t.rings->five_seconds.slots.size()}
+              : 0;
   return m;
 }
 

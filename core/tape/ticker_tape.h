@@ -190,7 +190,6 @@ struct ChunkRange {
   uint64_t newest_us = 0;
 };
 
-
 // Takes the ticker's lock.
 std::unique_lock<std::mutex> lock_ticker(const TickerTape& ticker);
 

@@ -63,9 +63,15 @@ TEST_F(TickerFixture, LargestAndLastPriceFollowTheirKeys) {
 
 TEST_F(TickerFixture, QuoteSidesOfAPrint) {
   const uint32_t c = contract();
-  struct Case { uint32_t bid, ask, price; int bucket; };  // 0 at ask, 1 at bid, 2 between, -1 none
-  const Case cases[] = {{9'000, 11'000, 11'000, 0}, {9'000, 11'000, 9'000, 1}, {9'000, 11'000, 10'000, 2},
-                        {0, 11'000, 11'000, -1},    {12'000, 11'000, 11'500, -1}};
+  struct Case {
+    uint32_t bid, ask, price;
+    int bucket;
+  };  // 0 at ask, 1 at bid, 2 between, -1 none
+  const Case cases[] = {{9'000, 11'000, 11'000, 0},
+                        {9'000, 11'000, 9'000, 1},
+                        {9'000, 11'000, 10'000, 2},
+                        {0, 11'000, 11'000, -1},
+                        {12'000, 11'000, 11'500, -1}};
   uint32_t expect[3] = {0, 0, 0};
   for (const Case& k : cases) {
     OptionPrint p = print(1, 1);
@@ -86,7 +92,8 @@ TEST_F(TickerFixture, TopPrintsKeep32AndRefuseATieWithTheLast) {
   for (int i = 0; i < 32; ++i) record_print_stats(t, print(10 + i, 1'000 + i), 0, true);
   ASSERT_EQ(t.top_prints.size(), 32u);
   EXPECT_EQ(t.top_prints.back().premium, 1'000);
-  record_print_stats(t, print(41, 1'000), 0, true);  // exact tie with the last: later key, not better
+  record_print_stats(t, print(41, 1'000), 0,
+                     true);  // exact tie with the last: later key, not better
   EXPECT_EQ(t.top_prints.back().time_us, 10u);
   record_print_stats(t, print(5, 1'000), 0, true);  // same premium, earlier key: better
   EXPECT_EQ(t.top_prints.size(), 32u);

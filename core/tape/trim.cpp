@@ -22,9 +22,10 @@ uint64_t trim_ticker(TapeStore& store, TickerTape& ticker, uint64_t cutoff, bool
   size_t n = closed.size();
   if (!everything) {
     if (newest_row(*closed.front()) >= cutoff) return 0;
-    n = static_cast<size_t>(std::partition_point(closed.begin(), closed.end(),
-                                                 [&](const auto& c) { return newest_row(*c) < cutoff; }) -
-                            closed.begin());
+    n = static_cast<size_t>(
+        std::partition_point(closed.begin(), closed.end(),
+                             [&](const auto& c) { return newest_row(*c) < cutoff; }) -
+        closed.begin());
   }
   uint64_t dropped = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -111,7 +112,8 @@ void refresh_tape_aggregates(TapeContext& ctx) {
 
   if (rows > 0) {
     uint64_t stored = store.counters.prints_stored.load();
-    while (!store.counters.prints_stored.compare_exchange_weak(stored, stored > rows ? stored - rows : 0)) {
+    while (!store.counters.prints_stored.compare_exchange_weak(stored,
+                                                               stored > rows ? stored - rows : 0)) {
     }
     store.counters.prints_counted_only += rows;
     log_tape_event(store, MemoryTrimmedEvent{rows});
