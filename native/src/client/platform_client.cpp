@@ -175,10 +175,17 @@ JsonResult crypto_road(std::string_view token, std::string_view path) {
   return fail("The crypto workspace did not accept the session.", ErrorKind::auth);
 }
 
-JsonResult data_api_road(std::string_view token, std::string_view path) {
+JsonResult data_api_road(std::string_view token, std::string_view path,
+                         const std::optional<std::string>& post_body = std::nullopt) {
   Result<std::string> url = service_url(service_endpoints().platform_base_url, path);
   if (!url) return fail(std::string(kNotAPlatformPath), ErrorKind::refused);
-  HttpResult r = http_perform(bearer_get(std::move(*url), token, true));
+  HttpCall call = bearer_get(std::move(*url), token, true);
+  if (post_body) {
+    call.method = "POST";
+    call.headers.push_back({"Content-Type", "application/json"});
+    call.body = *post_body;
+  }
+  HttpResult r = http_perform(call);
   if (!r) return fail(std::string(kNoConnection), ErrorKind::network);
   if (r->status == 202) return fail(std::string(kWarmingUp), ErrorKind::generic);
   if (r->status < 400) {
@@ -226,6 +233,21 @@ JsonResult platform_fetch(std::string_view access_token, std::string_view path) 
   if (path.starts_with("/api/crypto-app/")) return crypto_road(access_token, path);
   if (path.starts_with("/api/trade-portal/")) return portal_road(path);
   return data_api_road(access_token, path);
+}
+
+JsonResult platform_write(std::string_view access_token, std::string_view path, std::string_view body) {
+  using namespace platform_client_detail;
+  Result<boost::json::value> doc = json::parse_strict(body);
+  if (!doc) return fail("The write could not be read as JSON.", ErrorKind::parse);
+  if (path.starts_with("/api/trade-portal/")) {
+    const std::string rewritten = "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
+    portal_write_started();
+    JsonResult r = trade_portal_call(rewritten, &*doc);
+    portal_write_finished();
+    portal_answer_cache_clear();
+    return r;
+  }
+  return data_api_road(access_token, path, json::write(*doc));
 }
 
 tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token, std::string_view path,

@@ -60,6 +60,13 @@ tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view acce
 // session was not accepted" in place of the sentinel.
 JsonResult member_get(std::string_view path);
 
+// A pane's write: `body` (JSON text) is sent to `path`. Trade portal paths
+// ("/api/trade-portal/...") go through the portal's allow-listed write routes
+// while the count of portal writes in flight is raised, and the portal read
+// cache is emptied afterwards; other paths are POSTed to the platform with
+// the bearer token and their statuses read as for a fetch.
+JsonResult platform_write(std::string_view access_token, std::string_view path, std::string_view body);
+
 // The crypto workspace session cookie ("name=value"), process-wide.
 void crypto_session_cookie_clear();
 std::optional<std::string> crypto_session_cookie();

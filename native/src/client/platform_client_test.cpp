@@ -7,6 +7,7 @@
 #include "core/json/json.h"
 #include "native/src/client/client_fixture.h"
 #include "native/src/planner/shared_session.h"
+#include "native/src/planner/write_job.h"
 
 namespace kova::client {
 namespace {
@@ -423,6 +424,37 @@ TEST_F(PortalTest, ExpiredSessionIsExchangedOnceMore) {
   auto reqs = fakes().portal().requests();
   ASSERT_EQ(reqs.size(), 4u);  // exchange, read, exchange, read
   EXPECT_EQ(reqs[2].target, "/sso/exchange");
+}
+
+TEST_F(PortalTest, PaneWritesPostTheirBodyAndEmptyTheReadCache) {
+  auto& portal = fakes().portal();
+  portal.route("GET", "/api/orders", Reply::json(200, R"({"orders":1})"));
+  portal.route("POST", "/api/orders/cancel", Reply::json(200, R"({"ok":true})"));
+  ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders"));
+  JsonResult w = platform_write("tok", "/api/trade-portal/orders/cancel", R"({"id":"o1"})");
+  ASSERT_TRUE(w) << w.error().text;
+  EXPECT_EQ(portal.last_request().body, R"({"id":"o1"})");
+  EXPECT_EQ(portal_writes_in_flight(), 0);
+  const size_t before = portal.request_count();
+  ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders"));  // the cache was emptied
+  EXPECT_EQ(portal.request_count(), before + 1);
+
+  fakes().data_api().route("POST", "/api/alerts/ack", Reply::json(401, "{}"));
+  JsonResult refused = platform_write("tok", "/api/alerts/ack", R"({"a":1})");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text, "401");
+  EXPECT_EQ(fakes().data_api().last_request().method, "POST");
+  EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
+  EXPECT_FALSE(platform_write("tok", "/api/alerts/ack", "{oops"));
+
+  Message done = pane_write_job("k1", "/api/trade-portal/orders/cancel", R"({"id":"o2"})", 3, 4, "tok");
+  const auto& wd = std::get<msg::WriteDone>(done);
+  EXPECT_EQ(wd.key, "k1");
+  EXPECT_EQ(wd.window, 3u);
+  EXPECT_EQ(wd.pane, 4u);
+  const auto* doc = std::get<PaneModel>(wd.result).get<boost::json::value>();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(json::write(*doc), R"({"ok":true})");
 }
 
 TEST_F(PortalTest, CookieLivesSixHours) {
