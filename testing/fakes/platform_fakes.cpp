@@ -14,7 +14,8 @@ std::string quoted(std::string_view s) {
 
 }  // namespace platform_fakes_detail
 
-FakePlatform::FakePlatform(TestCa ca, HttpServer data_api, HttpServer account, HttpServer portal, HttpServer crypto)
+FakePlatform::FakePlatform(TestCa ca, HttpServer data_api, HttpServer account, HttpServer portal,
+                           HttpServer crypto)
     : ca_(std::move(ca)),
       data_api_(std::move(data_api)),
       account_(std::move(account)),
@@ -39,7 +40,8 @@ Result<FakePlatform> FakePlatform::start() {
 
 void FakePlatform::account_issues(std::string_view access_token, std::string_view refresh_token) {
   std::string body = "{\"access_token\":" + platform_fakes_detail::quoted(access_token);
-  if (!refresh_token.empty()) body += ",\"refresh_token\":" + platform_fakes_detail::quoted(refresh_token);
+  if (!refresh_token.empty())
+    body += ",\"refresh_token\":" + platform_fakes_detail::quoted(refresh_token);
   body += "}";
   const std::string base(kAccountServicePath);
   account_.route("POST", base + "/auth/login", Reply::json(200, body));
@@ -48,19 +50,24 @@ void FakePlatform::account_issues(std::string_view access_token, std::string_vie
 }
 
 void FakePlatform::portal_exchanges(std::string_view user, std::string_view session) {
-  portal_.route("POST", "/sso/exchange",
-                Reply::json(200, "{\"ok\":true}")
-                    .with_header("Set-Cookie", "kova_user=" + std::string(user) + "; Path=/; HttpOnly")
-                    .with_header("Set-Cookie", "kova_session=" + std::string(session) + "; Path=/; Secure"));
+  portal_.route(
+      "POST", "/sso/exchange",
+      Reply::json(200, "{\"ok\":true}")
+          .with_header("Set-Cookie", "kova_user=" + std::string(user) + "; Path=/; HttpOnly")
+          .with_header("Set-Cookie", "kova_session=" + std::string(session) + "; Path=/; Secure"));
 }
 
 void FakePlatform::crypto_launches(std::string_view cookie_value) {
-  data_api_.route("POST", "/api/crypto/launch",
-                  Reply::json(200, "{\"launch_url\":" +
-                                       platform_fakes_detail::quoted(crypto_.url("/kova/launch?ticket=t1")) + "}"));
-  crypto_.route("GET", "/kova/launch",
-                Reply::empty(302).with_header("Location", "/app").with_header(
-                    "Set-Cookie", "ws=" + std::string(cookie_value) + "; Path=/; HttpOnly"));
+  data_api_.route(
+      "POST", "/api/crypto/launch",
+      Reply::json(200, "{\"launch_url\":" +
+                           platform_fakes_detail::quoted(crypto_.url("/kova/launch?ticket=t1")) +
+                           "}"));
+  crypto_.route(
+      "GET", "/kova/launch",
+      Reply::empty(302)
+          .with_header("Location", "/app")
+          .with_header("Set-Cookie", "ws=" + std::string(cookie_value) + "; Path=/; HttpOnly"));
 }
 
 }  // namespace kova::testing

@@ -28,7 +28,9 @@ class FakePlatform {
   HttpServer& crypto() { return crypto_; }
 
   std::string data_api_base() const { return data_api_.base_url(); }
-  std::string account_base() const { return account_.base_url() + std::string(kAccountServicePath); }
+  std::string account_base() const {
+    return account_.base_url() + std::string(kAccountServicePath);
+  }
   std::string portal_base() const { return portal_.base_url(); }
   std::string crypto_base() const { return crypto_.base_url(); }
 
@@ -43,7 +45,8 @@ class FakePlatform {
   void crypto_launches(std::string_view cookie_value);
 
  private:
-  FakePlatform(TestCa ca, HttpServer data_api, HttpServer account, HttpServer portal, HttpServer crypto);
+  FakePlatform(TestCa ca, HttpServer data_api, HttpServer account, HttpServer portal,
+               HttpServer crypto);
   TestCa ca_;
   HttpServer data_api_;
   HttpServer account_;

@@ -10,17 +10,21 @@
 namespace kova::client {
 namespace account_service_detail {
 
-constexpr std::string_view kUnreachable = "Could not reach the account service. Check the connection and try again.";
+constexpr std::string_view kUnreachable =
+    "Could not reach the account service. Check the connection and try again.";
 
 bool jwt_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
 }
 
 }  // namespace account_service_detail
 
-tl::expected<JsonDoc, AccountFailure> account_service_post(std::string_view path, const boost::json::value& body) {
+tl::expected<JsonDoc, AccountFailure> account_service_post(std::string_view path,
+                                                           const boost::json::value& body) {
   Result<std::string> url = service_url(service_endpoints().account_service_base_url, path);
-  if (!url) return tl::unexpected(AccountFailure{0, std::string(account_service_detail::kUnreachable)});
+  if (!url)
+    return tl::unexpected(AccountFailure{0, std::string(account_service_detail::kUnreachable)});
   HttpCall call;
   call.method = "POST";
   call.url = std::move(*url);
@@ -28,15 +32,17 @@ tl::expected<JsonDoc, AccountFailure> account_service_post(std::string_view path
   call.body = json::write(body);
   call.max_redirects = 0;
   HttpResult r = http_perform(call);
-  if (!r) return tl::unexpected(AccountFailure{0, std::string(account_service_detail::kUnreachable)});
+  if (!r)
+    return tl::unexpected(AccountFailure{0, std::string(account_service_detail::kUnreachable)});
   Result<boost::json::value> v = json::parse_strict(r->body);
   if (r->status < 400)
-    return std::make_shared<const boost::json::value>(v ? std::move(*v) : boost::json::value(nullptr));
+    return std::make_shared<const boost::json::value>(v ? std::move(*v)
+                                                        : boost::json::value(nullptr));
   std::optional<std::string> text;
   if (v) text = error_text_from_json(*v);
-  return tl::unexpected(AccountFailure{static_cast<uint16_t>(r->status),
-                                       text ? std::move(*text)
-                                            : "The account service answered " + std::to_string(r->status) + "."});
+  return tl::unexpected(AccountFailure{
+      static_cast<uint16_t>(r->status),
+      text ? std::move(*text) : "The account service answered " + std::to_string(r->status) + "."});
 }
 
 bool looks_like_jwt(std::string_view text) {
@@ -84,11 +90,13 @@ RenewResult renew_session_job(const std::string& email, const std::string& refre
   auto answer = account_service_post("/auth/refresh", body);
   if (!answer) {
     const uint16_t s = answer.error().status;
-    return tl::unexpected(RenewFailure{s == 400 || s == 401 || s == 403, std::move(answer.error().text)});
+    return tl::unexpected(
+        RenewFailure{s == 400 || s == 401 || s == 403, std::move(answer.error().text)});
   }
   std::optional<TokenPair> pair = token_pair_from_json(**answer);
   if (!pair) return tl::unexpected(RenewFailure{false, std::string(kUnexpectedAccountAnswer)});
-  return SavedSession{email, std::move(pair->access_token), pair->refresh_token.value_or(refresh_token)};
+  return SavedSession{email, std::move(pair->access_token),
+                      pair->refresh_token.value_or(refresh_token)};
 }
 
 tl::expected<JsonDoc, AccountFailure> sign_out_job(const std::string& refresh_token) {

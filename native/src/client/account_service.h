@@ -22,7 +22,8 @@ struct AccountFailure {
 // POST account_service_base_url + path with a JSON body; no redirect is
 // followed (the body carries a password or a refresh token). A 2xx/3xx body
 // that is not JSON gives a JSON null.
-tl::expected<JsonDoc, AccountFailure> account_service_post(std::string_view path, const boost::json::value& body);
+tl::expected<JsonDoc, AccountFailure> account_service_post(std::string_view path,
+                                                           const boost::json::value& body);
 
 struct TokenPair {
   std::string access_token;
@@ -36,7 +37,8 @@ std::optional<TokenPair> token_pair_from_json(const boost::json::value& answer);
 // made of ASCII letters, digits, "-" and "_".
 bool looks_like_jwt(std::string_view text);
 
-inline constexpr std::string_view kUnexpectedAccountAnswer = "The account service sent an unexpected answer.";
+inline constexpr std::string_view kUnexpectedAccountAnswer =
+    "The account service sent an unexpected answer.";
 
 // Signs in with the e-mail as given and the password.
 Result<SavedSession> sign_in_job(const std::string& email, const std::string& password);

@@ -34,14 +34,18 @@ TEST_F(AccountServiceTest, SignInPostsTheFormAndReadsThePair) {
 TEST_F(AccountServiceTest, SignInFailures) {
   const std::vector<std::pair<Reply, std::string>> cases = {
       {Reply::text(200, "<html>"), "The account service sent an unexpected answer."},
-      {Reply::json(200, R"({"access_token":"a.b"})"), "The account service sent an unexpected answer."},
-      {Reply::json(200, R"({"access_token":"a..c"})"), "The account service sent an unexpected answer."},
-      {Reply::json(200, R"({"access_token":"a.b=.c"})"), "The account service sent an unexpected answer."},
+      {Reply::json(200, R"({"access_token":"a.b"})"),
+       "The account service sent an unexpected answer."},
+      {Reply::json(200, R"({"access_token":"a..c"})"),
+       "The account service sent an unexpected answer."},
+      {Reply::json(200, R"({"access_token":"a.b=.c"})"),
+       "The account service sent an unexpected answer."},
       {Reply::json(200, R"({"access_token":7})"), "The account service sent an unexpected answer."},
       {Reply::json(401, R"({"message":"Wrong password."})"), "Wrong password."},
       {Reply::json(403, R"({"error":""})"), "The account service answered 403."},
       {Reply::text(500, "down"), "The account service answered 500."},
-      {Reply::close_connection(), "Could not reach the account service. Check the connection and try again."},
+      {Reply::close_connection(),
+       "Could not reach the account service. Check the connection and try again."},
   };
   for (const auto& [reply, want] : cases) {
     SCOPED_TRACE(want);
@@ -53,8 +57,8 @@ TEST_F(AccountServiceTest, SignInFailures) {
 }
 
 TEST_F(AccountServiceTest, PostsFollowNoRedirect) {
-  fakes().account().route("POST", kLogin,
-                          Reply::empty(307).with_header("Location", fakes().data_api().url("/steal")));
+  fakes().account().route(
+      "POST", kLogin, Reply::empty(307).with_header("Location", fakes().data_api().url("/steal")));
   Result<SavedSession> s = sign_in_job("a@b.co", "pw");
   ASSERT_FALSE(s);
   EXPECT_EQ(s.error().text, "The account service sent an unexpected answer.");
@@ -63,8 +67,8 @@ TEST_F(AccountServiceTest, PostsFollowNoRedirect) {
 
 TEST_F(AccountServiceTest, JwtShape) {
   EXPECT_TRUE(looks_like_jwt("a-_.B9.c"));
-  EXPECT_TRUE(looks_like_jwt(std::string(4091, 'a') + ".b.c"));    // 4,095 bytes
-  EXPECT_FALSE(looks_like_jwt(std::string(4092, 'a') + ".b.c"));   // 4,096 bytes
+  EXPECT_TRUE(looks_like_jwt(std::string(4091, 'a') + ".b.c"));   // 4,095 bytes
+  EXPECT_FALSE(looks_like_jwt(std::string(4092, 'a') + ".b.c"));  // 4,096 bytes
   for (std::string_view bad : {"", "a.b", "a.b.c.d", ".b.c", "a.b.", "a.b=.c", "a. .c", "a.é.c"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(looks_like_jwt(bad));
@@ -77,8 +81,12 @@ TEST_F(AccountServiceTest, RenewalEndsOnlyOnRefusal) {
     bool ended;
   };
   const std::vector<Case> cases = {
-      {Reply::json(400, "{}"), true},  {Reply::json(401, "{}"), true},  {Reply::json(403, "{}"), true},
-      {Reply::json(402, "{}"), false}, {Reply::json(500, "{}"), false}, {Reply::close_connection(), false},
+      {Reply::json(400, "{}"), true},
+      {Reply::json(401, "{}"), true},
+      {Reply::json(403, "{}"), true},
+      {Reply::json(402, "{}"), false},
+      {Reply::json(500, "{}"), false},
+      {Reply::close_connection(), false},
       {Reply::json(200, R"({"access_token":"bad"})"), false},
   };
   for (const Case& c : cases) {

@@ -29,9 +29,11 @@ bool usable_base(std::string_view url) {
 }  // namespace endpoints_detail
 
 Result<void> set_service_endpoints(ServiceEndpoints endpoints) {
-  for (const std::string* url : {&endpoints.platform_base_url, &endpoints.crypto_workspace_base_url,
-                                 &endpoints.trade_portal_base_url, &endpoints.account_service_base_url}) {
-    if (!endpoints_detail::usable_base(*url)) return fail("not a usable service address: " + *url, ErrorKind::refused);
+  for (const std::string* url :
+       {&endpoints.platform_base_url, &endpoints.crypto_workspace_base_url,
+        &endpoints.trade_portal_base_url, &endpoints.account_service_base_url}) {
+    if (!endpoints_detail::usable_base(*url))
+      return fail("not a usable service address: " + *url, ErrorKind::refused);
   }
   std::lock_guard lock(endpoints_detail::endpoints_mutex());
   endpoints_detail::endpoints_slot() = std::move(endpoints);
@@ -53,14 +55,17 @@ bool is_safe_relative_path(std::string_view path) {
 }
 
 Result<std::string> service_url(std::string_view base, std::string_view path) {
-  if (!is_safe_relative_path(path)) return fail("the path is not a relative path", ErrorKind::refused);
+  if (!is_safe_relative_path(path))
+    return fail("the path is not a relative path", ErrorKind::refused);
   const std::optional<Origin> want = url_origin(base);
-  if (!want || want->scheme != "https") return fail("the service address is not an https address", ErrorKind::refused);
+  if (!want || want->scheme != "https")
+    return fail("the service address is not an https address", ErrorKind::refused);
   std::string url;
   url.reserve(base.size() + path.size());
   url.append(base).append(path);
   const std::optional<Origin> got = url_origin(url);
-  if (!got || !(*got == *want)) return fail("the path leaves the service's host", ErrorKind::refused);
+  if (!got || !(*got == *want))
+    return fail("the path leaves the service's host", ErrorKind::refused);
   return url;
 }
 

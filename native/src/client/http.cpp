@@ -56,7 +56,8 @@ size_t on_body(char* data, size_t size, size_t n, void* user) {
 }
 
 std::string_view trim_line(std::string_view s) {
-  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
+  while (!s.empty() &&
+         (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t'))
     s.remove_suffix(1);
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   return s;
@@ -72,7 +73,8 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
   }
   const size_t colon = line.find(':');
   if (colon == std::string_view::npos) return len;
-  ex->headers.push_back({std::string(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1)))});
+  ex->headers.push_back({std::string(trim_line(line.substr(0, colon))),
+                         std::string(trim_line(line.substr(colon + 1)))});
   return len;
 }
 
@@ -87,12 +89,14 @@ SharedPool& shared_pool() {
     auto* p = new SharedPool;  // lives for the whole process
     p->share = curl_share_init();
     if (p->share) {
-      curl_share_setopt(p->share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
-        static_cast<SharedPool*>(u)->locks[d].lock();
-      });
-      curl_share_setopt(p->share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
-        static_cast<SharedPool*>(u)->locks[d].unlock();
-      });
+      curl_share_setopt(
+          p->share, CURLSHOPT_LOCKFUNC, +[](CURL*, curl_lock_data d, curl_lock_access, void* u) {
+            static_cast<SharedPool*>(u)->locks[d].lock();
+          });
+      curl_share_setopt(
+          p->share, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data d, void* u) {
+            static_cast<SharedPool*>(u)->locks[d].unlock();
+          });
       curl_share_setopt(p->share, CURLSHOPT_USERDATA, p);
       curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
       curl_share_setopt(p->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
@@ -119,7 +123,8 @@ struct SList {
 };
 
 int64_t now_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
@@ -131,9 +136,10 @@ struct Hop {
   std::string error;
 };
 
-Hop one_hop(const std::string& method, const std::string& url, const std::vector<HttpHeader>& headers,
-            const std::optional<std::string>& body, int64_t connect_ms, int64_t total_ms, uint64_t limit,
-            const std::string& ca, bool pooled) {
+Hop one_hop(const std::string& method, const std::string& url,
+            const std::vector<HttpHeader>& headers, const std::optional<std::string>& body,
+            int64_t connect_ms, int64_t total_ms, uint64_t limit, const std::string& ca,
+            bool pooled) {
   Hop hop;
   hop.ex.limit = limit;
   CurlHandle c;
@@ -153,7 +159,8 @@ Hop one_hop(const std::string& method, const std::string& url, const std::vector
   curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https,http");
   curl_easy_setopt(c.h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c.h, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, connect_ms)));
+  curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(std::max<int64_t>(1, connect_ms)));
   curl_easy_setopt(c.h, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<int64_t>(1, total_ms)));
   curl_easy_setopt(c.h, CURLOPT_MAXCONNECTS, 1L);
   if (pooled && shared_pool().share) curl_easy_setopt(c.h, CURLOPT_SHARE, shared_pool().share);
@@ -170,7 +177,8 @@ Hop one_hop(const std::string& method, const std::string& url, const std::vector
   SList list;
   list.list = curl_slist_append(list.list, "Expect:");
   // curl would add "Accept: */*" by itself; a call without Accept sends none.
-  if (std::none_of(headers.begin(), headers.end(), [](const HttpHeader& h) { return same_name(h.name, "Accept"); }))
+  if (std::none_of(headers.begin(), headers.end(),
+                   [](const HttpHeader& h) { return same_name(h.name, "Accept"); }))
     list.list = curl_slist_append(list.list, "Accept:");
   for (const HttpHeader& h : headers) {
     const std::string line = h.name + ": " + h.value;
@@ -278,11 +286,12 @@ HttpResult http_perform(const HttpCall& call) {
   for (int hops = 0;; ++hops) {
     const int64_t left = deadline - now_ms();
     if (left <= 0) return tl::unexpected(HttpFailure{true, 0, "the request timed out"});
-    Hop hop = one_hop(method, url, headers, body, std::min(call.connect_timeout_ms, left), left, call.body_limit, ca,
-                      call.shared_pool);
+    Hop hop = one_hop(method, url, headers, body, std::min(call.connect_timeout_ms, left), left,
+                      call.body_limit, ca, call.shared_pool);
     if (hop.code != CURLE_OK) {
       if (hop.ex.over_limit) {
-        return HttpAnswer{static_cast<int>(hop.status), std::move(hop.ex.headers), std::move(hop.ex.body), true};
+        return HttpAnswer{static_cast<int>(hop.status), std::move(hop.ex.headers),
+                          std::move(hop.ex.body), true};
       }
       HttpFailure f;
       f.timed_out = hop.code == CURLE_OPERATION_TIMEDOUT;
@@ -291,11 +300,14 @@ HttpResult http_perform(const HttpCall& call) {
       return tl::unexpected(std::move(f));
     }
     if (!is_redirect(hop.status) || hop.location.empty() || call.max_redirects <= 0) {
-      return HttpAnswer{static_cast<int>(hop.status), std::move(hop.ex.headers), std::move(hop.ex.body), false};
+      return HttpAnswer{static_cast<int>(hop.status), std::move(hop.ex.headers),
+                        std::move(hop.ex.body), false};
     }
-    if (hops >= call.max_redirects) return tl::unexpected(HttpFailure{false, 0, "too many redirects"});
+    if (hops >= call.max_redirects)
+      return tl::unexpected(HttpFailure{false, 0, "too many redirects"});
     const std::optional<Origin> next = url_origin(hop.location);
-    if (!next) return tl::unexpected(HttpFailure{false, 0, "a redirect pointed at an unusable address"});
+    if (!next)
+      return tl::unexpected(HttpFailure{false, 0, "a redirect pointed at an unusable address"});
     if (first->scheme == "https" && next->scheme != "https")
       return tl::unexpected(HttpFailure{false, 0, "a redirect left https"});
     const bool leaves_origin = !(*next == *first);

@@ -15,7 +15,9 @@
 namespace kova::client {
 namespace platform_client_detail {
 
-JsonDoc to_doc(boost::json::value v) { return std::make_shared<const boost::json::value>(std::move(v)); }
+JsonDoc to_doc(boost::json::value v) {
+  return std::make_shared<const boost::json::value>(std::move(v));
+}
 
 std::string answered(int status) { return "The server answered " + std::to_string(status) + "."; }
 
@@ -46,7 +48,8 @@ std::unordered_map<std::string, std::shared_ptr<PortalCacheEntry>>& portal_map()
 }
 
 JsonResult portal_road(std::string_view path) {
-  const std::string rewritten = "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
+  const std::string rewritten =
+      "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
   std::shared_ptr<PortalCacheEntry> entry;
   {
     std::lock_guard lock(portal_map_mutex());
@@ -59,7 +62,8 @@ JsonResult portal_road(std::string_view path) {
   std::lock_guard lock(entry->mutex);
   const int64_t now = client_clock().monotonic_ms();
   if (entry->has && now - entry->stored_at_ms < 1'200) return entry->answer;
-  if (entry->has && portal_writes_in_flight() > 0 && now - entry->stored_at_ms < 10'000) return entry->answer;
+  if (entry->has && portal_writes_in_flight() > 0 && now - entry->stored_at_ms < 10'000)
+    return entry->answer;
   entry->answer = trade_portal_call(rewritten, nullptr);
   entry->has = true;
   entry->stored_at_ms = client_clock().monotonic_ms();
@@ -98,7 +102,8 @@ Result<std::string> crypto_launch(std::string_view token, const ServiceEndpoints
   if (!r) return fail(std::string(kNoConnection), ErrorKind::network);
   if (r->status == 401) return fail(std::string(kRefusedToken), ErrorKind::auth);
   if (r->status == 429) return fail(std::string(kTooManyRequests), ErrorKind::limit);
-  if (r->status >= 400) return fail("The crypto workspace cannot be reached right now.", ErrorKind::network);
+  if (r->status >= 400)
+    return fail("The crypto workspace cannot be reached right now.", ErrorKind::network);
   Result<boost::json::value> v = json::parse_strict(r->body);
   if (!v) return fail(std::string(kCryptoUnreadable), ErrorKind::parse);
   std::string launch;
@@ -123,14 +128,16 @@ Result<std::string> crypto_launch(std::string_view token, const ServiceEndpoints
   HttpResult o = http_perform(open);
   if (!o) return fail(std::string(kNoCryptoConnection), ErrorKind::network);
   for (const std::string& sc : o->header_values("set-cookie")) {
-    std::string_view first = trim_blank(std::string_view(sc).substr(0, std::string_view(sc).find(';')));
+    std::string_view first =
+        trim_blank(std::string_view(sc).substr(0, std::string_view(sc).find(';')));
     if (first.find('=') != std::string_view::npos && first.size() <= 399) return std::string(first);
   }
   return fail("The crypto workspace did not open a session.", ErrorKind::refused);
 }
 
 JsonResult crypto_road(std::string_view token, std::string_view path) {
-  const std::string rewritten = "/api/" + std::string(path.substr(std::string_view("/api/crypto-app/").size()));
+  const std::string rewritten =
+      "/api/" + std::string(path.substr(std::string_view("/api/crypto-app/").size()));
   const ServiceEndpoints ep = service_endpoints();
   Result<std::string> url = service_url(ep.crypto_workspace_base_url, rewritten);
   if (!url) return fail(std::string(kNotAPlatformPath), ErrorKind::refused);
@@ -168,9 +175,11 @@ JsonResult crypto_road(std::string_view token, std::string_view path) {
     if (r->status == 429) return fail(std::string(kTooManyRequests), ErrorKind::limit);
     Result<boost::json::value> v = json::parse_strict(r->body);
     if (v) {
-      if (std::optional<std::string> t = error_text_from_json(*v)) return fail(std::move(*t), ErrorKind::refused);
+      if (std::optional<std::string> t = error_text_from_json(*v))
+        return fail(std::move(*t), ErrorKind::refused);
     }
-    return fail("The crypto workspace answered " + std::to_string(r->status) + ".", ErrorKind::refused);
+    return fail("The crypto workspace answered " + std::to_string(r->status) + ".",
+                ErrorKind::refused);
   }
   return fail("The crypto workspace did not accept the session.", ErrorKind::auth);
 }
@@ -197,7 +206,8 @@ JsonResult data_api_road(std::string_view token, std::string_view path,
   if (r->status == 429) return fail(std::string(kTooManyRequests), ErrorKind::limit);
   Result<boost::json::value> v = json::parse_strict(r->body);
   if (v) {
-    if (std::optional<std::string> t = error_text_from_json(*v)) return fail(std::move(*t), ErrorKind::refused);
+    if (std::optional<std::string> t = error_text_from_json(*v))
+      return fail(std::move(*t), ErrorKind::refused);
   }
   return fail(answered(r->status), ErrorKind::refused);
 }
@@ -224,7 +234,8 @@ Result<StatusAndBody> platform_request(std::string_view access_token, std::strin
   if (!r) return fail(std::string(kNoConnection), ErrorKind::network);
   Result<boost::json::value> v = json::parse_strict(r->body);
   if (!v)
-    return fail("The server answered " + std::to_string(r->status) + " with an unreadable body.", ErrorKind::parse);
+    return fail("The server answered " + std::to_string(r->status) + " with an unreadable body.",
+                ErrorKind::parse);
   return StatusAndBody{static_cast<uint16_t>(r->status), to_doc(std::move(*v))};
 }
 
@@ -235,12 +246,14 @@ JsonResult platform_fetch(std::string_view access_token, std::string_view path) 
   return data_api_road(access_token, path);
 }
 
-JsonResult platform_write(std::string_view access_token, std::string_view path, std::string_view body) {
+JsonResult platform_write(std::string_view access_token, std::string_view path,
+                          std::string_view body) {
   using namespace platform_client_detail;
   Result<boost::json::value> doc = json::parse_strict(body);
   if (!doc) return fail("The write could not be read as JSON.", ErrorKind::parse);
   if (path.starts_with("/api/trade-portal/")) {
-    const std::string rewritten = "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
+    const std::string rewritten =
+        "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
     portal_write_started();
     JsonResult r = trade_portal_call(rewritten, &*doc);
     portal_write_finished();
@@ -250,8 +263,8 @@ JsonResult platform_write(std::string_view access_token, std::string_view path, 
   return data_api_road(access_token, path, json::write(*doc));
 }
 
-tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token, std::string_view path,
-                                                           uint64_t limit) {
+tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token,
+                                                           std::string_view path, uint64_t limit) {
   Result<std::string> url = service_url(service_endpoints().platform_base_url, path);
   if (!url) return tl::unexpected(BytesFailure{0, std::string(kNotAPlatformPath)});
   HttpCall call;
@@ -269,8 +282,10 @@ tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view acce
     return tl::unexpected(BytesFailure{0, std::string(kNoConnection)});
   }
   if (r->status >= 400)
-    return tl::unexpected(BytesFailure{static_cast<uint16_t>(r->status), platform_client_detail::answered(r->status)});
-  if (r->over_limit || r->body.size() > limit) return tl::unexpected(BytesFailure{0, "The answer was larger than expected."});
+    return tl::unexpected(BytesFailure{static_cast<uint16_t>(r->status),
+                                       platform_client_detail::answered(r->status)});
+  if (r->over_limit || r->body.size() > limit)
+    return tl::unexpected(BytesFailure{0, "The answer was larger than expected."});
   return std::move(r->body);
 }
 
@@ -278,7 +293,8 @@ JsonResult member_get(std::string_view path) {
   std::optional<std::string> token = current_access_token();
   if (!token) return fail("the member is not signed in", ErrorKind::auth);
   JsonResult r = platform_fetch(*token, path);
-  if (!r && r.error().text == kRefusedToken) return fail("the session was not accepted", ErrorKind::auth);
+  if (!r && r.error().text == kRefusedToken)
+    return fail("the session was not accepted", ErrorKind::auth);
   return r;
 }
 

@@ -52,8 +52,8 @@ struct BytesFailure {
 };
 
 // A download of at most `limit` bytes (exactly `limit` is fine).
-tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token, std::string_view path,
-                                                           uint64_t limit);
+tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token,
+                                                           std::string_view path, uint64_t limit);
 
 // platform_fetch with the access token published in the shared session;
 // "the member is not signed in" without one (no request is made), and "the
@@ -65,7 +65,8 @@ JsonResult member_get(std::string_view path);
 // while the count of portal writes in flight is raised, and the portal read
 // cache is emptied afterwards; other paths are POSTed to the platform with
 // the bearer token and their statuses read as for a fetch.
-JsonResult platform_write(std::string_view access_token, std::string_view path, std::string_view body);
+JsonResult platform_write(std::string_view access_token, std::string_view path,
+                          std::string_view body);
 
 // The crypto workspace session cookie ("name=value"), process-wide.
 void crypto_session_cookie_clear();

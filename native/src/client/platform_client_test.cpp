@@ -79,7 +79,8 @@ TEST_F(PlatformClientTest, ClosedPortIsNoConnection) {
 }
 
 TEST_F(PlatformClientTest, UnsafePathsAreRefusedBeforeAnyRequest) {
-  for (std::string_view path : {"//127.0.0.1:1/x", "api/x", "/a b", "/a#b", "/a\\b", "/a\tb", "/a\nb", "", "@evil/x"}) {
+  for (std::string_view path :
+       {"//127.0.0.1:1/x", "api/x", "/a b", "/a#b", "/a\\b", "/a\tb", "/a\nb", "", "@evil/x"}) {
     SCOPED_TRACE(path);
     EXPECT_FALSE(platform_fetch("secret", path));
     EXPECT_FALSE(platform_request("secret", path));
@@ -138,8 +139,9 @@ TEST_F(PlatformClientTest, ByteDownloadKeepsItsLimit) {
 }
 
 TEST_F(PlatformClientTest, ByteDownloadCutShortIsReported) {
-  fakes().data_api().route("GET", "/cut",
-                           Reply::raw_bytes("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a few bytes"));
+  fakes().data_api().route(
+      "GET", "/cut",
+      Reply::raw_bytes("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a few bytes"));
   auto cut = platform_get_bytes("t", "/cut", 1000);
   ASSERT_FALSE(cut);
   EXPECT_EQ(cut.error().status, 0);
@@ -150,7 +152,8 @@ TEST_F(PlatformClientTest, RedirectsNeverCarryTheTokenAndNeverLeaveHttps) {
   auto& api = fakes().data_api();
   api.route("GET", "/same", Reply::empty(302).with_header("Location", "/landed"));
   api.route("GET", "/landed", Reply::json(200, R"({"here":1})"));
-  api.route("GET", "/away", Reply::empty(307).with_header("Location", fakes().portal().url("/elsewhere")));
+  api.route("GET", "/away",
+            Reply::empty(307).with_header("Location", fakes().portal().url("/elsewhere")));
   fakes().portal().route("GET", "/elsewhere", Reply::json(200, R"({"there":1})"));
 
   ASSERT_TRUE(platform_fetch("secret", "/same"));
@@ -252,23 +255,27 @@ TEST_F(PlatformClientTest, CryptoLaunchChecks) {
   };
   const std::string ws = fakes().crypto_base();
   const std::vector<Case> cases = {
-      {Reply::json(200, "{\"launch_url\":\"" + other->url("/kova/launch?t=1") + "\"}"), Reply::empty(200),
-       "The crypto workspace sent an unexpected answer."},
+      {Reply::json(200, "{\"launch_url\":\"" + other->url("/kova/launch?t=1") + "\"}"),
+       Reply::empty(200), "The crypto workspace sent an unexpected answer."},
       {Reply::json(200, "{\"launch_url\":\"" + ws + "/other?t=1\"}"), Reply::empty(200),
        "The crypto workspace sent an unexpected answer."},
       {Reply::json(200, "{\"launch_url\":\"" + ws + ".evil/kova/launch?t\"}"), Reply::empty(200),
        "The crypto workspace sent an unexpected answer."},
-      {Reply::json(200, R"({"nothing":1})"), Reply::empty(200), "The crypto workspace sent an unexpected answer."},
-      {Reply::text(200, "nope"), Reply::empty(200), "The crypto workspace sent an unreadable answer."},
+      {Reply::json(200, R"({"nothing":1})"), Reply::empty(200),
+       "The crypto workspace sent an unexpected answer."},
+      {Reply::text(200, "nope"), Reply::empty(200),
+       "The crypto workspace sent an unreadable answer."},
       {Reply::json(401, "{}"), Reply::empty(200), "401"},
       {Reply::json(429, "{}"), Reply::empty(200), "Too many requests, retrying shortly."},
-      {Reply::json(503, "{}"), Reply::empty(200), "The crypto workspace cannot be reached right now."},
+      {Reply::json(503, "{}"), Reply::empty(200),
+       "The crypto workspace cannot be reached right now."},
       {Reply::json(200, "{\"launch_url\":\"" + ws + "/kova/launch?t=1\"}"),
-       Reply::empty(200).with_header("Set-Cookie", "novalue; Path=/").with_header(
-           "Set-Cookie", "big=" + std::string(400, 'x')),
+       Reply::empty(200)
+           .with_header("Set-Cookie", "novalue; Path=/")
+           .with_header("Set-Cookie", "big=" + std::string(400, 'x')),
        "The crypto workspace did not open a session."},
-      {Reply::json(200, "{\"launch_url\":\"" + ws + "/kova/launch?t=1\"}"), Reply::close_connection(),
-       "No connection to the crypto workspace."},
+      {Reply::json(200, "{\"launch_url\":\"" + ws + "/kova/launch?t=1\"}"),
+       Reply::close_connection(), "No connection to the crypto workspace."},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(i);
@@ -322,8 +329,9 @@ TEST_F(PortalTest, ExchangesTheTokenForCookies) {
 }
 
 TEST_F(PortalTest, AnswersAreCachedForOnePointTwoSecondsErrorsToo) {
-  fakes().portal().route_in_turn("GET", "/api/portfolio",
-                                 {Reply::json(503, R"({"detail":"busy"})"), Reply::json(200, R"({"n":2})")});
+  fakes().portal().route_in_turn(
+      "GET", "/api/portfolio",
+      {Reply::json(503, R"({"detail":"busy"})"), Reply::json(200, R"({"n":2})")});
   JsonResult a = platform_fetch("", "/api/trade-portal/portfolio");
   JsonResult b = platform_fetch("", "/api/trade-portal/portfolio");
   ASSERT_FALSE(a);
@@ -368,7 +376,8 @@ TEST_F(PortalTest, ConcurrentReadsOfOnePathMakeOneCall) {
 
 TEST_F(PortalTest, CacheIsEmptiedPastSixtyFourPaths) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, "{}"));
-  for (int i = 0; i < 65; ++i) ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders?i=" + std::to_string(i)));
+  for (int i = 0; i < 65; ++i)
+    ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders?i=" + std::to_string(i)));
   const size_t before = fakes().portal().request_count();
   ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders?i=0"));
   EXPECT_EQ(fakes().portal().request_count(), before + 1);
@@ -380,8 +389,10 @@ TEST_F(PortalTest, RoutesOutsideTheListsAreRefusedLocally) {
     std::string path;
     bool write;
   };
-  for (const Case& c : std::vector<Case>{{"/api/orders/cancel", false}, {"/api/orders", true}, {"/api/admin", false},
-                                          {"/api/terminal/trade/order/x", true}}) {
+  for (const Case& c : std::vector<Case>{{"/api/orders/cancel", false},
+                                         {"/api/orders", true},
+                                         {"/api/admin", false},
+                                         {"/api/terminal/trade/order/x", true}}) {
     SCOPED_TRACE(c.path);
     JsonResult r = trade_portal_call(c.path, c.write ? &body : nullptr);
     ASSERT_FALSE(r);
@@ -392,7 +403,8 @@ TEST_F(PortalTest, RoutesOutsideTheListsAreRefusedLocally) {
 
 TEST_F(PortalTest, AnswerTable) {
   auto& portal = fakes().portal();
-  portal.route("GET", "/api/stocks/quote", Reply::json(422, R"({"code":"bad_symbol","detail":"x"})"));
+  portal.route("GET", "/api/stocks/quote",
+               Reply::json(422, R"({"code":"bad_symbol","detail":"x"})"));
   portal.route("GET", "/api/stocks/account", Reply::json(422, R"({"detail":"just words"})"));
   portal.route("GET", "/api/derivs/account", Reply::json(404, "{}"));
   portal.route("GET", "/api/statement/data", Reply::text(500, "oops"));
@@ -420,7 +432,8 @@ TEST_F(PortalTest, ExpiredSessionIsExchangedOnceMore) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, R"({"authenticated":false})"));
   JsonResult r = trade_portal_call("/api/orders", nullptr);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().text, "The trade portal did not accept your sign-in. Sign in to the terminal again.");
+  EXPECT_EQ(r.error().text,
+            "The trade portal did not accept your sign-in. Sign in to the terminal again.");
   auto reqs = fakes().portal().requests();
   ASSERT_EQ(reqs.size(), 4u);  // exchange, read, exchange, read
   EXPECT_EQ(reqs[2].target, "/sso/exchange");
@@ -447,7 +460,8 @@ TEST_F(PortalTest, PaneWritesPostTheirBodyAndEmptyTheReadCache) {
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
   EXPECT_FALSE(platform_write("tok", "/api/alerts/ack", "{oops"));
 
-  Message done = pane_write_job("k1", "/api/trade-portal/orders/cancel", R"({"id":"o2"})", 3, 4, "tok");
+  Message done =
+      pane_write_job("k1", "/api/trade-portal/orders/cancel", R"({"id":"o2"})", 3, 4, "tok");
   const auto& wd = std::get<msg::WriteDone>(done);
   EXPECT_EQ(wd.key, "k1");
   EXPECT_EQ(wd.window, 3u);
@@ -493,7 +507,8 @@ TEST_F(PortalTest, ExchangeFailures) {
   auto paper = paper_eligibility();
   ASSERT_TRUE(paper);
   EXPECT_FALSE(paper->eligible);
-  EXPECT_EQ(paper->text_en, "The trade portal did not accept your sign-in. Sign in to the terminal again.");
+  EXPECT_EQ(paper->text_en,
+            "The trade portal did not accept your sign-in. Sign in to the terminal again.");
 }
 
 TEST_F(PortalTest, WritesPostTheirBodyAndSignedOutIsNoSession) {
@@ -521,15 +536,19 @@ TEST_F(PortalTest, UnreachablePortalTexts) {
   JsonResult write = trade_portal_call("/api/orders/cancel", &body);
   ASSERT_FALSE(write);
   EXPECT_EQ(write.error().text,
-            "No connection to the trade portal. Nothing was sent twice: check Positions before trying again.");
+            "No connection to the trade portal. Nothing was sent twice: check Positions before "
+            "trying again.");
 }
 
 TEST_F(PortalTest, PaperEligibilityFollowsAnswers) {
   fakes().portal().route("GET", "/api/portfolio", Reply::json(200, R"({"paper":true})"));
-  fakes().portal().route("GET", "/api/agent/paper/capabilities", Reply::json(200, R"({"eligible":true})"));
-  ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request("/api/agent/paper/capabilities", nullptr)));
+  fakes().portal().route("GET", "/api/agent/paper/capabilities",
+                         Reply::json(200, R"({"eligible":true})"));
+  ASSERT_TRUE(std::holds_alternative<PortalOk>(
+      trade_portal_request("/api/agent/paper/capabilities", nullptr)));
   ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request("/api/portfolio", nullptr)));
-  EXPECT_EQ(paper_eligibility()->text_en, "Linked: your own paper account. Agent orders are supported.");
+  EXPECT_EQ(paper_eligibility()->text_en,
+            "Linked: your own paper account. Agent orders are supported.");
   remember_paper_eligibility(false, "no", "لا");
   ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request("/api/portfolio", nullptr)));
   EXPECT_TRUE(paper_eligibility()->eligible);

@@ -6,9 +6,9 @@
 
 #include "core/files/atomic_file.h"
 #include "core/json/json.h"
+#include "native/src/agents/agents_state.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/client/trade_portal.h"
-#include "native/src/agents/agents_state.h"
 #include "native/src/live/live_services.h"
 #include "native/src/main/app.h"
 #include "native/src/push/push_store.h"
@@ -24,13 +24,20 @@ std::optional<std::string> lenient_base64(std::string_view text) {
   int bits = 0;
   for (char c : text) {
     int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+' || c == '-') v = 62;
-    else if (c == '/' || c == '_') v = 63;
-    else if (c == '=') continue;
-    else return std::nullopt;
+    if (c >= 'A' && c <= 'Z')
+      v = c - 'A';
+    else if (c >= 'a' && c <= 'z')
+      v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9')
+      v = c - '0' + 52;
+    else if (c == '+' || c == '-')
+      v = 62;
+    else if (c == '/' || c == '_')
+      v = 63;
+    else if (c == '=')
+      continue;
+    else
+      return std::nullopt;
     acc = ((acc << 6) | static_cast<uint32_t>(v)) & 0xFFFFFF;
     bits += 6;
     if (bits >= 8) {
@@ -60,7 +67,8 @@ std::optional<SavedSession> load_session_file(const std::filesystem::path& setti
   return s->session;
 }
 
-Result<void> save_session_file(const std::filesystem::path& settings_dir, const SavedSession& session) {
+Result<void> save_session_file(const std::filesystem::path& settings_dir,
+                               const SavedSession& session) {
   Result<std::string> text = session_file_text(session);
   if (!text) return tl::unexpected(text.error());
   return write_file_atomic(settings_dir / "session.json", *text);

@@ -21,7 +21,8 @@ struct App;
 // "session.json" in `settings_dir`: read (absent or unreadable gives none),
 // written atomically with both tokens sealed, deleted (failures ignored).
 std::optional<SavedSession> load_session_file(const std::filesystem::path& settings_dir);
-Result<void> save_session_file(const std::filesystem::path& settings_dir, const SavedSession& session);
+Result<void> save_session_file(const std::filesystem::path& settings_dir,
+                               const SavedSession& session);
 void delete_session_file(const std::filesystem::path& settings_dir);
 
 // True when the token's "exp" (second "."-part, base64 of either alphabet,

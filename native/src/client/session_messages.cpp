@@ -38,8 +38,8 @@ Task handle_sign_in_submit(App& app) {
     session_messages_detail::wipe(password);
     return no_task();
   }
-  const bool complete = email.size() >= 5 && email.find('@') != std::string::npos && !password.empty() &&
-                        password.size() <= 256;
+  const bool complete = email.size() >= 5 && email.find('@') != std::string::npos &&
+                        !password.empty() && password.size() <= 256;
   if (!complete) {
     session_messages_detail::wipe(password);
     app.signin_status = session_messages_detail::pick(app, kFormIncompleteEn, kFormIncompleteAr);

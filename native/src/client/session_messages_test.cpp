@@ -22,7 +22,9 @@ Message run_only_job(Task t) {
 }
 
 std::string jwt_expiring_at(int64_t exp) {
-  return "h." + base64_encode("{\"exp\":" + std::to_string(exp) + "}", Base64Alphabet::url, Base64Padding::without) +
+  return "h." +
+         base64_encode("{\"exp\":" + std::to_string(exp) + "}", Base64Alphabet::url,
+                       Base64Padding::without) +
          ".s";
 }
 
@@ -54,7 +56,8 @@ TEST_F(SessionMessagesTest, SignInSendsTheNormalisedEmailAndInstallsTheSession) 
   EXPECT_TRUE(app_.signin_password.empty());
   EXPECT_TRUE(handle_sign_in_submit(app_).empty());  // a second submit while the first runs
   Message done = run_only_job(std::move(t));
-  EXPECT_EQ(fakes().account().last_request().body, R"({"email":"alice@example.com","password":"hunter2"})");
+  EXPECT_EQ(fakes().account().last_request().body,
+            R"({"email":"alice@example.com","password":"hunter2"})");
   handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)));
   EXPECT_FALSE(app_.signing_in);
   EXPECT_EQ(app_.member_email, "alice@example.com");
@@ -64,7 +67,8 @@ TEST_F(SessionMessagesTest, SignInSendsTheNormalisedEmailAndInstallsTheSession) 
 }
 
 TEST_F(SessionMessagesTest, MalformedTokenIsRefused) {
-  fakes().account().route("POST", kAuth + "/auth/login", Reply::json(200, R"({"access_token":"not-a-jwt"})"));
+  fakes().account().route("POST", kAuth + "/auth/login",
+                          Reply::json(200, R"({"access_token":"not-a-jwt"})"));
   app_.signin_email = "a@b.co";
   app_.signin_password = "pw";
   Message done = run_only_job(handle_sign_in_submit(app_));
@@ -102,8 +106,10 @@ TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) 
     SCOPED_TRACE(status);
     sign_in_directly();
     app_.response_cache[ReadKey{"gamma-levels", "/api/levels"}].in_flight = true;
-    fakes().account().route("POST", kAuth + "/auth/refresh", Reply::json(status, R"({"error":"invalid"})"));
-    Task renew = handle_pane_answer(app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, std::string("401")});
+    fakes().account().route("POST", kAuth + "/auth/refresh",
+                            Reply::json(status, R"({"error":"invalid"})"));
+    Task renew = handle_pane_answer(
+        app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, std::string("401")});
     EXPECT_TRUE(app_.refreshing);
     EXPECT_EQ(app_.response_cache.begin()->second.error, "Renewing the session…");
     Message done = run_only_job(std::move(renew));
@@ -126,7 +132,8 @@ TEST_F(SessionMessagesTest, PassingRenewalFailureKeepsTheSessionAndSuccessMakesR
   EXPECT_EQ(app_.access_token, "old.acc.ess");
   EXPECT_TRUE(app_.signin_status.empty());
 
-  fakes().account().route("POST", kAuth + "/auth/refresh", Reply::json(200, R"({"access_token":"n.e.w"})"));
+  fakes().account().route("POST", kAuth + "/auth/refresh",
+                          Reply::json(200, R"({"access_token":"n.e.w"})"));
   Message ok = run_only_job(start_renewal(app_));
   handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(ok)));
   EXPECT_EQ(app_.access_token, "n.e.w");
@@ -138,7 +145,8 @@ TEST_F(SessionMessagesTest, RefusedTokenWithoutRefreshTokenSignsOutAtOnce) {
   sign_in_directly();
   app_.refresh_token.clear();
   app_.response_cache[ReadKey{"t", "/api/x"}].in_flight = true;
-  Message m = run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, std::string("401")}));
+  Message m =
+      run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, std::string("401")}));
   handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(m)));
   EXPECT_TRUE(app_.access_token.empty());
   EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/base/base64.h"
 #include <boost/json.hpp>
+#include "core/base/base64.h"
 
 #include "core/files/atomic_file.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/client/trade_portal.h"
-#include "native/src/push/push_store.h"
 #include "native/src/live/live_services.h"
 #include "native/src/main/app.h"
+#include "native/src/push/push_store.h"
 #include "platform/test_home.h"
 
 namespace kova {
@@ -31,8 +31,9 @@ TEST(SessionTest, ExpiryTest) {
   EXPECT_FALSE(access_token_expires_soon(
       token_with_payload(payload, Base64Alphabet::standard, Base64Padding::with), 99));
   EXPECT_FALSE(access_token_expires_soon("h." + base64_encode(R"({"exp":1000.9})") + "", 99));
-  for (std::string_view bad : {std::string_view("nodots"), std::string_view("h.!!.s"), std::string_view("h.bm90IGpzb24.s"),
-                               std::string_view("h.e30.s") /* {} */}) {
+  for (std::string_view bad :
+       {std::string_view("nodots"), std::string_view("h.!!.s"), std::string_view("h.bm90IGpzb24.s"),
+        std::string_view("h.e30.s") /* {} */}) {
     SCOPED_TRACE(bad);
     EXPECT_TRUE(access_token_expires_soon(bad, 0));
   }
@@ -64,7 +65,8 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   set_session_effects(fx);
   auto put_doc = [] {
     push_store_subscribe("s1", "/api/edge/climate");
-    push_store_apply_document({"s1", "/api/edge/climate", 1, 5}, std::make_shared<const boost::json::value>(), 10, 0);
+    push_store_apply_document({"s1", "/api/edge/climate", 1, 5},
+                              std::make_shared<const boost::json::value>(), 10, 0);
   };
 
   App app;
@@ -91,7 +93,8 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_FALSE(std::filesystem::exists(app.settings_dir / "session.json"));
   EXPECT_EQ(live_access_token(), std::nullopt);
   EXPECT_EQ(current_member_key(), std::nullopt);
-  EXPECT_EQ(client::trade_portal_call("/api/orders", nullptr).error().text, "Sign in to the terminal first.");
+  EXPECT_EQ(client::trade_portal_call("/api/orders", nullptr).error().text,
+            "Sign in to the terminal first.");
   EXPECT_EQ(app.member_email, "");
 
   // A sign-in after a sign-out clears again, even for the same member.

@@ -84,7 +84,9 @@ bool in_list(const std::array<std::string_view, N>& list, std::string_view route
   return false;
 }
 
-JsonDoc make_doc(boost::json::value v) { return std::make_shared<const boost::json::value>(std::move(v)); }
+JsonDoc make_doc(boost::json::value v) {
+  return std::make_shared<const boost::json::value>(std::move(v));
+}
 
 JsonDoc detail_doc(std::string_view detail) {
   boost::json::object o;
@@ -102,8 +104,10 @@ std::string_view trim_ascii(std::string_view s) {
 std::optional<std::string> portal_cookie_pairs(const std::vector<std::string>& set_cookies) {
   std::vector<std::string_view> kept;
   for (const std::string& v : set_cookies) {
-    std::string_view first = trim_ascii(std::string_view(v).substr(0, std::string_view(v).find(';')));
-    if ((first.starts_with("kova_user=") || first.starts_with("kova_session=")) && first.size() < 300)
+    std::string_view first =
+        trim_ascii(std::string_view(v).substr(0, std::string_view(v).find(';')));
+    if ((first.starts_with("kova_user=") || first.starts_with("kova_session=")) &&
+        first.size() < 300)
       kept.push_back(first);
   }
   if (kept.size() != 2) return std::nullopt;
@@ -121,7 +125,8 @@ constexpr std::string_view kSignInFirstEn = "Sign in to the terminal first.";
 constexpr std::string_view kSignInFirstAr = "سجّل الدخول إلى المنصة أولاً.";
 constexpr std::string_view kNotAcceptedEn =
     "The trade portal did not accept your sign-in. Sign in to the terminal again.";
-constexpr std::string_view kNotAcceptedAr = "لم تقبل بوابة التداول تسجيل دخولك. سجّل الدخول إلى المنصة من جديد.";
+constexpr std::string_view kNotAcceptedAr =
+    "لم تقبل بوابة التداول تسجيل دخولك. سجّل الدخول إلى المنصة من جديد.";
 constexpr std::string_view kUnreachableEn = "The trade portal cannot be reached right now.";
 constexpr std::string_view kUnreachableAr = "لا يمكن الوصول إلى بوابة التداول الآن.";
 
@@ -130,7 +135,8 @@ void record_failure(const PortalAnswer& a) {
     record_paper(false, kSignInFirstEn, kSignInFirstAr);
   } else if (std::holds_alternative<PortalNotAccepted>(a)) {
     record_paper(false, kNotAcceptedEn, kNotAcceptedAr);
-  } else if (std::holds_alternative<PortalUnreachable>(a) || std::holds_alternative<PortalTimedOut>(a)) {
+  } else if (std::holds_alternative<PortalUnreachable>(a) ||
+             std::holds_alternative<PortalTimedOut>(a)) {
     record_paper(false, kUnreachableEn, kUnreachableAr);
   }
 }
@@ -147,9 +153,11 @@ void record_ok(std::string_view path, const boost::json::value& body) {
                    "مرتبط: حسابك التجريبي. أوامر الوكيل مدعومة.");
     } else {
       record_paper(false,
-                   "This sign-in opens a desk or persona account: agents may use only a member's own paper account. "
+                   "This sign-in opens a desk or persona account: agents may use only a member's "
+                   "own paper account. "
                    "Sign in with a member account.",
-                   "هذا الدخول يفتح حساب مكتب أو شخصية: يستخدم الوكلاء الحساب التجريبي للعضو فقط. سجّل الدخول بحساب عضو.");
+                   "هذا الدخول يفتح حساب مكتب أو شخصية: يستخدم الوكلاء الحساب التجريبي للعضو فقط. "
+                   "سجّل الدخول بحساب عضو.");
     }
     return;
   }
@@ -161,7 +169,9 @@ void record_ok(std::string_view path, const boost::json::value& body) {
       const auto& cur = session().paper;
       if (cur && cur->eligible && cur->text_en.find("supported") != std::string::npos) return;
     }
-    record_paper(true, "Linked: your own paper account (read only: the portal's update for agent orders is not live yet).",
+    record_paper(true,
+                 "Linked: your own paper account (read only: the portal's update for agent orders "
+                 "is not live yet).",
                  "مرتبط: حسابك التجريبي (قراءة فقط: تحديث البوابة لأوامر الوكيل لم يُفعّل بعد).");
   }
 }
@@ -172,13 +182,17 @@ bool session_expired(const PortalAnswer& a) {
   if (!ok || !ok->body) return false;
   const boost::json::object* o = ok->body->if_object();
   if (!o) return false;
-  if (const auto* v = o->if_contains("authenticated"); v && v->is_bool() && !v->get_bool()) return true;
+  if (const auto* v = o->if_contains("authenticated"); v && v->is_bool() && !v->get_bool())
+    return true;
   if (const auto* v = o->if_contains("detail"); v && v->is_string()) {
     std::string_view d = v->get_string();
-    if (d.find("Not authenticated") != std::string_view::npos || d.find("session has expired") != std::string_view::npos)
+    if (d.find("Not authenticated") != std::string_view::npos ||
+        d.find("session has expired") != std::string_view::npos)
       return true;
   }
-  if (const auto* v = o->if_contains("code"); v && v->is_string() && v->get_string() == "not_signed_in") return true;
+  if (const auto* v = o->if_contains("code");
+      v && v->is_string() && v->get_string() == "not_signed_in")
+    return true;
   return false;
 }
 
@@ -239,7 +253,8 @@ std::variant<Session, PortalAnswer> portal_session_for_request() {
   return Session{*made};
 }
 
-PortalAnswer portal_send(std::string_view path, const boost::json::value* body, const std::string& cookie) {
+PortalAnswer portal_send(std::string_view path, const boost::json::value* body,
+                         const std::string& cookie) {
   const ServiceEndpoints ep = service_endpoints();
   Result<std::string> url = service_url(ep.trade_portal_base_url, path);
   if (!url) return PortalStatus{400, detail_doc("not a path the Trading tools may reach")};
@@ -259,23 +274,27 @@ PortalAnswer portal_send(std::string_view path, const boost::json::value* body, 
     call.total_timeout_ms = 8'000;
   }
   HttpResult r = http_perform(call);
-  if (!r) return r.error().timed_out ? PortalAnswer{PortalTimedOut{}} : PortalAnswer{PortalUnreachable{}};
+  if (!r)
+    return r.error().timed_out ? PortalAnswer{PortalTimedOut{}} : PortalAnswer{PortalUnreachable{}};
   Result<boost::json::value> v = json::parse_strict(r->body);
   if (r->status < 400) {
     if (!v) return PortalStatus{200, detail_doc("an unreadable answer")};
     return PortalOk{make_doc(std::move(*v))};
   }
-  return PortalStatus{static_cast<uint16_t>(r->status), make_doc(v ? std::move(*v) : boost::json::value(nullptr))};
+  return PortalStatus{static_cast<uint16_t>(r->status),
+                      make_doc(v ? std::move(*v) : boost::json::value(nullptr))};
 }
 
 }  // namespace trade_portal_detail
 
 bool is_portal_read_route(std::string_view path) {
-  return trade_portal_detail::in_list(trade_portal_detail::kReadRoutes, trade_portal_detail::route_of(path));
+  return trade_portal_detail::in_list(trade_portal_detail::kReadRoutes,
+                                      trade_portal_detail::route_of(path));
 }
 
 bool is_portal_write_route(std::string_view path) {
-  return trade_portal_detail::in_list(trade_portal_detail::kWriteRoutes, trade_portal_detail::route_of(path));
+  return trade_portal_detail::in_list(trade_portal_detail::kWriteRoutes,
+                                      trade_portal_detail::route_of(path));
 }
 
 PortalAnswer trade_portal_request(std::string_view path, const boost::json::value* body) {
@@ -309,26 +328,35 @@ JsonResult trade_portal_call(std::string_view path, const boost::json::value* bo
   using namespace trade_portal_detail;
   const bool write = body != nullptr;
   const bool allowed = write ? is_portal_write_route(path) : is_portal_read_route(path);
-  PortalAnswer a = allowed ? trade_portal_request(path, body)
-                           : PortalAnswer{PortalStatus{403, detail_doc("not a path the Trading tools may reach")}};
-  if (std::holds_alternative<PortalNoSession>(a)) return fail(std::string(kSignInFirstEn), ErrorKind::auth);
-  if (std::holds_alternative<PortalNotAccepted>(a)) return fail(std::string(kNotAcceptedEn), ErrorKind::auth);
+  PortalAnswer a =
+      allowed
+          ? trade_portal_request(path, body)
+          : PortalAnswer{PortalStatus{403, detail_doc("not a path the Trading tools may reach")}};
+  if (std::holds_alternative<PortalNoSession>(a))
+    return fail(std::string(kSignInFirstEn), ErrorKind::auth);
+  if (std::holds_alternative<PortalNotAccepted>(a))
+    return fail(std::string(kNotAcceptedEn), ErrorKind::auth);
   if (std::holds_alternative<PortalUnreachable>(a)) {
-    return fail(write ? "No connection to the trade portal. Nothing was sent twice: check Positions before trying again."
+    return fail(write ? "No connection to the trade portal. Nothing was sent twice: check "
+                        "Positions before trying again."
                       : std::string(kUnreachableEn),
                 ErrorKind::network);
   }
   if (std::holds_alternative<PortalTimedOut>(a)) {
-    return fail(write ? "The trade portal did not answer in time. The order may or may not have been booked: check "
+    return fail(write ? "The trade portal did not answer in time. The order may or may not have "
+                        "been booked: check "
                         "Positions (the same press again is answered, never booked twice)."
                       : "The trade portal did not answer in time.",
                 ErrorKind::timeout);
   }
   if (auto* s = std::get_if<PortalStatus>(&a)) {
-    if (s->code == 404) return fail("The trade portal does not have the terminal's trading routes yet.", ErrorKind::not_found);
+    if (s->code == 404)
+      return fail("The trade portal does not have the terminal's trading routes yet.",
+                  ErrorKind::not_found);
     const boost::json::object* o = s->body ? s->body->if_object() : nullptr;
     if (o && s->code >= 400 && s->code <= 499 && s->code != 401) {
-      if (const auto* c = o->if_contains("code"); c && c->is_string() && !c->get_string().empty()) return s->body;
+      if (const auto* c = o->if_contains("code"); c && c->is_string() && !c->get_string().empty())
+        return s->body;
     }
     if (o) {
       for (std::string_view key : {"detail", "error", "message"}) {

@@ -27,8 +27,8 @@ struct PortalStatus {
 struct PortalOk {
   JsonDoc body;
 };
-using PortalAnswer =
-    std::variant<PortalNoSession, PortalNotAccepted, PortalUnreachable, PortalTimedOut, PortalStatus, PortalOk>;
+using PortalAnswer = std::variant<PortalNoSession, PortalNotAccepted, PortalUnreachable,
+                                  PortalTimedOut, PortalStatus, PortalOk>;
 
 struct PaperEligibility {
   bool eligible = false;

@@ -68,11 +68,13 @@ Task handle_housekeeping_tick(App& app) {
   if (h.memory_log) h.memory_log(app);
   const int64_t now_secs = app_clock().wall_ms() / 1000;
   if (!app.access_token.empty()) {
-    if (std::optional<Task> renewal = housekeeping_renewal(app, now_secs)) return std::move(*renewal);
+    if (std::optional<Task> renewal = housekeeping_renewal(app, now_secs))
+      return std::move(*renewal);
   }
   Task banners;
   const uint64_t revision = with_alert_state([](AlertState& s) { return s.rules_revision; });
-  if (app.alerts_enabled || revision > app.alert_revision_seen) banners = refresh_alert_banners(app, true);
+  if (app.alerts_enabled || revision > app.alert_revision_seen)
+    banners = refresh_alert_banners(app, true);
   std::optional<Task> chain = stable_auto_refresh(app, now_secs);
   return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app));
 }
@@ -119,14 +121,16 @@ Task session_day_check(App& app) {
   const UpkeepHooks h = housekeeping_detail::hooks();
   const int64_t wall_ms = app_clock().wall_ms();
   const bool market_open = h.market_open && h.market_open(wall_ms);
-  const std::optional<int64_t> last_print = h.tape_last_print_ms ? h.tape_last_print_ms() : std::nullopt;
+  const std::optional<int64_t> last_print =
+      h.tape_last_print_ms ? h.tape_last_print_ms() : std::nullopt;
   if (!market_open) return no_task();
   if (last_print && ny_day_from_ms(*last_print) < ny_day_from_ms(wall_ms)) return no_task();
-  if ((h.replay_playing && h.replay_playing()) || (h.live_stream_recent && h.live_stream_recent()) ||
-      app.access_token.empty())
+  if ((h.replay_playing && h.replay_playing()) ||
+      (h.live_stream_recent && h.live_stream_recent()) || app.access_token.empty())
     return no_task();
   const Instant now = app_now();
-  const std::optional<int64_t> last_event = h.live_last_event_ms ? h.live_last_event_ms() : std::nullopt;
+  const std::optional<int64_t> last_event =
+      h.live_last_event_ms ? h.live_last_event_ms() : std::nullopt;
   const bool print_stale = last_print && *last_print < wall_ms - 2'000;
   const bool events_quiet = !last_event || *last_event < wall_ms - 2'000;
   const bool may_nudge = !app.stream_nudge_at || now - *app.stream_nudge_at > 10'000;

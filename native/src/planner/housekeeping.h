@@ -33,7 +33,7 @@ struct UpkeepHooks {
   std::function<bool(int64_t now_ms)> market_open;
   std::function<std::optional<int64_t>()> tape_last_print_ms;  // none: no print or no tape
   std::function<bool()> replay_playing;
-  std::function<bool()> live_stream_recent;                   // a frame within 5 s
+  std::function<bool()> live_stream_recent;                    // a frame within 5 s
   std::function<std::optional<int64_t>()> live_last_event_ms;  // wall ms of the last live event
 };
 void set_upkeep_hooks(UpkeepHooks hooks);

@@ -16,7 +16,8 @@ class UpkeepTest : public ::testing::Test {
   void SetUp() override {
     set_app_clock(&clock_);
     ReadPlannerHooks rh;
-    rh.reads_with_answers = [](const ToolRef&, const ReadParams&, const std::map<ReadKey, ReadEntry>&) {
+    rh.reads_with_answers = [](const ToolRef&, const ReadParams&,
+                               const std::map<ReadKey, ReadEntry>&) {
       return std::vector<ReadRequest>{{"/api/levels", 60}};
     };
     set_read_planner_hooks(rh);
@@ -31,7 +32,9 @@ class UpkeepTest : public ::testing::Test {
     set_app_clock(nullptr);
   }
   static std::string token_expiring_at(int64_t exp) {
-    return "h." + base64_encode("{\"exp\":" + std::to_string(exp) + "}", Base64Alphabet::url, Base64Padding::without) +
+    return "h." +
+           base64_encode("{\"exp\":" + std::to_string(exp) + "}", Base64Alphabet::url,
+                         Base64Padding::without) +
            ".s";
   }
   ManualClock clock_{1'767'225'600'000'000};  // 2026-01-01 00:00 UTC
@@ -89,7 +92,8 @@ TEST_F(UpkeepTest, SessionDayCheckNudgesAQuietFeedOncePerTenSeconds) {
 
 TEST_F(UpkeepTest, LiveEventsPlanReadsAndSetTheTickDeadline) {
   app_.access_token = "a.b.c";
-  EXPECT_EQ(handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::tape_changed}).items.size(), 1u);
+  EXPECT_EQ(handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::tape_changed}).items.size(),
+            1u);
   EXPECT_EQ(app_.tick_deadline.next, app_now() + 900);
   EXPECT_TRUE(handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::wake}).empty());
   handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::connection, .state = 2});

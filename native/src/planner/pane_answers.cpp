@@ -112,7 +112,8 @@ Task handle_frames_applied(App& app, msg::FramesApplied applied) {
   const PaneAnswerHooks h = pane_answers_detail::hooks();
   const ReadKey key{applied.tool, applied.path};
   auto it = app.response_cache.find(key);
-  if (it != app.response_cache.end() && it->second.answer_revision == applied.revision && applied.model) {
+  if (it != app.response_cache.end() && it->second.answer_revision == applied.revision &&
+      applied.model) {
     it->second.model = *applied.model;
     if (h.store_answer_for_agents) h.store_answer_for_agents(key, *applied.model);
     pane_answers_detail::set_tick_deadline(app, app_now());

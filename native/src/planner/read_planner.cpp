@@ -53,14 +53,16 @@ ModelOrError guarded(F&& body) {
   }
 }
 
-ModelOrError parse_doc(const ToolRef& tool, const std::string& path, const boost::json::value& doc) {
+ModelOrError parse_doc(const ToolRef& tool, const std::string& path,
+                       const boost::json::value& doc) {
   if (!hooks().parse_answer) return std::string(kInternalError);
   Result<PaneModel> m = hooks().parse_answer(tool, path, doc);
   if (!m) return m.error().text;
   return *m;
 }
 
-Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs, ModelOrError r) {
+Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
+                    ModelOrError r) {
   return msg::PaneAnswer{std::string(tool.id()), path, refresh_secs, std::move(r)};
 }
 
@@ -114,7 +116,8 @@ std::vector<PlannedRead> collect_pane_reads(const App& app) {
       const ReadParams params{pane.symbol, &pane.params, app.arabic()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {
-          return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs && p.path == r.path;
+          return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs &&
+                 p.path == r.path;
         });
         if (!seen) out.push_back(PlannedRead{*pane.tool, std::move(r.path), r.refresh_secs});
       }
@@ -136,7 +139,8 @@ ReadRoad read_road(std::string_view path, bool push_held) {
 bool read_is_due(const PlannedRead& read, const ReadEntry* e, Instant now) {
   using namespace read_planner_detail;
   if (!e) return true;
-  if (push_doc_exists(read.path)) return !e->in_flight && push_doc_version(read.path) != e->source_stamp;
+  if (push_doc_exists(read.path))
+    return !e->in_flight && push_doc_version(read.path) != e->source_stamp;
   if (read.path.starts_with("local:levels/")) {
     if (e->in_flight) return false;
     if (levels_revision_of(read.path) != e->source_stamp) return true;
@@ -185,9 +189,9 @@ Task read_planner_run(App& app) {
       }
     }
   }
-  const SessionPublish pub =
-      publish_shared_session(app.member_email, open ? std::optional<std::string>(app.access_token) : std::nullopt,
-                             std::move(panes));
+  const SessionPublish pub = publish_shared_session(
+      app.member_email, open ? std::optional<std::string>(app.access_token) : std::nullopt,
+      std::move(panes));
   if (pub.identity_changed && h.clear_agent_reads) h.clear_agent_reads();
   // 4. Data links follow the member and the panes' symbols.
   if (h.follow_links) {
@@ -225,7 +229,8 @@ Task read_planner_run(App& app) {
   std::vector<const PlannedRead*> due;
   for (const PlannedRead& r : reads) {
     auto it = app.response_cache.find(ReadKey{std::string(r.tool.id()), r.path});
-    if (read_is_due(r, it == app.response_cache.end() ? nullptr : &it->second, now)) due.push_back(&r);
+    if (read_is_due(r, it == app.response_cache.end() ? nullptr : &it->second, now))
+      due.push_back(&r);
   }
   // 8. Start them.
   Task out;
@@ -237,44 +242,52 @@ Task read_planner_run(App& app) {
     const std::string path = r->path;
     const uint64_t secs = r->refresh_secs;
     SharedJson pushed;
-    const bool special = path.starts_with("core:") || path.starts_with("live:") || path.starts_with("local:");
+    const bool special =
+        path.starts_with("core:") || path.starts_with("live:") || path.starts_with("local:");
     if (!special) pushed = push_doc_get(path);
     switch (read_road(path, pushed != nullptr)) {
       case ReadRoad::core:
         e.source_stamp = local_request_revision(path);
         out.items.push_back(task::Job{[tool, path, secs] {
           return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-            return hooks().answer_local_request ? hooks().answer_local_request(path) : std::string(kInternalError);
-          }));
+                               return hooks().answer_local_request
+                                          ? hooks().answer_local_request(path)
+                                          : std::string(kInternalError);
+                             }));
         }});
         break;
       case ReadRoad::live:
         out.items.push_back(task::Job{[tool, path, secs] {
-          return pane_answer(tool, path, secs, guarded([&] { return parse_doc(tool, path, boost::json::value()); }));
+          return pane_answer(tool, path, secs,
+                             guarded([&] { return parse_doc(tool, path, boost::json::value()); }));
         }});
         break;
       case ReadRoad::levels:
         e.source_stamp = levels_revision_of(path);
         out.items.push_back(task::Job{[tool, path, secs] {
           return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-            return hooks().answer_device_levels ? hooks().answer_device_levels(path) : std::string(kInternalError);
-          }));
+                               return hooks().answer_device_levels
+                                          ? hooks().answer_device_levels(path)
+                                          : std::string(kInternalError);
+                             }));
         }});
         break;
       case ReadRoad::local:
         out.items.push_back(task::Job{[tool, path, secs] {
           return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-            return hooks().local_resource ? hooks().local_resource(path) : std::string(kInternalError);
-          }));
+                               return hooks().local_resource ? hooks().local_resource(path)
+                                                             : std::string(kInternalError);
+                             }));
         }});
         break;
       case ReadRoad::pushed:
         e.source_stamp = push_doc_version(path);
         out.items.push_back(task::Job{[tool, path, secs, pushed] {
           return pane_answer(tool, path, secs, guarded([&] {
-            if (hooks().parse_data_envelope) hooks().parse_data_envelope(path, *pushed);
-            return parse_doc(tool, path, *pushed);
-          }));
+                               if (hooks().parse_data_envelope)
+                                 hooks().parse_data_envelope(path, *pushed);
+                               return parse_doc(tool, path, *pushed);
+                             }));
         }});
         break;
       case ReadRoad::push_waiting:
@@ -283,8 +296,8 @@ Task read_planner_run(App& app) {
         break;
       case ReadRoad::platform: {
         const std::string token = app.access_token;
-        out.items.push_back(
-            task::Job{[tool, path, secs, token] { return platform_read_job(tool, path, secs, token); }});
+        out.items.push_back(task::Job{
+            [tool, path, secs, token] { return platform_read_job(tool, path, secs, token); }});
         break;
       }
     }

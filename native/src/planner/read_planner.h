@@ -35,10 +35,12 @@ struct ReadParams {
 // What the planner needs of the tool framework and the device answerers.
 // Installed at start by their owners; a missing hook reads as "nothing".
 struct ReadPlannerHooks {
-  std::function<std::vector<ReadRequest>(const ToolRef&, const ReadParams&, const std::map<ReadKey, ReadEntry>&)>
+  std::function<std::vector<ReadRequest>(const ToolRef&, const ReadParams&,
+                                         const std::map<ReadKey, ReadEntry>&)>
       reads_with_answers;
   // The tool's parse of an answer document (a null document for "live:").
-  std::function<Result<PaneModel>(const ToolRef&, std::string_view path, const boost::json::value&)> parse_answer;
+  std::function<Result<PaneModel>(const ToolRef&, std::string_view path, const boost::json::value&)>
+      parse_answer;
   // The time stamps of an answer, recorded per path.
   std::function<void(std::string_view path, const boost::json::value&)> parse_data_envelope;
   // The agents' reduced copy of a platform answer (while an agent is active).
@@ -52,7 +54,9 @@ struct ReadPlannerHooks {
   std::function<void(App&)> sync_quotes_and_live;
   // The data links follow the member (member key, or none) and the panes'
   // plain symbols (sorted, unique).
-  std::function<void(const std::optional<std::string>& member, const std::vector<std::string>& symbols)> follow_links;
+  std::function<void(const std::optional<std::string>& member,
+                     const std::vector<std::string>& symbols)>
+      follow_links;
   // The agents' per-member platform-read cache, and their answer store
   // pruned to the keys still cached.
   std::function<void()> clear_agent_reads;

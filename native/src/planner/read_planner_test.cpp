@@ -17,7 +17,8 @@ const ToolInfo kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
 const ToolInfo kFlow{"options-flow", "flow", "Options Flow", true};
 
 // A pane's reads: its "reads" parameter holds "path|secs;path|secs".
-std::vector<ReadRequest> reads_from_params(const ToolRef&, const ReadParams& p, const std::map<ReadKey, ReadEntry>&) {
+std::vector<ReadRequest> reads_from_params(const ToolRef&, const ReadParams& p,
+                                           const std::map<ReadKey, ReadEntry>&) {
   std::vector<ReadRequest> out;
   auto it = p.params->find("reads");
   if (it == p.params->end()) return out;
@@ -43,8 +44,10 @@ class ReadPlannerTest : public ::testing::Test {
     set_app_clock(&clock_);
     ReadPlannerHooks h;
     h.reads_with_answers = reads_from_params;
-    h.parse_answer = [](const ToolRef&, std::string_view, const boost::json::value& v) -> Result<PaneModel> {
-      if (v.is_object() && v.get_object().contains("boom")) throw std::runtime_error("parse failed");
+    h.parse_answer = [](const ToolRef&, std::string_view,
+                        const boost::json::value& v) -> Result<PaneModel> {
+      if (v.is_object() && v.get_object().contains("boom"))
+        throw std::runtime_error("parse failed");
       return PaneModel::of(std::make_shared<const Words>(Words{v.is_null() ? "null" : "doc"}));
     };
     h.local_request_refresh_ms = [](std::string_view) { return uint64_t{250}; };
@@ -77,7 +80,7 @@ class ReadPlannerTest : public ::testing::Test {
     Task t = read_planner_run(app_);
     for (auto& item : t.items) {
       Message m = std::holds_alternative<task::Job>(item) ? std::get<task::Job>(item).run()
-                                                           : std::get<task::Send>(item).message;
+                                                          : std::get<task::Send>(item).message;
       auto& a = std::get<msg::PaneAnswer>(m);
       auto it = app_.response_cache.find(ReadKey{a.tool, a.path});
       if (it == app_.response_cache.end()) continue;
@@ -88,7 +91,9 @@ class ReadPlannerTest : public ::testing::Test {
     return t.items.size();
   }
 
-  ReadEntry& entry(const ToolInfo& tool, const std::string& path) { return app_.response_cache[ReadKey{tool.id, path}]; }
+  ReadEntry& entry(const ToolInfo& tool, const std::string& path) {
+    return app_.response_cache[ReadKey{tool.id, path}];
+  }
 
   ManualClock clock_;
   App app_;
@@ -117,8 +122,12 @@ TEST_F(ReadPlannerTest, DueRulesByAgeAndAfterErrors) {
     int64_t interval_ms;
   };
   const std::vector<Case> cases = {
-      {"/api/a", 1, false, 5'000},   {"/api/b", 60, false, 60'000}, {"/api/c", 1, true, 5'000},
-      {"/api/d", 60, true, 30'000},  {"local:playground/x", 1, false, 1'000}, {"local:playgroun", 1, false, 5'000},
+      {"/api/a", 1, false, 5'000},
+      {"/api/b", 60, false, 60'000},
+      {"/api/c", 1, true, 5'000},
+      {"/api/d", 60, true, 30'000},
+      {"local:playground/x", 1, false, 1'000},
+      {"local:playgroun", 1, false, 5'000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -165,11 +174,13 @@ TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
   add_pane(1, kGamma, "SPX", "/api/edge/climate|60");
   push_store_hello();
   push_store_subscribe("c", "/api/edge/climate");
-  push_store_apply_document({"c", "/api/edge/climate", 1, 10}, std::make_shared<const boost::json::value>(), 10, 0);
+  push_store_apply_document({"c", "/api/edge/climate", 1, 10},
+                            std::make_shared<const boost::json::value>(), 10, 0);
   ASSERT_EQ(plan_and_answer(), 1u);
   EXPECT_EQ(entry(kGamma, "/api/edge/climate").source_stamp, 1u << 24);
   EXPECT_EQ(read_planner_run(app_).items.size(), 0u);
-  push_store_apply_document({"c", "/api/edge/climate", 2, 20}, std::make_shared<const boost::json::value>(), 10, 0);
+  push_store_apply_document({"c", "/api/edge/climate", 2, 20},
+                            std::make_shared<const boost::json::value>(), 10, 0);
   EXPECT_EQ(read_planner_run(app_).items.size(), 1u);
   with_push_store([](PushStore& st) { st = PushStore{}; });
 }
@@ -209,11 +220,14 @@ class PlatformReadJobTest : public client::ClientFixture {};
 TEST_F(PlatformReadJobTest, FetchesAndParses) {
   ReadPlannerHooks h;
   std::vector<std::string> enveloped;
-  h.parse_answer = [](const ToolRef&, std::string_view, const boost::json::value& v) -> Result<PaneModel> {
+  h.parse_answer = [](const ToolRef&, std::string_view,
+                      const boost::json::value& v) -> Result<PaneModel> {
     if (v.is_object() && v.get_object().contains("boom")) throw std::runtime_error("parse failed");
     return PaneModel::of(std::make_shared<const Words>(Words{"doc"}));
   };
-  h.parse_data_envelope = [&](std::string_view path, const boost::json::value&) { enveloped.emplace_back(path); };
+  h.parse_data_envelope = [&](std::string_view path, const boost::json::value&) {
+    enveloped.emplace_back(path);
+  };
   set_read_planner_hooks(h);
   using kova::testing::Reply;
   fakes().data_api().route("GET", "/api/ok", Reply::json(200, R"({"a":1})"));
@@ -229,9 +243,12 @@ TEST_F(PlatformReadJobTest, FetchesAndParses) {
   EXPECT_EQ(enveloped, std::vector<std::string>{"/api/ok"});
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
 
-  EXPECT_EQ(std::get<std::string>(std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/boom", 5, "t")).answer),
+  EXPECT_EQ(std::get<std::string>(
+                std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/boom", 5, "t")).answer),
             "Internal error.");
-  EXPECT_EQ(std::get<std::string>(std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/gone", 5, "t")).answer), "401");
+  EXPECT_EQ(std::get<std::string>(
+                std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/gone", 5, "t")).answer),
+            "401");
   set_read_planner_hooks({});
 }
 

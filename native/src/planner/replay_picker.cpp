@@ -79,7 +79,9 @@ std::optional<int64_t> ny_midnight_of_day(std::string_view day) {
 std::optional<std::pair<int64_t, int64_t>> session_minute_span(const RecordedSession& s) {
   const std::optional<int64_t> midnight = ny_midnight_of_day(s.day);
   if (!midnight) return std::nullopt;
-  auto floor_div = [](int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); };
+  auto floor_div = [](int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+  };
   const int64_t first = floor_div(s.first_ms - *midnight, 60'000);
   const int64_t last = -floor_div(-(s.last_ms - *midnight), 60'000);
   return std::make_pair(first, std::max(last, first + 1));
@@ -104,21 +106,23 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           p.sessions = ReplayPicker::Loading{};
           if (playing(h) || app.access_token.empty() || !h.list_recorded_minutes) return no_task();
           const uint64_t id = next_list_id().fetch_add(1);
-          return job_task([id, token = app.access_token, list = h.list_recorded_minutes]() -> Message {
-            std::variant<std::vector<RecordedSession>, std::string> out = std::string("The recorded sessions could not be listed.");
-            try {
-              Result<std::vector<RecordedSession>> r = list(token);
-              if (r) {
-                out = std::move(*r);
-              } else {
-                out = std::move(r.error().text);
-              }
-            } catch (...) {
-            }
-            std::lock_guard lock(lists_mutex());
-            lists().insert_or_assign(id, std::move(out));
-            return msg::Replay{"loaded", std::to_string(id)};
-          });
+          return job_task(
+              [id, token = app.access_token, list = h.list_recorded_minutes]() -> Message {
+                std::variant<std::vector<RecordedSession>, std::string> out =
+                    std::string("The recorded sessions could not be listed.");
+                try {
+                  Result<std::vector<RecordedSession>> r = list(token);
+                  if (r) {
+                    out = std::move(*r);
+                  } else {
+                    out = std::move(r.error().text);
+                  }
+                } catch (...) {
+                }
+                std::lock_guard lock(lists_mutex());
+                lists().insert_or_assign(id, std::move(out));
+                return msg::Replay{"loaded", std::to_string(id)};
+              });
         } else if constexpr (std::is_same_v<M, ReplayMsg::Close>) {
           p.state = ReplayPicker::State::closed;
           p.sessions = ReplayPicker::Loading{};
@@ -128,7 +132,8 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
             p.sessions = std::move(*text);
             return no_task();
           }
-          std::vector<RecordedSession> list = std::move(std::get<std::vector<RecordedSession>>(m.result));
+          std::vector<RecordedSession> list =
+              std::move(std::get<std::vector<RecordedSession>>(m.result));
           uint64_t index = 0;
           if (app.replay_chosen) {
             index = list.empty() ? 0 : std::min<uint64_t>(p.index, list.size() - 1);
@@ -144,7 +149,8 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           p.index = index;
           if (index < list.size()) {
             if (auto span = session_minute_span(list[index]))
-              p.minute = std::clamp(p.minute, static_cast<double>(span->first), static_cast<double>(span->second));
+              p.minute = std::clamp(p.minute, static_cast<double>(span->first),
+                                    static_cast<double>(span->second));
           }
           p.sessions = std::move(list);
         } else if constexpr (std::is_same_v<M, ReplayMsg::SelectSession>) {
@@ -153,7 +159,8 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           p.index = m.index;
           if (const auto* list = list_of(p); list && m.index < list->size()) {
             if (auto span = session_minute_span((*list)[m.index]))
-              p.minute = static_cast<double>(std::min(std::max<int64_t>(span->first, 569), span->second));
+              p.minute =
+                  static_cast<double>(std::min(std::max<int64_t>(span->first, 569), span->second));
           }
         } else if constexpr (std::is_same_v<M, ReplayMsg::SetMinute>) {
           if (is_open(p)) p.minute = m.minute;
@@ -168,9 +175,10 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           const auto span = session_minute_span(s);
           const auto midnight = ny_midnight_of_day(s.day);
           if (!span || !midnight) return no_task();
-          const double minute = std::round(
-              std::clamp(p.minute, static_cast<double>(span->first), static_cast<double>(span->second)));
-          if (h.replay_start) h.replay_start(*midnight + static_cast<int64_t>(minute) * 60'000, p.speed, s);
+          const double minute = std::round(std::clamp(p.minute, static_cast<double>(span->first),
+                                                      static_cast<double>(span->second)));
+          if (h.replay_start)
+            h.replay_start(*midnight + static_cast<int64_t>(minute) * 60'000, p.speed, s);
           const Instant now = app_now();
           app.tick_deadline.last = now;
           app.tick_deadline.next = now + 900;
@@ -192,7 +200,9 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           p.state = ReplayPicker::State::open;
           const auto midnight = ny_midnight_of_day(st->second);
           if (typed && midnight && h.replay_control)
-            h.replay_control(3, static_cast<double>(*midnight + static_cast<int64_t>(std::llround(p.typed_minute)) * 60'000));
+            h.replay_control(
+                3, static_cast<double>(
+                       *midnight + static_cast<int64_t>(std::llround(p.typed_minute)) * 60'000));
         } else if constexpr (std::is_same_v<M, ReplayMsg::Stop>) {
           if (h.replay_control) h.replay_control(4, 0);
           p.state = ReplayPicker::State::closed;

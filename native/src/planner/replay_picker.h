@@ -64,8 +64,8 @@ struct ReplayMsg {
   };
   struct TakeTypedMinute {};
   struct Stop {};
-  std::variant<Open, Close, SessionsLoaded, SelectSession, SetMinute, SetSpeed, Start, Pause, Step, TypeMinute,
-               TakeTypedMinute, Stop>
+  std::variant<Open, Close, SessionsLoaded, SelectSession, SetMinute, SetSpeed, Start, Pause, Step,
+               TypeMinute, TakeTypedMinute, Stop>
       kind;
 };
 
@@ -73,7 +73,8 @@ struct ReplayMsg {
 struct ReplayHooks {
   std::function<bool()> replay_playing;
   // The platform's recorded sessions (blocking; runs as a job).
-  std::function<Result<std::vector<RecordedSession>>(const std::string& access_token)> list_recorded_minutes;
+  std::function<Result<std::vector<RecordedSession>>(const std::string& access_token)>
+      list_recorded_minutes;
   // Installs the replay state for the session and starts it.
   std::function<void(int64_t start_ms, double speed, const RecordedSession&)> replay_start;
   // 1 speed (value), 2 pause (0/1), 3 seek (epoch ms), 4 stop.

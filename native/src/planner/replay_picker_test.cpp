@@ -21,7 +21,9 @@ class ReplayPickerTest : public ::testing::Test {
     set_app_clock(&clock_);
     ReplayHooks h;
     h.replay_playing = [this] { return playing_; };
-    h.replay_start = [this](int64_t start, double speed, const RecordedSession&) { starts_.emplace_back(start, speed); };
+    h.replay_start = [this](int64_t start, double speed, const RecordedSession&) {
+      starts_.emplace_back(start, speed);
+    };
     h.replay_control = [this](int kind, double v) { controls_.emplace_back(kind, v); };
     set_replay_hooks(h);
   }

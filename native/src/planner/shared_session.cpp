@@ -34,7 +34,8 @@ std::string published_identity() {
   return shared_session_detail::state().identity;
 }
 
-SessionPublish publish_shared_session(const std::string& identity, std::optional<std::string> access_token,
+SessionPublish publish_shared_session(const std::string& identity,
+                                      std::optional<std::string> access_token,
                                       std::vector<OpenPaneInfo> open_panes) {
   SessionPublish out;
   std::lock_guard lock(shared_session_detail::mutex());

@@ -13,8 +13,8 @@ namespace kova {
 
 struct OpenPaneInfo {
   std::string tool_id;
-  std::string title;   // the tool's English title
-  std::string symbol;  // empty when the tool takes no symbol
+  std::string title;                                        // the tool's English title
+  std::string symbol;                                       // empty when the tool takes no symbol
   std::vector<std::pair<std::string, std::string>> params;  // key order
   uint64_t window = 0;  // 1 for the lowest-id window, 2 for the next, ...
 };
@@ -38,7 +38,8 @@ struct SessionPublish {
   bool identity_changed = false;
   bool revision_raised = false;
 };
-SessionPublish publish_shared_session(const std::string& identity, std::optional<std::string> access_token,
+SessionPublish publish_shared_session(const std::string& identity,
+                                      std::optional<std::string> access_token,
                                       std::vector<OpenPaneInfo> open_panes);
 
 // Raised whenever the published identity or the token's presence changes.

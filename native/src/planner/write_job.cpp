@@ -7,8 +7,8 @@
 
 namespace kova {
 
-Message pane_write_job(const std::string& key, const std::string& path, const std::string& body, WindowId window,
-                       PaneId pane, const std::string& access_token) {
+Message pane_write_job(const std::string& key, const std::string& path, const std::string& body,
+                       WindowId window, PaneId pane, const std::string& access_token) {
   ModelOrError result = std::string(kInternalError);
   try {
     client::JsonResult r = client::platform_write(access_token, path, body);

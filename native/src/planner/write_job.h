@@ -10,7 +10,7 @@
 
 namespace kova {
 
-Message pane_write_job(const std::string& key, const std::string& path, const std::string& body, WindowId window,
-                       PaneId pane, const std::string& access_token);
+Message pane_write_job(const std::string& key, const std::string& path, const std::string& body,
+                       WindowId window, PaneId pane, const std::string& access_token);
 
 }  // namespace kova

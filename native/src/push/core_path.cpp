@@ -27,7 +27,9 @@ LocalRevisionSources copy_sources() {
 
 int64_t wall_secs(const LocalRevisionSources& s) {
   if (s.now_secs) return s.now_secs();
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 uint64_t hash_numbers(uint64_t a, uint64_t b) {
@@ -58,8 +60,9 @@ LocalRequest parse_core_path(std::string_view path) {
 }
 
 std::optional<int> by_contract_order(std::string_view text) {
-  static constexpr std::string_view names[] = {"premium",      "contracts",   "prints",       "bought_premium",
-                                               "sold_premium", "net_premium", "largest_print"};
+  static constexpr std::string_view names[] = {"premium",        "contracts",    "prints",
+                                               "bought_premium", "sold_premium", "net_premium",
+                                               "largest_print"};
   for (int i = 0; i < 7; ++i)
     if (names[i] == text) return i;
   return std::nullopt;
@@ -73,18 +76,23 @@ void set_local_revision_sources(LocalRevisionSources sources) {
 uint64_t local_request_revision(std::string_view path) {
   const LocalRequest req = parse_core_path(path);
   const LocalRevisionSources s = core_path_detail::copy_sources();
-  auto tape = [&]() -> std::optional<uint64_t> { return s.tape_revision ? s.tape_revision() : std::nullopt; };
+  auto tape = [&]() -> std::optional<uint64_t> {
+    return s.tape_revision ? s.tape_revision() : std::nullopt;
+  };
   if (req.kind == "edge_scan") {
     return tape().value_or(0) * 1'000'003ull ^ push_doc_version("push:/edge/inputs");
   }
   if (req.kind == "tquotes") {
-    return static_cast<uint64_t>(core_path_detail::wall_secs(s)) + 31 * (s.quote_updates ? s.quote_updates() : 0);
+    return static_cast<uint64_t>(core_path_detail::wall_secs(s)) +
+           31 * (s.quote_updates ? s.quote_updates() : 0);
   }
   if (req.kind == "greeks") {
     auto it = req.args.find("symbol");
-    const std::string symbol = canonical_ticker(it == req.args.end() ? std::string_view() : it->second);
+    const std::string symbol =
+        canonical_ticker(it == req.args.end() ? std::string_view() : it->second);
     if (s.chain_numbers) {
-      if (auto n = s.chain_numbers(symbol)) return core_path_detail::hash_numbers(n->second, n->first);
+      if (auto n = s.chain_numbers(symbol))
+        return core_path_detail::hash_numbers(n->second, n->first);
     }
     const auto now = static_cast<uint64_t>(core_path_detail::wall_secs(s));
     return core_path_detail::hash_numbers(now, 0);

@@ -37,7 +37,8 @@ struct LocalRevisionSources {
   std::function<uint64_t()> quote_updates;
   // The two numbers the chain store keeps for a canonical ticker, in the
   // store's order; none without an entry.
-  std::function<std::optional<std::pair<uint64_t, uint64_t>>(std::string_view symbol)> chain_numbers;
+  std::function<std::optional<std::pair<uint64_t, uint64_t>>(std::string_view symbol)>
+      chain_numbers;
   // Wall clock in whole seconds since 1970.
   std::function<int64_t()> now_secs;
 };

@@ -12,15 +12,21 @@ namespace edge_rows_detail {
 std::optional<double> number_of(const boost::json::value* v) {
   if (!v) return std::nullopt;
   double d;
-  if (v->is_double()) d = v->get_double();
-  else if (v->is_int64()) d = static_cast<double>(v->get_int64());
-  else if (v->is_uint64()) d = static_cast<double>(v->get_uint64());
-  else return std::nullopt;
+  if (v->is_double())
+    d = v->get_double();
+  else if (v->is_int64())
+    d = static_cast<double>(v->get_int64());
+  else if (v->is_uint64())
+    d = static_cast<double>(v->get_uint64());
+  else
+    return std::nullopt;
   if (!std::isfinite(d)) return std::nullopt;
   return d;
 }
 
-std::optional<double> num(const boost::json::object& o, std::string_view key) { return number_of(o.if_contains(key)); }
+std::optional<double> num(const boost::json::object& o, std::string_view key) {
+  return number_of(o.if_contains(key));
+}
 
 std::string text(const boost::json::object& o, std::string_view key) {
   const boost::json::value* v = o.if_contains(key);
@@ -83,7 +89,8 @@ std::optional<EdgeInputRow> next_edge_input_row(EdgeRowCursor& cursor) {
     r.passes = passes && passes->is_bool() && passes->get_bool();
     r.as_of = text(*o, "as_of");
     if (!passes) {
-      if (const boost::json::value* e = o->if_contains("error"); e && e->is_string()) r.error = std::string(e->get_string());
+      if (const boost::json::value* e = o->if_contains("error"); e && e->is_string())
+        r.error = std::string(e->get_string());
     }
     return r;
   }

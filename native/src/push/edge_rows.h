@@ -24,8 +24,8 @@ struct EdgeInputRow {
   std::string expiry;
   std::optional<double> dte, iv, iv_rank, iv_percentile, iv_z, rv_fwd;
   std::string rv_source;
-  std::optional<double> vrp, vrp_z, vrp_call, vrp_put, vrp_call_z, vrp_put_z, event_multiplier, rv_fwd_adj, vrp_adj,
-      composite;
+  std::optional<double> vrp, vrp_z, vrp_call, vrp_put, vrp_call_z, vrp_put_z, event_multiplier,
+      rv_fwd_adj, vrp_adj, composite;
   std::string next_earnings, earnings_flag;
   bool passes = false;
   std::string as_of;

@@ -54,10 +54,14 @@ const std::vector<PushableRoute>& pushable_routes() {
       {"/api/iv-tracking/table", {"cadence", "live"}, {}},
       {"/api/iv-tracking/watchlist", {}, {}},
       {"/api/legacy-zqf/data", {}, {}},
-      {"/api/accumulated-data", {"source", "underlyings", "strike_range", "expiry_range", "fields"}, {}},
+      {"/api/accumulated-data",
+       {"source", "underlyings", "strike_range", "expiry_range", "fields"},
+       {}},
       {"/api/zqf-flow/drift", {"underlying"}, {}},
       {"/api/zqf-flow/ladder", {"underlying", "expiry", "session"}, {}},
-      {"/api/zqf-flow/movers", {"underlying", "expiry", "session", "window_min", "sides", "top"}, {}},
+      {"/api/zqf-flow/movers",
+       {"underlying", "expiry", "session", "window_min", "sides", "top"},
+       {}},
       {"/api/levels", {"symbol", "mode", "dte"}, {}},
       {"/api/levels/plan", {"symbol", "mode"}, {}},
       {"/api/iv-tracking/tv", {"symbol", "underlying", "full"}, {}},
@@ -75,7 +79,8 @@ const std::vector<PushableRoute>& pushable_routes() {
 }
 
 bool is_chain_route(std::string_view route) {
-  return route == "/chain" || route == "/expiries" || route == "/chainbook" || route == "/familybook";
+  return route == "/chain" || route == "/expiries" || route == "/chainbook" ||
+         route == "/familybook";
 }
 
 // Splits "k=v&k=v"; false when a piece lacks "=".
@@ -118,11 +123,15 @@ bool subscribed(const PushStore& s, const PushHeader& h) {
   return it != s.subscriptions.end() && it->second == h.key;
 }
 
-bool is_chainbook_key(std::string_view key) { return key.starts_with("/chainbook?") || key == "/chainbook"; }
+bool is_chainbook_key(std::string_view key) {
+  return key.starts_with("/chainbook?") || key == "/chainbook";
+}
 
 }  // namespace push_store_detail
 
-PushStoreLock::PushStoreLock() : store(push_store_detail::store()) { push_store_detail::store_mutex().lock(); }
+PushStoreLock::PushStoreLock() : store(push_store_detail::store()) {
+  push_store_detail::store_mutex().lock();
+}
 PushStoreLock::~PushStoreLock() { push_store_detail::store_mutex().unlock(); }
 
 std::string_view push_path_strip(std::string_view path) {
@@ -142,26 +151,28 @@ std::optional<std::pair<std::string, int64_t>> parse_chainbook_path(std::string_
   if (!path.starts_with("/chainbook?")) return std::nullopt;
   std::optional<std::string> root;
   int64_t max_dte = 45;
-  const bool ok = push_store_detail::each_pair(path.substr(11), [&](std::string_view k, std::string_view v) {
-    if (k == "root") {
-      if (v.empty() || v.size() > 6) return false;
-      std::string r;
-      for (char c : v) {
-        const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (!alnum) return false;
-        r.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
-      }
-      root = std::move(r);
-      return true;
-    }
-    if (k == "max_dte") {
-      std::optional<int64_t> n = push_store_detail::parse_signed(v);
-      if (!n) return false;
-      max_dte = *n < 1 ? 0 : *n > 60 ? 60 : *n;
-      return true;
-    }
-    return false;
-  });
+  const bool ok =
+      push_store_detail::each_pair(path.substr(11), [&](std::string_view k, std::string_view v) {
+        if (k == "root") {
+          if (v.empty() || v.size() > 6) return false;
+          std::string r;
+          for (char c : v) {
+            const bool alnum =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+            if (!alnum) return false;
+            r.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+          }
+          root = std::move(r);
+          return true;
+        }
+        if (k == "max_dte") {
+          std::optional<int64_t> n = push_store_detail::parse_signed(v);
+          if (!n) return false;
+          max_dte = *n < 1 ? 0 : *n > 60 ? 60 : *n;
+          return true;
+        }
+        return false;
+      });
   if (!ok || !root) return std::nullopt;
   return std::make_pair(std::move(*root), max_dte);
 }
@@ -207,16 +218,17 @@ const ChainExpiryDoc* find_chain_expiry_doc(const std::unordered_map<std::string
   std::string_view key = push_path_strip(path);
   if (!key.starts_with("/chain?")) return nullptr;
   std::optional<std::string_view> root, expiry;
-  const bool ok = push_store_detail::each_pair(key.substr(7), [&](std::string_view k, std::string_view v) {
-    if (k == "root") {
-      root = v;
-    } else if (k == "expiry") {
-      expiry = v;
-    } else {
-      return false;
-    }
-    return true;
-  });
+  const bool ok =
+      push_store_detail::each_pair(key.substr(7), [&](std::string_view k, std::string_view v) {
+        if (k == "root") {
+          root = v;
+        } else if (k == "expiry") {
+          expiry = v;
+        } else {
+          return false;
+        }
+        return true;
+      });
   if (!ok || !root || !expiry) return nullptr;
   for (const auto& [book_key, book] : books) {
     if (!chain_book_complete(book)) continue;
@@ -251,9 +263,10 @@ std::string iso_utc_ms(int64_t ms) {
   const int64_t m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lld000+00:00", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(sod / 3600),
-                static_cast<long long>(sod / 60 % 60), static_cast<long long>(sod % 60), static_cast<long long>(milli));
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld.%03lld000+00:00",
+                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                static_cast<long long>(sod / 3600), static_cast<long long>(sod / 60 % 60),
+                static_cast<long long>(sod % 60), static_cast<long long>(milli));
   return buf;
 }
 
@@ -265,7 +278,8 @@ SharedJson push_doc_get(std::string_view path) {
     PushStoreLock lock;
     PushStore& s = lock.store;
     if (!s.live) return nullptr;
-    if (auto b = s.chain_books.find(key); b != s.chain_books.end() && chain_book_complete(b->second)) {
+    if (auto b = s.chain_books.find(key);
+        b != s.chain_books.end() && chain_book_complete(b->second)) {
       boost::json::object o;
       o["ok"] = true;
       o["book"] = true;
@@ -301,8 +315,10 @@ bool push_doc_exists(std::string_view path) {
   PushStoreLock lock;
   PushStore& s = lock.store;
   if (!s.live) return false;
-  if (auto d = s.docs.find(key); d != s.docs.end() && d->second.doc && !d->second.error) return true;
-  if (auto b = s.chain_books.find(key); b != s.chain_books.end() && chain_book_complete(b->second)) return true;
+  if (auto d = s.docs.find(key); d != s.docs.end() && d->second.doc && !d->second.error)
+    return true;
+  if (auto b = s.chain_books.find(key); b != s.chain_books.end() && chain_book_complete(b->second))
+    return true;
   return find_chain_expiry_doc(s.chain_books, key) != nullptr;
 }
 
@@ -315,7 +331,8 @@ std::pair<bool, int64_t> push_doc_received(std::string_view path) {
     return {true, b->second.checked_ms};
   if (auto d = s.docs.find(key); d != s.docs.end() && d->second.doc)
     return {d->second.checked_ms > 0 && !d->second.error, d->second.checked_ms};
-  if (const ChainExpiryDoc* e = find_chain_expiry_doc(s.chain_books, key)) return {e->received_ms > 0, e->received_ms};
+  if (const ChainExpiryDoc* e = find_chain_expiry_doc(s.chain_books, key))
+    return {e->received_ms > 0, e->received_ms};
   return {false, 0};
 }
 
@@ -323,10 +340,12 @@ uint64_t push_doc_version(std::string_view path) {
   const std::string key(push_path_strip(path));
   PushStoreLock lock;
   PushStore& s = lock.store;
-  if (auto b = s.chain_books.find(key); b != s.chain_books.end()) return push_store_detail::book_stamp(b->second);
+  if (auto b = s.chain_books.find(key); b != s.chain_books.end())
+    return push_store_detail::book_stamp(b->second);
   auto d = s.docs.find(key);
   if (d != s.docs.end() && d->second.doc) return push_store_detail::doc_stamp(d->second);
-  if (const ChainExpiryDoc* e = find_chain_expiry_doc(s.chain_books, key)) return push_store_detail::expiry_stamp(*e);
+  if (const ChainExpiryDoc* e = find_chain_expiry_doc(s.chain_books, key))
+    return push_store_detail::expiry_stamp(*e);
   if (d != s.docs.end()) return push_store_detail::doc_stamp(d->second);
   return 0;
 }
@@ -382,8 +401,8 @@ PushChange push_store_apply_document(const PushHeader& h, SharedJson doc, uint64
   return PushChange::changed;
 }
 
-PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>& checked, uint64_t size,
-                                 int64_t now_mono_ms) {
+PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>& checked,
+                                 uint64_t size, int64_t now_mono_ms) {
   PushStoreLock lock;
   PushStore& s = lock.store;
   if (!push_store_detail::subscribed(s, h)) return PushChange::none;
@@ -415,7 +434,8 @@ PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>
   return PushChange::none;
 }
 
-PushChange push_store_apply_error(const PushHeader& h, std::string_view text, int64_t status, uint64_t size) {
+PushChange push_store_apply_error(const PushHeader& h, std::string_view text, int64_t status,
+                                  uint64_t size) {
   PushStoreLock lock;
   PushStore& s = lock.store;
   if (!push_store_detail::subscribed(s, h)) return PushChange::none;

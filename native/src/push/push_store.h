@@ -22,7 +22,7 @@ namespace kova {
 using SharedJson = std::shared_ptr<const boost::json::value>;
 
 struct PushedDoc {
-  std::optional<std::string> error;  // "<text> <status>" while in error
+  std::optional<std::string> error;     // "<text> <status>" while in error
   std::optional<int64_t> bumped_at_ms;  // monotonic, last generation raise
   SharedJson doc;
   uint64_t v = 0;
@@ -104,10 +104,12 @@ void push_store_refused(std::string_view key);
 // checked again; `checked` holds the per-expiry times of a chain book) and an
 // error update. Updates whose id is not subscribed to exactly their key are
 // ignored. `now_mono_ms` paces the generation bumps of small documents.
-PushChange push_store_apply_document(const PushHeader& h, SharedJson doc, uint64_t size, int64_t now_mono_ms);
-PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>& checked, uint64_t size,
-                                 int64_t now_mono_ms);
-PushChange push_store_apply_error(const PushHeader& h, std::string_view text, int64_t status, uint64_t size);
+PushChange push_store_apply_document(const PushHeader& h, SharedJson doc, uint64_t size,
+                                     int64_t now_mono_ms);
+PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>& checked,
+                                 uint64_t size, int64_t now_mono_ms);
+PushChange push_store_apply_error(const PushHeader& h, std::string_view text, int64_t status,
+                                  uint64_t size);
 // Installs a chain book (the live stream builds them from its frames).
 void push_store_put_chain_book(std::string key, ChainBook book);
 

@@ -10,7 +10,9 @@
 namespace kova {
 namespace {
 
-SharedJson doc(std::string_view text) { return std::make_shared<const boost::json::value>(*json::parse_strict(text)); }
+SharedJson doc(std::string_view text) {
+  return std::make_shared<const boost::json::value>(*json::parse_strict(text));
+}
 
 class PushStoreTest : public ::testing::Test {
  protected:
@@ -19,21 +21,26 @@ class PushStoreTest : public ::testing::Test {
   static void reset() {
     with_push_store([](PushStore& s) { s = PushStore{}; });
   }
-  static PushHeader header(std::string key, uint64_t v, int64_t t) { return {"id:" + key, key, v, t}; }
+  static PushHeader header(std::string key, uint64_t v, int64_t t) {
+    return {"id:" + key, key, v, t};
+  }
   static void sub(const std::string& key) { push_store_subscribe("id:" + key, key); }
 
-  static ChainBook book(uint64_t v, std::vector<std::string> expiries, std::vector<std::string> held) {
+  static ChainBook book(uint64_t v, std::vector<std::string> expiries,
+                        std::vector<std::string> held) {
     ChainBook b;
     b.v = v;
     b.expiries = std::move(expiries);
     b.checked_ms = 5000;
-    for (const std::string& e : held) b.by_expiry[e] = ChainExpiryDoc{doc(R"({"e":")" + e + "\"}"), 4000, 3000};
+    for (const std::string& e : held)
+      b.by_expiry[e] = ChainExpiryDoc{doc(R"({"e":")" + e + "\"}"), 4000, 3000};
     return b;
   }
 };
 
 TEST_F(PushStoreTest, PathKeysAndChainBookPaths) {
-  EXPECT_EQ(push_path_strip("push:/chainbook?root=SPX&max_dte=45"), "/chainbook?root=SPX&max_dte=45");
+  EXPECT_EQ(push_path_strip("push:/chainbook?root=SPX&max_dte=45"),
+            "/chainbook?root=SPX&max_dte=45");
   EXPECT_EQ(push_path_strip("push:/edge/inputs"), "push:/edge/inputs");
   EXPECT_EQ(push_path_strip("/api/levels?symbol=SPX"), "/api/levels?symbol=SPX");
   EXPECT_TRUE(is_chain_push_path("push:/expiries?root=SPX"));
@@ -97,7 +104,8 @@ TEST_F(PushStoreTest, NothingIsServedBeforeHelloButStampsSurviveReconnects) {
   EXPECT_FALSE(push_doc_exists("/api/edge/climate"));  // the planner fetches it again
   // An update for an id subscribed to another key is ignored.
   push_store_subscribe("other", "/api/edge/daily");
-  EXPECT_EQ(push_store_apply_document({"other", "/api/edge/climate", 9, 1}, doc("{}"), 10, 0), PushChange::none);
+  EXPECT_EQ(push_store_apply_document({"other", "/api/edge/climate", 9, 1}, doc("{}"), 10, 0),
+            PushChange::none);
 }
 
 TEST_F(PushStoreTest, SmallDocumentsShowTheirConfirmationTime) {
@@ -106,10 +114,12 @@ TEST_F(PushStoreTest, SmallDocumentsShowTheirConfirmationTime) {
   push_store_hello();
   push_store_apply_document(header(key, 1, 1000), doc(R"({"as_of":"old","x":1})"), 65'536, 0);
   const uint64_t v0 = push_doc_version(key);
-  EXPECT_EQ(push_store_apply_same(header(key, 1, 2000), {}, 50, 1'000), PushChange::changed);  // first bump
+  EXPECT_EQ(push_store_apply_same(header(key, 1, 2000), {}, 50, 1'000),
+            PushChange::changed);  // first bump
   const uint64_t v1 = push_doc_version(key);
   EXPECT_NE(v1, v0);
-  EXPECT_EQ(push_store_apply_same(header(key, 1, 3000), {}, 50, 4'000), PushChange::none);  // 3 s later
+  EXPECT_EQ(push_store_apply_same(header(key, 1, 3000), {}, 50, 4'000),
+            PushChange::none);  // 3 s later
   EXPECT_EQ(push_doc_version(key), v1);
   EXPECT_EQ(push_store_apply_same(header(key, 1, 86'400'123), {}, 50, 11'000), PushChange::changed);
   SharedJson got = push_doc_get(key);
@@ -139,8 +149,10 @@ TEST_F(PushStoreTest, ErrorsAreNeverServed) {
 
 TEST_F(PushStoreTest, ChainBooksServeOnlyWhenComplete) {
   push_store_hello();
-  push_store_put_chain_book("/chainbook?root=SPX&max_dte=45", book(7, {"2026-01-16", "2026-01-23"}, {"2026-01-16", "2026-01-23"}));
-  push_store_put_chain_book("/chainbook?root=QQQ", book(8, {"2026-01-16", "2026-01-23"}, {"2026-01-16"}));
+  push_store_put_chain_book("/chainbook?root=SPX&max_dte=45",
+                            book(7, {"2026-01-16", "2026-01-23"}, {"2026-01-16", "2026-01-23"}));
+  push_store_put_chain_book("/chainbook?root=QQQ",
+                            book(8, {"2026-01-16", "2026-01-23"}, {"2026-01-16"}));
   SharedJson b = push_doc_get("push:/chainbook?root=SPX&max_dte=45");
   ASSERT_TRUE(b);
   EXPECT_EQ(json::write(*b), R"({"book":true,"list":["2026-01-16","2026-01-23"],"ok":true,"v":7})");
@@ -148,7 +160,8 @@ TEST_F(PushStoreTest, ChainBooksServeOnlyWhenComplete) {
   SharedJson e = push_doc_get("push:/chain?root=SPX&expiry=2026-01-16");
   ASSERT_TRUE(e);
   EXPECT_EQ(json::write(*e), R"({"e":"2026-01-16"})");
-  EXPECT_EQ(push_doc_received("push:/chain?root=SPX&expiry=2026-01-16"), std::make_pair(true, int64_t{4000}));
+  EXPECT_EQ(push_doc_received("push:/chain?root=SPX&expiry=2026-01-16"),
+            std::make_pair(true, int64_t{4000}));
   EXPECT_FALSE(push_doc_get("push:/chain?root=spx&expiry=2026-01-16"));
   EXPECT_FALSE(push_doc_get("push:/chain?root=SPX&expiry=2026-01-16&product=x"));
   EXPECT_FALSE(push_doc_get("push:/chainbook?root=QQQ"));
@@ -197,7 +210,9 @@ TEST(CorePath, RevisionStampsFollowTheirData) {
   int64_t now = 1000;
   bool running = true;
   LocalRevisionSources s;
-  s.tape_revision = [&]() -> std::optional<uint64_t> { return running ? std::optional<uint64_t>(tape) : std::nullopt; };
+  s.tape_revision = [&]() -> std::optional<uint64_t> {
+    return running ? std::optional<uint64_t>(tape) : std::nullopt;
+  };
   s.ticker_revision = [&](std::string_view sym) -> std::optional<uint64_t> {
     return sym == "SPX" ? std::optional<uint64_t>(spx) : std::nullopt;
   };

@@ -22,7 +22,9 @@ bool symbol_char(char c) {
 }
 
 std::string_view trim_ws(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto ws = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && ws(s.front())) s.remove_prefix(1);
   while (!s.empty() && ws(s.back())) s.remove_suffix(1);
   return s;
@@ -43,9 +45,11 @@ std::string index_to_weekly(const std::string& s) {
   return s;
 }
 
-std::string first_string(const boost::json::object& o, std::initializer_list<std::string_view> keys) {
+std::string first_string(const boost::json::object& o,
+                         std::initializer_list<std::string_view> keys) {
   for (std::string_view k : keys) {
-    if (const boost::json::value* v = o.if_contains(k)) return v->is_string() ? std::string(v->get_string()) : "";
+    if (const boost::json::value* v = o.if_contains(k))
+      return v->is_string() ? std::string(v->get_string()) : "";
   }
   return "";
 }
@@ -83,11 +87,14 @@ std::vector<std::string> parse_underlyings(std::string_view text) {
   size_t i = 0;
   while (i <= text.size()) {
     const size_t end = text.find_first_of(", ;", i);
-    std::string_view piece = stable_chain_detail::trim_ws(text.substr(i, end == std::string_view::npos ? end : end - i));
+    std::string_view piece =
+        stable_chain_detail::trim_ws(text.substr(i, end == std::string_view::npos ? end : end - i));
     std::string s;
     for (char c : piece) s.push_back(stable_chain_detail::upper_ascii(c));
-    const bool ok = !s.empty() && s.size() <= 12 && std::all_of(s.begin(), s.end(), stable_chain_detail::symbol_char);
-    if (ok && std::find(out.begin(), out.end(), s) == out.end() && out.size() < 8) out.push_back(std::move(s));
+    const bool ok = !s.empty() && s.size() <= 12 &&
+                    std::all_of(s.begin(), s.end(), stable_chain_detail::symbol_char);
+    if (ok && std::find(out.begin(), out.end(), s) == out.end() && out.size() < 8)
+      out.push_back(std::move(s));
     if (end == std::string_view::npos) break;
     i = end + 1;
   }
@@ -99,8 +106,8 @@ std::string encode_query_value(std::string_view text) {
   std::string out;
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                      c == '.' || c == '_';
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_';
     if (keep) {
       out.push_back(ch);
     } else {
@@ -115,8 +122,8 @@ std::string encode_query_value(std::string_view text) {
 std::string underlyings_field_text(std::string_view typed) {
   std::string out;
   for (char c : typed) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ' ' ||
-                      c == ',' || c == '.';
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == ' ' || c == ',' || c == '.';
     if (!keep) continue;
     out.push_back(stable_chain_detail::upper_ascii(c));
     if (out.size() == 80) break;
@@ -125,21 +132,29 @@ std::string underlyings_field_text(std::string_view typed) {
 }
 
 bool is_two_axis_tool(std::string_view id) {
-  return id == "flow-matrix" || id == "flow-heatmap" || id == "option-surface" || id == "detailed-options" ||
-         id == "volume-oi-spotgamma" || id == "vertical-spotgamma-oi";
+  return id == "flow-matrix" || id == "flow-heatmap" || id == "option-surface" ||
+         id == "detailed-options" || id == "volume-oi-spotgamma" || id == "vertical-spotgamma-oi";
 }
 
-std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool, const Choice& c) {
+std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool,
+                                                                      const Choice& c) {
   const std::string& e = c.expiry;
   const std::string& s = c.strikes;
   if (tool == "flow-matrix") return {{"dte", e == "nearest" ? "weekly" : e}, {"strikes", s}};
   const std::string range_wide = e == "all" ? "3-months" : e == "monthly" ? "monthly" : "weekly";
   if (tool == "flow-heatmap")
-    return {{"range", range_wide}, {"depth", s == "10" ? "10" : s == "40" ? "50" : s == "all" ? "100" : "20"}};
+    return {{"range", range_wide},
+            {"depth", s == "10"    ? "10"
+                      : s == "40"  ? "50"
+                      : s == "all" ? "100"
+                                   : "20"}};
   if (tool == "option-surface")
     return {{"range", range_wide}, {"strikes", s == "40" ? "40" : s == "all" ? "150" : "20"}};
-  if (tool == "detailed-options" || tool == "volume-oi-spotgamma" || tool == "vertical-spotgamma-oi") {
-    const std::string range = (e == "all" || e == "monthly") ? "monthly" : e == "0dte" ? "0dte" : "weekly";
+  if (tool == "detailed-options" || tool == "volume-oi-spotgamma" ||
+      tool == "vertical-spotgamma-oi") {
+    const std::string range = (e == "all" || e == "monthly") ? "monthly"
+                              : e == "0dte"                  ? "0dte"
+                                                             : "weekly";
     return {{"range", range}, {"strikes", s == "40" ? "40" : s == "all" ? "60" : "20"}};
   }
   return {};
@@ -151,8 +166,10 @@ std::optional<StableRequest> stable_request_for(const Choice& choice) {
   const std::string& s = choice.strikes;
   const std::string strikes = (s == "10" || s == "20" || s == "40" || s == "all") ? s : "20";
   const std::string& e = choice.expiry;
-  const std::string expiry =
-      (e == "all" || e == "0dte" || e == "1dte" || e == "weekly" || e == "monthly" || e == "0dte,1dte") ? e : "weekly";
+  const std::string expiry = (e == "all" || e == "0dte" || e == "1dte" || e == "weekly" ||
+                              e == "monthly" || e == "0dte,1dte")
+                                 ? e
+                                 : "weekly";
   std::string joined;
   for (const std::string& u : list) {
     if (!joined.empty()) joined += ",";
@@ -165,11 +182,13 @@ std::optional<StableRequest> stable_request_for(const Choice& choice) {
   return r;
 }
 
-std::string contract_symbol(std::string_view root, int64_t epoch_day, bool put, uint32_t strike_milli) {
+std::string contract_symbol(std::string_view root, int64_t epoch_day, bool put,
+                            uint32_t strike_milli) {
   const CivilDate d = civil_from_days(epoch_day);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d%02d%02d%c%08u", static_cast<int>(((d.year % 100) + 100) % 100), d.month, d.day,
-                put ? 'P' : 'C', strike_milli);
+  std::snprintf(buf, sizeof buf, "%02d%02d%02d%c%08u",
+                static_cast<int>(((d.year % 100) + 100) % 100), d.month, d.day, put ? 'P' : 'C',
+                strike_milli);
   return std::string(root) + buf;
 }
 
@@ -198,8 +217,8 @@ void set_chain_ingest(ChainIngest ingest) {
   stable_chain_detail::ingest_slot() = std::move(ingest);
 }
 
-StableFetched parse_stable_answer(const boost::json::value& answer, const std::vector<std::string>& requested,
-                                  int64_t now_ms) {
+StableFetched parse_stable_answer(const boost::json::value& answer,
+                                  const std::vector<std::string>& requested, int64_t now_ms) {
   using namespace stable_chain_detail;
   StableFetched out;
   out.summary.fetched_at_ms = now_ms;
@@ -207,7 +226,8 @@ StableFetched parse_stable_answer(const boost::json::value& answer, const std::v
   const boost::json::object* top = answer.if_object();
   const boost::json::array* data = nullptr;
   if (top) {
-    if (const boost::json::value* d = top->if_contains("data"); d && d->is_array()) data = &d->get_array();
+    if (const boost::json::value* d = top->if_contains("data"); d && d->is_array())
+      data = &d->get_array();
   }
   if (data) {
     // Documents per underlying, in the order of their first row.
@@ -218,7 +238,8 @@ StableFetched parse_stable_answer(const boost::json::value& answer, const std::v
         if (requested.size() != 1) continue;
         u = requested[0];
       }
-      auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == u; });
+      auto it =
+          std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == u; });
       if (it == groups.end()) {
         groups.emplace_back(u, boost::json::array{});
         it = std::prev(groups.end());
@@ -238,7 +259,8 @@ StableFetched parse_stable_answer(const boost::json::value& answer, const std::v
       }
     }
     for (const boost::json::value& row : *data) {
-      const std::optional<double> strike = stable_json_first_key(row, {"Strike", "Strike Price", "strike"});
+      const std::optional<double> strike =
+          stable_json_first_key(row, {"Strike", "Strike Price", "strike"});
       if (!strike || !(*strike > 0)) continue;
       out.summary.rows += 1;
       const boost::json::object* o = row.if_object();
@@ -254,8 +276,10 @@ StableFetched parse_stable_answer(const boost::json::value& answer, const std::v
       }
       const std::string root = index_to_weekly(c);
       const std::string expiry = o ? first_string(*o, {"Expiry Date"}) : "";
-      const std::optional<int64_t> day = parse_date_epoch_day(std::string_view(expiry).substr(0, 10));
-      const std::optional<double> oi = stable_json_first_key(row, {"Open Interest", "open_interest", "OI", "OpenInterest"});
+      const std::optional<int64_t> day =
+          parse_date_epoch_day(std::string_view(expiry).substr(0, 10));
+      const std::optional<double> oi =
+          stable_json_first_key(row, {"Open Interest", "open_interest", "OI", "OpenInterest"});
       if (!day || *day < 0 || *day > 65535 || !oi || !(*oi > 0)) continue;
       const double milli = std::round(*strike * 1000.0);
       if (!(milli >= 1 && milli <= 4294967295.0)) continue;
@@ -265,7 +289,8 @@ StableFetched parse_stable_answer(const boost::json::value& answer, const std::v
     }
   }
   if (top) {
-    if (const boost::json::value* p = top->if_contains("partial"); p && p->is_bool()) out.summary.partial = p->get_bool();
+    if (const boost::json::value* p = top->if_contains("partial"); p && p->is_bool())
+      out.summary.partial = p->get_bool();
   }
   out.summary.contracts = out.open_interest.size();
   return out;

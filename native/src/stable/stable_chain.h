@@ -32,7 +32,8 @@ std::string underlyings_field_text(std::string_view typed);
 
 // The two axis parameters the choice gives a pane of a two-axis tool; empty
 // for any other tool.
-std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool_id, const Choice& choice);
+std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool_id,
+                                                                      const Choice& choice);
 bool is_two_axis_tool(std::string_view tool_id);
 
 // The request path of a choice, and its underlyings; none when no underlying
@@ -46,11 +47,13 @@ std::optional<StableRequest> stable_request_for(const Choice& choice);
 // ---- the fetch ----
 
 // root + yymmdd + C/P + strike x1000 in at least 8 digits.
-std::string contract_symbol(std::string_view root, int64_t epoch_day, bool put, uint32_t strike_milli);
+std::string contract_symbol(std::string_view root, int64_t epoch_day, bool put,
+                            uint32_t strike_milli);
 
 // The first key of `keys` that holds a number, or a text that reads as one
 // once "," are removed and it is trimmed.
-std::optional<double> stable_json_first_key(const boost::json::value& row, std::initializer_list<std::string_view> keys);
+std::optional<double> stable_json_first_key(const boost::json::value& row,
+                                            std::initializer_list<std::string_view> keys);
 
 struct ChainSummary {
   std::vector<std::pair<std::string, uint64_t>> per_underlying;
@@ -69,13 +72,14 @@ struct StableFetched {
 
 // Where each underlying's rows go (the per-underlying chain store installs
 // it): canonical ticker and a copy of the answer holding only its rows.
-using ChainIngest = std::function<void(const std::string& ticker, const boost::json::value& document)>;
+using ChainIngest =
+    std::function<void(const std::string& ticker, const boost::json::value& document)>;
 void set_chain_ingest(ChainIngest ingest);
 
 // The platform answer turned into the summary and map; `now_ms` is the time
 // the answer arrived.
-StableFetched parse_stable_answer(const boost::json::value& answer, const std::vector<std::string>& requested,
-                                  int64_t now_ms);
+StableFetched parse_stable_answer(const boost::json::value& answer,
+                                  const std::vector<std::string>& requested, int64_t now_ms);
 
 // platform_fetch of the path, then parse_stable_answer. Errors are the
 // platform client's texts ("401" among them). Blocking.

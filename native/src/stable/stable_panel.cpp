@@ -74,18 +74,19 @@ std::optional<Task> chain_setup_request(App& app) {
   app.stable_fetching = true;
   app.stable_status.clear();
   const uint64_t id = stable_panel_detail::next_id().fetch_add(1);
-  return job_task([id, token = app.access_token, path = req->path, list = req->underlyings]() -> Message {
-    Result<StableFetched> r = fail(std::string(kInternalError));
-    try {
-      r = stable_chain_fetch(token, path, list);
-    } catch (...) {
-    }
-    {
-      std::lock_guard lock(stable_panel_detail::results_mutex());
-      stable_panel_detail::results().insert_or_assign(id, std::move(r));
-    }
-    return msg::StableChain{std::string(stable_verb::fetched), std::to_string(id)};
-  });
+  return job_task(
+      [id, token = app.access_token, path = req->path, list = req->underlyings]() -> Message {
+        Result<StableFetched> r = fail(std::string(kInternalError));
+        try {
+          r = stable_chain_fetch(token, path, list);
+        } catch (...) {
+        }
+        {
+          std::lock_guard lock(stable_panel_detail::results_mutex());
+          stable_panel_detail::results().insert_or_assign(id, std::move(r));
+        }
+        return msg::StableChain{std::string(stable_verb::fetched), std::to_string(id)};
+      });
 }
 
 Task handle_stable_message(App& app, const msg::StableChain& m) {
@@ -98,7 +99,8 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
     choice.strikes = m.argument;
   } else if (m.verb == stable_verb::every) {
     uint32_t secs = 0;
-    const auto [ptr, ec] = std::from_chars(m.argument.data(), m.argument.data() + m.argument.size(), secs);
+    const auto [ptr, ec] =
+        std::from_chars(m.argument.data(), m.argument.data() + m.argument.size(), secs);
     if (ec == std::errc() && ptr == m.argument.data() + m.argument.size()) choice.every = secs;
   } else if (m.verb == stable_verb::fetched) {
     stable_panel_detail::handle_fetched(app, m.argument);
@@ -106,7 +108,8 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
     const std::vector<std::string> list = parse_underlyings(choice.underlyings);
     for (auto& [wid, window] : app.windows) {
       for (auto& [pid, pane] : window.panes) {
-        if (!pane.tool || !is_two_axis_tool(pane.tool->id()) || pane.params.contains("_own")) continue;
+        if (!pane.tool || !is_two_axis_tool(pane.tool->id()) || pane.params.contains("_own"))
+          continue;
         for (auto& [k, v] : chain_choice_options(pane.tool->id(), choice)) pane.params[k] = v;
         if (!list.empty() && std::find(list.begin(), list.end(), pane.symbol) == list.end()) {
           pane.symbol = list.front();
@@ -124,7 +127,8 @@ std::optional<Task> stable_auto_refresh(App& app, int64_t now_secs) {
   const std::optional<ChainSummary>& last = stable_last();
   const uint32_t every = app.saved.chain.every;
   if (every == 0 || app.stable_fetching || !last) return std::nullopt;
-  if (now_secs * 1000 - last->fetched_at_ms < static_cast<int64_t>(every) * 1000) return std::nullopt;
+  if (now_secs * 1000 - last->fetched_at_ms < static_cast<int64_t>(every) * 1000)
+    return std::nullopt;
   return chain_setup_request(app);
 }
 
