@@ -34,7 +34,6 @@ std::atomic<uint64_t>& tick_ms() {
   return t;
 }
 
-std::optional<std::string> followed_key;  // main thread only
 
 uint64_t refresh_ms_of(std::string_view path) {
   return hooks().local_request_refresh_ms ? hooks().local_request_refresh_ms(path) : 1000;
