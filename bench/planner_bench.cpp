@@ -9,11 +9,12 @@
 #include "native/src/main/app.h"
 #include "native/src/main/app_clock.h"
 #include "native/src/planner/read_planner.h"
+#include "native/src/planner/test_tool.h"
 #include "platform/clock.h"
 
 namespace {
 
-const kova::ToolInfo kTools[] = {
+const kova::TestTool kTools[] = {
     {"gamma-levels", "gamma", "Gamma Levels", true},
     {"options-flow", "flow", "Options Flow", true},
     {"flow-matrix", "flow", "Flow Matrix", true},
@@ -21,7 +22,7 @@ const kova::ToolInfo kTools[] = {
 };
 
 std::vector<kova::ReadRequest> three_reads(const kova::ToolRef& tool, const kova::ReadParams& p,
-                                           const std::map<kova::ReadKey, kova::ReadEntry>&) {
+                                           const kova::ResponseCache&) {
   const std::string sym(p.symbol);
   return {{"/api/levels?symbol=" + sym + "&tool=" + std::string(tool.id()), 60},
           {"core:pace?symbol=" + sym, 1},
@@ -55,7 +56,7 @@ void settle(kova::App& app) {
   (void)kova::read_planner_run(app);
   for (auto& [key, e] : app.response_cache) {
     e.in_flight = false;
-    e.answered_at = kova::app_now();
+    e.received = kova::mono_at(kova::app_now());
   }
 }
 

@@ -104,7 +104,7 @@ Task handle_refresh_done(App& app, msg::RefreshDone done) {
   app.refreshing = false;
   if (auto* s = std::get_if<SavedSession>(&done.result)) {
     apply_session(app, *s);
-    for (auto& [key, entry] : app.response_cache) entry.answered_at.reset();
+    for (auto& [key, entry] : app.response_cache) entry.received.reset();
     return read_planner_run(app);
   }
   const auto& failure = std::get<msg::RefreshDone::Failure>(done.result);

@@ -16,7 +16,6 @@ inline constexpr std::string_view kSessionEndedEn = "Your session has ended. Sig
 inline constexpr std::string_view kSessionEndedAr = "انتهت الجلسة. سجّل الدخول من جديد.";
 inline constexpr std::string_view kFormIncompleteEn = "Enter your email and password.";
 inline constexpr std::string_view kFormIncompleteAr = "أدخل البريد الإلكتروني وكلمة المرور.";
-inline constexpr std::string_view kRenewingSession = "Renewing the session…";
 inline constexpr std::string_view kWriteNeedsRenewal =
     "Your session needs renewing. Nothing was sent; try again in a moment.";
 

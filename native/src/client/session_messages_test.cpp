@@ -124,7 +124,7 @@ TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) 
 
 TEST_F(SessionMessagesTest, PassingRenewalFailureKeepsTheSessionAndSuccessMakesReadsDue) {
   sign_in_directly();
-  app_.response_cache[ReadKey{"t", "/api/x"}].answered_at = 5;
+  app_.response_cache[ReadKey{"t", "/api/x"}].received = mono_at(5);
   fakes().account().route("POST", kAuth + "/auth/refresh", Reply::json(500, "{}"));
   Message failed = run_only_job(start_renewal(app_));
   EXPECT_TRUE(start_renewal(app_).empty());  // one at a time
@@ -202,7 +202,7 @@ TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   auto model = PaneModel::of(std::make_shared<const int>(1));
   handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, model});
   EXPECT_FALSE(e.in_flight);
-  EXPECT_EQ(e.answer_revision, 1u);
+  EXPECT_EQ(e.answers_count, 1u);
   EXPECT_EQ(app.tick_deadline.next, app_now() + 900);
   clock.advance_ms(100);
   handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, std::string("broken")});

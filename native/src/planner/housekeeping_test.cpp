@@ -4,12 +4,13 @@
 
 #include "core/base/base64.h"
 #include "native/src/main/app_clock.h"
+#include "native/src/planner/test_tool.h"
 #include "native/src/planner/read_planner.h"
 
 namespace kova {
 namespace {
 
-const ToolInfo kTool{"gamma-levels", "gamma", "Gamma Levels", true};
+const TestTool kTool{"gamma-levels", "gamma", "Gamma Levels", true};
 
 class UpkeepTest : public ::testing::Test {
  protected:
@@ -17,7 +18,7 @@ class UpkeepTest : public ::testing::Test {
     set_app_clock(&clock_);
     ReadPlannerHooks rh;
     rh.reads_with_answers = [](const ToolRef&, const ReadParams&,
-                               const std::map<ReadKey, ReadEntry>&) {
+                               const ResponseCache&) {
       return std::vector<ReadRequest>{{"/api/levels", 60}};
     };
     set_read_planner_hooks(rh);

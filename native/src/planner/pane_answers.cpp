@@ -81,25 +81,16 @@ Task handle_pane_answer(App& app, msg::PaneAnswer answer) {
   const ReadKey key{answer.tool, answer.path};
   Task renewal;
   bool stored = false;
-  if (auto it = app.response_cache.find(key); it != app.response_cache.end()) {
-    ReadEntry& e = it->second;
-    e.in_flight = false;
-    e.answered_at = now;
-    if (model) {
-      e.model = *model;
-      e.error.reset();
-      e.answer_revision += 1;
+  const StoreOutcome outcome =
+      cache_store_result(app.response_cache, key, std::move(answer.answer), mono_at(now));
+  if (outcome == StoreOutcome::SessionExpired) {
+    renewal = renewal_after_refused_token(app);
+  } else if (outcome == StoreOutcome::Stored) {
+    const ReadEntry& e = app.response_cache.find(key)->second;
+    if (!e.error && e.model) {
       stored = true;
-      if (h.store_answer_for_agents) h.store_answer_for_agents(key, *model);
+      if (h.store_answer_for_agents) h.store_answer_for_agents(key, *e.model);
       if (h.refill_backlog) h.refill_backlog(app, key);
-    } else {
-      const std::string& text = std::get<std::string>(answer.answer);
-      if (text == "401") {
-        e.error = std::string(kRenewingSession);
-        renewal = renewal_after_refused_token(app);
-      } else {
-        e.error = text;
-      }
     }
   }
   if ((!core || quote_resync_now(now)) && h.quote_and_live_resync) h.quote_and_live_resync(app);
@@ -111,11 +102,9 @@ Task handle_pane_answer(App& app, msg::PaneAnswer answer) {
 Task handle_frames_applied(App& app, msg::FramesApplied applied) {
   const PaneAnswerHooks h = pane_answers_detail::hooks();
   const ReadKey key{applied.tool, applied.path};
-  auto it = app.response_cache.find(key);
-  if (it != app.response_cache.end() && it->second.answer_revision == applied.revision &&
-      applied.model) {
-    it->second.model = *applied.model;
-    if (h.store_answer_for_agents) h.store_answer_for_agents(key, *applied.model);
+  const std::optional<PaneModel> merged = applied.model;
+  if (cache_store_merged(app.response_cache, key, applied.revision, applied.model)) {
+    if (h.store_answer_for_agents) h.store_answer_for_agents(key, *merged);
     pane_answers_detail::set_tick_deadline(app, app_now());
     app.frames_applied += 1;
   }

@@ -52,9 +52,9 @@ ModelOrError guarded(F&& body) {
   }
 }
 
-ModelOrError parse_doc(const ToolRef& tool, const std::string& path,
+ModelOrError parse_doc(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
                        const boost::json::value& doc) {
-  if (!hooks().parse_answer) return std::string(kInternalError);
+  if (!hooks().parse_answer) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
   Result<PaneModel> m = hooks().parse_answer(tool, path, doc);
   if (!m) return m.error().text;
   return *m;
@@ -70,16 +70,17 @@ bool age_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
   const uint64_t floor = playground ? 1 : 5;
   const uint64_t interval =
       e.error ? std::clamp<uint64_t>(read.refresh_secs, 5, 30) : std::max(floor, read.refresh_secs);
-  if (*e.answered_at > now) return false;
-  const uint64_t elapsed = static_cast<uint64_t>(now - *e.answered_at) / 1000;
+  const Instant at = instant_of(*e.received);
+  if (at > now) return false;
+  const uint64_t elapsed = static_cast<uint64_t>(now - at) / 1000;
   return elapsed >= interval;
 }
 
 bool general_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
   if (read.path.starts_with("live:") && e.model) return false;
-  if (!e.answered_at) return true;
+  if (!e.received) return true;
   if (read.path.starts_with("core:")) {
-    const Instant at = *e.answered_at;
+    const Instant at = instant_of(*e.received);
     if (now >= at && static_cast<uint64_t>(now - at) >= refresh_ms_of(read.path) &&
         local_request_revision(read.path) != e.source_stamp)
       return true;
@@ -107,8 +108,11 @@ uint64_t device_tick_ms() { return read_planner_detail::tick_ms().load(); }
 
 std::vector<PlannedRead> collect_pane_reads(const App& app) {
   std::vector<PlannedRead> out;
-  const auto& reads = read_planner_detail::hooks().reads_with_answers;
-  if (!reads) return out;
+  const auto& hook = read_planner_detail::hooks().reads_with_answers;
+  const auto reads = [&](const ToolRef& tool, const ReadParams& params, const ResponseCache& cache) {
+    if (hook) return hook(tool, params, cache);
+    return tool->reads_with_answers(params, Answers{tool.id(), &cache});
+  };
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
@@ -157,7 +161,7 @@ Message platform_read_job(const ToolRef& tool, const std::string& path, uint64_t
     if (!doc) return doc.error().text;
     if (hooks().store_for_agents) hooks().store_for_agents(path, **doc);
     if (hooks().parse_data_envelope) hooks().parse_data_envelope(path, **doc);
-    return parse_doc(tool, path, **doc);
+    return parse_doc(tool, path, refresh_secs, **doc);
   });
   return pane_answer(tool, path, refresh_secs, std::move(r));
 }
@@ -180,8 +184,8 @@ Task read_planner_run(App& app) {
         if (!pane.tool) continue;
         OpenPaneInfo info;
         info.tool_id = std::string(pane.tool->id());
-        info.title = pane.tool->info->title_en;
-        if (pane.tool->info->takes_symbol) info.symbol = pane.symbol;
+        info.title = std::string((*pane.tool)->title(false));
+        if ((*pane.tool)->takes_symbol()) info.symbol = pane.symbol;
         info.params.assign(pane.params.begin(), pane.params.end());
         info.window = number;
         panes.push_back(std::move(info));
@@ -197,7 +201,7 @@ Task read_planner_run(App& app) {
     std::vector<std::string> symbols;
     for (const auto& [wid, window] : app.windows) {
       for (const auto& [pid, pane] : window.panes) {
-        if (!pane.tool || !pane.tool->info->takes_symbol) continue;
+        if (!pane.tool || !(*pane.tool)->takes_symbol()) continue;
         std::string s = plain_symbol_of(pane.symbol);
         if (!s.empty()) symbols.push_back(std::move(s));
       }
@@ -219,7 +223,7 @@ Task read_planner_run(App& app) {
   tick_ms().store(tick);
   std::erase_if(app.response_cache, [&](const auto& kv) {
     return std::none_of(reads.begin(), reads.end(), [&](const PlannedRead& r) {
-      return r.tool.id() == kv.first.tool && r.path == kv.first.path;
+      return r.tool.id() == kv.first.tool_id && r.path == kv.first.path;
     });
   });
   if (h.prune_agent_answers) h.prune_agent_answers(app.response_cache);
@@ -234,9 +238,9 @@ Task read_planner_run(App& app) {
   // 8. Start them.
   Task out;
   for (const PlannedRead* r : due) {
-    ReadEntry& e = app.response_cache[ReadKey{std::string(r->tool.id()), r->path}];
-    if (e.in_flight) continue;
-    e.in_flight = true;
+    const ReadKey key{std::string(r->tool.id()), r->path};
+    if (!cache_begin_read(app.response_cache, key)) continue;
+    ReadEntry& e = app.response_cache.find(key)->second;
     const ToolRef tool = r->tool;
     const std::string path = r->path;
     const uint64_t secs = r->refresh_secs;
@@ -258,7 +262,7 @@ Task read_planner_run(App& app) {
       case ReadRoad::live:
         out.items.push_back(task::Job{[tool, path, secs] {
           return pane_answer(tool, path, secs,
-                             guarded([&] { return parse_doc(tool, path, boost::json::value()); }));
+                             guarded([&] { return parse_doc(tool, path, secs, boost::json::value()); }));
         }});
         break;
       case ReadRoad::levels:
@@ -285,7 +289,7 @@ Task read_planner_run(App& app) {
           return pane_answer(tool, path, secs, guarded([&] {
                                if (hooks().parse_data_envelope)
                                  hooks().parse_data_envelope(path, *pushed);
-                               return parse_doc(tool, path, *pushed);
+                               return parse_doc(tool, path, secs, *pushed);
                              }));
         }});
         break;

@@ -16,27 +16,17 @@
 
 #include "native/src/main/app.h"
 #include "native/src/main/task.h"
+#include "native/src/tool/tool.h"
 #include "platform/error.h"
 
 namespace kova {
 
-// One read a tool asks for: a path and its refresh interval in seconds.
-struct ReadRequest {
-  std::string path;
-  uint64_t refresh_secs = 0;
-};
-
-struct ReadParams {
-  std::string_view symbol;
-  const std::map<std::string, std::string>* params = nullptr;
-  bool arabic = false;
-};
-
 // What the planner needs of the tool framework and the device answerers.
-// Installed at start by their owners; a missing hook reads as "nothing".
+// Installed at start by their owners; a missing hook reads as "nothing",
+// except the reads and the parse, which then ask the tool itself.
 struct ReadPlannerHooks {
   std::function<std::vector<ReadRequest>(const ToolRef&, const ReadParams&,
-                                         const std::map<ReadKey, ReadEntry>&)>
+                                         const ResponseCache&)>
       reads_with_answers;
   // The tool's parse of an answer document (a null document for "live:").
   std::function<Result<PaneModel>(const ToolRef&, std::string_view path, const boost::json::value&)>
@@ -60,7 +50,7 @@ struct ReadPlannerHooks {
   // The agents' per-member platform-read cache, and their answer store
   // pruned to the keys still cached.
   std::function<void()> clear_agent_reads;
-  std::function<void(const std::map<ReadKey, ReadEntry>&)> prune_agent_answers;
+  std::function<void(const ResponseCache&)> prune_agent_answers;
 };
 void set_read_planner_hooks(ReadPlannerHooks hooks);
 
@@ -92,7 +82,6 @@ uint64_t device_tick_ms();
 Message platform_read_job(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
                           const std::string& access_token);
 
-inline constexpr std::string_view kInternalError = "Internal error.";
 inline constexpr std::string_view kWaitingForLiveFeed = "Waiting for the live feed…";
 
 }  // namespace kova

@@ -6,6 +6,7 @@
 
 #include "native/src/client/client_fixture.h"
 #include "native/src/main/app_clock.h"
+#include "native/src/planner/test_tool.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
@@ -13,12 +14,12 @@
 namespace kova {
 namespace {
 
-const ToolInfo kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
-const ToolInfo kFlow{"options-flow", "flow", "Options Flow", true};
+const TestTool kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
+const TestTool kFlow{"options-flow", "flow", "Options Flow", true};
 
 // A pane's reads: its "reads" parameter holds "path|secs;path|secs".
 std::vector<ReadRequest> reads_from_params(const ToolRef&, const ReadParams& p,
-                                           const std::map<ReadKey, ReadEntry>&) {
+                                           const ResponseCache&) {
   std::vector<ReadRequest> out;
   auto it = p.params->find("reads");
   if (it == p.params->end()) return out;
@@ -64,7 +65,7 @@ class ReadPlannerTest : public ::testing::Test {
     publish_shared_session("", std::nullopt, {});
   }
 
-  PaneId add_pane(WindowId w, const ToolInfo& tool, std::string symbol, std::string reads) {
+  PaneId add_pane(WindowId w, const TestTool& tool, std::string symbol, std::string reads) {
     DeskWindow& win = app_.windows[w];
     const PaneId id = win.panes.size() + 1;
     PaneState& p = win.panes[id];
@@ -85,14 +86,14 @@ class ReadPlannerTest : public ::testing::Test {
       auto it = app_.response_cache.find(ReadKey{a.tool, a.path});
       if (it == app_.response_cache.end()) continue;
       it->second.in_flight = false;
-      it->second.answered_at = app_now();
+      it->second.received = mono_at(app_now());
       it->second.error = error;
     }
     return t.items.size();
   }
 
-  ReadEntry& entry(const ToolInfo& tool, const std::string& path) {
-    return app_.response_cache[ReadKey{tool.id, path}];
+  ReadEntry& entry(const TestTool& tool, const std::string& path) {
+    return app_.response_cache[ReadKey{std::string(tool.id()), path}];
   }
 
   ManualClock clock_;

@@ -63,7 +63,9 @@ TEST(ShellWindow, WalksFromSignInToTheDesk) {
   ASSERT_TRUE(system) << system.error().text;
   ui::theme_for_look(ui::Look{});
   WalkApp app;
-  ui::Runner<ShellMsg> runner(**system, app);
+  // The screens are what is checked here; the software back-end draws them
+  // the same on every machine.
+  ui::Runner<ShellMsg> runner(**system, app, ui::Backend::Software);
   auto w = runner.open(ui::WindowSettings{"Kova Terminal", {1360, 860}, {}, {0, 0}, false, false});
   ASSERT_TRUE(w) << w.error().text;
   auto turn = [&] { runner.run_once(ui::Instant{}); };

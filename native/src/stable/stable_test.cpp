@@ -4,6 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/time/date_text.h"
+#include "native/src/planner/test_tool.h"
 #include "native/src/client/client_fixture.h"
 #include "native/src/stable/stable_chain.h"
 #include "native/src/stable/stable_panel.h"
@@ -138,8 +139,8 @@ class StablePanelTest : public client::ClientFixture {
   App app_;
 };
 
-const ToolInfo kHeatmap{"flow-heatmap", "flow", "Flow Heatmap", true};
-const ToolInfo kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
+const TestTool kHeatmap{"flow-heatmap", "flow", "Flow Heatmap", true};
+const TestTool kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
 
 TEST_F(StablePanelTest, FetchWritesPanesAndInstallsTheMap) {
   auto& win = app_.windows[1];
