@@ -5,7 +5,8 @@
 namespace kova::ui {
 
 namespace layer_detail {
-bool same_ref(const std::weak_ptr<const ShapedBuffer>& a, const std::weak_ptr<const ShapedBuffer>& b) {
+bool same_ref(const std::weak_ptr<const ShapedBuffer>& a,
+              const std::weak_ptr<const ShapedBuffer>& b) {
   return !a.owner_before(b) && !b.owner_before(a);
 }
 
@@ -23,26 +24,28 @@ bool text_equal(const TextItem& a, const TextItem& b) {
   if (auto* p = std::get_if<text_item::Paragraph>(&a)) {
     auto& q = std::get<text_item::Paragraph>(b);
     return layer_detail::same_ref(p->buffer, q.buffer) && p->min_bounds == q.min_bounds &&
-           p->horizontal == q.horizontal && p->vertical == q.vertical && p->position == q.position &&
-           p->color == q.color && p->clip == q.clip && p->transformation == q.transformation;
+           p->horizontal == q.horizontal && p->vertical == q.vertical &&
+           p->position == q.position && p->color == q.color && p->clip == q.clip &&
+           p->transformation == q.transformation;
   }
   if (auto* p = std::get_if<text_item::Cached>(&a)) {
     auto& q = std::get<text_item::Cached>(b);
-    return p->content == q.content && p->bounds == q.bounds && p->color == q.color && p->size == q.size &&
-           p->line_height == q.line_height && p->font == q.font && p->horizontal == q.horizontal &&
-           p->vertical == q.vertical && p->shaping == q.shaping && p->clip == q.clip;
+    return p->content == q.content && p->bounds == q.bounds && p->color == q.color &&
+           p->size == q.size && p->line_height == q.line_height && p->font == q.font &&
+           p->horizontal == q.horizontal && p->vertical == q.vertical && p->shaping == q.shaping &&
+           p->clip == q.clip;
   }
   auto& p = std::get<text_item::Raw>(a);
   auto& q = std::get<text_item::Raw>(b);
-  return layer_detail::same_ref(p.buffer, q.buffer) && p.position == q.position && p.color == q.color &&
-         p.clip == q.clip && p.transformation == q.transformation;
+  return layer_detail::same_ref(p.buffer, q.buffer) && p.position == q.position &&
+         p.color == q.color && p.clip == q.clip && p.transformation == q.transformation;
 }
 
 std::optional<Rectangle> text_visible_bounds(const TextItem& t) {
   if (auto* p = std::get_if<text_item::Paragraph>(&t)) {
     // The box is placed by alignment first, so the clip cuts the pixels where they land.
-    const Rectangle box = layer_detail::moved_by_alignment(Rectangle::at(p->position, p->min_bounds), p->horizontal,
-                                                          p->vertical);
+    const Rectangle box = layer_detail::moved_by_alignment(
+        Rectangle::at(p->position, p->min_bounds), p->horizontal, p->vertical);
     auto v = box.intersection(p->clip);
     if (!v) return std::nullopt;
     return p->transformation.apply(*v);

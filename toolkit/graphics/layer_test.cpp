@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/graphics/gpu_quads.h"
 #include "toolkit/graphics/renderer.h"
 #include "toolkit/text/paragraph.h"
 
@@ -38,7 +39,8 @@ TEST(LayerStack, SpareLayersAreReused) {
 TEST(Renderer, RecordsUnderTheCurrentTransformation) {
   Renderer r;
   r.with_translation({10, 20}, [](Renderer& rr) {
-    rr.fill_quad(Quad{{0, 0, 5, 5}, Border{kWhite, 2, Radius(3)}, Shadow{kBlack, {1, 1}, 4}}, kWhite);
+    rr.fill_quad(Quad{{0, 0, 5, 5}, Border{kWhite, 2, Radius(3)}, Shadow{kBlack, {1, 1}, 4}},
+                 kWhite);
   });
   const QuadEntry& q = r.layers().active_layers()[0].quads.at(0);
   EXPECT_EQ(q.quad.bounds, (Rectangle{10, 20, 5, 5}));
@@ -53,7 +55,8 @@ TEST(Renderer, RecordsUnderTheCurrentTransformation) {
   run.bounds = {50, 20};
   r.fill_text(run, {1, 1}, kWhite, {0, 0, 100, 100});
   r.end_transformation();
-  const auto& cached = std::get<text_item::Cached>(r.layers().active_layers()[0].text.at(0).items()[0]);
+  const auto& cached =
+      std::get<text_item::Cached>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_EQ(cached.size, 24);
   EXPECT_FLOAT_EQ(cached.line_height, 31.2f);
   EXPECT_EQ(cached.bounds, (Rectangle{2, 2, 100, 40}));
@@ -67,8 +70,31 @@ TEST(Renderer, ADroppedParagraphLeavesADeadReference) {
     Paragraph p = Paragraph::with_text(spec);
     r.fill_paragraph(p, {0, 0}, kWhite, {0, 0, 100, 100});
   }
-  const auto& item = std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
+  const auto& item =
+      std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_TRUE(item.buffer.expired());
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(GpuQuads, RunsKeepTheRecordedOrderAcrossBothLists) {
+  Layer l;
+  Gradient g;
+  g.add_stop(0, kWhite);
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{kWhite}});
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{g}});
+  l.quads.push_back({Quad{{0, 0, 10, 10}, {}, {}}, Background{g}});
+  const GpuQuadBatch b = gpu_quads(l);
+  EXPECT_EQ(b.runs, (std::vector<GpuQuadRun>{{GpuQuadKind::Solid, 1}, {GpuQuadKind::Gradient, 2}}));
+  EXPECT_EQ(b.gradients[0].offsets[1], to_half_float(2.0f));
+  EXPECT_EQ(to_half_float(1.0f), 0x3C00);
+  EXPECT_EQ(to_half_float(0.5f), 0x3800);
+  EXPECT_NEAR(srgb_to_linear(0.5f), 0.214f, 0.001f);
+  EXPECT_FLOAT_EQ(srgb_to_linear(0.02f), 0.02f / 12.92f);
 }
 
 }  // namespace

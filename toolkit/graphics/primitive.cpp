@@ -55,7 +55,9 @@ void Path::circle(Point c, float radius) {
 Rectangle visible_bounds(const Primitive& p) {
   struct V {
     Rectangle operator()(const primitive::Fill& f) const { return f.path.bounds(); }
-    Rectangle operator()(const primitive::Stroke& s) const { return s.path.bounds().expand(s.settings.width / 2); }
+    Rectangle operator()(const primitive::Stroke& s) const {
+      return s.path.bounds().expand(s.settings.width / 2);
+    }
     Rectangle operator()(const primitive::DrawImage& i) const { return i.bounds; }
     Rectangle operator()(const primitive::Mesh& m) const {
       if (m.vertices.empty()) return {};

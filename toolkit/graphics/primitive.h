@@ -16,8 +16,10 @@ namespace kova::ui {
 struct Radius {
   float top_left = 0, top_right = 0, bottom_right = 0, bottom_left = 0;
   Radius() = default;
-  Radius(float all) : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}  // NOLINT
-  Radius(float tl, float tr, float br, float bl) : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
+  Radius(float all)
+      : top_left(all), top_right(all), bottom_right(all), bottom_left(all) {}  // NOLINT
+  Radius(float tl, float tr, float br, float bl)
+      : top_left(tl), top_right(tr), bottom_right(br), bottom_left(bl) {}
   std::array<float, 4> as_array() const { return {top_left, top_right, bottom_right, bottom_left}; }
   friend bool operator==(const Radius&, const Radius&) = default;
 };
@@ -134,8 +136,18 @@ struct MeshVertex {
 };
 
 namespace primitive {
-struct Fill { Path path; PathStyle style; FillRule rule = FillRule::NonZero; friend bool operator==(const Fill&, const Fill&) = default; };
-struct Stroke { Path path; PathStyle style; StrokeSettings settings; friend bool operator==(const Stroke&, const Stroke&) = default; };
+struct Fill {
+  Path path;
+  PathStyle style;
+  FillRule rule = FillRule::NonZero;
+  friend bool operator==(const Fill&, const Fill&) = default;
+};
+struct Stroke {
+  Path path;
+  PathStyle style;
+  StrokeSettings settings;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
 struct DrawImage {
   std::shared_ptr<const Image> image;
   Rectangle bounds;
@@ -149,7 +161,8 @@ struct Mesh {
 };
 }  // namespace primitive
 
-using Primitive = std::variant<primitive::Fill, primitive::Stroke, primitive::DrawImage, primitive::Mesh>;
+using Primitive =
+    std::variant<primitive::Fill, primitive::Stroke, primitive::DrawImage, primitive::Mesh>;
 
 // Where a primitive lands before any transformation.
 Rectangle visible_bounds(const Primitive& p);

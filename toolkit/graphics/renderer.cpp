@@ -10,9 +10,16 @@ void Renderer::fill_quad(const Quad& quad, const Background& background) {
   stack_.current_layer().quads.push_back({q, background});
 }
 
-void Renderer::fill_paragraph(const Paragraph& paragraph, Point position, Color color, const Rectangle& clip) {
-  text_item::Paragraph item{paragraph.buffer_ref(), paragraph.min_bounds(), paragraph.horizontal_alignment(),
-                            paragraph.vertical_alignment(), position, color, clip, stack_.transformation()};
+void Renderer::fill_paragraph(const Paragraph& paragraph, Point position, Color color,
+                              const Rectangle& clip) {
+  text_item::Paragraph item{paragraph.buffer_ref(),
+                            paragraph.min_bounds(),
+                            paragraph.horizontal_alignment(),
+                            paragraph.vertical_alignment(),
+                            position,
+                            color,
+                            clip,
+                            stack_.transformation()};
   stack_.current_layer().text.push_back(LayerItem<TextItem>::live(std::move(item)));
 }
 
@@ -48,13 +55,39 @@ void Renderer::draw_group(std::vector<Primitive> primitives, const Rectangle& cl
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
-void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives, const Rectangle& clip_bounds) {
+void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives,
+                           const Rectangle& clip_bounds) {
   LayerItem<Primitive> item;
   item.kind = LayerItem<Primitive>::Kind::Cached;
   item.cached = std::move(primitives);
   item.clip_bounds = clip_bounds;
   item.transformation = stack_.transformation();
   stack_.current_layer().primitives.push_back(std::move(item));
+}
+
+void Renderer::draw_text_group(std::vector<TextItem> items, const Rectangle& clip_bounds) {
+  LayerItem<TextItem> item;
+  item.kind = LayerItem<TextItem>::Kind::Group;
+  item.group = std::move(items);
+  item.clip_bounds = clip_bounds;
+  item.transformation = stack_.transformation();
+  stack_.current_layer().text.push_back(std::move(item));
+}
+
+void Renderer::draw_text_cached(std::shared_ptr<const std::vector<TextItem>> items,
+                                const Rectangle& clip_bounds) {
+  LayerItem<TextItem> item;
+  item.kind = LayerItem<TextItem>::Kind::Cached;
+  item.cached = std::move(items);
+  item.clip_bounds = clip_bounds;
+  item.transformation = stack_.transformation();
+  stack_.current_layer().text.push_back(std::move(item));
+}
+
+void Renderer::fill_raw(std::weak_ptr<const ShapedBuffer> buffer, Point position, Color color,
+                        const Rectangle& clip) {
+  text_item::Raw item{std::move(buffer), position, color, clip, stack_.transformation()};
+  stack_.current_layer().text.push_back(LayerItem<TextItem>::live(std::move(item)));
 }
 
 }  // namespace kova::ui

@@ -20,7 +20,8 @@ TEST(Scene, MatchesTheReferenceImage) {
   ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
   SoftRenderer soft;
   SoftSurface surface(int(testing::kSceneSize.width), int(testing::kSceneSize.height));
-  surface.present(soft, Viewport{testing::kSceneSize, 1}, Color::hex(0x131722), r.layers().active_layers());
+  surface.present(soft, Viewport{testing::kSceneSize, 1}, Color::hex(0x131722),
+                  r.layers().active_layers());
 
   const auto path = testing::scene_reference_path();
   if (const char* u = std::getenv("KOVA_UPDATE_REFERENCE_IMAGES"); u && std::string(u) == "1") {
@@ -30,7 +31,8 @@ TEST(Scene, MatchesTheReferenceImage) {
   auto reference = read_png(path);
   ASSERT_TRUE(reference) << reference.error().text << " " << path;
   const size_t differing = count_differing_pixels(surface.buffer(), *reference, 8);
-  if (differing > 40) (void)write_png(std::filesystem::temp_directory_path() / "scene-actual.png", surface.buffer());
+  if (differing > 40)
+    (void)write_png(std::filesystem::temp_directory_path() / "scene-actual.png", surface.buffer());
   EXPECT_LE(differing, 40u);
 }
 

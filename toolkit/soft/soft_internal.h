@@ -50,6 +50,7 @@ class GlyphCache {
 
 // Draws one text item; `clip` is the layer's clip in physical pixels.
 void draw_text_item(PixelView pixels, const Rectangle& clip, float scale, const Transformation& t,
-                    const TextItem& item, GlyphCache& glyphs, TextCache& text_cache, SoftStats& stats);
+                    const TextItem& item, GlyphCache& glyphs, TextCache& text_cache,
+                    SoftStats& stats);
 
 }  // namespace kova::ui

@@ -21,7 +21,9 @@ namespace kova::ui {
 std::array<uint8_t, 4> PixelBuffer::rgba_at(int x, int y) const {
   const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
   const uint8_t a = uint8_t(p >> 24), r = uint8_t(p >> 16), g = uint8_t(p >> 8), b = uint8_t(p);
-  auto un = [a](uint8_t c) { return a == 0 ? uint8_t(0) : uint8_t(std::min(255, (c * 255 + a / 2) / a)); };
+  auto un = [a](uint8_t c) {
+    return a == 0 ? uint8_t(0) : uint8_t(std::min(255, (c * 255 + a / 2) / a));
+  };
   return {un(r), un(g), un(b), a};
 }
 
@@ -146,19 +148,27 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
   const Shadow& sh = q.shadow;
   const Rectangle P = q.bounds.scaled(s);
   const Rectangle sb =
-      Rectangle{q.bounds.x + sh.offset.x - sh.blur_radius, q.bounds.y + sh.offset.y - sh.blur_radius,
-                q.bounds.width + 2 * sh.blur_radius, q.bounds.height + 2 * sh.blur_radius}
+      Rectangle{q.bounds.x + sh.offset.x - sh.blur_radius,
+                q.bounds.y + sh.offset.y - sh.blur_radius, q.bounds.width + 2 * sh.blur_radius,
+                q.bounds.height + 2 * sh.blur_radius}
           .scaled(s);
   auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(v) : 0; };
   const int x0 = trunc_u(sb.x), y0 = trunc_u(sb.y), w = trunc_u(sb.width), h = trunc_u(sb.height);
   const float hw = P.width / 2, hh = P.height / 2;
-  if (w == 0 || h == 0 || !(hw > 0) || !(hh > 0) || !std::isfinite(hw) || !std::isfinite(hh)) return;
+  if (w == 0 || h == 0 || !(hw > 0) || !(hh > 0) || !std::isfinite(hw) || !std::isfinite(hh))
+    return;
   // Only the damaged part is touched: anything drawn beyond it would pile up on every redraw.
   if (!Rectangle{float(x0), float(y0), float(w), float(h)}.intersection(f.damage)) return;
 
   const Color c = substitute_color(sh.color);
   auto to8 = [](float v) { return uint32_t(std::clamp(v * 255.0f + 0.5f, 0.0f, 255.0f)); };
-  ShadowKey key{w, h, {}, sh.blur_radius * s, 0, 0, to8(c.r) << 24 | to8(c.g) << 16 | to8(c.b) << 8 | to8(c.a)};
+  ShadowKey key{w,
+                h,
+                {},
+                sh.blur_radius * s,
+                0,
+                0,
+                to8(c.r) << 24 | to8(c.g) << 16 | to8(c.b) << 8 | to8(c.a)};
   for (int i = 0; i < 4; ++i) key.radii[i] = fill_radii[size_t(i)] * s;
   const float ox = float(x0) - P.x - sh.offset.x * s, oy = float(y0) - P.y - sh.offset.y * s;
   key.fx = int(std::lround(ox * 64)), key.fy = int(std::lround(oy * 64));
@@ -174,12 +184,18 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
       auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
       for (int x = 0; x < w; ++x) {
         const float tx = float(x) + ox - hw, ty = float(y) + oy - hh;
-        const float rho = tx > 0 && ty > 0 ? key.radii[2] : tx > 0 ? key.radii[1] : ty > 0 ? key.radii[3] : key.radii[0];
-        const float dx = std::max(std::fabs(tx) - hw + rho, 0.0f), dy = std::max(std::fabs(ty) - hh + rho, 0.0f);
+        const float rho = tx > 0 && ty > 0 ? key.radii[2]
+                          : tx > 0         ? key.radii[1]
+                          : ty > 0         ? key.radii[3]
+                                           : key.radii[0];
+        const float dx = std::max(std::fabs(tx) - hw + rho, 0.0f),
+                    dy = std::max(std::fabs(ty) - hh + rho, 0.0f);
         const float dist = std::max(std::sqrt(dx * dx + dy * dy) - rho, 0.0f);
         const float alpha = std::clamp(1 - smoothstep(-blur, blur, dist), 0.0f, 1.0f);
         const uint32_t a = to8(c.a * alpha);
-        auto pm = [a](uint32_t ch) { return a == 255 ? ch : (ch * a + 128 + ((ch * a + 128) >> 8)) >> 8; };
+        auto pm = [a](uint32_t ch) {
+          return a == 255 ? ch : (ch * a + 128 + ((ch * a + 128) >> 8)) >> 8;
+        };
         row[x] = a << 24 | pm(to8(c.r)) << 16 | pm(to8(c.g)) << 8 | pm(to8(c.b));
       }
     }
@@ -223,10 +239,12 @@ void draw_quad(Frame& f, const QuadEntry& e) {
     cairo_fill(cr);
   } else {
     const Gradient& g = std::get<Gradient>(e.background);
-    const double rx = std::cos(g.angle - std::numbers::pi / 2), ry = std::sin(g.angle - std::numbers::pi / 2);
+    const double rx = std::cos(g.angle - std::numbers::pi / 2),
+                 ry = std::sin(g.angle - std::numbers::pi / 2);
     const double d = std::max(std::fabs(rx * b.width / 2), std::fabs(ry * b.height / 2));
     const Point mid = b.center();
-    cairo_pattern_t* p = cairo_pattern_create_linear(mid.x - rx * d, mid.y - ry * d, mid.x + rx * d, mid.y + ry * d);
+    cairo_pattern_t* p =
+        cairo_pattern_create_linear(mid.x - rx * d, mid.y - ry * d, mid.x + rx * d, mid.y + ry * d);
     add_stops(p, g.stops);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     cairo_set_source(cr, p);
@@ -268,18 +286,26 @@ void path_commands(cairo_t* cr, const Path& p) {
   for (const auto& c : p.commands) {
     const auto& pt = c.points;
     switch (c.kind) {
-      case PathCommand::Kind::MoveTo: cairo_move_to(cr, pt[0].x, pt[0].y); break;
-      case PathCommand::Kind::LineTo: cairo_line_to(cr, pt[0].x, pt[0].y); break;
+      case PathCommand::Kind::MoveTo:
+        cairo_move_to(cr, pt[0].x, pt[0].y);
+        break;
+      case PathCommand::Kind::LineTo:
+        cairo_line_to(cr, pt[0].x, pt[0].y);
+        break;
       case PathCommand::Kind::QuadTo: {
         double x0 = 0, y0 = 0;
         if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
         cairo_curve_to(cr, x0 + 2.0 / 3 * (pt[0].x - x0), y0 + 2.0 / 3 * (pt[0].y - y0),
-                       pt[1].x + 2.0 / 3 * (pt[0].x - pt[1].x), pt[1].y + 2.0 / 3 * (pt[0].y - pt[1].y), pt[1].x,
-                       pt[1].y);
+                       pt[1].x + 2.0 / 3 * (pt[0].x - pt[1].x),
+                       pt[1].y + 2.0 / 3 * (pt[0].y - pt[1].y), pt[1].x, pt[1].y);
         break;
       }
-      case PathCommand::Kind::CubicTo: cairo_curve_to(cr, pt[0].x, pt[0].y, pt[1].x, pt[1].y, pt[2].x, pt[2].y); break;
-      case PathCommand::Kind::Close: cairo_close_path(cr); break;
+      case PathCommand::Kind::CubicTo:
+        cairo_curve_to(cr, pt[0].x, pt[0].y, pt[1].x, pt[1].y, pt[2].x, pt[2].y);
+        break;
+      case PathCommand::Kind::Close:
+        cairo_close_path(cr);
+        break;
     }
   }
 }
@@ -311,7 +337,8 @@ cairo_surface_t* image_surface(Frame& f, const primitive::DrawImage& d) {
       const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
       const uint32_t a = p[3];
       auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-      reinterpret_cast<uint32_t*>(data + y * stride)[x] = a << 24 | pm(p[0]) << 16 | pm(p[1]) << 8 | pm(p[2]);
+      reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+          a << 24 | pm(p[0]) << 16 | pm(p[1]) << 8 | pm(p[2]);
     }
   cairo_surface_mark_dirty(s);
   slot = {d.image, s};
@@ -327,7 +354,8 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   apply_transformation(cr, t);
   if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
     path_commands(cr, fill->path);
-    cairo_set_fill_rule(cr, fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(
+        cr, fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     set_style(cr, fill->style);
     cairo_fill(cr);
   } else if (auto* st = std::get_if<primitive::Stroke>(&prim)) {
@@ -377,13 +405,13 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
 
 }  // namespace soft_detail
 
-void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage, Color background,
-                              std::span<const Layer> layers) {
+void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage,
+                              Color background, std::span<const Layer> layers) {
   using namespace soft_detail;  // NOLINT: local
   stats_ = {};
   impl_->frame++;
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data, CAIRO_FORMAT_ARGB32, pixels.width,
-                                                                 pixels.height, pixels.stride);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      pixels.data, CAIRO_FORMAT_ARGB32, pixels.width, pixels.height, pixels.stride);
   cairo_t* cr = cairo_create(surface);
   const Transformation S = Transformation::scale(scale);
   Frame f{cr, surface, pixels, scale, *impl_, stats_, {}, {}};
@@ -419,9 +447,19 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
       }
       if (!layer.text.empty()) {
         cairo_surface_flush(surface);
-        for (const auto& item : layer.text)
-          for (const TextItem& t : item.items()) draw_text_item(f.pixels, f.clip, scale, S * item.transformation, t,
-                                                                impl_->glyphs, impl_->text_cache, stats_);
+        for (const auto& item : layer.text) {
+          Rectangle text_clip = f.clip;
+          if (item.kind !=
+              LayerItem<TextItem>::Kind::Live) {  // a canvas's labels stay inside the canvas
+            auto cut =
+                item.transformation.apply(item.clip_bounds).scaled(scale).intersection(f.clip);
+            if (!cut) continue;
+            text_clip = *cut;
+          }
+          for (const TextItem& t : item.items())
+            draw_text_item(f.pixels, text_clip, scale, S * item.transformation, t, impl_->glyphs,
+                           impl_->text_cache, stats_);
+        }
         cairo_surface_mark_dirty(surface);
       }
     }

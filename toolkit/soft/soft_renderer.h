@@ -49,8 +49,8 @@ class SoftRenderer {
 
   // Draws the layers into the damaged parts (logical pixels) of the buffer; the
   // background replaces what was there. Trims the text and glyph caches after.
-  void draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage, Color background,
-                  std::span<const Layer> layers);
+  void draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage,
+                  Color background, std::span<const Layer> layers);
 
   const SoftStats& stats() const { return stats_; }
   size_t glyph_cache_size() const;

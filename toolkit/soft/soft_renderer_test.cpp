@@ -92,7 +92,8 @@ TEST(SoftRenderer, SubstitutionAppliesToEveryColourDrawn) {
 TEST(SoftRenderer, BordersTakeTheSimpleOrTheMaskedPath) {
   for (float radius : {1.0f, 10.0f}) {
     Scene s(60, 60);
-    s.recorder.fill_quad(quad({10, 10, 40, 40}, radius, 4, Color::rgb8(255, 0, 0)), Color::rgb8(0, 255, 0));
+    s.recorder.fill_quad(quad({10, 10, 40, 40}, radius, 4, Color::rgb8(255, 0, 0)),
+                         Color::rgb8(0, 255, 0));
     s.draw();
     EXPECT_EQ(s.at(30, 11), (Rgba{255, 0, 0, 255})) << radius;  // top border
     EXPECT_EQ(s.at(30, 30), (Rgba{0, 255, 0, 255})) << radius;  // fill
@@ -132,7 +133,8 @@ TEST(SoftRenderer, PrimitiveGroupsAreClippedToTheirCanvas) {
   Scene s(60, 60);
   Path p;
   p.rectangle({0, 0, 60, 60});
-  s.recorder.draw_group({primitive::Fill{p, Color::rgb8(255, 255, 0), FillRule::NonZero}}, {10, 10, 20, 20});
+  s.recorder.draw_group({primitive::Fill{p, Color::rgb8(255, 255, 0), FillRule::NonZero}},
+                        {10, 10, 20, 20});
   s.draw();
   EXPECT_EQ(s.at(15, 15), (Rgba{255, 255, 0, 255}));
   EXPECT_EQ(s.at(35, 35), (Rgba{0, 0, 0, 255}));
@@ -222,10 +224,41 @@ TEST(SoftText, RightAlignedParagraphEndsAtItsPositionAndItsClipCutsIt) {
 
 TEST(SoftText, ArabicAndMixedTextDraw) {
   Scene s(300, 40);
-  s.recorder.fill_text(run_of("\u0645\u0631\u062D\u0628\u0627 123"), {0, 0}, kWhite, {0, 0, 300, 40});
+  s.recorder.fill_text(run_of("\u0645\u0631\u062D\u0628\u0627 123"), {0, 0}, kWhite,
+                       {0, 0, 300, 40});
   s.draw();
   EXPECT_GT(lit_columns(s, 0, 300, 0, 40), 20);
   EXPECT_GT(s.soft.stats().glyphs, 5u);
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(SoftText, CanvasLabelsStayInsideTheirCanvas) {
+  text_item::Cached label;
+  label.content = "WWWWWWWW";
+  label.bounds = {0, 0, 200, 30};
+  label.color = kWhite;
+  label.size = 20;
+  label.line_height = 26;
+  label.font = Font::with_name("Inter");
+  label.clip = {0, 0, 200, 40};
+  Renderer r;
+  r.draw_text_group({label}, {0, 0, 40, 40});
+  SoftRenderer soft;
+  PixelBuffer px;
+  px.resize(200, 40);
+  const Rectangle all{0, 0, 200, 40};
+  soft.draw_frame(px.view(), 1, std::span(&all, 1), kBlack, r.layers().active_layers());
+  int lit_inside = 0, lit_outside = 0;
+  for (int x = 0; x < 200; ++x)
+    for (int y = 0; y < 40; ++y)
+      if (px.rgba_at(x, y)[0] > 60) (x < 40 ? lit_inside : lit_outside)++;
+  EXPECT_GT(lit_inside, 20);
+  EXPECT_EQ(lit_outside, 0);
 }
 
 }  // namespace

@@ -13,11 +13,15 @@ namespace soft_text_detail {
 
 uint32_t channel8(float v) { return uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
 
-uint32_t premultiply(uint32_t c, uint32_t a) { return a == 255 ? c : (c * a + 128 + ((c * a + 128) >> 8)) >> 8; }
+uint32_t premultiply(uint32_t c, uint32_t a) {
+  return a == 255 ? c : (c * a + 128 + ((c * a + 128) >> 8)) >> 8;
+}
 
 // Source-over of a premultiplied glyph image at (x, y), cut to `clip`.
-void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity, const Rectangle& clip) {
-  const int cx0 = std::max(0, int(std::lround(clip.x))), cy0 = std::max(0, int(std::lround(clip.y)));
+void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity,
+           const Rectangle& clip) {
+  const int cx0 = std::max(0, int(std::lround(clip.x))),
+            cy0 = std::max(0, int(std::lround(clip.y)));
   const int cx1 = std::min(px.width, int(std::lround(clip.right())));
   const int cy1 = std::min(px.height, int(std::lround(clip.bottom())));
   const int x0 = std::max(x, cx0), x1 = std::min(x + g.width, cx1);
@@ -57,8 +61,9 @@ Rectangle aligned(Rectangle b, Horizontal h, Vertical v) {
   return b;
 }
 
-void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color color, Horizontal h, Vertical v,
-                 const Rectangle& clip, const Transformation& t, GlyphCache& glyphs, SoftStats& stats) {
+void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color color, Horizontal h,
+                 Vertical v, const Rectangle& clip, const Transformation& t, GlyphCache& glyphs,
+                 SoftStats& stats) {
   const Color c = substitute_color(color);
   const Rectangle b = aligned(t.apply(bounds), h, v);
   const float s = t.scale_factor();
@@ -74,8 +79,8 @@ void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color 
       const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
       const int ix = int(fx), iy = int(std::lround(gy));
       // Skip glyphs wholly outside the clip before rasterising them.
-      if (ix > clip.right() + 1 || ix + pixel_size * 2 < clip.x || iy - pixel_size * 1.5f > clip.bottom() ||
-          iy + pixel_size < clip.y)
+      if (ix > clip.right() + 1 || ix + pixel_size * 2 < clip.x ||
+          iy - pixel_size * 1.5f > clip.bottom() || iy + pixel_size < clip.y)
         continue;
       const GlyphKey key{g.face, bin, g.glyph_id, std::bit_cast<uint32_t>(pixel_size),
                          channel8(c.r) << 16 | channel8(c.g) << 8 | channel8(c.b)};
@@ -89,27 +94,32 @@ void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color 
 
 }  // namespace soft_text_detail
 
-const GlyphEntry* GlyphCache::get(const GlyphKey& key, float pixel_size, Color color, SoftStats& stats) {
+const GlyphEntry* GlyphCache::get(const GlyphKey& key, float pixel_size, Color color,
+                                  SoftStats& stats) {
   recently_used_.insert(key);
   auto [it, fresh] = entries_.try_emplace(key);
   if (fresh) {
     stats.glyph_rasterised++;
-    auto img = FontSystem::instance().rasterize(key.face, key.glyph, pixel_size, float(key.subpixel) / 4.0f);
+    auto img = FontSystem::instance().rasterize(key.face, key.glyph, pixel_size,
+                                                float(key.subpixel) / 4.0f);
     if (img && img->width > 0 && img->height > 0) {
       GlyphEntry e;
       e.left = img->left, e.top = img->top, e.width = img->width, e.height = img->height;
       e.pixels.resize(size_t(e.width) * size_t(e.height));
       using soft_text_detail::premultiply;
-      const uint32_t r = soft_text_detail::channel8(color.r), g = soft_text_detail::channel8(color.g),
+      const uint32_t r = soft_text_detail::channel8(color.r),
+                     g = soft_text_detail::channel8(color.g),
                      b = soft_text_detail::channel8(color.b);
       for (size_t i = 0; i < e.pixels.size(); ++i) {
         if (img->format == GlyphImage::Format::Coverage) {
           const uint32_t a = img->pixels[i];
-          e.pixels[i] = a << 24 | premultiply(r, a) << 16 | premultiply(g, a) << 8 | premultiply(b, a);
+          e.pixels[i] =
+              a << 24 | premultiply(r, a) << 16 | premultiply(g, a) << 8 | premultiply(b, a);
         } else {
           const uint8_t* p = &img->pixels[i * 4];
           const uint32_t a = p[3];
-          e.pixels[i] = a << 24 | premultiply(p[0], a) << 16 | premultiply(p[1], a) << 8 | premultiply(p[2], a);
+          e.pixels[i] = a << 24 | premultiply(p[0], a) << 16 | premultiply(p[1], a) << 8 |
+                        premultiply(p[2], a);
         }
       }
       it->second = std::move(e);
@@ -129,8 +139,9 @@ void GlyphCache::trim() {
   }
 }
 
-void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Transformation& t, const TextItem& item,
-                    GlyphCache& glyphs, TextCache& text_cache, SoftStats& stats) {
+void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Transformation& t,
+                    const TextItem& item, GlyphCache& glyphs, TextCache& text_cache,
+                    SoftStats& stats) {
   using namespace soft_text_detail;  // NOLINT: local
   (void)scale;
   auto& fs = FontSystem::instance();
@@ -138,15 +149,16 @@ void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Tran
     auto buf = p->buffer.lock();
     if (!buf) return;
     const Transformation tt = t * p->transformation;
-    const Rectangle phys = aligned(tt.apply(Rectangle::at(p->position, p->min_bounds)), p->horizontal, p->vertical);
+    const Rectangle phys =
+        aligned(tt.apply(Rectangle::at(p->position, p->min_bounds)), p->horizontal, p->vertical);
     if (!phys.intersection(clip)) return;
     // The paragraph's own clip is honoured by cutting the blend rectangle.
     auto visible = tt.apply(p->clip).intersection(clip);
     if (!visible) return;
     stats.text_items++;
     std::unique_lock lk(fs.lock());
-    draw_buffer(px, *buf, Rectangle::at(p->position, p->min_bounds), p->color, p->horizontal, p->vertical, *visible,
-                tt, glyphs, stats);
+    draw_buffer(px, *buf, Rectangle::at(p->position, p->min_bounds), p->color, p->horizontal,
+                p->vertical, *visible, tt, glyphs, stats);
   } else if (auto* c = std::get_if<text_item::Cached>(&item)) {
     const Rectangle phys = aligned(t.apply(c->bounds), c->horizontal, c->vertical);
     auto visible = t.apply(c->clip).intersection(clip);
@@ -155,8 +167,8 @@ void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Tran
     std::unique_lock lk(fs.lock());
     TextCacheKey key{c->content, c->size, c->line_height, c->font, c->bounds.size(), c->shaping};
     const TextCacheEntry* e = text_cache.allocate(key).second;
-    draw_buffer(px, *e->buffer, Rectangle::at(c->bounds.position(), e->min_bounds), c->color, c->horizontal,
-                c->vertical, *visible, t, glyphs, stats);
+    draw_buffer(px, *e->buffer, Rectangle::at(c->bounds.position(), e->min_bounds), c->color,
+                c->horizontal, c->vertical, *visible, t, glyphs, stats);
   } else if (auto* r = std::get_if<text_item::Raw>(&item)) {
     auto buf = r->buffer.lock();
     if (!buf) return;
@@ -165,8 +177,8 @@ void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Tran
     if (!visible) return;
     stats.text_items++;
     std::unique_lock lk(fs.lock());
-    draw_buffer(px, *buf, Rectangle::at(r->position, buf->measure()), r->color, Horizontal::Left, Vertical::Top,
-                *visible, tt, glyphs, stats);
+    draw_buffer(px, *buf, Rectangle::at(r->position, buf->measure()), r->color, Horizontal::Left,
+                Vertical::Top, *visible, tt, glyphs, stats);
   }
 }
 

@@ -26,7 +26,9 @@ std::vector<Rectangle> primitive_extents(const LayerItem<Primitive>& item) {
         if (auto v = t.apply(visible_bounds(p)).intersection(clip)) out.push_back(*v);
       break;
     }
-    case LayerItem<Primitive>::Kind::Cached: out.push_back(t.apply(item.clip_bounds)); break;
+    case LayerItem<Primitive>::Kind::Cached:
+      out.push_back(t.apply(item.clip_bounds));
+      break;
   }
   return out;
 }
@@ -95,7 +97,8 @@ std::vector<Rectangle> layer_damage(const Layer& p, const Layer& c) {
   return out;
 }
 
-std::vector<Rectangle> frame_damage(std::span<const Layer> previous, std::span<const Layer> current) {
+std::vector<Rectangle> frame_damage(std::span<const Layer> previous,
+                                    std::span<const Layer> current) {
   std::vector<Rectangle> out;
   const size_t n = std::min(previous.size(), current.size());
   for (size_t i = 0; i < n; ++i) {
@@ -148,12 +151,13 @@ void SoftSurface::configure(int width, int height) {
   history_.clear();
 }
 
-std::vector<Rectangle> SoftSurface::present(SoftRenderer& renderer, const Viewport& viewport, Color background,
-                                            std::span<const Layer> layers) {
+std::vector<Rectangle> SoftSurface::present(SoftRenderer& renderer, const Viewport& viewport,
+                                            Color background, std::span<const Layer> layers) {
   const uint8_t age = age_;
   max_age_ = std::max(max_age_, age);
   while (history_.size() > max_age_) history_.pop_back();
-  const std::vector<Layer>* previous = age > 0 && history_.size() >= age ? &history_[age - 1] : nullptr;
+  const std::vector<Layer>* previous =
+      age > 0 && history_.size() >= age ? &history_[age - 1] : nullptr;
   const Size logical = viewport.logical();
   std::vector<Rectangle> damage;
   if (previous && background == background_ && generation_ == look_generation())

@@ -11,7 +11,8 @@ namespace kova::ui {
 
 // The rectangles (logical pixels) where two layers differ.
 std::vector<Rectangle> layer_damage(const Layer& previous, const Layer& current);
-std::vector<Rectangle> frame_damage(std::span<const Layer> previous, std::span<const Layer> current);
+std::vector<Rectangle> frame_damage(std::span<const Layer> previous,
+                                    std::span<const Layer> current);
 // Sorted from the origin, cut to the window, small ones dropped, neighbours
 // merged while a merge wastes at most 20,000 square pixels.
 std::vector<Rectangle> group_damage(std::vector<Rectangle> rects, Size logical);

@@ -114,8 +114,10 @@ TEST(Damage, LayerChangesAndCachedCanvases) {
   EXPECT_TRUE(layer_damage(q, r).empty());
   Path path;
   path.rectangle({5, 5, 10, 10});
-  q.primitives.push_back(LayerItem<Primitive>::live(primitive::Fill{path, kWhite, FillRule::NonZero}));
-  r.primitives.push_back(LayerItem<Primitive>::live(primitive::Fill{path, kWhite, FillRule::NonZero}));
+  q.primitives.push_back(
+      LayerItem<Primitive>::live(primitive::Fill{path, kWhite, FillRule::NonZero}));
+  r.primitives.push_back(
+      LayerItem<Primitive>::live(primitive::Fill{path, kWhite, FillRule::NonZero}));
   EXPECT_EQ(layer_damage(q, r).size(), 2u);  // a live canvas is damage in every frame
 }
 
@@ -125,7 +127,8 @@ TEST(Damage, GroupingMergesNeighboursAndDropsSlivers) {
   EXPECT_EQ(group_damage({{400, 400, 100, 100}, {0, 0, 100, 100}}, {1000, 1000}),
             (std::vector<Rectangle>{{0, 0, 100, 100}, {400, 400, 100, 100}}));
   EXPECT_TRUE(group_damage({{10, 10, 0.5f, 40}}, {1000, 1000}).empty());
-  EXPECT_EQ(group_damage({{-10, -10, 30, 30}}, {1000, 1000}), (std::vector<Rectangle>{{0, 0, 20, 20}}));
+  EXPECT_EQ(group_damage({{-10, -10, 30, 30}}, {1000, 1000}),
+            (std::vector<Rectangle>{{0, 0, 20, 20}}));
 }
 
 }  // namespace

@@ -6,9 +6,28 @@
 
 namespace kova::ui {
 
-enum class Weight : uint8_t { Thin, ExtraLight, Light, Normal, Medium, Semibold, Bold, ExtraBold, Black };
-enum class Stretch : uint8_t { UltraCondensed, ExtraCondensed, Condensed, SemiCondensed, Normal, SemiExpanded,
-                               Expanded, ExtraExpanded, UltraExpanded };
+enum class Weight : uint8_t {
+  Thin,
+  ExtraLight,
+  Light,
+  Normal,
+  Medium,
+  Semibold,
+  Bold,
+  ExtraBold,
+  Black
+};
+enum class Stretch : uint8_t {
+  UltraCondensed,
+  ExtraCondensed,
+  Condensed,
+  SemiCondensed,
+  Normal,
+  SemiExpanded,
+  Expanded,
+  ExtraExpanded,
+  UltraExpanded
+};
 enum class FontStyle : uint8_t { Normal, Italic, Oblique };
 enum class GenericFamily : uint8_t { Name, Serif, SansSerif, Cursive, Fantasy, Monospace };
 
@@ -25,7 +44,9 @@ struct Font {
   static Font with_name(std::string family, Weight w = Weight::Normal) {
     return Font{GenericFamily::Name, std::move(family), w, Stretch::Normal, FontStyle::Normal};
   }
-  static Font monospace() { return Font{GenericFamily::Monospace, {}, Weight::Normal, Stretch::Normal, FontStyle::Normal}; }
+  static Font monospace() {
+    return Font{GenericFamily::Monospace, {}, Weight::Normal, Stretch::Normal, FontStyle::Normal};
+  }
   friend bool operator==(const Font&, const Font&) = default;
 };
 
@@ -36,7 +57,9 @@ struct LineHeight {
 
   static LineHeight relative(float factor) { return {Kind::Relative, factor}; }
   static LineHeight absolute(float px) { return {Kind::Absolute, px}; }
-  float to_absolute(float text_size) const { return kind == Kind::Relative ? value * text_size : value; }
+  float to_absolute(float text_size) const {
+    return kind == Kind::Relative ? value * text_size : value;
+  }
   friend bool operator==(const LineHeight&, const LineHeight&) = default;
 };
 

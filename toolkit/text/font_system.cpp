@@ -24,11 +24,16 @@ struct FamilyByFile {
 };
 // Longer prefixes first, so "IBMPlexSansArabic" wins over "IBMPlexSans".
 constexpr FamilyByFile kFamilies[] = {
-    {"IBMPlexSansArabic", "IBM Plex Sans Arabic"}, {"IBMPlexSans", "IBM Plex Sans"},
-    {"IBMPlexMono", "IBM Plex Mono"},              {"NotoKufiArabic", "Noto Kufi Arabic"},
-    {"NotoSansArabic", "Noto Sans Arabic"},        {"JetBrainsMono", "JetBrains Mono"},
-    {"SpaceGrotesk", "Space Grotesk"},             {"Inter", "Inter"},
-    {"Sora", "Sora"},                              {"lucide", "lucide"},
+    {"IBMPlexSansArabic", "IBM Plex Sans Arabic"},
+    {"IBMPlexSans", "IBM Plex Sans"},
+    {"IBMPlexMono", "IBM Plex Mono"},
+    {"NotoKufiArabic", "Noto Kufi Arabic"},
+    {"NotoSansArabic", "Noto Sans Arabic"},
+    {"JetBrainsMono", "JetBrains Mono"},
+    {"SpaceGrotesk", "Space Grotesk"},
+    {"Inter", "Inter"},
+    {"Sora", "Sora"},
+    {"lucide", "lucide"},
 };
 
 struct WeightBySuffix {
@@ -36,7 +41,7 @@ struct WeightBySuffix {
   int weight;
 };
 constexpr WeightBySuffix kWeights[] = {
-    {"ExtraLight", 200}, {"SemiBold", 600}, {"ExtraBold", 800}, {"Thin", 100},   {"Light", 300},
+    {"ExtraLight", 200}, {"SemiBold", 600}, {"ExtraBold", 800}, {"Thin", 100},  {"Light", 300},
     {"Regular", 400},    {"Medium", 500},   {"Bold", 700},      {"Black", 900},
 };
 
@@ -52,14 +57,21 @@ constexpr StandIn kStandIns[] = {
 };
 
 // Tried in order when the asked face lacks a character.
-constexpr const char* kFallbackFamilies[] = {"Inter",         "Noto Sans Arabic", "IBM Plex Sans Arabic",
-                                             "Noto Kufi Arabic", "IBM Plex Sans", "JetBrains Mono",
-                                             "IBM Plex Mono", "Sora",             "Space Grotesk",
+constexpr const char* kFallbackFamilies[] = {"Inter",
+                                             "Noto Sans Arabic",
+                                             "IBM Plex Sans Arabic",
+                                             "Noto Kufi Arabic",
+                                             "IBM Plex Sans",
+                                             "JetBrains Mono",
+                                             "IBM Plex Mono",
+                                             "Sora",
+                                             "Space Grotesk",
                                              "lucide"};
 
 bool iequal(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -103,15 +115,18 @@ FontSystem::FontSystem() : impl_(std::make_unique<Impl>()) {
 uint32_t FontSystem::version() const { return impl_->version.load(); }
 void FontSystem::raise_version() { impl_->version.fetch_add(1); }
 
-Result<size_t> FontSystem::load_font(std::span<const unsigned char> bytes, std::string_view file_name) {
+Result<size_t> FontSystem::load_font(std::span<const unsigned char> bytes,
+                                     std::string_view file_name) {
   std::unique_lock lk(lock_);
   auto face = std::make_unique<Impl::Face>();
   face->owned.assign(bytes.begin(), bytes.end());
-  if (FT_New_Memory_Face(impl_->ft, face->owned.data(), FT_Long(face->owned.size()), 0, &face->ft) != 0)
+  if (FT_New_Memory_Face(impl_->ft, face->owned.data(), FT_Long(face->owned.size()), 0,
+                         &face->ft) != 0)
     return fail("the font file could not be read", ErrorKind::parse);
   // HarfBuzz keeps its own face: the rasteriser resizes the FreeType one.
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->owned.data()), unsigned(face->owned.size()),
-                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_blob_t* blob =
+      hb_blob_create(reinterpret_cast<const char*>(face->owned.data()),
+                     unsigned(face->owned.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
   face->hb_face = hb_face_create(blob, 0);
   hb_blob_destroy(blob);
   face->hb_font = hb_font_create(face->hb_face);
@@ -131,14 +146,16 @@ Result<size_t> FontSystem::load_font(std::span<const unsigned char> bytes, std::
 size_t FontSystem::face_count() const { return impl_->faces.size(); }
 const FaceInfo& FontSystem::face_info(size_t face) const { return impl_->faces[face]->info; }
 
-std::optional<size_t> FontSystem::Impl::best_face(std::string_view family, int weight, bool italic) const {
+std::optional<size_t> FontSystem::Impl::best_face(std::string_view family, int weight,
+                                                  bool italic) const {
   std::optional<size_t> best;
   int best_score = 1 << 30;
   for (size_t i = 0; i < faces.size(); ++i) {
     const FaceInfo& f = faces[i]->info;
     if (!font_system_detail::iequal(f.family, family)) continue;
     // Nearest weight; on a tie the heavier, as fonts usually fall back upward.
-    int score = std::abs(f.weight - weight) * 2 + (f.weight < weight ? 1 : 0) + (f.italic != italic ? 10000 : 0);
+    int score = std::abs(f.weight - weight) * 2 + (f.weight < weight ? 1 : 0) +
+                (f.italic != italic ? 10000 : 0);
     if (score < best_score) best_score = score, best = i;
   }
   return best;
@@ -146,15 +163,23 @@ std::optional<size_t> FontSystem::Impl::best_face(std::string_view family, int w
 
 size_t FontSystem::resolve_face(const Font& requested) const {
   const Font font = alias_font(requested);
-  std::string key = font.name + '\x1f' + char('0' + int(font.generic)) + char('0' + int(font.weight)) +
-                    char('0' + int(font.style));
+  std::string key = font.name + '\x1f' + char('0' + int(font.generic)) +
+                    char('0' + int(font.weight)) + char('0' + int(font.style));
   if (auto it = impl_->face_cache.find(key); it != impl_->face_cache.end()) return it->second;
   std::string family;
   switch (font.generic) {
-    case GenericFamily::Monospace: family = "JetBrains Mono"; break;
-    case GenericFamily::Serif: family = "IBM Plex Sans"; break;
-    case GenericFamily::Name: family = font.name; break;
-    default: family = "Inter"; break;
+    case GenericFamily::Monospace:
+      family = "JetBrains Mono";
+      break;
+    case GenericFamily::Serif:
+      family = "IBM Plex Sans";
+      break;
+    case GenericFamily::Name:
+      family = font.name;
+      break;
+    default:
+      family = "Inter";
+      break;
   }
   for (const auto& s : font_system_detail::kStandIns)
     if (family == s.name) family = s.family;
@@ -179,10 +204,12 @@ size_t FontSystem::Impl::fallback_for(size_t primary, uint32_t cp) const {
   return primary;
 }
 
-std::optional<GlyphImage> FontSystem::rasterize(size_t face_index, uint32_t glyph, float pixel_size, float subpixel_x) {
+std::optional<GlyphImage> FontSystem::rasterize(size_t face_index, uint32_t glyph, float pixel_size,
+                                                float subpixel_x) {
   if (face_index >= impl_->faces.size() || !(pixel_size > 0)) return std::nullopt;
   FT_Face ft = impl_->faces[face_index]->ft;
-  if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(std::lround(pixel_size * 64)), 72, 72) != 0) return std::nullopt;
+  if (FT_Set_Char_Size(ft, 0, FT_F26Dot6(std::lround(pixel_size * 64)), 72, 72) != 0)
+    return std::nullopt;
   FT_Vector delta{FT_Pos(std::lround(subpixel_x * 64)), 0};
   FT_Set_Transform(ft, nullptr, &delta);
   const FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT | FT_LOAD_COLOR;
@@ -200,7 +227,8 @@ std::optional<GlyphImage> FontSystem::rasterize(size_t face_index, uint32_t glyp
     case FT_PIXEL_MODE_GRAY:
       img.pixels.resize(size_t(img.width) * size_t(img.height));
       for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.pixels[size_t(y) * size_t(img.width)], bm.buffer + y * pitch, size_t(img.width));
+        std::memcpy(&img.pixels[size_t(y) * size_t(img.width)], bm.buffer + y * pitch,
+                    size_t(img.width));
       break;
     case FT_PIXEL_MODE_MONO:
       img.pixels.resize(size_t(img.width) * size_t(img.height));
@@ -218,7 +246,9 @@ std::optional<GlyphImage> FontSystem::rasterize(size_t face_index, uint32_t glyp
           const uint8_t* s = bm.buffer + y * pitch + x * 4;
           uint8_t* d = &img.pixels[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
           const uint8_t a = s[3];
-          auto un = [a](uint8_t c) { return a == 0 ? uint8_t(0) : uint8_t(std::min(255, c * 255 / a)); };
+          auto un = [a](uint8_t c) {
+            return a == 0 ? uint8_t(0) : uint8_t(std::min(255, c * 255 / a));
+          };
           d[0] = un(s[2]), d[1] = un(s[1]), d[2] = un(s[0]), d[3] = a;
         }
       break;

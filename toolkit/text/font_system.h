@@ -53,8 +53,10 @@ class FontSystem {
   struct Impl;
   Impl& impl() { return *impl_; }
 
-  // Rasterises a glyph at a pixel size with a sub-pixel x shift in [0, 1); caller holds the write lock.
-  std::optional<GlyphImage> rasterize(size_t face, uint32_t glyph, float pixel_size, float subpixel_x);
+  // Rasterises a glyph at a pixel size with a sub-pixel x shift in [0, 1); caller holds the write
+  // lock.
+  std::optional<GlyphImage> rasterize(size_t face, uint32_t glyph, float pixel_size,
+                                      float subpixel_x);
 
  private:
   FontSystem();

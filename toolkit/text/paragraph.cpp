@@ -15,7 +15,8 @@ Paragraph Paragraph::with_text(const TextSpec& spec) {
   std::unique_lock lk(fs.lock());
   Paragraph p;
   p.line_height_ = spec.line_height.to_absolute(spec.size);
-  p.buffer_ = shape_text_locked(spec.content, spec.font, spec.size, p.line_height_, spec.bounds, spec.horizontal);
+  p.buffer_ = shape_text_locked(spec.content, spec.font, spec.size, p.line_height_, spec.bounds,
+                                spec.horizontal);
   p.font_ = spec.font;
   p.size_ = spec.size;
   p.horizontal_ = spec.horizontal;
@@ -31,9 +32,10 @@ Paragraph Paragraph::with_text(const TextSpec& spec) {
 ParagraphDifference Paragraph::compare(const TextSpec& spec) const {
   auto& fs = FontSystem::instance();
   std::shared_lock lk(fs.lock());
-  if (version_ != fs.version() || size_ != spec.size || line_height_ != spec.line_height.to_absolute(spec.size) ||
-      font_ != spec.font || shaping_ != spec.shaping || wrapping_ != spec.wrapping ||
-      horizontal_ != spec.horizontal || vertical_ != spec.vertical)
+  if (version_ != fs.version() || size_ != spec.size ||
+      line_height_ != spec.line_height.to_absolute(spec.size) || font_ != spec.font ||
+      shaping_ != spec.shaping || wrapping_ != spec.wrapping || horizontal_ != spec.horizontal ||
+      vertical_ != spec.vertical)
     return ParagraphDifference::Shape;
   if (bounds_ != spec.bounds) return ParagraphDifference::Bounds;
   return ParagraphDifference::None;
@@ -101,8 +103,11 @@ void PlainParagraph::update(const TextSpec& spec) {
     return;
   }
   switch (paragraph_.compare(spec)) {
-    case ParagraphDifference::None: break;
-    case ParagraphDifference::Bounds: paragraph_.resize(spec.bounds); break;
+    case ParagraphDifference::None:
+      break;
+    case ParagraphDifference::Bounds:
+      paragraph_.resize(spec.bounds);
+      break;
     case ParagraphDifference::Shape:
       paragraph_ = Paragraph::with_text(spec);
       ++shapes_;

@@ -16,9 +16,9 @@ namespace kova::ui {
 struct ShapedGlyph {
   uint16_t face = 0;
   uint32_t glyph_id = 0;
-  uint32_t start = 0, end = 0;  // byte range in the buffer's text
-  float x = 0;                  // from the left of the text block, alignment included
-  float y = 0;                  // the line's baseline
+  uint32_t start = 0, end = 0;       // byte range in the buffer's text
+  float x = 0;                       // from the left of the text block, alignment included
+  float y = 0;                       // the line's baseline
   float x_offset = 0, y_offset = 0;  // in units of the font size
   float width = 0;                   // advance
   float font_size = 0;
@@ -43,8 +43,8 @@ struct ShapedRun {
 struct ShapedPiece {  // a hard line of the text
   uint32_t start = 0, end = 0;
   bool rtl = false;
-  std::vector<ShapedRun> runs;          // logical order
-  std::vector<uint32_t> breaks;         // byte offsets where a line may break
+  std::vector<ShapedRun> runs;   // logical order
+  std::vector<uint32_t> breaks;  // byte offsets where a line may break
 };
 
 struct ShapedBuffer {
@@ -53,7 +53,7 @@ struct ShapedBuffer {
   float line_height = 0;
   Size size{kInfinity, kInfinity};  // width limit and height; a width limit over 1,000,000 is none
   Horizontal horizontal = Horizontal::Left;
-  float ascent = 0, descent = 0;    // of the primary face, at font size
+  float ascent = 0, descent = 0;  // of the primary face, at font size
   std::vector<ShapedPiece> pieces;
   std::vector<uint32_t> graphemes;  // byte offsets where graphemes start, then the text length
   std::vector<ShapedLine> lines;
@@ -135,7 +135,7 @@ class PlainParagraph {
 };
 
 // Shapes a text into a new buffer (font system write lock taken inside).
-std::shared_ptr<ShapedBuffer> shape_text(const std::string& text, const Font& font, float size, float line_height,
-                                         Size bounds, Horizontal horizontal);
+std::shared_ptr<ShapedBuffer> shape_text(const std::string& text, const Font& font, float size,
+                                         float line_height, Size bounds, Horizontal horizontal);
 
 }  // namespace kova::ui

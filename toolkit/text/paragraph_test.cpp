@@ -4,6 +4,7 @@
 
 #include "toolkit/text/font_system.h"
 #include "toolkit/text/paragraph.h"
+#include "toolkit/text/segments.h"
 #include "toolkit/text/text_cache.h"
 #include "toolkit/theme/theme.h"
 
@@ -105,7 +106,8 @@ TEST(Shaping, RightAlignedLinesEndAtTheBlocksRightEdge) {
   s.horizontal = Horizontal::Right;
   Paragraph p = Paragraph::with_text(s);
   const auto& short_line = p.buffer().lines[0];
-  EXPECT_FLOAT_EQ(short_line.glyphs.back().x + short_line.glyphs.back().width, p.min_bounds().width);
+  EXPECT_FLOAT_EQ(short_line.glyphs.back().x + short_line.glyphs.back().width,
+                  p.min_bounds().width);
 }
 
 TEST(Paragraph, GraphemePositionFollowsDirection) {
@@ -124,7 +126,8 @@ TEST(Paragraph, GraphemePositionFollowsDirection) {
     if (gl.end == kArabic.size()) last_char = &gl;
   }
   ASSERT_TRUE(first_char && last_char);
-  EXPECT_FLOAT_EQ(rtl.grapheme_position(0)->x, first_char->x + first_char->x_offset * 20 + first_char->width);
+  EXPECT_FLOAT_EQ(rtl.grapheme_position(0)->x,
+                  first_char->x + first_char->x_offset * 20 + first_char->width);
   EXPECT_FLOAT_EQ(rtl.grapheme_position(99)->x, last_char->x + last_char->x_offset * 20);
   EXPECT_FALSE(Paragraph::with_text(spec_of("")).grapheme_position(0));
 }
@@ -205,6 +208,23 @@ TEST(TextCache, SymbolsTakeFullShapingAndANewLookReshapes) {
   theme_for_look(Look{.skin = 1});
   EXPECT_NE(text_cache_hash(key), before);
   theme_for_look(Look{});
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Segments, GraphemesWordsAndProperties) {
+  EXPECT_EQ(grapheme_boundaries("e\u0301x"), (std::vector<uint32_t>{0, 3, 4}));
+  EXPECT_EQ(word_boundaries("buy 10 SPX"), (std::vector<uint32_t>{0, 3, 4, 6, 7, 10}));
+  EXPECT_EQ(word_boundaries("\u0633\u0639\u0631 5"), (std::vector<uint32_t>{0, 6, 7, 8}));
+  EXPECT_EQ(grapheme_boundaries(""), (std::vector<uint32_t>{0}));
+  EXPECT_TRUE(is_alphabetic(0x0633));
+  EXPECT_FALSE(is_alphabetic('5'));
+  EXPECT_TRUE(is_white_space(0x00A0));
+  EXPECT_FALSE(is_white_space('x'));
 }
 
 }  // namespace

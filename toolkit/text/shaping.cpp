@@ -4,10 +4,8 @@
 
 #include <hb.h>
 #include <unicode/ubidi.h>
-#include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -15,31 +13,17 @@
 
 #include "toolkit/text/font_system_impl.h"
 #include "toolkit/text/paragraph.h"
+#include "toolkit/text/segments.h"
 #include "toolkit/text/shaping_internal.h"
 
 namespace kova::ui {
 
 namespace shaping_detail {
 
-std::vector<uint32_t> boundaries(UBreakIteratorType type, const std::string& text) {
-  std::vector<uint32_t> out;
-  UErrorCode err = U_ZERO_ERROR;
-  UText* ut = utext_openUTF8(nullptr, text.data(), int64_t(text.size()), &err);
-  UBreakIterator* bi = ubrk_open(type, "", nullptr, 0, &err);
-  if (U_SUCCESS(err)) {
-    ubrk_setUText(bi, ut, &err);
-    for (int32_t p = ubrk_first(bi); p != UBRK_DONE; p = ubrk_next(bi)) out.push_back(uint32_t(p));
-  }
-  if (bi) ubrk_close(bi);
-  utext_close(ut);
-  if (out.empty() || out.back() != text.size()) out.push_back(uint32_t(text.size()));
-  return out;
-}
-
 bool is_format_char(uint32_t cp) {
   return cp == 0x200B || cp == 0x200C || cp == 0x200D || cp == 0x200E || cp == 0x200F ||
-         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || (cp >= 0xFE00 && cp <= 0xFE0F) ||
-         cp == 0xFEFF;
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF;
 }
 
 bool is_space_at(const std::string& text, uint32_t at) {
@@ -56,7 +40,8 @@ struct PendingRun {
   uint8_t level;
 };
 
-void shape_run(FontSystem::Impl& impl, const std::string& text, const PendingRun& run, float size, ShapedRun& out) {
+void shape_run(FontSystem::Impl& impl, const std::string& text, const PendingRun& run, float size,
+               ShapedRun& out) {
   auto& face = *impl.faces[run.face];
   hb_buffer_t* buf = hb_buffer_create();
   hb_buffer_set_cluster_level(buf, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
@@ -98,8 +83,9 @@ void shape_run(FontSystem::Impl& impl, const std::string& text, const PendingRun
   hb_buffer_destroy(buf);
 }
 
-void shape_piece(FontSystem::Impl& impl, const std::string& text, uint32_t ps, uint32_t pe, size_t primary, float size,
-                 const std::vector<uint32_t>& graphemes, const std::vector<uint32_t>& line_breaks, ShapedPiece& piece) {
+void shape_piece(FontSystem::Impl& impl, const std::string& text, uint32_t ps, uint32_t pe,
+                 size_t primary, float size, const std::vector<uint32_t>& graphemes,
+                 const std::vector<uint32_t>& line_breaks, ShapedPiece& piece) {
   piece.start = ps;
   piece.end = pe;
   for (uint32_t b : line_breaks)
@@ -160,9 +146,11 @@ void shape_piece(FontSystem::Impl& impl, const std::string& text, uint32_t ps, u
     if (neutral && previous_ok)
       face = previous_face;
     else if (!primary_ok)
-      face = previous_ok ? previous_face : (first_cp ? impl.fallback_for(primary, first_cp) : primary);
+      face =
+          previous_ok ? previous_face : (first_cp ? impl.fallback_for(primary, first_cp) : primary);
     const uint8_t level = byte_level[gs - ps];
-    if (!runs.empty() && runs.back().face == face && runs.back().level == level && runs.back().end == gs)
+    if (!runs.empty() && runs.back().face == face && runs.back().level == level &&
+        runs.back().end == gs)
       runs.back().end = ge;
     else
       runs.push_back({gs, ge, uint16_t(face), level});
@@ -174,8 +162,9 @@ void shape_piece(FontSystem::Impl& impl, const std::string& text, uint32_t ps, u
 
 }  // namespace shaping_detail
 
-std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const Font& font, float size,
-                                                float line_height, Size bounds, Horizontal horizontal) {
+std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const Font& font,
+                                                float size, float line_height, Size bounds,
+                                                Horizontal horizontal) {
   using namespace shaping_detail;  // NOLINT: local
   auto& fs = FontSystem::instance();
   auto& impl = fs.impl();
@@ -187,8 +176,8 @@ std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const F
   const size_t primary = fs.resolve_face(font);
   buf->ascent = impl.faces.empty() ? size * 0.8f : impl.faces[primary]->ascent_em * size;
   buf->descent = impl.faces.empty() ? size * 0.2f : impl.faces[primary]->descent_em * size;
-  buf->graphemes = boundaries(UBRK_CHARACTER, text);
-  const std::vector<uint32_t> line_breaks = boundaries(UBRK_LINE, text);
+  buf->graphemes = grapheme_boundaries(text);
+  const std::vector<uint32_t> line_breaks = line_break_opportunities(text);
 
   uint32_t ps = 0;
   for (;;) {
@@ -197,7 +186,8 @@ std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const F
     const uint32_t next = nl == std::string::npos ? pe : pe + 1;
     if (pe > ps && text[pe - 1] == '\r') --pe;
     ShapedPiece piece;
-    if (!impl.faces.empty()) shape_piece(impl, text, ps, pe, primary, size, buf->graphemes, line_breaks, piece);
+    if (!impl.faces.empty())
+      shape_piece(impl, text, ps, pe, primary, size, buf->graphemes, line_breaks, piece);
     piece.start = ps, piece.end = pe;
     buf->pieces.push_back(std::move(piece));
     if (nl == std::string::npos) break;
@@ -207,8 +197,8 @@ std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const F
   return buf;
 }
 
-std::shared_ptr<ShapedBuffer> shape_text(const std::string& text, const Font& font, float size, float line_height,
-                                         Size bounds, Horizontal horizontal) {
+std::shared_ptr<ShapedBuffer> shape_text(const std::string& text, const Font& font, float size,
+                                         float line_height, Size bounds, Horizontal horizontal) {
   auto& fs = FontSystem::instance();
   std::unique_lock lk(fs.lock());
   return shape_text_locked(text, font, size, line_height, bounds, horizontal);
@@ -220,8 +210,9 @@ struct LogicalGlyph {
   uint32_t run, index;
 };
 
-void build_line(const ShapedBuffer& buf, const ShapedPiece& piece, const std::vector<LogicalGlyph>& logical, size_t a,
-                size_t b, uint32_t text_start, uint32_t text_end, float top, ShapedLine& line) {
+void build_line(const ShapedBuffer& buf, const ShapedPiece& piece,
+                const std::vector<LogicalGlyph>& logical, size_t a, size_t b, uint32_t text_start,
+                uint32_t text_end, float top, ShapedLine& line) {
   line.start = text_start;
   line.end = text_end;
   line.rtl = piece.rtl;
@@ -233,7 +224,8 @@ void build_line(const ShapedBuffer& buf, const ShapedPiece& piece, const std::ve
   };
   std::vector<Group> groups;
   for (size_t i = a; i < b; ++i) {
-    if (groups.empty() || groups.back().run != logical[i].run) groups.push_back({logical[i].run, {}});
+    if (groups.empty() || groups.back().run != logical[i].run)
+      groups.push_back({logical[i].run, {}});
     groups.back().glyphs.push_back(logical[i].index);
   }
   std::vector<UBiDiLevel> levels;
@@ -263,7 +255,9 @@ void build_line(const ShapedBuffer& buf, const ShapedPiece& piece, const std::ve
 void ShapedBuffer::relayout(Size new_size) {
   using namespace shaping_detail;  // NOLINT: local
   size = new_size;
-  const float limit = (!std::isfinite(new_size.width) || new_size.width > 1'000'000.0f) ? kInfinity : new_size.width;
+  const float limit = (!std::isfinite(new_size.width) || new_size.width > 1'000'000.0f)
+                          ? kInfinity
+                          : new_size.width;
   lines.clear();
   float top = 0;
   for (const ShapedPiece& piece : pieces) {
@@ -273,10 +267,13 @@ void ShapedBuffer::relayout(Size new_size) {
       const uint32_t n = uint32_t(run.glyphs.size());
       for (uint32_t k = 0; k < n; ++k) logical.push_back({r, (run.level & 1) ? n - 1 - k : k});
     }
-    auto glyph = [&](size_t i) -> const ShapedGlyph& { return piece.runs[logical[i].run].glyphs[logical[i].index]; };
+    auto glyph = [&](size_t i) -> const ShapedGlyph& {
+      return piece.runs[logical[i].run].glyphs[logical[i].index];
+    };
     auto cluster_start = [&](size_t i) { return i == 0 || glyph(i - 1).start != glyph(i).start; };
     auto can_break_before = [&](size_t i) {
-      return cluster_start(i) && std::binary_search(piece.breaks.begin(), piece.breaks.end(), glyph(i).start);
+      return cluster_start(i) &&
+             std::binary_search(piece.breaks.begin(), piece.breaks.end(), glyph(i).start);
     };
     const size_t n = logical.size();
     if (n == 0) {
@@ -310,7 +307,8 @@ void ShapedBuffer::relayout(Size new_size) {
       }
       size_t visible_end = end;
       if (end < n)
-        while (visible_end > start && is_space_at(text, glyph(visible_end - 1).start)) --visible_end;
+        while (visible_end > start && is_space_at(text, glyph(visible_end - 1).start))
+          --visible_end;
       const uint32_t text_start = start == 0 ? piece.start : glyph(start).start;
       const uint32_t text_end = end < n ? glyph(end).start : piece.end;
       ShapedLine line;

@@ -5,7 +5,8 @@
 
 namespace kova::ui {
 
-std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const Font& font, float size,
-                                                float line_height, Size bounds, Horizontal horizontal);
+std::shared_ptr<ShapedBuffer> shape_text_locked(const std::string& text, const Font& font,
+                                                float size, float line_height, Size bounds,
+                                                Horizontal horizontal);
 
 }  // namespace kova::ui

@@ -38,8 +38,9 @@ uint64_t text_cache_hash(const TextCacheKey& key) {
 }
 
 bool symbol_shaping_rule(std::string_view content) {
-  static constexpr std::string_view kSymbols[] = {"\u25B2", "\u25B6", "\u25BC", "\u25C0", "\u25C6", "\u25CF",
-                                                  "\u2501", "\u2504", "\u2195", "\u21B3", "\u21E5"};
+  static constexpr std::string_view kSymbols[] = {"\u25B2", "\u25B6", "\u25BC", "\u25C0",
+                                                  "\u25C6", "\u25CF", "\u2501", "\u2504",
+                                                  "\u2195", "\u21B3", "\u21E5"};
   bool ascii = true;
   for (unsigned char c : content) ascii = ascii && c < 0x80;
   if (content.empty() || ascii) return false;
@@ -61,11 +62,13 @@ std::pair<uint64_t, const TextCacheEntry*> TextCache::allocate(const TextCacheKe
     const float lh = std::max(key.line_height, std::numeric_limits<float>::min());
     TextCacheEntry entry;
     // Both shapings go through the full shaper here; the rule only decides the key's shaping.
-    entry.buffer = shape_text_locked(key.content, key.font, key.size, lh,
-                                     {key.bounds.width, std::max(key.bounds.height, lh)}, Horizontal::Left);
+    entry.buffer =
+        shape_text_locked(key.content, key.font, key.size, lh,
+                          {key.bounds.width, std::max(key.bounds.height, lh)}, Horizontal::Left);
     entry.min_bounds = entry.buffer->measure();
-    entry.shaping = (key.shaping == Shaping::Advanced || symbol_shaping_rule(key.content)) ? Shaping::Advanced
-                                                                                            : Shaping::Basic;
+    entry.shaping = (key.shaping == Shaping::Advanced || symbol_shaping_rule(key.content))
+                        ? Shaping::Advanced
+                        : Shaping::Basic;
     ++shapes_;
     it = entries_.emplace(hash, std::move(entry)).first;
     const Size mb = it->second.min_bounds;

@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include "core/text/number_text.h"
+#include "core/time/market_calendar.h"
+
 namespace kova::ui {
 
 namespace text_functions_detail {
@@ -33,46 +36,20 @@ std::vector<std::pair<uint32_t, std::string_view>> code_points(std::string_view 
 }
 
 bool is_numeric_char(uint32_t cp) {
-  return (cp >= '0' && cp <= '9') || cp == '#' || cp == '$' || cp == '%' || cp == '+' || cp == ',' || cp == '-' ||
-         cp == '.' || cp == ':' || cp == 0x2212;
+  return (cp >= '0' && cp <= '9') || cp == '#' || cp == '$' || cp == '%' || cp == '+' ||
+         cp == ',' || cp == '-' || cp == '.' || cp == ':' || cp == 0x2212;
 }
 bool is_digit(uint32_t cp) { return cp >= '0' && cp <= '9'; }
 bool is_ascii_letter(uint32_t cp) { return (cp >= 'A' && cp <= 'Z') || (cp >= 'a' && cp <= 'z'); }
-bool is_trailing_cut(uint32_t cp) { return cp == '+' || cp == ',' || cp == '-' || cp == '.' || cp == ':'; }
-
-int64_t days_from_civil(int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + int64_t(doe) - 719468;
-}
-int year_of_days(int64_t z) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return int(int64_t(yoe) + era * 400 + (m <= 2));
-}
-// Day number of the n-th Sunday (n >= 1) or, for n == 0, the last Sunday of a month.
-int64_t sunday_of(int year, unsigned month, int n) {
-  if (n == 0) {
-    const int64_t last = (month == 12 ? days_from_civil(year + 1, 1, 1) : days_from_civil(year, month + 1, 1)) - 1;
-    const int64_t wd = ((last % 7) + 7 + 4) % 7;  // 1970-01-01 was a Thursday (4)
-    return last - wd;
-  }
-  const int64_t first = days_from_civil(year, month, 1);
-  const int64_t wd = ((first % 7) + 7 + 4) % 7;
-  return first + (7 - wd) % 7 + 7 * (n - 1);
+bool is_trailing_cut(uint32_t cp) {
+  return cp == '+' || cp == ',' || cp == '-' || cp == '.' || cp == ':';
 }
 
 }  // namespace text_functions_detail
 
-bool is_rtl_letter(uint32_t cp) { return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFEFF); }
+bool is_rtl_letter(uint32_t cp) {
+  return (cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB50 && cp <= 0xFEFF);
+}
 
 bool has_rtl_letter(std::string_view text) {
   for (auto& [cp, _] : text_functions_detail::code_points(text))
@@ -126,7 +103,8 @@ bool looks_numeric(std::string_view text) {
   size_t i = 0;
   while (i < cps.size()) {
     const uint32_t c = cps[i].first;
-    if (c == ' ' || c == '$' || c == '+' || c == '-' || c == '~' || c == 0x2212 || c == 0x2264 || c == 0x2265)
+    if (c == ' ' || c == '$' || c == '+' || c == '-' || c == '~' || c == 0x2212 || c == 0x2264 ||
+        c == 0x2265)
       ++i;
     else
       break;
@@ -139,7 +117,8 @@ bool looks_numeric(std::string_view text) {
 
 std::string ellipsize_to_width(std::string_view text, float width, float font_size) {
   const double budget = std::floor(double(width) / (0.58 * double(font_size)));
-  const size_t n = budget > 0 && std::isfinite(budget) ? size_t(budget) : (budget > 0 ? SIZE_MAX : 0);
+  const size_t n =
+      budget > 0 && std::isfinite(budget) ? size_t(budget) : (budget > 0 ? SIZE_MAX : 0);
   const auto cps = text_functions_detail::code_points(text);
   if (cps.size() <= n) return std::string(text);
   if (n <= 1) return "\u2026";
@@ -160,39 +139,15 @@ std::string fmt_compact_kmb(double x) {
 
 std::string fmt_grouped_decimals(double x, uint16_t decimals) {
   std::string digits = fmt::format("{:.{}f}", std::fabs(x), decimals);
-  const size_t dot = digits.find('.');
-  const std::string int_part = digits.substr(0, dot);
-  std::string grouped;
-  for (size_t i = 0; i < int_part.size(); ++i) {
-    if (i > 0 && (int_part.size() - i) % 3 == 0) grouped += ',';
-    grouped += int_part[i];
-  }
-  if (dot != std::string::npos) grouped += digits.substr(dot);
-  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos) grouped.insert(grouped.begin(), '-');
+  std::string grouped = group_thousands(std::move(digits));
+  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos)
+    grouped.insert(grouped.begin(), '-');
   return grouped;
-}
-
-int32_t new_york_offset_seconds(int64_t utc_seconds) {
-  using namespace text_functions_detail;  // NOLINT: local
-  const int64_t day = utc_seconds >= 0 ? utc_seconds / 86400 : (utc_seconds - 86399) / 86400;
-  const int year = year_of_days(day);
-  int64_t start_day, end_day;
-  if (year >= 2007) {
-    start_day = sunday_of(year, 3, 2), end_day = sunday_of(year, 11, 1);
-  } else if (year >= 1987) {
-    start_day = sunday_of(year, 4, 1), end_day = sunday_of(year, 10, 0);
-  } else {
-    start_day = sunday_of(year, 4, 0), end_day = sunday_of(year, 10, 0);
-  }
-  // 02:00 local: 07:00 UTC at the start (standard time), 06:00 UTC at the end (daylight time).
-  const int64_t start = start_day * 86400 + 7 * 3600;
-  const int64_t end = end_day * 86400 + 6 * 3600;
-  return (utc_seconds >= start && utc_seconds < end) ? -4 * 3600 : -5 * 3600;
 }
 
 std::string fmt_hhmm_ny(int64_t ms) {
   const int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-  int64_t local = (secs + new_york_offset_seconds(secs)) % 86400;
+  int64_t local = (secs + ny_utc_offset(secs)) % 86400;
   if (local < 0) local += 86400;
   return fmt::format("{:02}:{:02}", local / 3600, (local % 3600) / 60);
 }

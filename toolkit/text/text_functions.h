@@ -33,7 +33,4 @@ std::string fmt_grouped_decimals(double x, uint16_t decimals);
 // "HH:MM" in New York time.
 std::string fmt_hhmm_ny(int64_t ms);
 
-// Seconds to add to UTC for New York at a UTC instant (US daylight rules).
-int32_t new_york_offset_seconds(int64_t utc_seconds);
-
 }  // namespace kova::ui

@@ -37,8 +37,8 @@ TEST(LooksNumeric, Table) {
     std::string text;
     bool numeric;
   } cases[] = {
-      {" \u221212.5", true}, {"\u2265 3", true}, {"$40", true},    {"", false},
-      {"+", false},          {"abc", false},     {"12 " + kArabicWord, false},
+      {" \u221212.5", true}, {"\u2265 3", true},           {"$40", true}, {"", false}, {"+", false},
+      {"abc", false},        {"12 " + kArabicWord, false},
   };
   for (const auto& c : cases) EXPECT_EQ(looks_numeric(c.text), c.numeric) << c.text;
 }
@@ -47,7 +47,8 @@ TEST(EllipsizeToWidth, KeepsTheBudgetInCharacters) {
   EXPECT_EQ(ellipsize_to_width("abcdefghijk", 58, 10), "abcdefghi\u2026");
   EXPECT_EQ(ellipsize_to_width("abcdefghij", 58, 10), "abcdefghij");
   EXPECT_EQ(ellipsize_to_width("abc", 5, 10), "\u2026");
-  EXPECT_EQ(ellipsize_to_width(kArabicWord + kArabicWord, 5.8f * 3, 10), "\u0633\u0639\u2026\u200F");
+  EXPECT_EQ(ellipsize_to_width(kArabicWord + kArabicWord, 5.8f * 3, 10),
+            "\u0633\u0639\u2026\u200F");
 }
 
 TEST(NumberFormats, CompactAndGrouped) {
@@ -63,10 +64,12 @@ TEST(NumberFormats, CompactAndGrouped) {
 
 TEST(NumberFormats, NewYorkClock) {
   EXPECT_EQ(fmt_hhmm_ny(0), "19:00");
-  EXPECT_EQ(fmt_hhmm_ny(1'718'454'600'000), "08:30");   // 2024-06-15 12:30 UTC, daylight time
-  EXPECT_EQ(fmt_hhmm_ny(1'704'112'200'000), "07:30");   // 2024-01-01 12:30 UTC, standard time
-  EXPECT_EQ(fmt_hhmm_ny(1'710'054'000'000), "03:00");   // 2024-03-10 07:00 UTC, the first daylight minute
-  EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000), "01:00");   // 2024-11-03 06:00 UTC, back to standard time
+  EXPECT_EQ(fmt_hhmm_ny(1'718'454'600'000), "08:30");  // 2024-06-15 12:30 UTC, daylight time
+  EXPECT_EQ(fmt_hhmm_ny(1'704'112'200'000), "07:30");  // 2024-01-01 12:30 UTC, standard time
+  EXPECT_EQ(fmt_hhmm_ny(1'710'054'000'000),
+            "03:00");  // 2024-03-10 07:00 UTC, the first daylight minute
+  EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000),
+            "01:00");  // 2024-11-03 06:00 UTC, back to standard time
   EXPECT_EQ(fmt_hhmm_ny(-1), "18:59");
 }
 
@@ -79,7 +82,16 @@ TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
   EXPECT_EQ(value_change_flash("cell-a", 11, t0 + milliseconds(1000)), (Flash{0, 0}));
   EXPECT_EQ(value_change_flash("cell-a", 9, t0 + milliseconds(1100)).direction, -1);
   EXPECT_EQ(value_change_flash("cell-b", std::nan(""), t0), (Flash{0, 0}));
-  EXPECT_EQ(value_change_flash("cell-b", 5, t0 + milliseconds(10)), (Flash{0, 0}));  // NaN never starts one
+  EXPECT_EQ(value_change_flash("cell-b", 5, t0 + milliseconds(10)),
+            (Flash{0, 0}));  // NaN never starts one
+}
+
+TEST(ValueChangeFlash, IdleCellsAreSweptOnceTheMapIsLarge) {
+  const Instant t0 = Instant{} + std::chrono::hours(5);
+  for (int i = 0; i < 6001; ++i) value_change_flash("sweep-" + std::to_string(i), 1, t0);
+  EXPECT_GT(value_flash_entries(), 6000u);
+  value_change_flash("fresh", 1, t0 + std::chrono::seconds(61));
+  EXPECT_LT(value_flash_entries(), 100u);
 }
 
 }  // namespace

@@ -29,10 +29,14 @@ Flash value_change_flash(std::string_view key, double value, Instant now) {
   auto& m = value_flash_detail::map();
   std::lock_guard lk(m.lock);
   if (m.entries.size() > 6000)
-    std::erase_if(m.entries, [&](const auto& e) { return now - e.second.seen_at >= std::chrono::seconds(60); });
+    std::erase_if(m.entries, [&](const auto& e) {
+      return now - e.second.seen_at >= std::chrono::seconds(60);
+    });
   auto it = m.entries.find(std::string(key));
   if (it == m.entries.end())
-    it = m.entries.emplace(std::string(key), value_flash_detail::Entry{now - std::chrono::seconds(10), now, value, 0})
+    it = m.entries
+             .emplace(std::string(key),
+                      value_flash_detail::Entry{now - std::chrono::seconds(10), now, value, 0})
              .first;
   auto& e = it->second;
   e.seen_at = now;

@@ -14,8 +14,8 @@ namespace kova::ui {
 namespace theme_detail {
 
 struct SkinColumn {
-  uint32_t bg, panel, surface, surface_alt, line, line_strong, text, text_muted, text_soft, accent, on_accent, success,
-      danger, up, down, text_faint, warn;
+  uint32_t bg, panel, surface, surface_alt, line, line_strong, text, text_muted, text_soft, accent,
+      on_accent, success, danger, up, down, text_faint, warn;
   float radius_small, radius_large, radius_soft;
   float spacing, padding;
   float display_scale;
@@ -24,22 +24,106 @@ struct SkinColumn {
   Weight figures_weight;
 };
 
-constexpr SkinColumn kObsidian{0x07090C, 0x0B0F14, 0x121820, 0x0E1620, 0x1A212B, 0x252D38, 0xE6EAF0, 0x8A94A3,
-                               0xB7C0CC, 0x6CC4FF, 0x06121C, 0x3DDBB8, 0xFF7A85, 0x2FB597, 0xE5646F, 0x5B6472,
-                               0xF5B94A, 6, 12, 1, 4, 8, 1.1f, false, false, "Inter", "JetBrains Mono",
-                               "Noto Sans Arabic", "Space Grotesk", "Noto Kufi Arabic", "JetBrains Mono", Weight::Normal};
-constexpr SkinColumn kAurora{0x0A0E1A, 0x10162A, 0x141B33, 0x18203D, 0x232C4D, 0x2F3A66, 0xECEFF8, 0x9AA3BD,
-                             0xC3C9DC, 0x9DB8FF, 0x0A0E1A, 0x5EE3C1, 0xFF8C98, 0x3FC4A3, 0xE8707E, 0x6D7696,
-                             0xF5B94A, 10, 18, 10, 5, 12, 1.25f, false, true, "Inter", "JetBrains Mono",
-                             "Noto Sans Arabic", "Sora", "Noto Kufi Arabic", "JetBrains Mono", Weight::Normal};
-constexpr SkinColumn kInstrument{0x000000, 0x0A0A0A, 0x141414, 0x111111, 0x262626, 0x3A3A3A, 0xF2F2F2, 0x9E9E9E,
-                                 0xD6D6D6, 0xFAFAFA, 0x000000, 0xF2F2F2, 0x7A7A7A, 0xE0E0E0, 0x5C5C5C, 0x444444,
-                                 0xF5B94A, 0, 0, 1, 4, 10, 1.6f, true, false, "IBM Plex Sans", "IBM Plex Mono",
-                                 "IBM Plex Sans Arabic", "IBM Plex Sans", "IBM Plex Sans Arabic", "IBM Plex Mono",
+constexpr SkinColumn kObsidian{0x07090C,
+                               0x0B0F14,
+                               0x121820,
+                               0x0E1620,
+                               0x1A212B,
+                               0x252D38,
+                               0xE6EAF0,
+                               0x8A94A3,
+                               0xB7C0CC,
+                               0x6CC4FF,
+                               0x06121C,
+                               0x3DDBB8,
+                               0xFF7A85,
+                               0x2FB597,
+                               0xE5646F,
+                               0x5B6472,
+                               0xF5B94A,
+                               6,
+                               12,
+                               1,
+                               4,
+                               8,
+                               1.1f,
+                               false,
+                               false,
+                               "Inter",
+                               "JetBrains Mono",
+                               "Noto Sans Arabic",
+                               "Space Grotesk",
+                               "Noto Kufi Arabic",
+                               "JetBrains Mono",
+                               Weight::Normal};
+constexpr SkinColumn kAurora{0x0A0E1A,
+                             0x10162A,
+                             0x141B33,
+                             0x18203D,
+                             0x232C4D,
+                             0x2F3A66,
+                             0xECEFF8,
+                             0x9AA3BD,
+                             0xC3C9DC,
+                             0x9DB8FF,
+                             0x0A0E1A,
+                             0x5EE3C1,
+                             0xFF8C98,
+                             0x3FC4A3,
+                             0xE8707E,
+                             0x6D7696,
+                             0xF5B94A,
+                             10,
+                             18,
+                             10,
+                             5,
+                             12,
+                             1.25f,
+                             false,
+                             true,
+                             "Inter",
+                             "JetBrains Mono",
+                             "Noto Sans Arabic",
+                             "Sora",
+                             "Noto Kufi Arabic",
+                             "JetBrains Mono",
+                             Weight::Normal};
+constexpr SkinColumn kInstrument{0x000000,
+                                 0x0A0A0A,
+                                 0x141414,
+                                 0x111111,
+                                 0x262626,
+                                 0x3A3A3A,
+                                 0xF2F2F2,
+                                 0x9E9E9E,
+                                 0xD6D6D6,
+                                 0xFAFAFA,
+                                 0x000000,
+                                 0xF2F2F2,
+                                 0x7A7A7A,
+                                 0xE0E0E0,
+                                 0x5C5C5C,
+                                 0x444444,
+                                 0xF5B94A,
+                                 0,
+                                 0,
+                                 1,
+                                 4,
+                                 10,
+                                 1.6f,
+                                 true,
+                                 false,
+                                 "IBM Plex Sans",
+                                 "IBM Plex Mono",
+                                 "IBM Plex Sans Arabic",
+                                 "IBM Plex Sans",
+                                 "IBM Plex Sans Arabic",
+                                 "IBM Plex Mono",
                                  Weight::Light};
 
 Color mix(Color base, Color to, float k) {
-  return {base.r + (to.r - base.r) * k, base.g + (to.g - base.g) * k, base.b + (to.b - base.b) * k, 1};
+  return {base.r + (to.r - base.r) * k, base.g + (to.g - base.g) * k, base.b + (to.b - base.b) * k,
+          1};
 }
 
 uint32_t color_key(Color c) {
@@ -66,9 +150,12 @@ Installed& installed() {
 
 const char* Theme::skin_name() const {
   switch (skin) {
-    case 0: return "Obsidian";
-    case 1: return "Aurora";
-    default: return "Instrument";
+    case 0:
+      return "Obsidian";
+    case 1:
+      return "Aurora";
+    default:
+      return "Instrument";
   }
 }
 
@@ -81,9 +168,12 @@ Theme build_theme(const Look& raw) {
 
   Theme t;
   t.bg = Color::hex(c.bg), t.panel = Color::hex(c.panel), t.surface = Color::hex(c.surface);
-  t.surface_alt = Color::hex(c.surface_alt), t.line = Color::hex(c.line), t.line_strong = Color::hex(c.line_strong);
-  t.text = Color::hex(c.text), t.text_muted = Color::hex(c.text_muted), t.text_soft = Color::hex(c.text_soft);
-  t.accent = Color::hex(c.accent), t.on_accent = Color::hex(c.on_accent), t.success = Color::hex(c.success);
+  t.surface_alt = Color::hex(c.surface_alt), t.line = Color::hex(c.line),
+  t.line_strong = Color::hex(c.line_strong);
+  t.text = Color::hex(c.text), t.text_muted = Color::hex(c.text_muted),
+  t.text_soft = Color::hex(c.text_soft);
+  t.accent = Color::hex(c.accent), t.on_accent = Color::hex(c.on_accent),
+  t.success = Color::hex(c.success);
   t.danger = Color::hex(c.danger), t.up = Color::hex(c.up), t.down = Color::hex(c.down);
   t.text_faint = Color::hex(c.text_faint), t.warn = Color::hex(c.warn);
   t.body_family = c.body, t.mono_family = c.mono, t.arabic_family = c.arabic;
@@ -96,10 +186,18 @@ Theme build_theme(const Look& raw) {
 
   if (look.accent != 0) {
     switch (look.accent) {
-      case 2: t.accent = Color::hex(0xB9A6FF), t.on_accent = Color::hex(0x06121C); break;
-      case 3: t.accent = Color::hex(0x6EE7C8), t.on_accent = Color::hex(0x06121C); break;
-      case 4: t.accent = Color::hex(0xF2F2F2), t.on_accent = Color::hex(0x000000); break;
-      default: t.accent = Color::hex(0x6CC4FF), t.on_accent = Color::hex(0x06121C); break;  // ice and unknown codes
+      case 2:
+        t.accent = Color::hex(0xB9A6FF), t.on_accent = Color::hex(0x06121C);
+        break;
+      case 3:
+        t.accent = Color::hex(0x6EE7C8), t.on_accent = Color::hex(0x06121C);
+        break;
+      case 4:
+        t.accent = Color::hex(0xF2F2F2), t.on_accent = Color::hex(0x000000);
+        break;
+      default:
+        t.accent = Color::hex(0x6CC4FF), t.on_accent = Color::hex(0x06121C);
+        break;  // ice and unknown codes
     }
   }
   if (look.updown == 1) {
@@ -121,14 +219,27 @@ Theme build_theme(const Look& raw) {
 std::vector<ColorSubstitution> substitution_table(const Theme& t) {
   using theme_detail::mix;
   std::vector<ColorSubstitution> v{
-      {0x131722, t.bg},         {0x161A25, t.panel},      {0x1E222D, t.surface},   {0x2A2E39, t.line},
-      {0x363A45, t.line_strong}, {0xD1D4DC, t.text},       {0x9598A1, t.text_muted}, {0xB2B5BE, t.text_soft},
-      {0xFFB74D, t.warn},       {0x4DD0C4, t.success},    {0xFF8A85, t.danger},    {0x42A5F5, t.accent},
-      {0x26A69A, t.up},         {0xEF5350, t.down},       {0x787B86, t.text_faint}, {0x3A2A10, mix(t.bg, t.warn, 0.14f)},
+      {0x131722, t.bg},
+      {0x161A25, t.panel},
+      {0x1E222D, t.surface},
+      {0x2A2E39, t.line},
+      {0x363A45, t.line_strong},
+      {0xD1D4DC, t.text},
+      {0x9598A1, t.text_muted},
+      {0xB2B5BE, t.text_soft},
+      {0xFFB74D, t.warn},
+      {0x4DD0C4, t.success},
+      {0xFF8A85, t.danger},
+      {0x42A5F5, t.accent},
+      {0x26A69A, t.up},
+      {0xEF5350, t.down},
+      {0x787B86, t.text_faint},
+      {0x3A2A10, mix(t.bg, t.warn, 0.14f)},
       {0x10263A, mix(t.bg, t.accent, 0.16f)},
   };
   std::stable_sort(v.begin(), v.end(), [](auto& a, auto& b) { return a.key < b.key; });
-  v.erase(std::unique(v.begin(), v.end(), [](auto& a, auto& b) { return a.key == b.key; }), v.end());
+  v.erase(std::unique(v.begin(), v.end(), [](auto& a, auto& b) { return a.key == b.key; }),
+          v.end());
   return v;
 }
 
@@ -137,7 +248,8 @@ std::vector<FontAlias> alias_table(const Theme& t) {
   std::vector<FontAlias> v{
       {"Kova Display", std::nullopt, t.display_family, Weight::Semibold},
       {"Kova Display Arabic", std::nullopt, t.display_arabic_family, Weight::Semibold},
-      {"Kova Figures", Weight::Semibold, t.figures_family, instrument ? Weight::Normal : Weight::Semibold},
+      {"Kova Figures", Weight::Semibold, t.figures_family,
+       instrument ? Weight::Normal : Weight::Semibold},
       {"Kova Figures", std::nullopt, t.figures_family, t.figures_weight},
   };
   if (instrument) {

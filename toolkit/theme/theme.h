@@ -31,8 +31,8 @@ struct Look {
 };
 
 struct Theme {
-  Color bg, panel, surface, surface_alt, line, line_strong, text, text_muted, text_soft, accent, on_accent, success,
-      danger, up, down, text_faint, warn;
+  Color bg, panel, surface, surface_alt, line, line_strong, text, text_muted, text_soft, accent,
+      on_accent, success, danger, up, down, text_faint, warn;
   std::string body_family, mono_family, arabic_family;
   std::string display_family;
   Weight display_weight = Weight::Semibold;
@@ -62,9 +62,9 @@ struct ColorSubstitution {
 
 struct FontAlias {
   std::string name;
-  std::optional<Weight> match;    // none: any weight
+  std::optional<Weight> match;  // none: any weight
   std::string family;
-  std::optional<Weight> weight;   // none: keep the weight
+  std::optional<Weight> weight;  // none: keep the weight
 };
 
 // Builds the theme for a look and installs it (tables, look_generation, font

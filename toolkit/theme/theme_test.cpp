@@ -16,7 +16,8 @@ TEST_F(ThemeTest, SubstitutesBaselineColoursOfTheSkin) {
   EXPECT_EQ(substitute_color(Color::hex(0x131723)), Color::hex(0x131723));
   EXPECT_EQ(substitute_color(Color::hex(0x131722, 0.5f)), Color::hex(0x0A0E1A, 0.5f));
   // Near values round to the same 8-bit key.
-  EXPECT_EQ(substitute_color(Color{0x13 / 255.0f + 0.001f, 0x17 / 255.0f, 0x22 / 255.0f, 1}), Color::hex(0x0A0E1A));
+  EXPECT_EQ(substitute_color(Color{0x13 / 255.0f + 0.001f, 0x17 / 255.0f, 0x22 / 255.0f, 1}),
+            Color::hex(0x0A0E1A));
 }
 
 TEST_F(ThemeTest, SkinAccentUpDownDensityAndScale) {
@@ -66,7 +67,8 @@ TEST(ThemeTables, TintsAndOrder) {
   const Theme t = build_theme(Look{});
   const auto table = substitution_table(t);
   EXPECT_EQ(table.size(), 17u);
-  EXPECT_TRUE(std::is_sorted(table.begin(), table.end(), [](auto& a, auto& b) { return a.key < b.key; }));
+  EXPECT_TRUE(
+      std::is_sorted(table.begin(), table.end(), [](auto& a, auto& b) { return a.key < b.key; }));
   EXPECT_EQ(alias_table(t).size(), 4u);
   EXPECT_EQ(alias_table(build_theme(Look{.skin = 2})).size(), 7u);
 }

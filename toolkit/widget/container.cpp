@@ -6,7 +6,10 @@ namespace kova::ui {
 
 LayoutBox container_layout(const ContainerBox& box, const Limits& received,
                            const std::function<LayoutBox(const Limits&)>& layout_content) {
-  const Limits a = received.max_width(box.max_width).max_height(box.max_height).width(box.width).height(box.height);
+  const Limits a = received.max_width(box.max_width)
+                       .max_height(box.max_height)
+                       .width(box.width)
+                       .height(box.height);
   LayoutBox content = layout_content(Limits{{0, 0}, a.shrink(box.padding).max});
   const Size cs = content.size();
 
@@ -26,9 +29,11 @@ LayoutBox container_layout(const ContainerBox& box, const Limits& received,
   return LayoutBox({size.width + left + right, size.height + top + bottom}, std::move(children));
 }
 
-void draw_container_background(Renderer& renderer, const ContainerStyle& style, const Rectangle& bounds) {
+void draw_container_background(Renderer& renderer, const ContainerStyle& style,
+                               const Rectangle& bounds) {
   if (!style.background && style.border.width <= 0 && style.shadow.color.a <= 0) return;
-  renderer.fill_quad(Quad{bounds, style.border, style.shadow}, style.background.value_or(Background{kTransparent}));
+  renderer.fill_quad(Quad{bounds, style.border, style.shadow},
+                     style.background.value_or(Background{kTransparent}));
 }
 
 }  // namespace kova::ui

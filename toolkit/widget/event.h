@@ -27,10 +27,38 @@ struct Modifiers {
 
 enum class NamedKey : uint16_t {
   None,  // a character key: see Key::character
-  Enter, Tab, Space, Backspace, Delete, Escape, Insert,
-  ArrowLeft, ArrowRight, ArrowUp, ArrowDown, Home, End, PageUp, PageDown,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Shift, Control, Alt, Super, CapsLock,
+  Enter,
+  Tab,
+  Space,
+  Backspace,
+  Delete,
+  Escape,
+  Insert,
+  ArrowLeft,
+  ArrowRight,
+  ArrowUp,
+  ArrowDown,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Shift,
+  Control,
+  Alt,
+  Super,
+  CapsLock,
   Unidentified,
 };
 
@@ -58,37 +86,81 @@ struct ScrollDelta {
 
 namespace event {
 // A key press carries the text it typed, so text input sees one event.
-struct KeyPressed { Key key; Modifiers modifiers; std::string text; bool repeat = false; };
-struct KeyReleased { Key key; Modifiers modifiers; };
-struct ModifiersChanged { Modifiers modifiers; };
+struct KeyPressed {
+  Key key;
+  Modifiers modifiers;
+  std::string text;
+  bool repeat = false;
+};
+struct KeyReleased {
+  Key key;
+  Modifiers modifiers;
+};
+struct ModifiersChanged {
+  Modifiers modifiers;
+};
 // Text typed without a key press of its own (input method commits).
-struct TextCommitted { std::string text; };
-struct CursorMoved { Point position; };
+struct TextCommitted {
+  std::string text;
+};
+struct CursorMoved {
+  Point position;
+};
 struct CursorEntered {};
 struct CursorLeft {};
-struct ButtonPressed { MouseButton button; };
-struct ButtonReleased { MouseButton button; };
-struct WheelScrolled { ScrollDelta delta; };
-struct FingerPressed { uint64_t id; Point position; };
-struct FingerMoved { uint64_t id; Point position; };
-struct FingerLifted { uint64_t id; Point position; };
-struct FingerLost { uint64_t id; Point position; };
-struct WindowResized { Size size; };
-struct WindowMoved { Point position; };
+struct ButtonPressed {
+  MouseButton button;
+};
+struct ButtonReleased {
+  MouseButton button;
+};
+struct WheelScrolled {
+  ScrollDelta delta;
+};
+struct FingerPressed {
+  uint64_t id;
+  Point position;
+};
+struct FingerMoved {
+  uint64_t id;
+  Point position;
+};
+struct FingerLifted {
+  uint64_t id;
+  Point position;
+};
+struct FingerLost {
+  uint64_t id;
+  Point position;
+};
+struct WindowResized {
+  Size size;
+};
+struct WindowMoved {
+  Point position;
+};
 struct WindowFocused {};
 struct WindowUnfocused {};
 struct WindowCloseRequested {};
-struct WindowRedrawRequested { Instant at; };
-struct WindowScaleChanged { float scale; };
-struct FileDropped { std::string path; };
+struct WindowRedrawRequested {
+  Instant at;
+};
+struct WindowScaleChanged {
+  float scale;
+};
+struct FileDropped {
+  std::string path;
+};
 }  // namespace event
 
-using Event = std::variant<event::KeyPressed, event::KeyReleased, event::ModifiersChanged, event::TextCommitted,
-                           event::CursorMoved, event::CursorEntered, event::CursorLeft, event::ButtonPressed,
-                           event::ButtonReleased, event::WheelScrolled, event::FingerPressed, event::FingerMoved,
-                           event::FingerLifted, event::FingerLost, event::WindowResized, event::WindowMoved,
-                           event::WindowFocused, event::WindowUnfocused, event::WindowCloseRequested,
-                           event::WindowRedrawRequested, event::WindowScaleChanged, event::FileDropped>;
+using Event =
+    std::variant<event::KeyPressed, event::KeyReleased, event::ModifiersChanged,
+                 event::TextCommitted, event::CursorMoved, event::CursorEntered, event::CursorLeft,
+                 event::ButtonPressed, event::ButtonReleased, event::WheelScrolled,
+                 event::FingerPressed, event::FingerMoved, event::FingerLifted, event::FingerLost,
+                 event::WindowResized, event::WindowMoved, event::WindowFocused,
+                 event::WindowUnfocused, event::WindowCloseRequested, event::WindowRedrawRequested,
+                 event::WindowScaleChanged, event::FileDropped>;
 
 inline bool is_left_press(const Event& e) {
   auto* p = std::get_if<event::ButtonPressed>(&e);
@@ -109,7 +181,8 @@ struct Cursor {
 
 enum class EventStatus : uint8_t { Ignored = 0, Captured = 1 };
 inline EventStatus merge(EventStatus a, EventStatus b) {
-  return (a == EventStatus::Captured || b == EventStatus::Captured) ? EventStatus::Captured : EventStatus::Ignored;
+  return (a == EventStatus::Captured || b == EventStatus::Captured) ? EventStatus::Captured
+                                                                    : EventStatus::Ignored;
 }
 
 // The pointer shape a widget asks for; several answers keep the largest.

@@ -12,10 +12,13 @@ float main_of(const Size& s, Axis a) { return a == Axis::Horizontal ? s.width : 
 float cross_of(const Size& s, Axis a) { return a == Axis::Horizontal ? s.height : s.width; }
 Length main_len(const Lengths& l, Axis a) { return a == Axis::Horizontal ? l.width : l.height; }
 Length cross_len(const Lengths& l, Axis a) { return a == Axis::Horizontal ? l.height : l.width; }
-Size make(Axis a, float main, float cross) { return a == Axis::Horizontal ? Size{main, cross} : Size{cross, main}; }
+Size make(Axis a, float main, float cross) {
+  return a == Axis::Horizontal ? Size{main, cross} : Size{cross, main};
+}
 }  // namespace flex_detail
 
-LayoutBox axis_layout(Axis axis, const Limits& received, const FlexSettings& s, const FlexChildren& children) {
+LayoutBox axis_layout(Axis axis, const Limits& received, const FlexSettings& s,
+                      const FlexChildren& children) {
   using namespace flex_detail;  // NOLINT: local to this function
   const Limits limits = received.width(s.width).height(s.height);
   const Size max = limits.shrink(s.padding).max;
@@ -43,7 +46,8 @@ LayoutBox axis_layout(Axis axis, const Limits& received, const FlexSettings& s, 
     cross = std::max(cross, cross_of(sz, axis));
   }
 
-  const float remaining = main_len(own, axis).kind == Length::Kind::Shrink ? 0 : std::max(available, 0.0f);
+  const float remaining =
+      main_len(own, axis).kind == Length::Kind::Shrink ? 0 : std::max(available, 0.0f);
   for (size_t i = 0; i < n && fill_sum > 0; ++i) {
     const Lengths cl = children.size(i);
     const uint16_t f = main_len(cl, axis).fill_factor();
@@ -51,7 +55,8 @@ LayoutBox axis_layout(Axis axis, const Limits& received, const FlexSettings& s, 
     const float max_main = remaining * float(f) / float(fill_sum);
     const float min_main = std::isinf(max_main) ? 0 : max_main;
     const uint16_t cross_factor = cross_len(cl, axis).fill_factor();
-    const Limits child_limits{make(axis, min_main, 0), make(axis, max_main, cross_factor == 0 ? max_cross : cross)};
+    const Limits child_limits{make(axis, min_main, 0),
+                              make(axis, max_main, cross_factor == 0 ? max_cross : cross)};
     boxes[i] = children.layout(i, child_limits);
     cross = std::max(cross, cross_of(boxes[i].size(), axis));
   }
@@ -69,13 +74,17 @@ LayoutBox axis_layout(Axis axis, const Limits& received, const FlexSettings& s, 
 
   const Size intrinsic = make(axis, main - start_main, cross);
   const Size size = limits.shrink(s.padding).resolve(s.width, s.height, intrinsic);
-  return LayoutBox({size.width + s.padding.horizontal(), size.height + s.padding.vertical()}, std::move(boxes));
+  return LayoutBox({size.width + s.padding.horizontal(), size.height + s.padding.vertical()},
+                   std::move(boxes));
 }
 
-LayoutBox wrapping_layout(const Limits& received, const FlexSettings& s, const FlexChildren& children) {
+LayoutBox wrapping_layout(const Limits& received, const FlexSettings& s,
+                          const FlexChildren& children) {
   const Limits limits = received.width(s.width).height(s.height).shrink(s.padding);
   const float max_width = limits.max.width;
-  const float factor = s.align == Alignment::Center ? 2.0f : s.align == Alignment::End ? 1.0f : 0.0f;
+  const float factor = s.align == Alignment::Center ? 2.0f
+                       : s.align == Alignment::End  ? 1.0f
+                                                    : 0.0f;
 
   float x = 0, y = 0, line_height = 0, intrinsic_width = 0;
   size_t line_start = 0;
@@ -83,7 +92,8 @@ LayoutBox wrapping_layout(const Limits& received, const FlexSettings& s, const F
   boxes.reserve(children.count);
   auto align_line = [&](size_t from, size_t to) {
     if (factor == 0) return;
-    for (size_t k = from; k < to; ++k) boxes[k].bounds.y += (line_height - boxes[k].bounds.height) / factor;
+    for (size_t k = from; k < to; ++k)
+      boxes[k].bounds.y += (line_height - boxes[k].bounds.height) / factor;
   };
   for (size_t i = 0; i < children.count; ++i) {
     LayoutBox b = children.layout(i, limits);
@@ -105,7 +115,8 @@ LayoutBox wrapping_layout(const Limits& received, const FlexSettings& s, const F
   const float intrinsic_height = y + line_height;
   align_line(line_start, boxes.size());
   const Size size = limits.resolve(s.width, s.height, {intrinsic_width, intrinsic_height});
-  return LayoutBox({size.width + s.padding.horizontal(), size.height + s.padding.vertical()}, std::move(boxes));
+  return LayoutBox({size.width + s.padding.horizontal(), size.height + s.padding.vertical()},
+                   std::move(boxes));
 }
 
 }  // namespace kova::ui

@@ -20,13 +20,15 @@ struct FlexSettings {
 
 struct FlexChildren {
   size_t count = 0;
-  std::function<Lengths(size_t)> size;                      // the child's own lengths
+  std::function<Lengths(size_t)> size;                     // the child's own lengths
   std::function<LayoutBox(size_t, const Limits&)> layout;  // lays child i out
 };
 
 // Fixed children first, fluid children share what is left by their factors.
-LayoutBox axis_layout(Axis axis, const Limits& limits, const FlexSettings& s, const FlexChildren& children);
+LayoutBox axis_layout(Axis axis, const Limits& limits, const FlexSettings& s,
+                      const FlexChildren& children);
 // Children in lines that break when the next one no longer fits.
-LayoutBox wrapping_layout(const Limits& limits, const FlexSettings& s, const FlexChildren& children);
+LayoutBox wrapping_layout(const Limits& limits, const FlexSettings& s,
+                          const FlexChildren& children);
 
 }  // namespace kova::ui

@@ -43,13 +43,17 @@ Size Limits::resolve(Length w, Length h, Size intrinsic) const {
   auto axis = [](Length l, float lo, float hi, float in) {
     switch (l.kind) {
       case Length::Kind::Fill:
-      case Length::Kind::FillPortion: return hi;
-      case Length::Kind::Fixed: return layout_detail::clamp_into(l.value, lo, hi);
-      case Length::Kind::Shrink: break;
+      case Length::Kind::FillPortion:
+        return hi;
+      case Length::Kind::Fixed:
+        return layout_detail::clamp_into(l.value, lo, hi);
+      case Length::Kind::Shrink:
+        break;
     }
     return layout_detail::clamp_into(in, lo, hi);
   };
-  return {axis(w, min.width, max.width, intrinsic.width), axis(h, min.height, max.height, intrinsic.height)};
+  return {axis(w, min.width, max.width, intrinsic.width),
+          axis(h, min.height, max.height, intrinsic.height)};
 }
 
 void make_absolute(LayoutBox& box, Point origin) {

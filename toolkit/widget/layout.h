@@ -21,9 +21,12 @@ struct Length {
 
   uint16_t fill_factor() const {
     switch (kind) {
-      case Kind::Fill: return 1;
-      case Kind::FillPortion: return uint16_t(value);
-      default: return 0;
+      case Kind::Fill:
+        return 1;
+      case Kind::FillPortion:
+        return uint16_t(value);
+      default:
+        return 0;
     }
   }
   bool is_fluid() const { return fill_factor() != 0; }
@@ -31,8 +34,9 @@ struct Length {
   Length fluid() const { return is_fluid() ? fill() : shrink(); }
   // A Shrink parent takes a fluid child's length; every other case keeps the parent's.
   Length enclose(Length child) const {
-    return (kind == Kind::Shrink && (child.kind == Kind::Fill || child.kind == Kind::FillPortion)) ? child
-                                                                                                   : *this;
+    return (kind == Kind::Shrink && (child.kind == Kind::Fill || child.kind == Kind::FillPortion))
+               ? child
+               : *this;
   }
   friend bool operator==(const Length&, const Length&) = default;
 };
@@ -46,8 +50,10 @@ struct Lengths {
 struct Padding {
   float top = 0, right = 0, bottom = 0, left = 0;
   Padding() = default;
-  Padding(float all) : top(all), right(all), bottom(all), left(all) {}  // NOLINT: a number is all four
-  Padding(float vertical, float horizontal) : top(vertical), right(horizontal), bottom(vertical), left(horizontal) {}
+  Padding(float all)
+      : top(all), right(all), bottom(all), left(all) {}  // NOLINT: a number is all four
+  Padding(float vertical, float horizontal)
+      : top(vertical), right(horizontal), bottom(vertical), left(horizontal) {}
   Padding(float t, float r, float b, float l) : top(t), right(r), bottom(b), left(l) {}
   float horizontal() const { return left + right; }
   float vertical() const { return top + bottom; }
@@ -81,9 +87,12 @@ inline Alignment to_alignment(Vertical v) { return Alignment(uint8_t(v)); }
 // The offset that aligns something of size `inner` inside `outer`.
 inline float align_offset(Alignment a, float outer, float inner) {
   switch (a) {
-    case Alignment::Center: return (outer - inner) / 2;
-    case Alignment::End: return outer - inner;
-    default: return 0;
+    case Alignment::Center:
+      return (outer - inner) / 2;
+    case Alignment::End:
+      return outer - inner;
+    default:
+      return 0;
   }
 }
 
@@ -96,7 +105,8 @@ struct LayoutBox {
 
   LayoutBox() = default;
   explicit LayoutBox(Size s) : bounds{0, 0, s.width, s.height} {}
-  LayoutBox(Size s, std::vector<LayoutBox> c) : bounds{0, 0, s.width, s.height}, children(std::move(c)) {}
+  LayoutBox(Size s, std::vector<LayoutBox> c)
+      : bounds{0, 0, s.width, s.height}, children(std::move(c)) {}
 
   void move_to(Point p) { bounds.x = p.x, bounds.y = p.y; }
   void translate(Vector v) { bounds.x += v.x, bounds.y += v.y; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "toolkit/widget/builders.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/mapped.h"
 #include "toolkit/widget/row.h"
@@ -50,7 +51,11 @@ TEST(Row, SharesSpaceBetweenFixedAndFluidChildren) {
   const Case cases[] = {
       {"shrink then fill", {fixed(100), F}, 10, {0, 110}, {100, 190}},
       {"portions 1 and 2", {portion(1), portion(2)}, 0, {0, 100}, {100, 200}},
-      {"overflowing fixed children come out 0 wide", {fixed(200), fixed(200), fixed(50)}, 0, {0, 200, 300}, {200, 100, 0}},
+      {"overflowing fixed children come out 0 wide",
+       {fixed(200), fixed(200), fixed(50)},
+       0,
+       {0, 200, 300},
+       {200, 100, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -74,7 +79,8 @@ TEST(Row, ShrinkRowGivesFluidChildrenNoRoom) {
 }
 
 TEST(Row, BuildersEncloseTheFirstFluidHint) {
-  auto r1 = Row<Msg>().push(Probe<Msg>(S, S)).push(Probe<Msg>(portion(3), S)).push(Probe<Msg>(F, S));
+  auto r1 =
+      Row<Msg>().push(Probe<Msg>(S, S)).push(Probe<Msg>(portion(3), S)).push(Probe<Msg>(F, S));
   EXPECT_EQ(r1.size().width, portion(3));
   EXPECT_EQ(r1.size().height, S);
   auto r2 = row_of<Msg>(Probe<Msg>(S, S), Probe<Msg>(fixed(4), S));
@@ -85,8 +91,13 @@ TEST(Row, BuildersEncloseTheFirstFluidHint) {
 }
 
 TEST(Row, CrossAxisAlignmentAndPadding) {
-  for (auto [align, y] : {std::pair{Alignment::Start, 5.0f}, {Alignment::Center, 15.0f}, {Alignment::End, 25.0f}}) {
-    E e = Row<Msg>().push(Probe<Msg>(fixed(10), fixed(20))).height(fixed(50)).padding(Padding(5)).align(align);
+  for (auto [align, y] :
+       {std::pair{Alignment::Start, 5.0f}, {Alignment::Center, 15.0f}, {Alignment::End, 25.0f}}) {
+    E e = Row<Msg>()
+              .push(Probe<Msg>(fixed(10), fixed(20)))
+              .height(fixed(50))
+              .padding(Padding(5))
+              .align(align);
     LayoutBox b = lay(e, {1000, 1000});
     EXPECT_EQ(b.children[0].bounds.y, y);
     EXPECT_EQ(b.children[0].bounds.x, 5);
@@ -137,7 +148,9 @@ TEST(Container, PaddingAlignmentAndFitting) {
   EXPECT_EQ(ba.bounds.size(), (Size{140, 70}));
   EXPECT_EQ(ba.children[0].bounds.position(), (Point{20, 20}));
 
-  E b = Container<Msg>(Probe<Msg>(fixed(100), fixed(30))).width(fixed(300)).align_x(Horizontal::Center);
+  E b = Container<Msg>(Probe<Msg>(fixed(100), fixed(30)))
+            .width(fixed(300))
+            .align_x(Horizontal::Center);
   EXPECT_EQ(lay(b, {1000, 1000}).children[0].bounds.x, 100);
 
   // Too narrow: the content is offered what the padding leaves, the padding stays.
@@ -151,7 +164,8 @@ TEST(Container, PaddingAlignmentAndFitting) {
 }
 
 TEST(Stack, UpperLayersAreBoundByTheStack) {
-  E e = Stack<Msg>().push(Probe<Msg>(fixed(100), fixed(50))).push(Probe<Msg>(fixed(400), fixed(400)));
+  E e =
+      Stack<Msg>().push(Probe<Msg>(fixed(100), fixed(50))).push(Probe<Msg>(fixed(400), fixed(400)));
   LayoutBox b = lay(e, {1000, 1000});
   EXPECT_EQ(b.bounds.size(), (Size{100, 50}));
   EXPECT_EQ(b.children[1].bounds.size(), (Size{100, 50}));
@@ -165,6 +179,25 @@ TEST(Cursor, RightAndBottomEdgesAreOutside) {
   EXPECT_FALSE(Cursor::at({30, 15}).is_over(r));
   EXPECT_FALSE(Cursor::at({15, 30}).is_over(r));
   EXPECT_FALSE(Cursor::unavailable().is_over(r));
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Builders, NamedBuildersPushInOrderAndEnclose) {
+  using Msg = int;
+  auto r = row_of_4<Msg>(Space<Msg>(Length::fixed(1), Length::shrink()),
+                         Space<Msg>(Length::fill_portion(2), Length::shrink()),
+                         Space<Msg>(Length::fill(), Length::fill()),
+                         Space<Msg>(Length::fixed(1), Length::shrink()));
+  EXPECT_EQ(r.size(), (Lengths{Length::fill_portion(2), Length::fill()}));
+  auto c = container_of_row<Msg>(std::move(r));
+  EXPECT_EQ(c.size(), (Lengths{Length::fill(), Length::fill()}));
+  auto col = column_push_text<Msg>(Column<Msg>(), Text<Msg>("x"));
+  EXPECT_EQ(col.elements().size(), 1u);
 }
 
 }  // namespace

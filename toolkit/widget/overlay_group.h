@@ -19,8 +19,8 @@ class OverlayGroup final : public Overlay<Msg> {
     for (auto& m : members_) boxes.push_back(m->layout(renderer, window));
     return LayoutBox(window, std::move(boxes));
   }
-  void draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style, const LayoutBox& layout,
-            const Cursor& cursor) const override {
+  void draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style,
+            const LayoutBox& layout, const Cursor& cursor) const override {
     for (size_t i = 0; i < members_.size() && i < layout.children.size(); ++i)
       members_[i]->draw(renderer, theme, style, layout.children[i], cursor);
   }
@@ -30,18 +30,21 @@ class OverlayGroup final : public Overlay<Msg> {
         members_[i]->operate(layout.children[i], renderer, op);
     });
   }
-  EventStatus on_event(const Event& event, const LayoutBox& layout, const Cursor& cursor, Renderer& renderer,
-                       Clipboard& clipboard, WidgetShell<Msg>& shell) override {
+  EventStatus on_event(const Event& event, const LayoutBox& layout, const Cursor& cursor,
+                       Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell) override {
     EventStatus status = EventStatus::Ignored;
     for (size_t i = 0; i < members_.size() && i < layout.children.size(); ++i)
-      status = merge(status, members_[i]->on_event(event, layout.children[i], cursor, renderer, clipboard, shell));
+      status = merge(status, members_[i]->on_event(event, layout.children[i], cursor, renderer,
+                                                   clipboard, shell));
     return status;
   }
-  Interaction mouse_interaction(const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport,
+  Interaction mouse_interaction(const LayoutBox& layout, const Cursor& cursor,
+                                const Rectangle& viewport,
                                 const Renderer& renderer) const override {
     Interaction best = Interaction::None;
     for (size_t i = 0; i < members_.size() && i < layout.children.size(); ++i)
-      best = combine(best, members_[i]->mouse_interaction(layout.children[i], cursor, viewport, renderer));
+      best = combine(
+          best, members_[i]->mouse_interaction(layout.children[i], cursor, viewport, renderer));
     return best;
   }
   bool is_over(const LayoutBox& layout, const Renderer& renderer, Point cursor) const override {
@@ -52,7 +55,8 @@ class OverlayGroup final : public Overlay<Msg> {
   std::optional<OverlayElement<Msg>> overlay(const LayoutBox& layout, Renderer& renderer) override {
     std::vector<OverlayElement<Msg>> nested;
     for (size_t i = 0; i < members_.size() && i < layout.children.size(); ++i)
-      if (auto o = members_[i]->overlay(layout.children[i], renderer)) nested.push_back(std::move(*o));
+      if (auto o = members_[i]->overlay(layout.children[i], renderer))
+        nested.push_back(std::move(*o));
     if (nested.empty()) return std::nullopt;
     return OverlayElement<Msg>(OverlayGroup(std::move(nested)));
   }
@@ -64,12 +68,15 @@ class OverlayGroup final : public Overlay<Msg> {
 // The overlays of several children, walked with their nodes and boxes together;
 // none when no child answers, else one group in child order.
 template <class Msg>
-std::optional<OverlayElement<Msg>> gather_overlays(std::span<Element<Msg>> children, std::vector<StateTree>& nodes,
-                                                   const LayoutBox& layout, Renderer& renderer, Vector translation) {
+std::optional<OverlayElement<Msg>> gather_overlays(std::span<Element<Msg>> children,
+                                                   std::vector<StateTree>& nodes,
+                                                   const LayoutBox& layout, Renderer& renderer,
+                                                   Vector translation) {
   std::vector<OverlayElement<Msg>> found;
   const size_t n = std::min({children.size(), nodes.size(), layout.children.size()});
   for (size_t i = 0; i < n; ++i)
-    if (auto o = children[i]->overlay(nodes[i], layout.children[i], renderer, translation)) found.push_back(std::move(*o));
+    if (auto o = children[i]->overlay(nodes[i], layout.children[i], renderer, translation))
+      found.push_back(std::move(*o));
   if (found.empty()) return std::nullopt;
   return OverlayElement<Msg>(OverlayGroup<Msg>(std::move(found)));
 }

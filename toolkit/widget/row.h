@@ -47,8 +47,9 @@ class Flex final : public Widget<Msg> {
                           return children_[i]->layout(tree.children[i], renderer, l);
                         }};
   }
-  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const override {
+  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme,
+            const InheritedStyle& style, const LayoutBox& layout, const Cursor& cursor,
+            const Rectangle& viewport) const override {
     auto visible = layout.bounds.intersection(viewport);
     if (!visible) return;
     const Rectangle& vp = clip_ ? *visible : viewport;
@@ -58,33 +59,36 @@ class Flex final : public Widget<Msg> {
   }
   std::vector<StateTree> children() const override { return build_children<Msg>(children_); }
   void diff(StateTree& tree) const override { tree.diff_children<Msg>(children_); }
-  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer, Operation& operation) override {
+  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
+               Operation& operation) override {
     operation.container(nullptr, layout.bounds, [&](Operation& op) {
       const size_t n = std::min({children_.size(), tree.children.size(), layout.children.size()});
-      for (size_t i = 0; i < n; ++i) children_[i]->operate(tree.children[i], layout.children[i], renderer, op);
+      for (size_t i = 0; i < n; ++i)
+        children_[i]->operate(tree.children[i], layout.children[i], renderer, op);
     });
   }
-  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout, const Cursor& cursor,
-                       Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell,
-                       const Rectangle& viewport) override {
+  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout,
+                       const Cursor& cursor, Renderer& renderer, Clipboard& clipboard,
+                       WidgetShell<Msg>& shell, const Rectangle& viewport) override {
     EventStatus status = EventStatus::Ignored;
     const size_t n = std::min({children_.size(), tree.children.size(), layout.children.size()});
     for (size_t i = 0; i < n; ++i)
-      status = merge(status, children_[i]->on_event(tree.children[i], event, layout.children[i], cursor, renderer,
-                                                    clipboard, shell, viewport));
+      status = merge(status, children_[i]->on_event(tree.children[i], event, layout.children[i],
+                                                    cursor, renderer, clipboard, shell, viewport));
     return status;
   }
-  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
-                                const Rectangle& viewport, const Renderer& renderer) const override {
+  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout,
+                                const Cursor& cursor, const Rectangle& viewport,
+                                const Renderer& renderer) const override {
     Interaction best = Interaction::None;
     const size_t n = std::min({children_.size(), tree.children.size(), layout.children.size()});
     for (size_t i = 0; i < n; ++i)
-      best = combine(best, children_[i]->mouse_interaction(tree.children[i], layout.children[i], cursor, viewport,
-                                                           renderer));
+      best = combine(best, children_[i]->mouse_interaction(tree.children[i], layout.children[i],
+                                                           cursor, viewport, renderer));
     return best;
   }
-  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                             Vector translation) override {
+  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout,
+                                             Renderer& renderer, Vector translation) override {
     return gather_overlays<Msg>(children_, tree.children, layout, renderer, translation);
   }
 
@@ -110,26 +114,29 @@ class WrappingRow final : public Widget<Msg> {
   LayoutBox layout(StateTree& tree, Renderer& renderer, const Limits& limits) override {
     return wrapping_layout(limits, row_.settings(), row_.callbacks(tree, renderer));
   }
-  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const override {
+  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme,
+            const InheritedStyle& style, const LayoutBox& layout, const Cursor& cursor,
+            const Rectangle& viewport) const override {
     row_.draw(tree, renderer, theme, style, layout, cursor, viewport);
   }
   std::vector<StateTree> children() const override { return row_.children(); }
   void diff(StateTree& tree) const override { row_.diff(tree); }
-  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer, Operation& operation) override {
+  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
+               Operation& operation) override {
     row_.operate(tree, layout, renderer, operation);
   }
-  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout, const Cursor& cursor,
-                       Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell,
-                       const Rectangle& viewport) override {
+  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout,
+                       const Cursor& cursor, Renderer& renderer, Clipboard& clipboard,
+                       WidgetShell<Msg>& shell, const Rectangle& viewport) override {
     return row_.on_event(tree, event, layout, cursor, renderer, clipboard, shell, viewport);
   }
-  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
-                                const Rectangle& viewport, const Renderer& renderer) const override {
+  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout,
+                                const Cursor& cursor, const Rectangle& viewport,
+                                const Renderer& renderer) const override {
     return row_.mouse_interaction(tree, layout, cursor, viewport, renderer);
   }
-  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                             Vector translation) override {
+  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout,
+                                             Renderer& renderer, Vector translation) override {
     return row_.overlay(tree, layout, renderer, translation);
   }
 
@@ -159,20 +166,28 @@ Column<Msg> column_of(E&&... children) {
   return c;
 }
 template <class Msg>
-Row<Msg> row_of_2(Element<Msg> a, Element<Msg> b) { return row_of<Msg>(std::move(a), std::move(b)); }
+Row<Msg> row_of_2(Element<Msg> a, Element<Msg> b) {
+  return row_of<Msg>(std::move(a), std::move(b));
+}
 template <class Msg>
 Row<Msg> row_of_3(Element<Msg> a, Element<Msg> b, Element<Msg> c) {
   return row_of<Msg>(std::move(a), std::move(b), std::move(c));
 }
 template <class Msg>
-Column<Msg> column_of_2(Element<Msg> a, Element<Msg> b) { return column_of<Msg>(std::move(a), std::move(b)); }
+Column<Msg> column_of_2(Element<Msg> a, Element<Msg> b) {
+  return column_of<Msg>(std::move(a), std::move(b));
+}
 template <class Msg>
 Column<Msg> column_of_3(Element<Msg> a, Element<Msg> b, Element<Msg> c) {
   return column_of<Msg>(std::move(a), std::move(b), std::move(c));
 }
 template <class Msg>
-Row<Msg> row_push_element(Row<Msg> row, Element<Msg> e) { return std::move(row).push(std::move(e)); }
+Row<Msg> row_push_element(Row<Msg> row, Element<Msg> e) {
+  return std::move(row).push(std::move(e));
+}
 template <class Msg>
-Column<Msg> column_push_element(Column<Msg> column, Element<Msg> e) { return std::move(column).push(std::move(e)); }
+Column<Msg> column_push_element(Column<Msg> column, Element<Msg> e) {
+  return std::move(column).push(std::move(e));
+}
 
 }  // namespace kova::ui

@@ -16,8 +16,8 @@ class Space final : public Widget<Msg> {
   LayoutBox layout(StateTree&, Renderer&, const Limits& limits) override {
     return LayoutBox(limits.resolve(width_, height_, {0, 0}));
   }
-  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&, const Cursor&,
-            const Rectangle&) const override {}
+  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&,
+            const Cursor&, const Rectangle&) const override {}
 
  private:
   Length width_, height_;

@@ -34,19 +34,21 @@ class Stack final : public Widget<Msg> {
     boxes.push_back(layers_[0]->layout(tree.children[0], renderer, a));
     const Size size = a.resolve(width_, height_, boxes[0].size());
     const size_t n = std::min(layers_.size(), tree.children.size());
-    for (size_t i = 1; i < n; ++i) boxes.push_back(layers_[i]->layout(tree.children[i], renderer, Limits{{0, 0}, size}));
+    for (size_t i = 1; i < n; ++i)
+      boxes.push_back(layers_[i]->layout(tree.children[i], renderer, Limits{{0, 0}, size}));
     return LayoutBox(size, std::move(boxes));
   }
-  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const override {
+  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme,
+            const InheritedStyle& style, const LayoutBox& layout, const Cursor& cursor,
+            const Rectangle& viewport) const override {
     auto clipped = layout.bounds.intersection(viewport);
     if (!clipped) return;
     const size_t n = count(tree, layout);
     size_t split = 0;  // layers below `split` see no cursor
     if (cursor.is_over(layout.bounds))
       for (size_t k = n; k-- > 0;)
-        if (layers_[k]->mouse_interaction(tree.children[k], layout.children[k], cursor, viewport, renderer) !=
-            Interaction::None) {
+        if (layers_[k]->mouse_interaction(tree.children[k], layout.children[k], cursor, viewport,
+                                          renderer) != Interaction::None) {
           split = k;
           break;
         }
@@ -63,38 +65,41 @@ class Stack final : public Widget<Msg> {
   }
   std::vector<StateTree> children() const override { return build_children<Msg>(layers_); }
   void diff(StateTree& tree) const override { tree.diff_children<Msg>(layers_); }
-  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer, Operation& operation) override {
+  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
+               Operation& operation) override {
     operation.container(nullptr, layout.bounds, [&](Operation& op) {
       for (size_t i = 0; i < count(tree, layout); ++i)
         layers_[i]->operate(tree.children[i], layout.children[i], renderer, op);
     });
   }
-  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout, const Cursor& cursor,
-                       Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell,
-                       const Rectangle& viewport) override {
+  EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout,
+                       const Cursor& cursor, Renderer& renderer, Clipboard& clipboard,
+                       WidgetShell<Msg>& shell, const Rectangle& viewport) override {
     const bool wheel_over = is_wheel(event) && cursor.is_over(layout.bounds);
     Cursor c = cursor;
     for (size_t k = count(tree, layout); k-- > 0;) {
-      const EventStatus s =
-          layers_[k]->on_event(tree.children[k], event, layout.children[k], c, renderer, clipboard, shell, viewport);
+      const EventStatus s = layers_[k]->on_event(tree.children[k], event, layout.children[k], c,
+                                                 renderer, clipboard, shell, viewport);
       if (s == EventStatus::Captured) return s;
       if (wheel_over && c.available &&
-          layers_[k]->mouse_interaction(tree.children[k], layout.children[k], c, viewport, renderer) !=
-              Interaction::None)
+          layers_[k]->mouse_interaction(tree.children[k], layout.children[k], c, viewport,
+                                        renderer) != Interaction::None)
         c = Cursor::unavailable();
     }
     return EventStatus::Ignored;
   }
-  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
-                                const Rectangle& viewport, const Renderer& renderer) const override {
+  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout,
+                                const Cursor& cursor, const Rectangle& viewport,
+                                const Renderer& renderer) const override {
     for (size_t k = count(tree, layout); k-- > 0;) {
-      const Interaction i = layers_[k]->mouse_interaction(tree.children[k], layout.children[k], cursor, viewport, renderer);
+      const Interaction i = layers_[k]->mouse_interaction(tree.children[k], layout.children[k],
+                                                          cursor, viewport, renderer);
       if (i != Interaction::None) return i;
     }
     return Interaction::None;
   }
-  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                             Vector translation) override {
+  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout,
+                                             Renderer& renderer, Vector translation) override {
     return gather_overlays<Msg>(layers_, tree.children, layout, renderer, translation);
   }
 

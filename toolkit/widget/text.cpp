@@ -2,7 +2,8 @@
 
 namespace kova::ui {
 
-LayoutBox text_layout(PlainParagraph& paragraph, const TextLook& look, Renderer& renderer, const Limits& limits) {
+LayoutBox text_layout(PlainParagraph& paragraph, const TextLook& look, Renderer& renderer,
+                      const Limits& limits) {
   const Limits a = limits.width(look.width).height(look.height);
   TextSpec spec;
   spec.content = look.content;
@@ -18,8 +19,8 @@ LayoutBox text_layout(PlainParagraph& paragraph, const TextLook& look, Renderer&
   return LayoutBox(a.resolve(look.width, look.height, paragraph.min_bounds()));
 }
 
-void text_draw(const PlainParagraph& paragraph, const TextLook& look, Renderer& renderer, Color color,
-               const LayoutBox& layout, const Rectangle& viewport) {
+void text_draw(const PlainParagraph& paragraph, const TextLook& look, Renderer& renderer,
+               Color color, const LayoutBox& layout, const Rectangle& viewport) {
   Point p = layout.bounds.position();
   if (look.horizontal == Horizontal::Center) p.x += layout.bounds.width / 2;
   if (look.horizontal == Horizontal::Right) p.x += layout.bounds.width;

@@ -21,9 +21,10 @@ struct TextLook {
 };
 
 // Shared by every message type (and the check box label).
-LayoutBox text_layout(PlainParagraph& paragraph, const TextLook& look, Renderer& renderer, const Limits& limits);
-void text_draw(const PlainParagraph& paragraph, const TextLook& look, Renderer& renderer, Color color,
-               const LayoutBox& layout, const Rectangle& viewport);
+LayoutBox text_layout(PlainParagraph& paragraph, const TextLook& look, Renderer& renderer,
+                      const Limits& limits);
+void text_draw(const PlainParagraph& paragraph, const TextLook& look, Renderer& renderer,
+               Color color, const LayoutBox& layout, const Rectangle& viewport);
 
 template <class Msg>
 class Text final : public Widget<Msg> {
@@ -39,8 +40,10 @@ class Text final : public Widget<Msg> {
   KOVA_UI_SETTER(Text, align_y, Vertical, look_.vertical = v)
   KOVA_UI_SETTER(Text, shaping, Shaping, look_.shaping = v)
   KOVA_UI_SETTER(Text, wrapping, Wrapping, look_.wrapping = v)
-  KOVA_UI_SETTER(Text, color, Color, class_ = [v](const Theme&) { return std::optional<Color>(v); })
-  KOVA_UI_SETTER(Text, style, std::function<std::optional<Color>(const Theme&)>, class_ = std::move(v))
+  KOVA_UI_SETTER(
+      Text, color, Color, class_ = [v](const Theme&) { return std::optional<Color>(v); })
+  KOVA_UI_SETTER(Text, style, std::function<std::optional<Color>(const Theme&)>,
+                 class_ = std::move(v))
 
   const TextLook& look() const { return look_; }
 
@@ -48,10 +51,12 @@ class Text final : public Widget<Msg> {
   LayoutBox layout(StateTree& tree, Renderer& renderer, const Limits& limits) override {
     return text_layout(tree.state_as<PlainParagraph>(), look_, renderer, limits);
   }
-  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor&, const Rectangle& viewport) const override {
+  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme,
+            const InheritedStyle& style, const LayoutBox& layout, const Cursor&,
+            const Rectangle& viewport) const override {
     std::optional<Color> c = class_ ? class_(theme) : std::nullopt;
-    text_draw(tree.state_as<PlainParagraph>(), look_, renderer, c.value_or(style.text_color), layout, viewport);
+    text_draw(tree.state_as<PlainParagraph>(), look_, renderer, c.value_or(style.text_color),
+              layout, viewport);
   }
   StateTag tag() const override { return tag_of<PlainParagraph>(); }
   StatePtr state() const override { return make_state(PlainParagraph{}); }

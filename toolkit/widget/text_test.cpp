@@ -31,7 +31,8 @@ TEST(TextWidget, RightAlignedTextDrawsFromTheBoxsRightEdge) {
   UserInterface<int> ui({300, 100});
   ui.rebuild(Element<int>(T("12.50").width(Length::fill()).align_x(Horizontal::Right)), r);
   ui.draw(r, current_theme(), {}, Cursor::unavailable());
-  const auto& item = std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
+  const auto& item =
+      std::get<text_item::Paragraph>(r.layers().active_layers()[0].text.at(0).items()[0]);
   EXPECT_EQ(item.position.x, 300);
   EXPECT_EQ(item.horizontal, Horizontal::Right);
 }

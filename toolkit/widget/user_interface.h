@@ -51,8 +51,8 @@ class UserInterface {
   }
 
   // Routes events overlay first; published messages are appended to `messages`.
-  UpdateOutcome update(std::span<const Event> events, Cursor cursor, Renderer& renderer, Clipboard& clipboard,
-                       std::vector<Msg>& messages) {
+  UpdateOutcome update(std::span<const Event> events, Cursor cursor, Renderer& renderer,
+                       Clipboard& clipboard, std::vector<Msg>& messages) {
     UpdateOutcome out;
     if (!root_) return out;
     for (const Event& e : events) {
@@ -83,7 +83,8 @@ class UserInterface {
 
   // Records the tree, then each level of overlay in a layer of its own; answers
   // the pointer shape wanted.
-  Interaction draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style, Cursor cursor) {
+  Interaction draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style,
+                   Cursor cursor) {
     if (!root_) return Interaction::None;
     refresh_overlay(renderer);
     struct Level {
@@ -105,7 +106,9 @@ class UserInterface {
     }
     auto over_from = [&](size_t k) {
       for (size_t j = k; j < levels.size(); ++j)
-        if (cursor.available && levels[j].overlay->is_over(levels[j].layout, renderer, cursor.position)) return true;
+        if (cursor.available &&
+            levels[j].overlay->is_over(levels[j].layout, renderer, cursor.position))
+          return true;
       return false;
     };
     const Rectangle viewport = Rectangle::from_size(bounds_);
@@ -117,7 +120,8 @@ class UserInterface {
       renderer.with_layer(levels[k].layout.bounds, [&](Renderer& r) {
         levels[k].overlay->draw(r, theme, style, levels[k].layout, c);
       });
-      interaction = combine(interaction, levels[k].overlay->mouse_interaction(levels[k].layout, c, viewport, renderer));
+      interaction = combine(interaction, levels[k].overlay->mouse_interaction(levels[k].layout, c,
+                                                                              viewport, renderer));
     }
     if (interaction == Interaction::None)
       interaction = root_->mouse_interaction(tree_, layout_, base_cursor, viewport, renderer);

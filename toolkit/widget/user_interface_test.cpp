@@ -71,7 +71,10 @@ TEST(StateTree, ContainerSharesItsContentsNode) {
   UserInterface<int> ui({400, 300});
   ui.rebuild(Element<int>(Probe<int>(fixed(50), fixed(50)).stateful().id("p")), r);
   click(ui, r, {10, 10});
-  ui.rebuild(Element<int>(Container<int>(Probe<int>(fixed(50), fixed(50)).stateful().id("p")).padding(Padding(5))), r);
+  ui.rebuild(
+      Element<int>(
+          Container<int>(Probe<int>(fixed(50), fixed(50)).stateful().id("p")).padding(Padding(5))),
+      r);
   EXPECT_EQ(ui.state().state_as<Counter>().value, 1);
 }
 
@@ -79,10 +82,12 @@ TEST(Row, EveryChildSeesTheEventEvenAfterACapture) {
   Renderer r;
   ProbeLog first, second;
   UserInterface<int> ui({400, 300});
-  ui.rebuild(Element<int>(Row<int>()
-                              .push(Probe<int>(fixed(50), fixed(50)).capture(true).publish(1).log(&first).id("a"))
-                              .push(Probe<int>(fixed(50), fixed(50)).publish(2).log(&second))),
-             r);
+  ui.rebuild(
+      Element<int>(
+          Row<int>()
+              .push(Probe<int>(fixed(50), fixed(50)).capture(true).publish(1).log(&first).id("a"))
+              .push(Probe<int>(fixed(50), fixed(50)).publish(2).log(&second))),
+      r);
   MemoryClipboard cb;
   std::vector<int> out;
   const Event press[] = {event::ButtonPressed{MouseButton::Left}};
@@ -95,11 +100,13 @@ TEST(Row, EveryChildSeesTheEventEvenAfterACapture) {
 TEST(MappedElement, ToolMessagesArriveConvertedWithTheirInvalidation) {
   struct Invalidating final : Widget<ToolMsg> {
     Lengths size() const override { return {Length::fixed(10), Length::fixed(10)}; }
-    LayoutBox layout(StateTree&, Renderer&, const Limits& l) override { return LayoutBox(l.resolve(size().width, size().height, {})); }
-    void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&, const Cursor&,
-              const Rectangle&) const override {}
-    EventStatus on_event(StateTree&, const Event&, const LayoutBox&, const Cursor&, Renderer&, Clipboard&,
-                         WidgetShell<ToolMsg>& shell, const Rectangle&) override {
+    LayoutBox layout(StateTree&, Renderer&, const Limits& l) override {
+      return LayoutBox(l.resolve(size().width, size().height, {}));
+    }
+    void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&,
+              const Cursor&, const Rectangle&) const override {}
+    EventStatus on_event(StateTree&, const Event&, const LayoutBox&, const Cursor&, Renderer&,
+                         Clipboard&, WidgetShell<ToolMsg>& shell, const Rectangle&) override {
       shell.publish(ToolMsg::SetParam);
       shell.invalidate_layout();
       shell.request_redraw_at(Instant{} + std::chrono::seconds(5));
@@ -142,6 +149,14 @@ TEST(Stack, TopLayerGetsThePressFirstAndHidesTheWheel) {
   ui.rebuild(view(false), r);
   EXPECT_EQ(click(ui, r, {50, 50}), (std::vector<int>{2, 1}));
 
+  // A wheel over a top layer that wants the pointer: the base sees no cursor for it.
+  MemoryClipboard cb;
+  std::vector<int> out;
+  const Event wheel[] = {event::WheelScrolled{ScrollDelta{ScrollDelta::Unit::Lines, 0, -1}}};
+  ui.update(wheel, Cursor::at({50, 50}), r, cb, out);
+  EXPECT_TRUE(top.event_cursors.back().available);
+  EXPECT_FALSE(base.event_cursors.back().available);
+
   // Drawing while the pointer is over the top layer: the base sees no cursor.
   ui.draw(r, current_theme(), {}, Cursor::at({50, 50}));
   ASSERT_FALSE(base.cursors.empty());
@@ -159,7 +174,8 @@ struct Popup final : Overlay<int> {
     b.move_to(at.position());
     return b;
   }
-  void draw(Renderer& r, const Theme&, const InheritedStyle&, const LayoutBox& l, const Cursor& c) const override {
+  void draw(Renderer& r, const Theme&, const InheritedStyle&, const LayoutBox& l,
+            const Cursor& c) const override {
     log->cursors.push_back(c);
     r.fill_quad(Quad{l.bounds, {}, {}}, kWhite);
   }
@@ -178,16 +194,17 @@ struct WithPopup final : Widget<int> {
   explicit WithPopup(ProbeLog* l) : log(l) {}
   Lengths size() const override { return {Length::fill(), Length::fill()}; }
   LayoutBox layout(StateTree&, Renderer&, const Limits& l) override { return LayoutBox(l.max); }
-  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&, const Cursor& c,
-            const Rectangle&) const override {
+  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&,
+            const Cursor& c, const Rectangle&) const override {
     log->cursors.push_back(c);
   }
-  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor& c, Renderer&, Clipboard&,
-                       WidgetShell<int>& shell, const Rectangle&) override {
+  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor& c, Renderer&,
+                       Clipboard&, WidgetShell<int>& shell, const Rectangle&) override {
     if (is_left_press(e) && c.available) shell.publish(1);
     return EventStatus::Ignored;
   }
-  std::optional<OverlayElement<int>> overlay(StateTree&, const LayoutBox&, Renderer&, Vector) override {
+  std::optional<OverlayElement<int>> overlay(StateTree&, const LayoutBox&, Renderer&,
+                                             Vector) override {
     Popup p;
     p.at = {100, 100, 50, 50};
     p.log = log;

@@ -18,13 +18,13 @@
 
 // A builder setter usable on a temporary (moves) and on a named widget.
 #define KOVA_UI_SETTER(Self, name, Type, assign) \
-  Self& name(Type v) & {                          \
-    assign;                                       \
-    return *this;                                 \
-  }                                               \
-  Self&& name(Type v) && {                        \
-    assign;                                       \
-    return std::move(*this);                      \
+  Self& name(Type v)& {                          \
+    assign;                                      \
+    return *this;                                \
+  }                                              \
+  Self&& name(Type v)&& {                        \
+    assign;                                      \
+    return std::move(*this);                     \
   }
 
 namespace kova::ui {
@@ -164,18 +164,27 @@ class Operation {
     (void)id, (void)bounds;
     children(*this);
   }
-  virtual void focusable(void* state, const WidgetId* id, const Rectangle& bounds) { (void)state, (void)id, (void)bounds; }
-  virtual void scrollable(void* state, const WidgetId* id, const Rectangle& bounds) { (void)state, (void)id, (void)bounds; }
-  virtual void text_input(void* state, const WidgetId* id, const Rectangle& bounds) { (void)state, (void)id, (void)bounds; }
+  virtual void focusable(void* state, const WidgetId* id, const Rectangle& bounds) {
+    (void)state, (void)id, (void)bounds;
+  }
+  virtual void scrollable(void* state, const WidgetId* id, const Rectangle& bounds) {
+    (void)state, (void)id, (void)bounds;
+  }
+  virtual void text_input(void* state, const WidgetId* id, const Rectangle& bounds) {
+    (void)state, (void)id, (void)bounds;
+  }
   // Any other widget that wants to be found by id.
-  virtual void custom(void* state, const WidgetId* id, const Rectangle& bounds) { (void)state, (void)id, (void)bounds; }
+  virtual void custom(void* state, const WidgetId* id, const Rectangle& bounds) {
+    (void)state, (void)id, (void)bounds;
+  }
 };
 
 // Finds the bounds of the widget with an id (tests drive widgets through it).
 class FindBounds final : public Operation {
  public:
   explicit FindBounds(std::string id) : id_(std::move(id)) {}
-  void container(const WidgetId* id, const Rectangle& bounds, const std::function<void(Operation&)>& children) override {
+  void container(const WidgetId* id, const Rectangle& bounds,
+                 const std::function<void(Operation&)>& children) override {
     check(id, bounds);
     children(*this);
   }
@@ -207,8 +216,9 @@ class Widget {
   // 3: a box placed at (0, 0); children relative to it.
   virtual LayoutBox layout(StateTree& tree, Renderer& renderer, const Limits& limits) = 0;
   // 4
-  virtual void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-                    const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const = 0;
+  virtual void draw(const StateTree& tree, Renderer& renderer, const Theme& theme,
+                    const InheritedStyle& style, const LayoutBox& layout, const Cursor& cursor,
+                    const Rectangle& viewport) const = 0;
   // 5
   virtual StateTag tag() const { return stateless_tag(); }
   // 6
@@ -218,25 +228,28 @@ class Widget {
   // 8
   virtual void diff(StateTree& tree) const { (void)tree; }
   // 9
-  virtual void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer, Operation& operation) {
+  virtual void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
+                       Operation& operation) {
     (void)tree, (void)layout, (void)renderer, (void)operation;
   }
   // 10
-  virtual EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout, const Cursor& cursor,
-                               Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell,
-                               const Rectangle& viewport) {
-    (void)tree, (void)event, (void)layout, (void)cursor, (void)renderer, (void)clipboard, (void)shell, (void)viewport;
+  virtual EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout,
+                               const Cursor& cursor, Renderer& renderer, Clipboard& clipboard,
+                               WidgetShell<Msg>& shell, const Rectangle& viewport) {
+    (void)tree, (void)event, (void)layout, (void)cursor, (void)renderer, (void)clipboard,
+        (void)shell, (void)viewport;
     return EventStatus::Ignored;
   }
   // 11
-  virtual Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
-                                        const Rectangle& viewport, const Renderer& renderer) const {
+  virtual Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout,
+                                        const Cursor& cursor, const Rectangle& viewport,
+                                        const Renderer& renderer) const {
     (void)tree, (void)layout, (void)cursor, (void)viewport, (void)renderer;
     return Interaction::None;
   }
   // 12
-  virtual std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                                     Vector translation);
+  virtual std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout,
+                                                     Renderer& renderer, Vector translation);
 };
 
 // Owns one widget; the parent owns its children.
@@ -246,8 +259,9 @@ class Element {
   Element() = default;
   explicit Element(std::unique_ptr<Widget<Msg>> w) : widget_(std::move(w)) {}
   template <class W>
-    requires std::is_base_of_v<Widget<Msg>, std::decay_t<W>>
-  Element(W&& w) : widget_(std::make_unique<std::decay_t<W>>(std::forward<W>(w))) {}  // NOLINT: implicit boxing
+  requires std::is_base_of_v<Widget<Msg>, std::decay_t<W>> Element(W&& w)
+      : widget_(std::make_unique<std::decay_t<W>>(std::forward<W>(w))) {
+  }  // NOLINT: implicit boxing
 
   Widget<Msg>& widget() { return *widget_; }
   const Widget<Msg>& widget() const { return *widget_; }
@@ -267,21 +281,21 @@ class Overlay {
   // 1: absolute box.
   virtual LayoutBox layout(Renderer& renderer, Size window) = 0;
   // 2
-  virtual void draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style, const LayoutBox& layout,
-                    const Cursor& cursor) const = 0;
+  virtual void draw(Renderer& renderer, const Theme& theme, const InheritedStyle& style,
+                    const LayoutBox& layout, const Cursor& cursor) const = 0;
   // 3
   virtual void operate(const LayoutBox& layout, Renderer& renderer, Operation& operation) {
     (void)layout, (void)renderer, (void)operation;
   }
   // 4
-  virtual EventStatus on_event(const Event& event, const LayoutBox& layout, const Cursor& cursor, Renderer& renderer,
-                               Clipboard& clipboard, WidgetShell<Msg>& shell) {
+  virtual EventStatus on_event(const Event& event, const LayoutBox& layout, const Cursor& cursor,
+                               Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell) {
     (void)event, (void)layout, (void)cursor, (void)renderer, (void)clipboard, (void)shell;
     return EventStatus::Ignored;
   }
   // 5
-  virtual Interaction mouse_interaction(const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport,
-                                        const Renderer& renderer) const {
+  virtual Interaction mouse_interaction(const LayoutBox& layout, const Cursor& cursor,
+                                        const Rectangle& viewport, const Renderer& renderer) const {
     (void)layout, (void)cursor, (void)viewport, (void)renderer;
     return Interaction::None;
   }
@@ -298,8 +312,8 @@ template <class Msg>
 class OverlayElement {
  public:
   template <class O>
-    requires std::is_base_of_v<Overlay<Msg>, std::decay_t<O>>
-  OverlayElement(O&& o) : overlay_(std::make_unique<std::decay_t<O>>(std::forward<O>(o))) {}  // NOLINT
+  requires std::is_base_of_v<Overlay<Msg>, std::decay_t<O>> OverlayElement(O&& o)
+      : overlay_(std::make_unique<std::decay_t<O>>(std::forward<O>(o))) {}  // NOLINT
   explicit OverlayElement(std::unique_ptr<Overlay<Msg>> o) : overlay_(std::move(o)) {}
 
   Overlay<Msg>& get() { return *overlay_; }
@@ -312,14 +326,15 @@ class OverlayElement {
 };
 
 template <class Msg>
-std::optional<OverlayElement<Msg>> Widget<Msg>::overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                                        Vector translation) {
+std::optional<OverlayElement<Msg>> Widget<Msg>::overlay(StateTree& tree, const LayoutBox& layout,
+                                                        Renderer& renderer, Vector translation) {
   (void)tree, (void)layout, (void)renderer, (void)translation;
   return std::nullopt;
 }
 
 template <class Msg>
-std::optional<OverlayElement<Msg>> Overlay<Msg>::overlay(const LayoutBox& layout, Renderer& renderer) {
+std::optional<OverlayElement<Msg>> Overlay<Msg>::overlay(const LayoutBox& layout,
+                                                         Renderer& renderer) {
   (void)layout, (void)renderer;
   return std::nullopt;
 }

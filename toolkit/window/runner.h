@@ -55,7 +55,8 @@ class Runner {
     if (!id) return id;
     auto& w = windows_[*id];
     const Size px = system_.pixel_size(*id);
-    w.surface = std::make_unique<SoftSurface>(std::max(1, int(px.width)), std::max(1, int(px.height)));
+    w.surface =
+        std::make_unique<SoftSurface>(std::max(1, int(px.width)), std::max(1, int(px.height)));
     w.ui = UserInterface<Msg>(logical_size(*id));
     w.ui.rebuild(app_.view(*id), w.renderer);
     w.stats.rebuilds++;
@@ -115,11 +116,15 @@ class Runner {
       for (const Event& e : evs) {
         if (auto* m = std::get_if<event::CursorMoved>(&e)) w.cursor = Cursor::at(m->position);
         if (std::holds_alternative<event::CursorLeft>(e)) w.cursor = Cursor::unavailable();
-        if (std::holds_alternative<event::WindowResized>(e) || std::holds_alternative<event::WindowScaleChanged>(e))
+        if (std::holds_alternative<event::WindowResized>(e) ||
+            std::holds_alternative<event::WindowScaleChanged>(e))
           reconfigure(id, w);
-        if (std::holds_alternative<event::WindowCloseRequested>(e) && app_.close_requested(id)) close_now = true;
+        if (std::holds_alternative<event::WindowCloseRequested>(e) && app_.close_requested(id))
+          close_now = true;
+        if (std::holds_alternative<event::WindowRedrawRequested>(e)) w.exposed = true;
       }
-      const UpdateOutcome outcome = w.ui.update(evs, w.cursor, w.renderer, system_.clipboard(), messages);
+      const UpdateOutcome outcome =
+          w.ui.update(evs, w.cursor, w.renderer, system_.clipboard(), messages);
       rebuild |= outcome.widgets_invalid;
       if (outcome.redraw) request_redraw(id, outcome.redraw->next_frame ? t : outcome.redraw->at);
       w.dirty = true;
@@ -144,6 +149,14 @@ class Runner {
       for (auto& [id, w] : windows_) {
         w.ui.rebuild(app_.view(id), w.renderer);
         w.stats.rebuilds++;
+        w.dirty = true;
+      }
+    }
+    // The text-size setting scales the whole interface: a new scale lays every window out again.
+    if (ui_scale() != last_ui_scale_) {
+      last_ui_scale_ = ui_scale();
+      for (auto& [id, w] : windows_) {
+        reconfigure(id, w);
         w.dirty = true;
       }
     }
@@ -179,6 +192,7 @@ class Runner {
     Cursor cursor;
     std::optional<Instant> redraw_at;
     bool dirty = true;
+    bool exposed = false;  // the platform lost the window's pixels: show the buffer again
     WindowFrameStats stats;
   };
   struct Timer {
@@ -210,7 +224,8 @@ class Runner {
     const float k = 1.0f / ui_scale();
     std::visit(
         [k](auto& ev) {
-          if constexpr (requires { ev.position; }) ev.position = Point{ev.position.x * k, ev.position.y * k};
+          if constexpr (requires { ev.position; })
+            ev.position = Point{ev.position.x * k, ev.position.y * k};
         },
         e);
     return e;
@@ -227,7 +242,8 @@ class Runner {
     w.dirty = false;
     const Size px = system_.pixel_size(id);
     if (px.width < 1 || px.height < 1) return;
-    if (w.surface->buffer().width != int(px.width) || w.surface->buffer().height != int(px.height)) reconfigure(id, w);
+    if (w.surface->buffer().width != int(px.width) || w.surface->buffer().height != int(px.height))
+      reconfigure(id, w);
     w.renderer.clear();
     const Interaction interaction =
         w.ui.draw(w.renderer, current_theme(), InheritedStyle{app_.text_color(id)}, w.cursor);
@@ -237,7 +253,10 @@ class Runner {
     if (!damage.empty()) {
       system_.present(id, w.surface->buffer());
       w.stats.presents++;
+    } else if (w.exposed) {
+      system_.present(id, w.surface->buffer());  // shown again, nothing drawn
     }
+    w.exposed = false;
     system_.set_cursor(interaction);
   }
 
@@ -249,6 +268,7 @@ class Runner {
   std::map<uint64_t, Timer> timers_;
   uint64_t next_timer_ = 0;
   Clock clock_;
+  float last_ui_scale_ = current_theme().ui_scale;
 };
 
 }  // namespace kova::ui

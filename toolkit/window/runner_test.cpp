@@ -6,12 +6,12 @@
 #include <cstring>
 #include <thread>
 
+#include "toolkit/soft/png_file.h"
+#include "toolkit/soft/test_scene.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/row.h"
 #include "toolkit/widget/test_widgets.h"
 #include "toolkit/widget/text.h"
-#include "toolkit/soft/png_file.h"
-#include "toolkit/soft/test_scene.h"
 #include "toolkit/window/runner.h"
 
 namespace kova::ui {
@@ -28,11 +28,13 @@ struct KeyLog final : Widget<Msg> {
   std::vector<event::KeyPressed>* seen;
   explicit KeyLog(std::vector<event::KeyPressed>* s) : seen(s) {}
   Lengths size() const override { return {Length::fixed(10), Length::fixed(10)}; }
-  LayoutBox layout(StateTree&, Renderer&, const Limits& l) override { return LayoutBox(l.resolve(size().width, size().height, {})); }
-  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&, const Cursor&,
-            const Rectangle&) const override {}
-  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor&, Renderer&, Clipboard&,
-                       WidgetShell<Msg>&, const Rectangle&) override {
+  LayoutBox layout(StateTree&, Renderer&, const Limits& l) override {
+    return LayoutBox(l.resolve(size().width, size().height, {}));
+  }
+  void draw(const StateTree&, Renderer&, const Theme&, const InheritedStyle&, const LayoutBox&,
+            const Cursor&, const Rectangle&) const override {}
+  EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor&, Renderer&,
+                       Clipboard&, WidgetShell<Msg>&, const Rectangle&) override {
     if (auto* k = std::get_if<event::KeyPressed>(&e)) seen->push_back(*k);
     return EventStatus::Ignored;
   }
@@ -208,6 +210,27 @@ TEST_F(RunnerTest, TheWindowShowsTheSoftwareFrame) {
   const auto px = shown->rgba_at(15, 15);
   EXPECT_NEAR(px[0], accent.r * 255, 1);
   EXPECT_NEAR(px[2], accent.b * 255, 1);
+}
+
+TEST_F(RunnerTest, TheTextSizeSettingScalesTheLogicalViewport) {
+  theme_for_look(Look{});
+  const WindowId w = open({300, 200});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{300, 200}));
+  theme_for_look(Look{.text = 125});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{240, 160}));
+  // Pointer positions follow: the window's (250, 150) is the view's (200, 120).
+  system->inject({w, event::CursorMoved{{250, 150}}});
+  turn();
+  theme_for_look(Look{});
+  turn();
+  EXPECT_EQ(runner->ui(w).bounds(), (Size{300, 200}));
+}
+
+TEST_F(RunnerTest, ClipboardRoundTrip) {
+  system->clipboard().write("5,400.25 \u0633\u0639\u0631");
+  EXPECT_EQ(system->clipboard().read(), std::optional<std::string>("5,400.25 \u0633\u0639\u0631"));
 }
 
 struct SceneApp final : Application<int> {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
-#include <deque>
 
 namespace kova::ui {
 
@@ -17,27 +17,53 @@ namespace window_system_detail {
 
 NamedKey named_key(SDL_Keycode k) {
   switch (k) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return NamedKey::Enter;
-    case SDLK_TAB: return NamedKey::Tab;
-    case SDLK_SPACE: return NamedKey::Space;
-    case SDLK_BACKSPACE: return NamedKey::Backspace;
-    case SDLK_DELETE: return NamedKey::Delete;
-    case SDLK_ESCAPE: return NamedKey::Escape;
-    case SDLK_INSERT: return NamedKey::Insert;
-    case SDLK_LEFT: return NamedKey::ArrowLeft;
-    case SDLK_RIGHT: return NamedKey::ArrowRight;
-    case SDLK_UP: return NamedKey::ArrowUp;
-    case SDLK_DOWN: return NamedKey::ArrowDown;
-    case SDLK_HOME: return NamedKey::Home;
-    case SDLK_END: return NamedKey::End;
-    case SDLK_PAGEUP: return NamedKey::PageUp;
-    case SDLK_PAGEDOWN: return NamedKey::PageDown;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return NamedKey::Shift;
-    case SDLK_LCTRL: case SDLK_RCTRL: return NamedKey::Control;
-    case SDLK_LALT: case SDLK_RALT: return NamedKey::Alt;
-    case SDLK_LGUI: case SDLK_RGUI: return NamedKey::Super;
-    case SDLK_CAPSLOCK: return NamedKey::CapsLock;
-    default: break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return NamedKey::Enter;
+    case SDLK_TAB:
+      return NamedKey::Tab;
+    case SDLK_SPACE:
+      return NamedKey::Space;
+    case SDLK_BACKSPACE:
+      return NamedKey::Backspace;
+    case SDLK_DELETE:
+      return NamedKey::Delete;
+    case SDLK_ESCAPE:
+      return NamedKey::Escape;
+    case SDLK_INSERT:
+      return NamedKey::Insert;
+    case SDLK_LEFT:
+      return NamedKey::ArrowLeft;
+    case SDLK_RIGHT:
+      return NamedKey::ArrowRight;
+    case SDLK_UP:
+      return NamedKey::ArrowUp;
+    case SDLK_DOWN:
+      return NamedKey::ArrowDown;
+    case SDLK_HOME:
+      return NamedKey::Home;
+    case SDLK_END:
+      return NamedKey::End;
+    case SDLK_PAGEUP:
+      return NamedKey::PageUp;
+    case SDLK_PAGEDOWN:
+      return NamedKey::PageDown;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return NamedKey::Shift;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return NamedKey::Control;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return NamedKey::Alt;
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+      return NamedKey::Super;
+    case SDLK_CAPSLOCK:
+      return NamedKey::CapsLock;
+    default:
+      break;
   }
   if (k >= SDLK_F1 && k <= SDLK_F12) return NamedKey(int(NamedKey::F1) + (k - SDLK_F1));
   if (k > 0 && k < 0x110000 && !(k & SDLK_SCANCODE_MASK)) return NamedKey::None;
@@ -51,9 +77,11 @@ std::string utf8_of(uint32_t cp) {
   } else if (cp < 0x800) {
     s += char(0xC0 | (cp >> 6)), s += char(0x80 | (cp & 0x3F));
   } else if (cp < 0x10000) {
-    s += char(0xE0 | (cp >> 12)), s += char(0x80 | ((cp >> 6) & 0x3F)), s += char(0x80 | (cp & 0x3F));
+    s += char(0xE0 | (cp >> 12)), s += char(0x80 | ((cp >> 6) & 0x3F)),
+        s += char(0x80 | (cp & 0x3F));
   } else {
-    s += char(0xF0 | (cp >> 18)), s += char(0x80 | ((cp >> 12) & 0x3F)), s += char(0x80 | ((cp >> 6) & 0x3F));
+    s += char(0xF0 | (cp >> 18)), s += char(0x80 | ((cp >> 12) & 0x3F)),
+        s += char(0x80 | ((cp >> 6) & 0x3F));
     s += char(0x80 | (cp & 0x3F));
   }
   return s;
@@ -80,28 +108,48 @@ Modifiers modifiers_of(uint16_t mod) {
 
 MouseButton button_of(uint8_t b) {
   switch (b) {
-    case SDL_BUTTON_LEFT: return MouseButton::Left;
-    case SDL_BUTTON_RIGHT: return MouseButton::Right;
-    case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
-    case SDL_BUTTON_X1: return MouseButton::Back;
-    case SDL_BUTTON_X2: return MouseButton::Forward;
-    default: return MouseButton::Other;
+    case SDL_BUTTON_LEFT:
+      return MouseButton::Left;
+    case SDL_BUTTON_RIGHT:
+      return MouseButton::Right;
+    case SDL_BUTTON_MIDDLE:
+      return MouseButton::Middle;
+    case SDL_BUTTON_X1:
+      return MouseButton::Back;
+    case SDL_BUTTON_X2:
+      return MouseButton::Forward;
+    default:
+      return MouseButton::Other;
   }
 }
 
 SDL_SystemCursor system_cursor(Interaction i) {
   switch (i) {
-    case Interaction::Pointer: return SDL_SYSTEM_CURSOR_HAND;
-    case Interaction::Grab: case Interaction::Grabbing: case Interaction::Move: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case Interaction::Text: return SDL_SYSTEM_CURSOR_IBEAM;
-    case Interaction::Crosshair: case Interaction::ZoomIn: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case Interaction::Working: return SDL_SYSTEM_CURSOR_WAITARROW;
-    case Interaction::ResizingHorizontally: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case Interaction::ResizingVertically: return SDL_SYSTEM_CURSOR_SIZENS;
-    case Interaction::ResizingDiagonallyUp: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case Interaction::ResizingDiagonallyDown: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case Interaction::NotAllowed: return SDL_SYSTEM_CURSOR_NO;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case Interaction::Pointer:
+      return SDL_SYSTEM_CURSOR_HAND;
+    case Interaction::Grab:
+    case Interaction::Grabbing:
+    case Interaction::Move:
+      return SDL_SYSTEM_CURSOR_SIZEALL;
+    case Interaction::Text:
+      return SDL_SYSTEM_CURSOR_IBEAM;
+    case Interaction::Crosshair:
+    case Interaction::ZoomIn:
+      return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case Interaction::Working:
+      return SDL_SYSTEM_CURSOR_WAITARROW;
+    case Interaction::ResizingHorizontally:
+      return SDL_SYSTEM_CURSOR_SIZEWE;
+    case Interaction::ResizingVertically:
+      return SDL_SYSTEM_CURSOR_SIZENS;
+    case Interaction::ResizingDiagonallyUp:
+      return SDL_SYSTEM_CURSOR_SIZENESW;
+    case Interaction::ResizingDiagonallyDown:
+      return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case Interaction::NotAllowed:
+      return SDL_SYSTEM_CURSOR_NO;
+    default:
+      return SDL_SYSTEM_CURSOR_ARROW;
   }
 }
 
@@ -169,7 +217,8 @@ Result<WindowId> WindowSystem::open_window(const WindowSettings& s) {
   flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   const int x = s.position ? int(s.position->x) : int(SDL_WINDOWPOS_UNDEFINED);
   const int y = s.position ? int(s.position->y) : int(SDL_WINDOWPOS_UNDEFINED);
-  SDL_Window* w = SDL_CreateWindow(s.title.c_str(), x, y, int(s.size.width), int(s.size.height), flags);
+  SDL_Window* w =
+      SDL_CreateWindow(s.title.c_str(), x, y, int(s.size.width), int(s.size.height), flags);
   if (!w)
     return fail(std::string("The window could not be opened: ") + SDL_GetError(),
                 "تعذّر فتح النافذة: " + std::string(SDL_GetError()), ErrorKind::generic);
@@ -225,11 +274,14 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
   using namespace window_system_detail;  // NOLINT: local
   switch (e.type) {
     case SDL_KEYDOWN:
-      out.push_back({e.key.windowID, event::KeyPressed{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {},
-                                                       e.key.repeat != 0}});
+      out.push_back(
+          {e.key.windowID,
+           event::KeyPressed{
+               key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {}, e.key.repeat != 0}});
       break;
     case SDL_KEYUP:
-      out.push_back({e.key.windowID, event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
+      out.push_back({e.key.windowID,
+                     event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
       break;
     case SDL_TEXTINPUT: {
       // The text a key typed joins that key's press, so text fields see one event.
@@ -245,7 +297,8 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
       break;
     }
     case SDL_MOUSEMOTION:
-      out.push_back({e.motion.windowID, event::CursorMoved{{float(e.motion.x), float(e.motion.y)}}});
+      out.push_back(
+          {e.motion.windowID, event::CursorMoved{{float(e.motion.x), float(e.motion.y)}}});
       break;
     case SDL_MOUSEBUTTONDOWN:
       out.push_back({e.button.windowID, event::ButtonPressed{button_of(e.button.button)}});
@@ -256,7 +309,8 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
     case SDL_MOUSEWHEEL: {
       float x = e.wheel.preciseX, y = e.wheel.preciseY;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) x = -x, y = -y;
-      out.push_back({e.wheel.windowID, event::WheelScrolled{ScrollDelta{ScrollDelta::Unit::Lines, x, y}}});
+      out.push_back(
+          {e.wheel.windowID, event::WheelScrolled{ScrollDelta{ScrollDelta::Unit::Lines, x, y}}});
       break;
     }
     case SDL_FINGERDOWN:
@@ -267,8 +321,10 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
       if (w) SDL_GetWindowSize(w, &ww, &wh);
       const Point p{e.tfinger.x * float(ww), e.tfinger.y * float(wh)};
       const uint64_t id = uint64_t(e.tfinger.fingerId);
-      if (e.type == SDL_FINGERDOWN) out.push_back({e.tfinger.windowID, event::FingerPressed{id, p}});
-      if (e.type == SDL_FINGERMOTION) out.push_back({e.tfinger.windowID, event::FingerMoved{id, p}});
+      if (e.type == SDL_FINGERDOWN)
+        out.push_back({e.tfinger.windowID, event::FingerPressed{id, p}});
+      if (e.type == SDL_FINGERMOTION)
+        out.push_back({e.tfinger.windowID, event::FingerMoved{id, p}});
       if (e.type == SDL_FINGERUP) out.push_back({e.tfinger.windowID, event::FingerLifted{id, p}});
       break;
     }
@@ -287,12 +343,24 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
         case SDL_WINDOWEVENT_MOVED:
           out.push_back({id, event::WindowMoved{{float(e.window.data1), float(e.window.data2)}}});
           break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: out.push_back({id, event::WindowFocused{}}); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: out.push_back({id, event::WindowUnfocused{}}); break;
-        case SDL_WINDOWEVENT_CLOSE: out.push_back({id, event::WindowCloseRequested{}}); break;
-        case SDL_WINDOWEVENT_ENTER: out.push_back({id, event::CursorEntered{}}); break;
-        case SDL_WINDOWEVENT_LEAVE: out.push_back({id, event::CursorLeft{}}); break;
-        case SDL_WINDOWEVENT_EXPOSED: out.push_back({id, event::WindowRedrawRequested{Instant::clock::now()}}); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          out.push_back({id, event::WindowFocused{}});
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          out.push_back({id, event::WindowUnfocused{}});
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          out.push_back({id, event::WindowCloseRequested{}});
+          break;
+        case SDL_WINDOWEVENT_ENTER:
+          out.push_back({id, event::CursorEntered{}});
+          break;
+        case SDL_WINDOWEVENT_LEAVE:
+          out.push_back({id, event::CursorLeft{}});
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+          out.push_back({id, event::WindowRedrawRequested{Instant::clock::now()}});
+          break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED:
           if (SDL_Window* w = find(id)) {
             int a = 0, b = 0, pw = 0, ph = 0;
@@ -301,11 +369,13 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
             out.push_back({id, event::WindowScaleChanged{a > 0 ? float(pw) / float(a) : 1.0f}});
           }
           break;
-        default: break;
+        default:
+          break;
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -324,8 +394,11 @@ std::vector<WindowEvent> WindowSystem::wait_events(std::optional<Instant> deadli
     if (!deadline) {
       got = SDL_WaitEvent(&e) == 1;
     } else {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Instant::clock::now()).count();
-      got = left > 0 ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(left, 1 << 30))) == 1 : SDL_PollEvent(&e) == 1;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Instant::clock::now())
+              .count();
+      got = left > 0 ? SDL_WaitEventTimeout(&e, int(std::min<int64_t>(left, 1 << 30))) == 1
+                     : SDL_PollEvent(&e) == 1;
     }
     if (got && e.type != impl_->wake_event) impl_->translate(e, out);
   }
@@ -342,7 +415,8 @@ void WindowSystem::present(WindowId id, const PixelBuffer& pixels) {
   const int width = std::min(s->w, pixels.width), height = std::min(s->h, pixels.height);
   if (width <= 0 || height <= 0) return;
   SDL_LockSurface(s);
-  // Our buffer's bytes are blue, green, red, alpha: SDL calls that ARGB8888 on little-endian machines.
+  // Our buffer's bytes are blue, green, red, alpha: SDL calls that ARGB8888 on little-endian
+  // machines.
   SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, pixels.pixels.data(), pixels.width * 4,
                     s->format->format, s->pixels, s->pitch);
   SDL_UnlockSurface(s);
@@ -357,8 +431,8 @@ std::optional<PixelBuffer> WindowSystem::capture(WindowId id) const {
   PixelBuffer out;
   out.resize(s->w, s->h);
   SDL_LockSurface(s);
-  SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888, out.pixels.data(),
-                    s->w * 4);
+  SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_ARGB8888,
+                    out.pixels.data(), s->w * 4);
   SDL_UnlockSurface(s);
   if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format))
     for (auto& p : out.pixels) p |= 0xFF000000u;
