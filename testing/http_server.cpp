@@ -1,22 +1,22 @@
-// The scripted HTTP(S) server. Everything that needs Boost.Beast or Asio for
-// it lives in this one file; it is heavy to compile, so it includes nothing
-// it shares with the WebSocket server's file.
+// The scripted HTTP server. It speaks plain HTTP; for https a TlsFront relays
+// to it. Beast is heavy to compile, so this file holds the HTTP side alone and
+// shares nothing with the WebSocket server's file.
 #include "testing/http_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
 #include <type_traits>
+
+#include "testing/tls_front.h"
 
 namespace kova::testing {
 
@@ -25,7 +25,6 @@ namespace http_server_detail {
 namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
-namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 
@@ -129,55 +128,52 @@ class SessionBase {
   virtual void release_hold() = 0;
 };
 
-template <bool Tls>
-class Session : public SessionBase, public std::enable_shared_from_this<Session<Tls>> {
+class Session : public SessionBase, public std::enable_shared_from_this<Session> {
  public:
-  using Stream =
-      std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
-
-  Session(tcp::socket socket, ssl::context* tls, std::shared_ptr<SharedState> shared,
-          uint64_t id)
+  Session(tcp::socket socket, std::shared_ptr<SharedState> shared, uint64_t id)
       : timer_(socket.get_executor()),
-        stream_(make_stream(std::move(socket), tls)),
+        stream_(std::move(socket)),
         shared_(std::move(shared)),
         id_(id) {}
 
-  void run() {
-    if constexpr (Tls) {
-      stream_.async_handshake(ssl::stream_base::server,
-                              [self = this->shared_from_this()](error_code ec) {
-                                if (ec) return self->close();
-                                self->read_request();
-                              });
-    } else {
-      read_request();
-    }
-  }
+  void run() { read_request(); }
 
   void release_hold() override {
     if (holding_) timer_.cancel();
   }
 
  private:
-  static Stream make_stream(tcp::socket&& socket, ssl::context* tls) {
-    if constexpr (Tls)
-      return Stream(std::move(socket), *tls);
-    else
-      return Stream(std::move(socket));
-  }
-
   void read_request() {
     parser_.emplace();
     parser_->body_limit(shared_->body_limit);
     parser_->header_limit(1u << 20);
-    http::async_read(stream_, buffer_, *parser_,
+    http::async_read_header(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->on_header(ec); });
+  }
+
+  // A client that asks to be told to go on before sending its body (curl does
+  // for large bodies) is told at once, as a real server would.
+  void on_header(error_code ec) {
+    if (ec || parser_->is_done()) return on_request(ec);
+    if (!beast::iequals(parser_->get()[http::field::expect], "100-continue")) return read_body();
+    static constexpr std::string_view kGoOn = "HTTP/1.1 100 Continue\r\n\r\n";
+    net::async_write(stream_, net::buffer(kGoOn.data(), kGoOn.size()),
                      [self = this->shared_from_this()](error_code ec, size_t) {
-                       self->on_request(ec);
+                       if (ec) return self->close();
+                       self->read_body();
                      });
+  }
+
+  void read_body() {
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->on_request(ec); });
   }
 
   void on_request(error_code ec) {
     if (ec == http::error::body_limit) {
+      head_ = false;
       reply_ = Reply::text(413, "request body too large");
       reply_.headers.push_back({"Connection", "close"});
       return send_answer();
@@ -246,10 +242,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
         !has_header(reply_.headers, "Transfer-Encoding"))
       response_->set(http::field::content_length, std::to_string(reply_.body.size()));
     if (!head_ && !bodiless) response_->body() = reply_.body;
-    http::async_write(stream_, *response_,
-                      [self = this->shared_from_this()](error_code ec, size_t) {
-                        self->after_answer(ec);
-                      });
+    http::async_write(
+        stream_, *response_,
+        [self = this->shared_from_this()](error_code ec, size_t) { self->after_answer(ec); });
   }
 
   void send_chunked() {
@@ -292,7 +287,7 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   }
 
   net::steady_timer timer_;
-  Stream stream_;
+  beast::tcp_stream stream_;
   std::shared_ptr<SharedState> shared_;
   uint64_t id_;
   beast::flat_buffer buffer_;
@@ -307,22 +302,9 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session<
   bool close_after_ = false;
 };
 
-Result<void> load_identity(ssl::context& ctx, const TlsIdentity& identity) {
-  error_code ec;
-  ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
-                  ec);
-  ctx.use_certificate_chain(net::buffer(identity.cert_chain_pem), ec);
-  if (ec) return fail("the server certificate does not load: " + ec.message());
-  ctx.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
-  if (ec) return fail("the server key does not load: " + ec.message());
-  return {};
-}
-
 }  // namespace http_server_detail
 
 struct HttpServer::Impl {
-  http_server_detail::ssl::context tls{http_server_detail::ssl::context::tls_server};
   std::unique_ptr<http_server_detail::net::io_context> io;
   std::unique_ptr<http_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<http_server_detail::SharedState> shared =
@@ -332,6 +314,7 @@ struct HttpServer::Impl {
   Transport transport = Transport::tls;
   uint16_t port = 0;
   std::thread thread;
+  std::optional<TlsFront> front;  // present for https
   bool stopped = false;
 
   void accept_next() {
@@ -344,15 +327,9 @@ struct HttpServer::Impl {
         id = ++shared->connections;
       }
       std::erase_if(sessions, [](const auto& w) { return w.expired(); });
-      if (transport == Transport::tls) {
-        auto s = std::make_shared<Session<true>>(std::move(socket), &tls, shared, id);
-        sessions.push_back(s);
-        s->run();
-      } else {
-        auto s = std::make_shared<Session<false>>(std::move(socket), nullptr, shared, id);
-        sessions.push_back(s);
-        s->run();
-      }
+      auto s = std::make_shared<Session>(std::move(socket), shared, id);
+      sessions.push_back(s);
+      s->run();
       accept_next();
     });
   }
@@ -360,6 +337,7 @@ struct HttpServer::Impl {
   void stop() {
     if (stopped) return;
     stopped = true;
+    if (front) front->stop();
     io->stop();
     if (thread.joinable()) thread.join();
     // Destroying the context destroys the pending operations and with them
@@ -388,10 +366,6 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
   auto impl = std::make_unique<Impl>();
   impl->transport = options.transport;
   impl->shared->body_limit = options.body_limit;
-  if (options.transport == Transport::tls) {
-    if (auto loaded = load_identity(impl->tls, options.identity); !loaded)
-      return tl::unexpected(loaded.error());
-  }
   impl->io = std::make_unique<net::io_context>(1);
   impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
   error_code ec;
@@ -401,6 +375,12 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
   if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
   impl->port = impl->acceptor->local_endpoint().port();
+  if (options.transport == Transport::tls) {
+    auto front = TlsFront::start(options.identity, impl->port);
+    if (!front) return tl::unexpected(front.error());
+    impl->port = front->port();
+    impl->front.emplace(std::move(*front));
+  }
   impl->accept_next();
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] {
@@ -416,8 +396,8 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
 uint16_t HttpServer::port() const { return impl_->port; }
 
 std::string HttpServer::base_url() const {
-  return std::string(impl_->transport == Transport::tls ? "https" : "http") + "://127.0.0.1:" +
-         std::to_string(impl_->port);
+  return std::string(impl_->transport == Transport::tls ? "https" : "http") +
+         "://127.0.0.1:" + std::to_string(impl_->port);
 }
 
 std::string HttpServer::url(std::string_view target) const {
@@ -493,8 +473,8 @@ RecordedRequest HttpServer::last_request() const {
 
 bool HttpServer::wait_for_requests(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->requests.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->requests.size() >= count; });
 }
 
 void HttpServer::clear_requests() {

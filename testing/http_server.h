@@ -2,7 +2,8 @@
 // A scripted HTTP(S) server on 127.0.0.1 for tests: the stand-in for the
 // platform's API, brokers and other outside services.
 //
-// It listens on an ephemeral port with its own thread, answers each request
+// It listens on an ephemeral port with its own thread (TLS is terminated by a
+// TlsFront in front of it, on its own thread), answers each request
 // from the routes the test set (default: 404), and records every request it
 // receives. All member functions are thread-safe. Route handlers run on the
 // server's thread and must not call back into the server's waiting functions.
@@ -78,7 +79,9 @@ class HttpServer {
 
   // Answers every request currently held (Reply::hold).
   void release_held();
-  // Connections accepted so far (handshake failures included).
+  // Connections accepted so far. Over TLS a connection is counted as it
+  // reaches the HTTP side, which may come after the client has already seen a
+  // failed handshake.
   size_t connection_count() const;
 
   // Stops serving now; idempotent. The recorded requests stay readable.

@@ -88,8 +88,9 @@ class HttpsServerTest : public ::testing::Test {
 
 TEST_F(HttpsServerTest, AnswersThroughVerifiedTlsAndRecordsTheRequestExactly) {
   server_->route("GET", "/api/quote",
-                 Reply::json(200, R"({"px":1})").with_header("X-Trace", "t-1").with_header(
-                     "Set-Cookie", "a=1; Path=/"));
+                 Reply::json(200, R"({"px":1})")
+                     .with_header("X-Trace", "t-1")
+                     .with_header("Set-Cookie", "a=1; Path=/"));
   Fetch f = with_ca();
   f.headers = {"Authorization: Bearer tok.en", "Cookie: sid=abc; theme=dark",
                "X-MiXeD-Case: value  with  spaces"};
@@ -133,9 +134,8 @@ TEST_F(HttpsServerTest, BothCertificateNamesVerify) {
 TEST_F(HttpsServerTest, VerificationFailsForAForeignAuthorityOrABadCertificate) {
   auto other = TestCa::create("Another Test CA");
   ASSERT_TRUE(other);
-  auto expired = ca_->issue_server({.valid_from = std::chrono::hours(-48),
-                                    .valid_until = std::chrono::hours(-24)},
-                                   "expired");
+  auto expired = ca_->issue_server(
+      {.valid_from = std::chrono::hours(-48), .valid_until = std::chrono::hours(-24)}, "expired");
   ASSERT_TRUE(expired) << expired.error().text;
   auto elsewhere = ca_->issue_server({.hosts = {"api.example.test"}}, "elsewhere");
   ASSERT_TRUE(elsewhere) << elsewhere.error().text;
@@ -160,7 +160,6 @@ TEST_F(HttpsServerTest, VerificationFailsForAForeignAuthorityOrABadCertificate) 
     const Fetched r = fetch(server->url("/"), f);
     EXPECT_EQ(r.code, CURLE_PEER_FAILED_VERIFICATION) << curl_easy_strerror(r.code);
     EXPECT_EQ(server->request_count(), 0u);
-    EXPECT_EQ(server->connection_count(), 1u);
   }
 }
 
@@ -213,6 +212,28 @@ TEST_F(HttpsServerTest, RoutesPickTheNewestMatchAndFallBackTo404) {
   const Fetched r = fetch(server_->url("/api/orders"), with_ca());
   EXPECT_EQ(r.status, 503);
   EXPECT_EQ(r.body, "down");
+}
+
+TEST_F(HttpsServerTest, LargeBodyArrivesWholeAfterContinue) {
+  server_->route_handler("POST", "/api/upload", [](const RecordedRequest& req) {
+    return Reply::text(200, std::to_string(req.body.size()));
+  });
+  std::string big(3 << 20, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
+  CURL* curl = curl_easy_init();
+  // The client would wait far longer than the test's time-out for the go-on.
+  curl_easy_setopt(curl, CURLOPT_EXPECT_100_TIMEOUT_MS, 600'000L);
+  Fetch f = with_ca();
+  f.method = "POST";
+  f.body = big;
+  f.headers = {"Expect: 100-continue"};
+  const Fetched r = fetch(curl, server_->url("/api/upload"), f);
+  curl_easy_cleanup(curl);
+  ASSERT_EQ(r.code, CURLE_OK) << curl_easy_strerror(r.code);
+  EXPECT_EQ(r.body, std::to_string(big.size()));
+  const RecordedRequest req = server_->last_request();
+  EXPECT_EQ(req.header("Expect"), "100-continue");
+  EXPECT_TRUE(req.body == big);
 }
 
 TEST_F(HttpsServerTest, KeepAliveReusesOneConnectionAndRecordsIt) {
@@ -270,7 +291,8 @@ TEST_F(HttpsServerTest, DelayedAnswerTripsTheClientTimeoutAndStopIsPrompt) {
 
 TEST_F(HttpsServerTest, HeldAnswerWaitsForRelease) {
   server_->route("GET", "/held", Reply::text(200, "released").held());
-  auto pending = std::async(std::launch::async, [&] { return fetch(server_->url("/held"), with_ca()); });
+  auto pending =
+      std::async(std::launch::async, [&] { return fetch(server_->url("/held"), with_ca()); });
   ASSERT_TRUE(server_->wait_for_requests(1, milliseconds(10'000)));
   EXPECT_EQ(pending.wait_for(milliseconds(0)), std::future_status::timeout);
   server_->release_held();
@@ -281,7 +303,8 @@ TEST_F(HttpsServerTest, HeldAnswerWaitsForRelease) {
 
 TEST_F(HttpsServerTest, StoppingDropsHeldRequests) {
   server_->route("GET", "/held", Reply::text(200, "never").held());
-  auto pending = std::async(std::launch::async, [&] { return fetch(server_->url("/held"), with_ca()); });
+  auto pending =
+      std::async(std::launch::async, [&] { return fetch(server_->url("/held"), with_ca()); });
   ASSERT_TRUE(server_->wait_for_requests(1, milliseconds(10'000)));
   server_->stop();
   EXPECT_NE(pending.get().code, CURLE_OK);

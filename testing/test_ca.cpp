@@ -111,8 +111,7 @@ Result<std::string> cert_pem(X509* cert) {
 
 Result<std::string> key_pem(EVP_PKEY* key) {
   BioPtr bio(BIO_new(BIO_s_mem()));
-  if (!bio ||
-      PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+  if (!bio || PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
     return fail(openssl_error_text("key PEM failed"));
   return bio_text(bio.get());
 }
@@ -153,8 +152,8 @@ std::string san_list(const std::vector<std::string>& hosts) {
   std::string out;
   for (const std::string& host : hosts) {
     unsigned char addr[16];
-    const bool ip = inet_pton(AF_INET, host.c_str(), addr) == 1 ||
-                    inet_pton(AF_INET6, host.c_str(), addr) == 1;
+    const bool ip =
+        inet_pton(AF_INET, host.c_str(), addr) == 1 || inet_pton(AF_INET6, host.c_str(), addr) == 1;
     if (!out.empty()) out += ',';
     out += ip ? "IP:" : "DNS:";
     out += host;
@@ -222,7 +221,8 @@ Result<TestCa> TestCa::create(std::string common_name) {
   if (!pem) return tl::unexpected(pem.error());
   impl->ca_pem = std::move(*pem);
   impl->ca_file = impl->folder / "ca.pem";
-  if (auto w = write_private_file(impl->ca_file, impl->ca_pem); !w) return tl::unexpected(w.error());
+  if (auto w = write_private_file(impl->ca_file, impl->ca_pem); !w)
+    return tl::unexpected(w.error());
 
   TestCa result(std::move(impl));
   auto server = result.issue_server(ServerCertOptions{}, "server");
@@ -238,8 +238,7 @@ Result<IssuedCert> TestCa::issue_server(const ServerCertOptions& options, const 
 
   auto key = make_p256_key();
   if (!key) return tl::unexpected(key.error());
-  auto cert =
-      new_cert(key->get(), options.common_name, options.valid_from, options.valid_until);
+  auto cert = new_cert(key->get(), options.common_name, options.valid_from, options.valid_until);
   if (!cert) return tl::unexpected(cert.error());
   X509* leaf = cert->get();
   X509* ca = impl_->ca_cert.get();

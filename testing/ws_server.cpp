@@ -1,16 +1,13 @@
-// The scripted WebSocket server. Everything that needs Boost.Beast or Asio for
-// it lives in this one file; it is heavy to compile, so it includes nothing it
-// shares with the HTTP server's file.
+// The scripted WebSocket server. It speaks plain ws; for wss a TlsFront relays
+// to it. Beast's WebSocket code is heavy to compile (twice as heavy again over
+// TLS), so this file holds it alone and shares nothing with the HTTP server's.
 #include "testing/ws_server.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
-#include <boost/beast/websocket/ssl.hpp>
 
 #include <condition_variable>
 #include <deque>
@@ -20,6 +17,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "testing/tls_front.h"
+
 namespace kova::testing {
 
 namespace ws_server_detail {
@@ -28,7 +27,6 @@ namespace net = boost::asio;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 namespace websocket = boost::beast::websocket;
-namespace ssl = boost::asio::ssl;
 using tcp = boost::asio::ip::tcp;
 using boost::system::error_code;
 
@@ -57,6 +55,9 @@ struct Outgoing {
   uint16_t code = 0;
 };
 
+// How a connection ends: in order (FIN) or by a reset.
+enum class WsEnding { orderly, abortive };
+
 class SessionBase {
  public:
   virtual ~SessionBase() = default;
@@ -71,42 +72,21 @@ std::string clip(std::string text, size_t limit) {
 
 bool ws_header_name_is(std::string_view a, std::string_view b) { return header_name_equals(a, b); }
 
-template <bool Tls>
-class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession<Tls>> {
+class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession> {
  public:
-  using Next = std::conditional_t<Tls, beast::ssl_stream<beast::tcp_stream>, beast::tcp_stream>;
-  using Stream = websocket::stream<Next>;
+  WsSession(tcp::socket socket, std::shared_ptr<SharedState> shared)
+      : ws_(std::move(socket)), shared_(std::move(shared)) {}
 
-  WsSession(tcp::socket socket, ssl::context* tls, std::shared_ptr<SharedState> shared)
-      : ws_(make_stream(std::move(socket), tls)), shared_(std::move(shared)) {}
-
-  void run() {
-    if constexpr (Tls) {
-      ws_.next_layer().async_handshake(ssl::stream_base::server,
-                                       [self = this->shared_from_this()](error_code ec) {
-                                         if (ec) return self->drop_now();
-                                         self->read_upgrade();
-                                       });
-    } else {
-      read_upgrade();
-    }
-  }
+  void run() { read_upgrade(); }
 
   void enqueue(Outgoing out) override {
     if (ended_) return;
-    if (out.op == Outgoing::Op::drop) return drop_now();
+    if (out.op == Outgoing::Op::drop) return drop_now(WsEnding::abortive);
     queue_.push_back(std::move(out));
     write_next();
   }
 
  private:
-  static Stream make_stream(tcp::socket&& socket, ssl::context* tls) {
-    if constexpr (Tls)
-      return Stream(std::move(socket), *tls);
-    else
-      return Stream(std::move(socket));
-  }
-
   void read_upgrade() {
     parser_.emplace();
     parser_->header_limit(1u << 20);
@@ -123,8 +103,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
     RecordedRequest req;
     req.method = std::string(msg.method_string());
     req.target = std::string(msg.target());
-    req.version = "HTTP/" + std::to_string(msg.version() / 10) + "." +
-                  std::to_string(msg.version() % 10);
+    req.version =
+        "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
     for (const auto& field : msg)
       req.headers.push_back({std::string(field.name_string()), std::string(field.value())});
     req.body = msg.body();
@@ -164,7 +144,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       }
       shared_->changed.notify_all();
     });
-    ws_.async_accept(parser_->release(), [self = this->shared_from_this()](error_code ec) {
+    request_ = parser_->release();
+    ws_.async_accept(request_, [self = this->shared_from_this()](error_code ec) {
       if (ec) return self->drop_now();
       self->on_open();
     });
@@ -197,7 +178,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       shared_->live[id_] = this->weak_from_this();
       greeting = shared_->on_connect;
     }
-    for (WsFrame& f : greeting) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+    for (WsFrame& f : greeting)
+      queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
     shared_->changed.notify_all();
     write_next();
     read_message();
@@ -228,7 +210,8 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       } catch (const std::exception&) {
         answer.clear();
       }
-      for (WsFrame& f : answer) queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
+      for (WsFrame& f : answer)
+        queue_.push_back({Outgoing::Op::frame, f.kind, std::move(f.data), 0});
       write_next();
     }
     read_message();
@@ -265,7 +248,7 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
 
   // The read loop ended: the client closed, the close we sent was answered,
   // or the transport failed.
-  void end(error_code ec) {
+  void end(error_code ec, WsEnding how = WsEnding::orderly) {
     if (ended_) return;
     ended_ = true;
     {
@@ -279,32 +262,39 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
       }
     }
     shared_->changed.notify_all();
-    close_socket();
+    close_socket(how);
   }
 
-  void drop_now() {
+  void drop_now(WsEnding how = WsEnding::orderly) {
     if (id_ != 0) {
-      end(net::error::connection_aborted);
+      end(net::error::connection_aborted, how);
     } else {
       ended_ = true;
-      close_socket();
+      close_socket(how);
     }
   }
 
-  void close_socket() {
+  // An abortive end resets the connection (no FIN), so that a TLS front ends
+  // the client's connection without close_notify too.
+  void close_socket(WsEnding how) {
     error_code ignored;
     auto& socket = beast::get_lowest_layer(ws_).socket();
-    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    if (how == WsEnding::abortive) {
+      socket.set_option(net::socket_base::linger(true, 0), ignored);
+    } else {
+      socket.shutdown(tcp::socket::shutdown_both, ignored);
+    }
     socket.close(ignored);
   }
 
-  Stream ws_;
+  websocket::stream<beast::tcp_stream> ws_;
   std::shared_ptr<SharedState> shared_;
   uint64_t id_ = 0;
   beast::flat_buffer buffer_;
   beast::flat_buffer read_buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<http::response<http::string_body>> response_;
+  http::request<http::string_body> request_;  // the upgrade, kept for the accept
   RecordedRequest upgrade_;
   std::deque<Outgoing> queue_;
   Outgoing current_;
@@ -312,22 +302,9 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
   bool ended_ = false;
 };
 
-Result<void> load_ws_identity(ssl::context& ctx, const TlsIdentity& identity) {
-  error_code ec;
-  ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
-                      ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1,
-                  ec);
-  ctx.use_certificate_chain(net::buffer(identity.cert_chain_pem), ec);
-  if (ec) return fail("the server certificate does not load: " + ec.message());
-  ctx.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
-  if (ec) return fail("the server key does not load: " + ec.message());
-  return {};
-}
-
 }  // namespace ws_server_detail
 
 struct WsServer::Impl {
-  ws_server_detail::ssl::context tls{ws_server_detail::ssl::context::tls_server};
   std::unique_ptr<ws_server_detail::net::io_context> io;
   std::unique_ptr<ws_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<ws_server_detail::SharedState> shared =
@@ -335,16 +312,14 @@ struct WsServer::Impl {
   Transport transport = Transport::tls;
   uint16_t port = 0;
   std::thread thread;
+  std::optional<TlsFront> front;  // present for wss
   bool stopped = false;
 
   void accept_next() {
     using namespace ws_server_detail;
     acceptor->async_accept([this](error_code ec, tcp::socket socket) {
       if (ec) return;  // the acceptor was closed
-      if (transport == Transport::tls)
-        std::make_shared<WsSession<true>>(std::move(socket), &tls, shared)->run();
-      else
-        std::make_shared<WsSession<false>>(std::move(socket), nullptr, shared)->run();
+      std::make_shared<WsSession>(std::move(socket), shared)->run();
       accept_next();
     });
   }
@@ -369,6 +344,7 @@ struct WsServer::Impl {
   void stop() {
     if (stopped) return;
     stopped = true;
+    if (front) front->stop();
     io->stop();
     if (thread.joinable()) thread.join();
     // Destroying the context destroys the pending operations and with them
@@ -401,10 +377,6 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
   impl->transport = options.transport;
   impl->shared->path = options.path.empty() ? "/" : options.path;
   impl->shared->message_limit = options.message_limit;
-  if (options.transport == Transport::tls) {
-    if (auto loaded = load_ws_identity(impl->tls, options.identity); !loaded)
-      return tl::unexpected(loaded.error());
-  }
   impl->io = std::make_unique<net::io_context>(1);
   impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
   error_code ec;
@@ -414,6 +386,12 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
   if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
   if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
   impl->port = impl->acceptor->local_endpoint().port();
+  if (options.transport == Transport::tls) {
+    auto front = TlsFront::start(options.identity, impl->port);
+    if (!front) return tl::unexpected(front.error());
+    impl->port = front->port();
+    impl->front.emplace(std::move(*front));
+  }
   impl->accept_next();
   Impl* raw = impl.get();
   impl->thread = std::thread([raw] {
@@ -429,8 +407,8 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
 uint16_t WsServer::port() const { return impl_->port; }
 
 std::string WsServer::url() const {
-  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") + "://127.0.0.1:" +
-         std::to_string(impl_->port) + impl_->shared->path;
+  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") +
+         "://127.0.0.1:" + std::to_string(impl_->port) + impl_->shared->path;
 }
 
 void WsServer::on_connect_send(std::vector<WsFrame> frames) {
@@ -476,8 +454,8 @@ std::vector<WsMessage> WsServer::messages() const {
 
 bool WsServer::wait_for_upgrade_requests(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->upgrades.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->upgrades.size() >= count; });
 }
 
 bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds timeout) const {
@@ -488,8 +466,8 @@ bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds time
 
 bool WsServer::wait_for_messages(size_t count, std::chrono::milliseconds timeout) const {
   std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->messages.size() >= count; });
+  return impl_->shared->changed.wait_for(lock, timeout,
+                                         [&] { return impl_->shared->messages.size() >= count; });
 }
 
 bool WsServer::wait_for_closed(uint64_t connection, std::chrono::milliseconds timeout) const {
@@ -513,7 +491,8 @@ bool WsServer::wait_for_pings(uint64_t connection, size_t count,
 
 bool WsServer::send(WsFrame frame, uint64_t connection) {
   using ws_server_detail::Outgoing;
-  return impl_->act(connection, Outgoing{Outgoing::Op::frame, frame.kind, std::move(frame.data), 0});
+  return impl_->act(connection,
+                    Outgoing{Outgoing::Op::frame, frame.kind, std::move(frame.data), 0});
 }
 
 bool WsServer::send_text(std::string data, uint64_t connection) {
@@ -531,7 +510,8 @@ bool WsServer::ping(std::string payload, uint64_t connection) {
 
 bool WsServer::close(uint16_t code, std::string reason, uint64_t connection) {
   using ws_server_detail::Outgoing;
-  return impl_->act(connection, Outgoing{Outgoing::Op::close, WsKind::text, std::move(reason), code});
+  return impl_->act(connection,
+                    Outgoing{Outgoing::Op::close, WsKind::text, std::move(reason), code});
 }
 
 bool WsServer::drop(uint64_t connection) {

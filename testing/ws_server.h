@@ -87,7 +87,8 @@ class WsServer {
   void refuse_upgrades(Reply reply);
   void accept_upgrades();
 
-  // What arrived. Upgrade requests include refused ones.
+  // What arrived. Upgrade requests include refused ones (each with connection
+  // 0; an accepted one is also in connections() with its id).
   std::vector<RecordedRequest> upgrade_requests() const;
   std::vector<WsConnection> connections() const;
   size_t connection_count() const;

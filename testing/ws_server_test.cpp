@@ -1,5 +1,6 @@
 #include "testing/ws_server.h"
 
+#include <gtest/gtest.h>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
@@ -7,7 +8,6 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <gtest/gtest.h>
 
 namespace kova::testing {
 namespace {
@@ -116,9 +116,8 @@ class Client {
 
   void on_control(std::function<void(websocket::frame_type, std::string)> f) {
     with_stream([&](auto& s) {
-      s.control_callback([f](websocket::frame_type k, beast::string_view p) {
-        f(k, std::string(p));
-      });
+      s.control_callback(
+          [f](websocket::frame_type k, beast::string_view p) { f(k, std::string(p)); });
       return 0;
     });
   }
@@ -300,8 +299,7 @@ TEST_P(WsServerTest, RefusedUpgradesAnswerWithTheirStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, WsServerTest,
-                         ::testing::Values(Transport::tls, Transport::plain),
-                         [](const auto& info) {
+                         ::testing::Values(Transport::tls, Transport::plain), [](const auto& info) {
                            return std::string(info.param == Transport::tls ? "Wss" : "Ws");
                          });
 

@@ -1,0 +1,144 @@
+// Tape store throughput: ingest in order and out of order, a trim pass over
+// many tickers, and the memory a held print costs.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/tape/store.h"
+
+namespace {
+
+using namespace kova::tape;
+
+constexpr int64_t kEpochUs = 1'773'028'800'000'000;  // 2026-03-09 New York midnight
+constexpr int64_t kHourUs = 3'600'000'000;
+
+std::vector<std::string> ticker_names(int n) {
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back("T" + std::to_string(i));
+  return out;
+}
+
+// `count` decoded prints spread over 50 tickers from 09:30 on, in time order.
+std::vector<FeedPrint> decoded_prints(size_t count, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const auto names = ticker_names(50);
+  std::vector<FeedPrint> out(count);
+  for (size_t i = 0; i < count; ++i) {
+    FeedPrint& p = out[i];
+    p.ticker = names[rng() % names.size()];
+    p.time_us = kEpochUs + kHourUs * 9 + kHourUs / 2 + static_cast<int64_t>(i) * 1'000;
+    p.expiry_day = 20'521 + static_cast<int64_t>(rng() % 8);
+    p.right = rng() % 2;
+    p.side = rng() % 3;
+    p.strike = 400.0 + (rng() % 60);
+    p.size = 1 + rng() % 20;
+    p.price = 0.05 * (1 + rng() % 400);
+    p.premium_cents = static_cast<int64_t>(std::llround(p.price * 10'000.0)) * p.size;
+    p.bid = p.price - 0.05;
+    p.ask = p.price + 0.05;
+    p.trade_sequence = static_cast<int64_t>(i);
+    p.trade_exchange = rng() % 20;
+    p.trade_condition = rng() % 40;
+    p.n = 1 + i;
+  }
+  return out;
+}
+
+void ingest_all(TapeContext& ctx, const std::vector<FeedPrint>& prints, size_t batch) {
+  for (size_t at = 0; at < prints.size(); at += batch) {
+    const size_t n = std::min(batch, prints.size() - at);
+    start_tape_day(ctx, "bench", std::span<const FeedPrint>(prints).subspan(at, n), {}, 0);
+  }
+}
+
+void BM_IngestInOrder(benchmark::State& state) {
+  const auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 1);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ctx = std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget));
+    state.ResumeTiming();
+    ingest_all(*ctx, prints, 500);
+    benchmark::DoNotOptimize(ctx->store->counters.prints_stored.load());
+    state.PauseTiming();
+    ctx.reset();  // freeing the day is not part of the ingest
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IngestInOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// Every print lands up to ten minutes late: inserts into closed chunks.
+void BM_IngestOutOfOrder(benchmark::State& state) {
+  auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 2);
+  std::mt19937 rng(3);
+  for (size_t at = 0; at < prints.size(); at += 20'000)
+    std::shuffle(prints.begin() + static_cast<std::ptrdiff_t>(at),
+                 prints.begin() + static_cast<std::ptrdiff_t>(std::min(prints.size(), at + 20'000)),
+                 rng);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ctx = std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget));
+    state.ResumeTiming();
+    ingest_all(*ctx, prints, 500);
+    benchmark::DoNotOptimize(ctx->store->counters.prints_stored.load());
+    state.PauseTiming();
+    ctx.reset();  // freeing the day is not part of the ingest
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_IngestOutOfOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A trim pass that walks 10,000 tickers through every keep time and group
+// without reaching its target (the worst case of a pass).
+void BM_TrimPass10000Tickers(benchmark::State& state) {
+  TapeContext ctx(std::make_shared<TapeStore>(kMinTapeBudget));
+  const auto names = ticker_names(10'000);
+  std::vector<FeedPrint> prints;
+  for (size_t i = 0; i < names.size(); ++i) {
+    FeedPrint p;
+    p.ticker = names[i];
+    p.time_us = kEpochUs + kHourUs * 10 + static_cast<int64_t>(i);
+    p.expiry_day = 20'530;
+    p.strike = 100;
+    p.size = 1;
+    p.price = 1;
+    p.premium_cents = 10'000;
+    prints.push_back(p);
+  }
+  ctx.store->memory_budget = UINT64_MAX / 2;
+  start_tape_day(ctx, "bench", prints, {}, 0);
+  ctx.store->memory_budget = kMinTapeBudget;
+  ctx.store->index_bytes += 64 * kMinTapeBudget;
+  for (auto _ : state) {
+    ctx.trim_mark = 0;
+    refresh_tape_aggregates(ctx);
+  }
+  state.counters["tickers"] = static_cast<double>(names.size());
+}
+BENCHMARK(BM_TrimPass10000Tickers)->Unit(benchmark::kMillisecond);
+
+void BM_MemoryPerHeldPrint(benchmark::State& state) {
+  const auto prints = decoded_prints(1'000'000, 4);
+  double per_print = 0;
+  for (auto _ : state) {
+    TapeContext ctx(std::make_shared<TapeStore>(kLiveTapeBudget));
+    ingest_all(ctx, prints, 500);
+    uint64_t chunk_bytes = 0, stored = 0;
+    for (const auto& t : tape_all_tickers(*ctx.store)) {
+      auto g = lock_ticker(*t);
+      chunk_bytes += t->data.closed_chunk_bytes;
+      stored += t->data.stored_prints - t->data.tail.rows();
+    }
+    per_print = stored ? static_cast<double>(chunk_bytes) / static_cast<double>(stored) : 0;
+  }
+  state.counters["bytes_per_closed_row"] = per_print;
+}
+BENCHMARK(BM_MemoryPerHeldPrint)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

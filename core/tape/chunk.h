@@ -1,0 +1,121 @@
+#pragma once
+// Tape rows and the column chunks that hold them.
+//
+// A chunk keeps one packed 64-bit row word per print plus six narrow columns;
+// bids and asks are stored as cent offsets from the price, and the rare rows
+// whose premium or quote does not fit go to two exception lists sorted by row.
+// Closed chunks are shared read-only (`std::shared_ptr<const TapeChunk>`); the
+// writer changes a closed chunk in place only while it holds the only
+// reference, otherwise it works on a `clone_chunk` copy.
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kova::tape {
+
+// One print as the tape holds it.
+struct OptionPrint {
+  uint64_t time_us = 0;  // since the tape day's epoch; 37 bits are kept
+  int64_t premium = 0;   // cents
+  uint32_t contract_index = 0;
+  uint32_t trade_sequence = 0;  // 4,294,967,295 = none
+  uint32_t size = 0;
+  uint32_t price = 0;            // 1/10,000 dollar
+  uint32_t bid = 0;              // 1/10,000 dollar, 0 = absent
+  uint32_t ask = 0;              // 1/10,000 dollar, 0 = absent
+  uint16_t trade_condition = 0;  // 0-511, 511 = 511 or more / absent
+  uint8_t trade_exchange = 0;    // 0-254, 255 = absent
+  uint8_t side = 0;              // 0 at the ask, 1 at the bid, 2 other
+  bool operator==(const OptionPrint&) const = default;
+};
+static_assert(sizeof(OptionPrint) == 48);
+
+struct PremiumException {
+  uint32_t row;
+  int64_t premium;
+};
+static_assert(sizeof(PremiumException) == 16);
+
+struct QuoteException {
+  uint32_t row;
+  uint32_t bid;
+  uint32_t ask;
+};
+static_assert(sizeof(QuoteException) == 12);
+
+inline constexpr uint64_t kMaxRowTimeUs = (uint64_t{1} << 37) - 1;
+inline constexpr int16_t kAbsentOffset = -32768;
+inline constexpr uint64_t kRowQuoteException = 0x80;
+inline constexpr uint64_t kRowPremiumException = 0x40;
+inline constexpr size_t kChunkSplitRows = 4096;
+inline constexpr size_t kTailSplitAbove = 6143;    // a tail of 6,144 rows or more splits
+inline constexpr size_t kClosedSplitAbove = 8192;  // a closed chunk of 8,193 rows or more splits
+
+struct TapeChunk {
+  std::vector<uint64_t> words;
+  std::vector<uint32_t> contract_index;
+  std::vector<uint32_t> trade_sequence;
+  std::vector<uint32_t> size;
+  std::vector<uint32_t> price;
+  std::vector<int16_t> bid_offset;
+  std::vector<int16_t> ask_offset;
+  std::vector<PremiumException> premium_exceptions;
+  std::vector<QuoteException> quote_exceptions;
+
+  size_t rows() const { return words.size(); }
+  bool empty() const { return words.empty(); }
+};
+
+using SharedChunk = std::shared_ptr<const TapeChunk>;
+using ContractKeys = std::vector<uint64_t>;
+using SharedContractKeys = std::shared_ptr<const ContractKeys>;
+
+// time_us × 256 + trade_exchange of a row: the first key of the row order.
+inline uint64_t row_time_key(const TapeChunk& c, size_t row) { return c.words[row] >> 19; }
+inline uint64_t row_time_us(const TapeChunk& c, size_t row) { return c.words[row] >> 27; }
+
+// Inserts `print` as row `index` (0 ≤ index ≤ rows), shifting later rows and
+// renumbering the exception entries that follow.
+void append_row(TapeChunk& chunk, size_t index, const OptionPrint& print);
+
+OptionPrint decode_row(const TapeChunk& chunk, size_t row);
+
+// The row's premium in cents without decoding the rest.
+int64_t row_premium(const TapeChunk& chunk, size_t row);
+
+// The row-order comparison of a print with a held row: time × 256 + exchange,
+// then trade sequence, then the contract key (not the contract index).
+std::strong_ordering compare_print_to_row(const ContractKeys& keys, const OptionPrint& print,
+                                          const TapeChunk& chunk, size_t row);
+
+// The row order, then size, price, premium, side, condition, bid and ask.
+std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPrint& print,
+                                        const TapeChunk& chunk, size_t row);
+
+// Upper bound of `print` in the chunk under the full order.
+size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
+                           const OptionPrint& print);
+
+// Takes the first min(rows, 4,096) rows off `chunk` into a new chunk.
+TapeChunk split_chunk_front(TapeChunk& chunk);
+
+void shrink_chunk(TapeChunk& chunk);
+TapeChunk clone_chunk(const TapeChunk& chunk);
+
+// A copy of rows [from, to) with their exception entries renumbered from 0.
+TapeChunk copy_chunk_rows(const TapeChunk& chunk, size_t from, size_t to);
+
+// Column bytes of a closed chunk: 28 a row, 16 a premium exception and 12 a
+// quote exception.
+uint64_t chunk_byte_size(const TapeChunk& chunk);
+
+// The same figure from the columns' capacities (the open tail).
+uint64_t chunk_capacity_bytes(const TapeChunk& chunk);
+
+// First row whose time is ≥ t (rows are in time order).
+size_t first_row_at_or_after(const TapeChunk& chunk, uint64_t t);
+
+}  // namespace kova::tape

@@ -1,0 +1,248 @@
+#include "core/tape/raw_row.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+#include <boost/json.hpp>
+
+#include <charconv>
+#include <cmath>
+
+#include "core/base/hash.h"
+#include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
+#include "core/time/date_text.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
+
+namespace kova::tape {
+
+const std::array<const char*, kRawFieldCount> kRawFieldNames = {"timestamp",
+                                                                "ticker",
+                                                                "contract",
+                                                                "expiry",
+                                                                "strike",
+                                                                "option_type",
+                                                                "side",
+                                                                "size",
+                                                                "price",
+                                                                "premium",
+                                                                "dte",
+                                                                "oi",
+                                                                "bid",
+                                                                "ask",
+                                                                "trade_condition",
+                                                                "trade_sequence",
+                                                                "trade_exchange",
+                                                                "n"};
+
+RawRow read_raw_print_row(const boost::json::value& value) {
+  RawRow row;
+  const auto* obj = value.if_object();
+  if (!obj) return row;
+  for (size_t i = 0; i < kRawFieldCount; ++i) {
+    auto it = obj->find(kRawFieldNames[i]);
+    if (it == obj->end()) continue;
+    const boost::json::value& v = it->value();
+    RowValue& out = row.fields[i];
+    switch (v.kind()) {
+      case boost::json::kind::string:
+        out = std::string(v.get_string());
+        break;
+      case boost::json::kind::int64:
+        if (v.get_int64() < 0)
+          out = v.get_int64();
+        else
+          out = static_cast<uint64_t>(v.get_int64());
+        break;
+      case boost::json::kind::uint64:
+        out = v.get_uint64();
+        break;
+      case boost::json::kind::double_:
+        out = v.get_double();
+        break;
+      case boost::json::kind::null:
+        break;
+      default:
+        out = RowOther{};
+        break;
+    }
+  }
+  return row;
+}
+
+namespace raw_row_detail {
+
+bool is_ascii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+std::string to_lower(std::string_view s) {
+  if (is_ascii(s)) {
+    std::string out(s);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return out;
+  }
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+std::string remove_white(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size();) {
+    const Utf8Char ch = utf8_char_at(s, i);
+    if (!is_white_space(ch.cp)) out.append(s.substr(i, ch.len));
+    i += ch.len;
+  }
+  return out;
+}
+
+std::optional<double> parse_number_text(std::string_view t) {
+  t = trim_white_space(t);
+  if (t.empty()) return std::nullopt;
+  bool negative = false;
+  if (t[0] == '+' || t[0] == '-') {
+    negative = t[0] == '-';
+    t.remove_prefix(1);
+    if (t.empty() || t[0] == '+' || t[0] == '-') return std::nullopt;
+  }
+  double v = 0;
+  auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+  if (ptr != t.data() + t.size()) return std::nullopt;
+  if (ec == std::errc::result_out_of_range) {
+    v = std::numeric_limits<double>::infinity();  // no finite number: refused below
+  } else if (ec != std::errc()) {
+    return std::nullopt;
+  }
+  return negative ? -v : v;
+}
+
+// A finite number from any loose value.
+std::optional<double> number_of(const RowValue& v) {
+  std::optional<double> out;
+  if (auto* i = std::get_if<int64_t>(&v))
+    out = static_cast<double>(*i);
+  else if (auto* u = std::get_if<uint64_t>(&v))
+    out = static_cast<double>(*u);
+  else if (auto* d = std::get_if<double>(&v))
+    out = *d;
+  else if (auto* s = std::get_if<std::string>(&v))
+    out = parse_number_text(*s);
+  if (out && !std::isfinite(*out)) return std::nullopt;
+  return out;
+}
+
+std::string_view text_of(const RowValue& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  return {};
+}
+
+int64_t trunc_saturating(double x) {
+  if (x >= 9.223372036854775807e18) return INT64_MAX;
+  if (x <= -9.223372036854775808e18) return INT64_MIN;
+  return static_cast<int64_t>(std::trunc(x));
+}
+
+}  // namespace raw_row_detail
+
+std::optional<int64_t> display_text_epoch_day(double value) {
+  if (!std::isfinite(value)) return std::nullopt;
+  char buf[64];
+  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  if (ec != std::errc()) return std::nullopt;
+  std::string text(buf, ptr);
+  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
+  return parse_date_epoch_day(text);
+}
+
+std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
+  using namespace raw_row_detail;
+  IncomingPrint p;
+  const std::string_view ts = text_of(row[RawField::timestamp]);
+  const auto time = parse_iso_utc_ms(ts);
+  if (!time) return std::nullopt;
+  p.time_us = *time;
+
+  p.ticker = to_upper_text(trim_white_space(text_of(row[RawField::ticker])));
+  if (p.ticker.empty() || p.ticker.size() > 12) return std::nullopt;
+
+  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
+  if (type.empty()) return std::nullopt;
+  if (type[0] == 'P' || type[0] == 'p')
+    p.right = 1;
+  else if (type[0] == 'C' || type[0] == 'c')
+    p.right = 0;
+  else
+    return std::nullopt;
+
+  const auto size = number_of(row[RawField::size]);
+  if (!size || !(*size >= 1.0 && *size < 1'000'000'000.0)) return std::nullopt;
+  p.size = static_cast<int64_t>(std::round(*size));
+
+  const auto premium = number_of(row[RawField::premium]);
+  if (!premium || *premium < 0 || !(*premium < 10'000'000'000'000.0)) return std::nullopt;
+  p.premium_cents = static_cast<int64_t>(std::round(*premium * 100.0));
+
+  p.contract = to_upper_text(remove_white(text_of(row[RawField::contract])));
+
+  std::optional<int64_t> expiry;
+  const RowValue& ev = row[RawField::expiry];
+  if (auto* s = std::get_if<std::string>(&ev))
+    expiry = parse_date_epoch_day(*s);
+  else if (auto* u = std::get_if<uint64_t>(&ev))
+    expiry = parse_date_epoch_day(std::to_string(*u));
+  else if (auto* i = std::get_if<int64_t>(&ev))
+    expiry = parse_date_epoch_day(std::to_string(*i));
+  else if (auto* d = std::get_if<double>(&ev))
+    expiry = display_text_epoch_day(*d);
+  if (expiry) {
+    p.expiry_day = expiry;
+    const int64_t today = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
+    p.dte = static_cast<int32_t>(std::clamp<int64_t>(*expiry - today, 0, 100'000));
+  } else if (auto dte = number_of(row[RawField::dte]); dte && *dte > 0 && *dte < 100'000) {
+    p.dte = static_cast<int32_t>(std::trunc(*dte));
+  }
+
+  const std::string side = to_lower(trim_white_space(text_of(row[RawField::side])));
+  p.side = side == "ask" ? 0 : side == "bid" ? 1 : 2;
+
+  const auto seq = number_of(row[RawField::trade_sequence]);
+  p.trade_sequence = seq ? trunc_saturating(*seq) : -1;
+  const auto exch = number_of(row[RawField::trade_exchange]);
+  p.trade_exchange = exch ? trunc_saturating(*exch) : -1;
+
+  SipHasher13 h;
+  h.write(p.contract);
+  h.write_u8(0xff);
+  h.write(p.ticker);
+  h.write_u8(0xff);
+  h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+  h.write_u64(static_cast<uint64_t>(p.trade_exchange));
+  h.write(ts);
+  h.write_u8(0xff);
+  p.identity = h.finish();
+
+  const auto strike = number_of(row[RawField::strike]);
+  p.strike = strike && *strike > 0 ? *strike : 0;
+  const auto price = number_of(row[RawField::price]);
+  p.price = price ? *price : 0;
+  const auto oi = number_of(row[RawField::oi]);
+  p.oi = oi && *oi > 0 ? static_cast<uint64_t>(trunc_saturating(*oi)) : 0;
+  const auto cond = number_of(row[RawField::trade_condition]);
+  p.trade_condition =
+      cond ? static_cast<int32_t>(std::trunc(std::clamp(*cond, -2147483648.0, 2147483647.0))) : -1;
+  const auto bid = number_of(row[RawField::bid]);
+  p.bid = bid && *bid > 0 ? *bid : 0;
+  const auto ask = number_of(row[RawField::ask]);
+  p.ask = ask && *ask > 0 ? *ask : 0;
+  const auto n = number_of(row[RawField::n]);
+  if (n && *n >= 1 && *n < 9'000'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
+  return p;
+}
+
+}  // namespace kova::tape

@@ -1,0 +1,68 @@
+#pragma once
+// JSON print rows: the loose record of one row as the platform wrote it, and
+// its conversion into the print the tape ingests.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/tape/store.h"
+
+namespace boost::json {
+class value;
+}
+
+namespace kova::tape {
+
+struct RowOther {
+  bool operator==(const RowOther&) const = default;
+};
+
+// null (absent), text, negative integer, non-negative integer, float, other.
+using RowValue = std::variant<std::monostate, std::string, int64_t, uint64_t, double, RowOther>;
+
+enum class RawField : uint8_t {
+  timestamp,
+  ticker,
+  contract,
+  expiry,
+  strike,
+  option_type,
+  side,
+  size,
+  price,
+  premium,
+  dte,
+  oi,
+  bid,
+  ask,
+  trade_condition,
+  trade_sequence,
+  trade_exchange,
+  n
+};
+inline constexpr size_t kRawFieldCount = 18;
+extern const std::array<const char*, kRawFieldCount> kRawFieldNames;
+
+struct RawRow {
+  std::array<RowValue, kRawFieldCount> fields;
+  const RowValue& operator[](RawField f) const { return fields[static_cast<size_t>(f)]; }
+  RowValue& operator[](RawField f) { return fields[static_cast<size_t>(f)]; }
+};
+
+// Fills a RawRow from a parsed JSON value by exact key names; a value that is
+// not an object gives a row of absent fields. Never fails.
+RawRow read_raw_print_row(const boost::json::value& value);
+
+// Checks and normalises a row; none when it cannot be used (unreadable time,
+// ticker not 1-12 bytes, option type not C or P, size outside 1 … 10^9,
+// premium outside 0 … 10^13 dollars).
+std::optional<IncomingPrint> raw_row_to_print(const RawRow& row);
+
+// The day parse_date_epoch_day reads from a number written as JSON shows it
+// (shortest round-trip text, always with a fraction).
+std::optional<int64_t> display_text_epoch_day(double value);
+
+}  // namespace kova::tape

@@ -1,0 +1,105 @@
+#include "core/tape/raw_row.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json.hpp>
+
+namespace kova::tape {
+namespace {
+
+RawRow row_of(const char* json) { return read_raw_print_row(boost::json::parse(json)); }
+
+std::string base_row(const std::string& extra = "") {
+  return R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":1,"premium":10)" +
+         extra + "}";
+}
+
+std::optional<IncomingPrint> convert(const std::string& json) {
+  return raw_row_to_print(row_of(json.c_str()));
+}
+
+TEST(RawRow, ReadsLooseKindsByExactKey) {
+  const RawRow r =
+      row_of(R"({"size":"5","price":5,"premium":5.0,"oi":-5,"side":true,"bid":[1,2],"ask":null,
+                             "Price":3,"extra":{"a":[1]}})");
+  EXPECT_EQ(std::get<std::string>(r[RawField::size]), "5");
+  EXPECT_EQ(std::get<uint64_t>(r[RawField::price]), 5u);
+  EXPECT_EQ(std::get<double>(r[RawField::premium]), 5.0);
+  EXPECT_EQ(std::get<int64_t>(r[RawField::oi]), -5);
+  EXPECT_TRUE(std::holds_alternative<RowOther>(r[RawField::side]));
+  EXPECT_TRUE(std::holds_alternative<RowOther>(r[RawField::bid]));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(r[RawField::ask]));
+  const RawRow from_array = read_raw_print_row(boost::json::parse(R"(["a","b"])"));
+  for (const auto& f : from_array.fields) EXPECT_TRUE(std::holds_alternative<std::monostate>(f));
+}
+
+TEST(RawRow, RefusesUnusableRows) {
+  const char* refused[] = {
+      R"({"timestamp":"2026-01-16T14:30:05","ticker":"SPY","option_type":"C","size":1,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05-05:00","ticker":"SPY","option_type":"C","size":1,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"ABCDEFGHIJKLM","option_type":"C","size":1,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"  ","option_type":"C","size":1,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"x","size":1,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":0.4,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":1000000000,"premium":1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":1,"premium":-1})",
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":"nan","premium":1})",
+  };
+  for (const char* json : refused) EXPECT_FALSE(raw_row_to_print(row_of(json))) << json;
+}
+
+TEST(RawRow, NormalisesFields) {
+  const auto p = convert(
+      R"({"timestamp":"2026-01-16 14:30:05.5+00:00","ticker":" spy ","contract":"spy 260116c","option_type":" put ",
+          "size":1.5,"premium":0.125,"side":"BID","trade_condition":"18","n":1,"strike":-3,"bid":0,"oi":12.9})");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->time_us % 1'000'000, 500'000);
+  EXPECT_EQ(p->ticker, "SPY");
+  EXPECT_EQ(p->contract, "SPY260116C");
+  EXPECT_EQ(p->right, 1);
+  EXPECT_EQ(p->size, 2);
+  EXPECT_EQ(p->premium_cents, 13);
+  EXPECT_EQ(p->side, 1);
+  EXPECT_EQ(p->trade_condition, 18);
+  EXPECT_EQ(p->trade_sequence, -1);
+  EXPECT_EQ(p->n, 1u);
+  EXPECT_EQ(p->strike, 0);
+  EXPECT_EQ(p->oi, 12u);
+
+  const auto sides = [](const char* side) {
+    return convert(base_row(std::string(R"(,"side":)") + side))->side;
+  };
+  EXPECT_EQ(sides(R"("Ask ")"), 0);
+  EXPECT_EQ(sides(R"("mid")"), 2);
+  EXPECT_FALSE(convert(base_row(R"(,"n":0)"))->n);
+  EXPECT_EQ(convert(base_row())->trade_condition, -1);
+}
+
+TEST(RawRow, ExpiryFormsAndDaysToExpiry) {
+  const int64_t day = 20'469;  // 2026-01-16
+  for (const char* e : {R"("2026-01-16")", R"("20260116")", "20260116"}) {
+    const auto p = convert(base_row(std::string(R"(,"expiry":)") + e));
+    EXPECT_EQ(p->expiry_day, day) << e;
+    EXPECT_EQ(p->dte, 0) << e;
+  }
+  const auto float_form = convert(base_row(R"(,"expiry":20260116.0,"dte":3.9)"));
+  EXPECT_FALSE(float_form->expiry_day);
+  EXPECT_EQ(float_form->dte, 3);
+  EXPECT_EQ(convert(base_row(R"(,"expiry":"2026-01-10")"))->dte, 0);  // before the print's day
+  EXPECT_EQ(convert(base_row(R"(,"expiry":"2026-01-20")"))->dte, 4);
+  EXPECT_FALSE(convert(base_row(R"(,"dte":0)"))->dte);
+}
+
+TEST(RawRow, IdentityFollowsTheTimestampText) {
+  const auto a = convert(base_row(R"(,"contract":"X","trade_sequence":4)"));
+  const auto b = convert(base_row(R"(,"contract":"X","trade_sequence":4)"));
+  const std::string with_fraction =
+      R"({"timestamp":"2026-01-16T14:30:05.000Z","ticker":"SPY","option_type":"C","size":1,"premium":10,"contract":"X","trade_sequence":4})";
+  const auto c = convert(with_fraction);
+  EXPECT_EQ(a->identity, b->identity);
+  EXPECT_EQ(a->time_us, c->time_us);
+  EXPECT_NE(a->identity, c->identity);
+}
+
+}  // namespace
+}  // namespace kova::tape
