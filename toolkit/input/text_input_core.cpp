@@ -268,7 +268,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
         return EventStatus::Captured;
       }
     }
-    if (!kp->text.empty() && !is_control(first_code_point(kp->text)) && !mods.command()) {
+    if (!kp->text.empty() && !is_control(first_code_point(kp->text))) {
       if (!s.enabled) return EventStatus::Ignored;
       st.pending_paste.reset();
       // Every character the key typed (a lam-alef key types two) goes in.
