@@ -66,10 +66,12 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
-// Rebuilds the value paragraph at once so later events of the batch see the new text.
+// Rebuilds the value paragraph at once so later events of the batch see the
+// new text. Same settings as the layout's, so the next layout does not shape
+// the text a second time.
 void refresh(const TextInputSettings& s, TextInputState& st, const Renderer& r, const LayoutBox& layout) {
   st.value_paragraph.update(
-      spec_for(s, r, s.displayed().to_text(), text_box_of(layout).height, Vertical::Top));
+      spec_for(s, r, s.displayed().to_text(), text_box_of(layout).height, Vertical::Center));
 }
 
 float paragraph_y(const Paragraph& p, const Rectangle& tb) {
