@@ -139,3 +139,30 @@ TEST(Canvas, StateEventsAndDegenerateBounds) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Frame, ClipPlacesTheInnerFrameAtTheRectangle) {
+  Renderer r;
+  Frame f(r, {200, 200});
+  f.translate({10, 0});
+  f.with_clip({20, 30, 50, 40}, [](Frame& inner) {
+    inner.fill_rectangle({0, 0}, {5, 5}, kWhite);
+    inner.fill_text(CanvasText{"x", {1, 1}});
+    inner.with_clip({10, 10, 5, 5}, [](Frame& deeper) { deeper.fill_rectangle({0, 0}, {1, 1}, kWhite); });
+  });
+  const Geometry g = std::move(f).into_geometry();
+  ASSERT_EQ(g.clipped.size(), 1u);
+  const Geometry& c = g.clipped[0];
+  EXPECT_EQ(c.clip, (Rectangle{30, 30, 50, 40}));
+  EXPECT_EQ(std::get<primitive::Fill>((*c.primitives)[0]).path.bounds(), (Rectangle{30, 30, 5, 5}));
+  ASSERT_EQ(c.texts.size(), 1u);
+  EXPECT_EQ(c.texts[0].position, (Point{31, 31}));
+  EXPECT_EQ(c.texts[0].clip, c.clip);
+  ASSERT_EQ(c.clipped.size(), 1u);
+  EXPECT_EQ(c.clipped[0].clip, (Rectangle{40, 40, 5, 5}));
+}
+
+}  // namespace
+}  // namespace kova::ui
