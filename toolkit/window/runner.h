@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 
+#include "toolkit/gpu/gpu_window.h"
 #include "toolkit/soft/surface.h"
 #include "toolkit/theme/theme.h"
 #include "toolkit/widget/user_interface.h"
@@ -43,20 +44,39 @@ class Runner {
  public:
   using Clock = std::function<Instant()>;
 
-  Runner(WindowSystem& system, Application<Msg>& app) : system_(system), app_(app) {}
+  // Every window draws with `backend`, fixed for the runner's life.
+  Runner(WindowSystem& system, Application<Msg>& app, Backend backend = backend_from_environment())
+      : system_(system), app_(app), backend_(backend) {}
   ~Runner() {
-    for (auto& [id, _] : windows_) system_.close_window(id);
+    // Drawing state (GL contexts among it) goes before its window.
+    const std::vector<WindowId> ids = window_ids();
+    windows_.clear();
+    for (WindowId id : ids) system_.close_window(id);
   }
   Runner(const Runner&) = delete;
   Runner& operator=(const Runner&) = delete;
 
+  // A window whose GL context or shaders do not come up is closed again and
+  // answered as an error: the start-up then turns to software drawing.
   Result<WindowId> open(const WindowSettings& settings) {
-    auto id = system_.open_window(settings);
+    WindowSettings ws = settings;
+    ws.gpu = backend_ == Backend::Gpu;
+    auto id = system_.open_window(ws);
     if (!id) return id;
+    std::unique_ptr<GpuWindow> gpu;
+    if (ws.gpu) {
+      auto g = GpuWindow::open(*id);
+      if (!g) {
+        system_.close_window(*id);
+        return tl::unexpected(g.error());
+      }
+      gpu = std::move(*g);
+    }
     auto& w = windows_[*id];
     const Size px = system_.pixel_size(*id);
-    w.surface =
-        std::make_unique<SoftSurface>(std::max(1, int(px.width)), std::max(1, int(px.height)));
+    w.gpu = std::move(gpu);
+    if (!w.gpu)
+      w.surface = std::make_unique<SoftSurface>(std::max(1, int(px.width)), std::max(1, int(px.height)));
     w.ui = UserInterface<Msg>(logical_size(*id));
     w.ui.rebuild(app_.view(*id), w.renderer);
     w.stats.rebuilds++;
@@ -179,7 +199,14 @@ class Runner {
   const WindowFrameStats& stats(WindowId id) const { return windows_.at(id).stats; }
   UserInterface<Msg>& ui(WindowId id) { return windows_.at(id).ui; }
   Renderer& renderer(WindowId id) { return windows_.at(id).renderer; }
+  // Software windows only.
   const SoftSurface& surface(WindowId id) const { return *windows_.at(id).surface; }
+  Backend backend() const { return backend_; }
+  // The pixels of the window's last frame, whichever back-end drew it.
+  PixelBuffer capture(WindowId id) {
+    WindowState& w = windows_.at(id);
+    return w.gpu ? w.gpu->capture() : w.surface->buffer();
+  }
   // Logical pixels of a point in window units.
   float ui_scale() const { return current_theme().ui_scale; }
 
@@ -189,6 +216,7 @@ class Runner {
     Renderer renderer;
     SoftRenderer soft;
     std::unique_ptr<SoftSurface> surface;
+    std::unique_ptr<GpuWindow> gpu;  // instead of the surface when drawing with the graphics card
     Cursor cursor;
     std::optional<Instant> redraw_at;
     bool dirty = true;
@@ -234,7 +262,7 @@ class Runner {
   void reconfigure(WindowId id, WindowState& w) {
     const Size px = system_.pixel_size(id);
     if (px.width < 1 || px.height < 1) return;  // minimised
-    w.surface->configure(int(px.width), int(px.height));
+    if (w.surface) w.surface->configure(int(px.width), int(px.height));
     w.ui.resize(logical_size(id), w.renderer);
   }
 
@@ -242,12 +270,21 @@ class Runner {
     w.dirty = false;
     const Size px = system_.pixel_size(id);
     if (px.width < 1 || px.height < 1) return;
-    if (w.surface->buffer().width != int(px.width) || w.surface->buffer().height != int(px.height))
+    if (w.surface &&
+        (w.surface->buffer().width != int(px.width) || w.surface->buffer().height != int(px.height)))
       reconfigure(id, w);
     w.renderer.clear();
     const Interaction interaction =
         w.ui.draw(w.renderer, current_theme(), InheritedStyle{app_.text_color(id)}, w.cursor);
     w.stats.draws++;
+    if (w.gpu) {
+      if (w.exposed) w.gpu->invalidate();
+      w.exposed = false;
+      if (w.gpu->present(Viewport{px, scale_of(id)}, app_.background(id), w.renderer.layers().active_layers()))
+        w.stats.presents++;
+      system_.set_cursor(interaction);
+      return;
+    }
     const auto damage = w.surface->present(w.soft, Viewport{px, scale_of(id)}, app_.background(id),
                                            w.renderer.layers().active_layers());
     if (!damage.empty()) {
@@ -262,6 +299,7 @@ class Runner {
 
   WindowSystem& system_;
   Application<Msg>& app_;
+  Backend backend_;
   std::map<WindowId, WindowState> windows_;
   std::mutex posted_lock_;
   std::deque<Msg> posted_;

@@ -73,6 +73,7 @@ struct CounterApp final : Application<Msg> {
 struct RunnerTest : ::testing::Test {
   static void SetUpTestSuite() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("KOVA_TERMINAL_RENDERER", "software", 1);  // these windows show the software frame
     auto s = WindowSystem::create();
     if (s) shared = std::move(*s);
   }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 namespace kova::ui {
 
@@ -185,10 +186,8 @@ struct WindowSystem::Impl {
 };
 
 Backend backend_from_environment() {
-  // Only the software back-end exists yet; the variable is read so that a start
-  // that asks for software keeps doing so when the GPU renderer arrives.
-  (void)std::getenv("KOVA_TERMINAL_RENDERER");
-  return Backend::Software;
+  const char* v = std::getenv("KOVA_TERMINAL_RENDERER");
+  return v && std::string_view(v) == "software" ? Backend::Software : Backend::Gpu;
 }
 
 Result<std::unique_ptr<WindowSystem>> WindowSystem::create() {
@@ -215,6 +214,7 @@ Result<WindowId> WindowSystem::open_window(const WindowSettings& s) {
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= s.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  if (s.gpu) flags |= SDL_WINDOW_OPENGL;
   const int x = s.position ? int(s.position->x) : int(SDL_WINDOWPOS_UNDEFINED);
   const int y = s.position ? int(s.position->y) : int(SDL_WINDOWPOS_UNDEFINED);
   SDL_Window* w =

@@ -25,6 +25,7 @@ struct WindowSettings {
   Size min_size{320, 240};
   bool resizable = true;
   bool visible = true;
+  bool gpu = false;  // opened for drawing with OpenGL
 };
 
 // An event and the window it belongs to; positions are in window units.
@@ -35,7 +36,7 @@ struct WindowEvent {
 
 // How frames are drawn: read once at start from KOVA_TERMINAL_RENDERER.
 enum class Backend : uint8_t { Software, Gpu };
-// "software" (or anything, until the GPU renderer exists) draws in software.
+// "software" draws in software; anything else (or nothing) with the graphics card.
 Backend backend_from_environment();
 
 class WindowSystem {

@@ -1,12 +1,118 @@
 #include "native/src/main/entry.h"
 
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "native/src/agents/agents_state.h"
+#include "native/src/labrun/lab_services.h"
+#include "native/src/main/app_clock.h"
+#include "native/src/main/app_loop.h"
+#include "native/src/main/async_runtime.h"
+#include "native/src/main/backend_choice.h"
+#include "native/src/main/boot.h"
+#include "native/src/main/diag_bridge.h"
+#include "native/src/main/instance_flow.h"
+#include "native/src/main/lab_switches.h"
+#include "native/src/main/start_settle.h"
+#include "native/src/main/start_ui.h"
+#include "native/src/main/window_host.h"
+#include "native/src/setup/setup_switches.h"
+#include "platform/folders.h"
+#include "platform/instance_guard.h"
+#include "platform/process.h"
 
 namespace kova {
 
-int run_terminal(int argc, char** argv) {
-  std::fprintf(stderr, "Kova Terminal: the window is not built yet.\n");
+namespace entry_detail {
+
+void write_main_pid() {
+  auto dir = local_program_dir();
+  if (!dir) return;
+  std::ofstream out(*dir / "main.pid", std::ios::binary | std::ios::trunc);
+  out << ::getpid();
+}
+
+int run_windows(const std::vector<std::string>& args) {
+  // 12. The window layer.
+  auto host = make_system_window_host();
+  if (auto started = host->start(); !started) {
+    return start_failure_fallback(started.error().text, args, system_start_ui());
+  }
+  // 13. The run time.
+  auto runtime = AsyncRuntime::create();
+  if (!runtime) return start_failure_fallback("the futures executor could not be created", args, system_start_ui());
+  // 14. The boot, inside the run time's lifetime.
+  BootResult boot = app_boot();
+  AppLoop loop(std::move(boot.app), *host, runtime->get());
+  WindowHost& windows = *host;
+  (void)start_instance_answerer([&loop, &windows](FrontRequest request) {
+    // The request is answered on the loop's thread, which owns the windows.
+    auto count = loop.call_on_loop(
+        [&loop, &windows, request]() -> int {
+          if (request == FrontRequest::bring_to_front) return windows.bring_to_front();
+          return static_cast<int>(loop.app().windows.size());
+        },
+        std::chrono::milliseconds(1500));
+    return count.value_or(0);
+  });
+  // 15. The event loop.
+  auto ran = loop.run(std::move(boot.first_task));
+  // The answerer reaches into the loop: it stops before the loop goes.
+  release_single_instance();
+  (*runtime)->shutdown();
+  if (!ran) return start_failure_fallback(ran.error().text, args, system_start_ui());
+  // 16.
+  note_start_succeeded();
   return 0;
+}
+
+}  // namespace entry_detail
+
+int run_terminal(int argc, char** argv) {
+  // 1. The argument list (bytes as given; no conversion can fail).
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+  if (args.empty()) args.emplace_back("kova-terminal");
+
+  // 2. The agent bridge.
+  if (args.size() >= 2 && args[1] == "--agent-link") {
+    startup::install_crash_report(startup::CrashForm::console);
+    run_agent_link_bridge();
+    return 0;
+  }
+  // 3. The lab switches.
+  if (args.size() >= 2 && looks_like_lab_switch(args[1])) {
+    const LabOutput io{[](std::string_view s) {
+                         std::fwrite(s.data(), 1, s.size(), stdout);
+                         std::fflush(stdout);
+                       },
+                       [](std::string_view s) { std::fwrite(s.data(), 1, s.size(), stderr); }};
+    if (auto status = run_lab_switch(args, lab_services(), io)) return *status;
+  }
+  // 4. The set-up and diagnose switches.
+  if (auto status = run_setup_switches(args)) return *status;
+
+  // 5-6. Crash report, start line.
+  startup::install_crash_report(startup::CrashForm::window);
+  startup::log_line(fmt::format("start: {} \u00b7 {}", own_exe_path(), windows_version_text()));
+  startup::diag("start", "arguments: " + fmt::format("{}", fmt::join(args.begin() + 1, args.end(), " ")));
+
+  // 7. Single instance.
+  if (auto status = run_single_instance_guard(system_instance_deps(), system_start_ui())) return *status;
+
+  // 8-10.
+  entry_detail::write_main_pid();
+  choose_drawing_backend(args);
+  take_start_instant(app_clock().monotonic_ms());
+
+  // 11. The assistant-app repair check, on its own thread.
+  (void)startup::start_named_thread("agent-repair", agent_repair_check);
+
+  return entry_detail::run_windows(args);
 }
 
 }  // namespace kova

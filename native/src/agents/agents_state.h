@@ -1,0 +1,94 @@
+#pragma once
+// The agents' process-wide state as the start-up reaches it: the agents.json
+// configuration with its permission migration, the proposals of
+// agent-proposals.json, the agents' event channel into the application and the
+// bridge mode. The agent server subsystem fills in the server and the checks.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+#include "native/src/agents/agent_post.h"
+#include "native/src/alerts/alert_state.h"
+#include "platform/error.h"
+
+namespace kova {
+
+// agents.json. Links are kept as their JSON objects so that fields this build
+// does not know survive a rewrite.
+struct AgentsConfig {
+  bool enabled = false;
+  std::vector<boost::json::object> links;
+  int64_t perms_v = 0;
+  bool paper_notice = false;
+  boost::json::value paper;  // the paper limits, null for the defaults
+};
+
+// True when agents.json is absent, or reads and parses; false when it exists
+// but cannot be read or parsed.
+bool agents_config_present(const std::filesystem::path& settings_dir);
+
+// agents.json parsed; links that are not objects with a text "name" dropped;
+// the default configuration when the file is absent or unusable.
+AgentsConfig load_agents_config(const std::filesystem::path& settings_dir);
+
+// The text of agents.json (keys enabled, links, perms_v, paper_notice, paper).
+std::string save_agents_config_json(const AgentsConfig& config);
+
+// Raises permission version 1 or lower to 2, switching paper_read,
+// paper_trade and backtest on in every link; sets paper_notice when some link
+// lacked one of them. Returns whether it changed the configuration.
+bool migrate_agent_perms(AgentsConfig& config);
+
+struct Proposal {
+  std::string id;
+  Rule rule;
+  boost::json::value doc;  // the whole stored proposal
+};
+
+// The proposals of agent-proposals.json that the terminal keeps at start.
+struct ProposalsFile {
+  std::vector<Proposal> proposals;
+  std::optional<int64_t> day;
+  int64_t made_today = 0;
+};
+
+// Reads agent-proposals.json ({"v", "day", "made_today", "proposals"}); an
+// unreadable file or a "v" other than 1 gives no proposals. Keeps only
+// proposals whose rule is valid, switched off, by the agent, and whose id is
+// the rule's id, in their order.
+ProposalsFile read_proposals_text(std::string_view text);
+
+struct AgentsState {
+  AgentsConfig config;
+  ProposalsFile proposals;
+  std::optional<std::filesystem::path> settings_dir;
+  bool listener_running = false;
+  bool signed_in = false;
+  uint64_t last_fingerprint = 0;
+};
+
+std::mutex& agents_state_mutex();
+AgentsState& agents_state_unlocked();
+
+template <class F>
+decltype(auto) with_agents_state(F&& f) {
+  std::lock_guard lock(agents_state_mutex());
+  return f(agents_state_unlocked());
+}
+
+// Records whether the agent server may serve (signed in, notice accepted).
+void agent_port_set_signed_in(bool open);
+
+// The bridge mode for assistant apps (standard input and output). Returns
+// when the bridge ends.
+void run_agent_link_bridge();
+
+}  // namespace kova

@@ -1,0 +1,43 @@
+#pragma once
+// The events worker threads post to the application, and the process-wide
+// sender they post through.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kova {
+
+// One frame as the live stream shares it between the panes that want it.
+struct LiveFrame {
+  std::string bytes;
+};
+
+struct LiveEvent {
+  enum class Kind : uint8_t {
+    connection,    // `state` (2 = connected)
+    hello,         // `subs` (1-1000, 40 when absent), `wildcard_min_premium`
+    status,        // `feed_up`, `last_print_age_ms`
+    frames,        // `sub_id`, `frames`
+    tape_changed,
+    alerts_fired,
+    wake,
+    reads_due,
+    pane_frame_notice,
+  };
+  Kind kind = Kind::wake;
+  uint8_t state = 0;
+  uint32_t subs = 40;
+  double wildcard_min_premium = 0;
+  bool feed_up = false;
+  std::optional<uint64_t> last_print_age_ms;
+  std::string sub_id;
+  std::vector<std::shared_ptr<const LiveFrame>> frames;
+};
+
+// Sends one event to the application from any thread. Dropped when no
+// receiver is installed (before the windows run or after they ended).
+void post_to_app(LiveEvent event);
+
+}  // namespace kova

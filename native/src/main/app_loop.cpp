@@ -1,0 +1,183 @@
+#include "native/src/main/app_loop.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+
+#include "native/src/main/app_clock.h"
+#include "native/src/main/app_update.h"
+#include "native/src/main/async_runtime.h"
+#include "native/src/main/window_host.h"
+
+namespace kova {
+
+struct AppLoop::Inbox {
+  std::mutex mu;
+  std::deque<std::variant<Message, std::function<void()>>> items;
+  WindowHost* host = nullptr;
+
+  void push(std::variant<Message, std::function<void()>> item) {
+    {
+      std::lock_guard lock(mu);
+      items.push_back(std::move(item));
+    }
+    host->wake();
+  }
+  std::deque<std::variant<Message, std::function<void()>>> take() {
+    std::lock_guard lock(mu);
+    return std::exchange(items, {});
+  }
+};
+
+AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime)
+    : app_(std::move(app)), host_(host), runtime_(runtime), inbox_(std::make_shared<Inbox>()) {
+  inbox_->host = &host_;
+  // The two worker channels: opened here, their receiving ends taken once by
+  // the first subscription build below.
+  app_event_channel().open();
+  agent_post_channel().open();
+  app_event_channel().set_waker([inbox = inbox_] { inbox->host->wake(); });
+  agent_post_channel().set_waker([inbox = inbox_] { inbox->host->wake(); });
+}
+
+AppLoop::~AppLoop() {
+  app_event_channel().set_waker(nullptr);
+  agent_post_channel().set_waker(nullptr);
+  app_event_channel().close();
+  agent_post_channel().close();
+}
+
+void AppLoop::post(Message m) { inbox_->push(std::move(m)); }
+
+std::optional<int> AppLoop::call_on_loop(std::function<int()> f, std::chrono::milliseconds timeout) {
+  auto promise = std::make_shared<std::promise<int>>();
+  auto future = promise->get_future();
+  inbox_->push(std::function<void()>([f = std::move(f), promise] { promise->set_value(f()); }));
+  if (future.wait_for(timeout) != std::future_status::ready) return std::nullopt;
+  return future.get();
+}
+
+void AppLoop::run_task(Task t) {
+  for (auto& item : t.items) {
+    if (ended_) return;
+    std::visit(
+        [&](auto& it) {
+          using I = std::decay_t<decltype(it)>;
+          if constexpr (std::is_same_v<I, task::Job>) {
+            if (runtime_) {
+              runtime_->spawn_blocking([run = std::move(it.run), inbox = inbox_] { inbox->push(run()); });
+            } else {
+              inbox_->push(it.run());
+            }
+          } else if constexpr (std::is_same_v<I, task::Send>) {
+            handle(std::move(it.message));
+          } else if constexpr (std::is_same_v<I, task::OpenWindow>) {
+            const std::string title = app_title(app_);
+            if (auto opened = host_.open_window(it.id, it.settings, title); !opened) {
+              failure_ = opened.error();
+              ended_ = true;
+              return;
+            }
+            titles_[it.id] = title;
+            handle(msg::WindowOpened{});
+          } else if constexpr (std::is_same_v<I, task::CloseWindow>) {
+            host_.close_window(it.id);
+          } else if constexpr (std::is_same_v<I, task::Exit>) {
+            ended_ = true;
+          }
+        },
+        item);
+  }
+}
+
+void AppLoop::handle(Message m) {
+  if (ended_) return;
+  dirty_ = true;
+  run_task(app_update(app_, std::move(m)));
+}
+
+void AppLoop::refresh_windows() {
+  const std::string title = app_title(app_);
+  for (auto it = titles_.begin(); it != titles_.end();) {
+    if (!app_.windows.contains(it->first)) {
+      host_.close_window(it->first);
+      it = titles_.erase(it);
+      continue;
+    }
+    if (it->second != title) {
+      host_.set_title(it->first, title);
+      it->second = title;
+    }
+    host_.draw(it->first, app_);
+    ++it;
+  }
+}
+
+bool AppLoop::pass(std::optional<int64_t> wait_ms) {
+  if (ended_) return false;
+  if (!streams_taken_) {
+    app_events_ = app_event_channel().take(app_event_channel_ptr());
+    agent_posts_ = agent_post_channel().take(agent_post_channel_ptr());
+    streams_taken_ = true;
+  }
+  auto events = host_.wait_events(wait_ms);
+  if (!events.empty()) dirty_ = true;
+  for (const WindowEvent& e : events) {
+    switch (e.kind) {
+      case WindowEvent::Kind::closed: handle(msg::WindowClosed{e.window}); break;
+      case WindowEvent::Kind::resized: handle(msg::WindowResized{e.window, e.a, e.b}); break;
+      case WindowEvent::Kind::moved: handle(msg::WindowMoved{e.window, e.a, e.b}); break;
+      case WindowEvent::Kind::key_tab: handle(msg::TabKey{e.shift}); break;
+      case WindowEvent::Kind::key_up: handle(msg::ArrowKey{-1}); break;
+      case WindowEvent::Kind::key_down: handle(msg::ArrowKey{1}); break;
+      case WindowEvent::Kind::key_escape: handle(msg::EscapeKey{}); break;
+      case WindowEvent::Kind::key_palette: handle(msg::PaletteOpen{e.window}); break;
+      case WindowEvent::Kind::opened: break;
+      case WindowEvent::Kind::quit: {
+        // Closing every window in turn saves the layout as it was.
+        std::vector<WindowId> ids;
+        for (const auto& [id, w] : app_.windows) ids.push_back(id);
+        for (WindowId id : ids) handle(msg::WindowClosed{id});
+        ended_ = true;
+        break;
+      }
+    }
+    if (ended_) break;
+  }
+  for (auto& item : inbox_->take()) {
+    if (auto* f = std::get_if<std::function<void()>>(&item)) {
+      (*f)();
+    } else {
+      handle(std::move(std::get<Message>(item)));
+    }
+  }
+  if (app_events_) {
+    for (auto& e : app_events_->drain()) handle(msg::LiveEvent{std::move(e)});
+  }
+  if (agent_posts_) {
+    for (auto& p : agent_posts_->drain()) handle(msg::AgentPost{std::move(p)});
+  }
+  const int64_t now = app_now();
+  for (auto& m : timers_.take_due(now)) handle(std::move(m));
+  // The batch is rebuilt after the messages; running timers keep their times.
+  timers_.sync(app_subscription(app_).timers, app_now());
+  if (!ended_ && dirty_) refresh_windows();
+  dirty_ = false;
+  return !ended_;
+}
+
+Result<void> AppLoop::run(Task first) {
+  timers_.sync(app_subscription(app_).timers, app_now());
+  run_task(std::move(first));
+  refresh_windows();
+  while (!ended_) {
+    std::optional<int64_t> wait;
+    if (auto due = timers_.next_due()) wait = std::max<int64_t>(0, *due - app_now());
+    pass(wait);
+  }
+  if (failure_) return tl::unexpected(*failure_);
+  return {};
+}
+
+}  // namespace kova

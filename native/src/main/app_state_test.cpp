@@ -1,0 +1,310 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "native/src/main/app_clock.h"
+#include "native/src/main/app_loop.h"
+#include "native/src/main/app_update.h"
+#include "native/src/main/async_runtime.h"
+#include "native/src/main/boot.h"
+#include "native/src/main/desk_windows.h"
+#include "native/src/main/subscription.h"
+#include "native/src/main/window_host.h"
+#include "platform/test_home.h"
+
+namespace kova {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+class ClockedTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_app_clock(&clock_);
+    char tmpl[] = "/tmp/kova-app-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    reset_start_state_log();
+  }
+  void TearDown() override {
+    set_app_clock(nullptr);
+    fs::remove_all(dir_);
+  }
+  App booted_signed_in() {
+    App app = app_boot(BootOptions{dir_, false}).app;
+    app.access_token = "token";
+    app.notice_accepted = true;
+    return app;
+  }
+  test_support::TestHome home_;
+  ManualClock clock_;
+  fs::path dir_;
+};
+
+TEST_F(ClockedTest, TimersKeepTheirPhaseWhileTheBatchIsRebuilt) {
+  App app;
+  TimerSet timers;
+  int housekeeping = 0;
+  // Messages arrive every 300 ms; each one rebuilds the batch.
+  for (int step = 0; step < 60; ++step) {
+    timers.sync(app_subscription(app).timers, clock_.monotonic_ms());
+    for (const Message& m : timers.take_due(clock_.monotonic_ms())) {
+      if (std::holds_alternative<msg::HousekeepingTick>(m)) ++housekeeping;
+    }
+    clock_.advance_ms(300);
+  }
+  EXPECT_EQ(housekeeping, 3);  // 18 s of messages: ticks at 5, 10 and 15 s
+}
+
+TEST_F(ClockedTest, TimersFollowTheState) {
+  App app;
+  auto periods = [&] {
+    std::vector<std::pair<int64_t, std::size_t>> out;
+    for (const auto& t : app_subscription(app).timers) out.push_back(t.key());
+    return out;
+  };
+  const auto key = [](int64_t p, Message m) { return std::pair{p, message_kind(m)}; };
+  EXPECT_EQ(periods(), (std::vector{key(5000, msg::HousekeepingTick{})}));
+  app.toasts.push_back({});
+  app.live_state = 2;
+  app.access_token = "t";
+  app.notice_accepted = true;
+  app.tick_deadline.next = clock_.monotonic_ms() + 500;
+  const auto p = periods();
+  for (auto want : {key(1000, msg::BannerTick{}), key(1000, msg::StatusTick{}), key(1000, msg::SessionDayTick{}),
+                    key(33, msg::Idle{})}) {
+    EXPECT_NE(std::find(p.begin(), p.end(), want), p.end());
+  }
+  // Two timers of one period but different messages run side by side.
+  TimerSet timers;
+  timers.sync(app_subscription(app).timers, 0);
+  EXPECT_EQ(timers.size(), p.size());
+  timers.sync(app_subscription(App{}).timers, 0);
+  EXPECT_EQ(timers.size(), 1u);
+}
+
+TEST_F(ClockedTest, TitleFollowsSessionAndNotice) {
+  App app;
+  EXPECT_EQ(app_title(app), "Kova Terminal 0.12.6 \u2014 Sign in");
+  app.access_token = "t";
+  EXPECT_EQ(app_title(app), "Kova Terminal 0.12.6 \u2014 Notice");
+  app.notice_accepted = true;
+  EXPECT_EQ(app_title(app), "Kova Terminal 0.12.6");
+}
+
+TEST_F(ClockedTest, StartStateLogWritesEachChangeOnceAfterTheFirstWindow) {
+  App app;
+  log_start_state(app);  // before the first window: nothing
+  app_update(app, msg::WindowOpened{});
+  app_update(app, msg::WindowOpened{});
+  log_start_state(app);
+  app.access_token = "t";
+  log_start_state(app);
+  app_update(app, msg::NoticeAccept{});
+  app.access_token.clear();
+  log_start_state(app);
+  const std::string log = read_all(home_.root() / ".local/state/kova-terminal/logs/startup.log");
+  std::vector<std::string> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find(" v0.12.6 ") + 9));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "main window opened (sign-in screen)",
+                       "waiting: sign-in screen shown, not signed in yet",
+                       "waiting: legal notice shown, not yet accepted (Accept & Continue / Decline & Exit)",
+                       "notice accepted: the desk is open",
+                       "waiting: sign-in screen shown, not signed in yet",
+                   }));
+}
+
+TEST_F(ClockedTest, FailedLayoutSaveIsRetried) {
+  App app = booted_signed_in();
+  // A folder where the temporary file goes makes the write fail.
+  fs::create_directories(dir_ / "layout.tmp" / "in-the-way");
+  save_layout_file(app);
+  EXPECT_FALSE(fs::exists(dir_ / "layout.json"));
+  EXPECT_EQ(app.saved_layout_text, layout_to_json(Saved{})) << "not remembered as written";
+  fs::remove_all(dir_ / "layout.tmp");
+  save_layout_file(app);
+  ASSERT_TRUE(fs::exists(dir_ / "layout.json"));
+  EXPECT_EQ(read_all(dir_ / "layout.json"), app.saved_layout_text);
+  EXPECT_EQ(count_last_panes(*layout_from_json(app.saved_layout_text)), 5u);
+}
+
+TEST_F(ClockedTest, FewerPanesKeepThePreviousTextAndClosedWindowsCountFor3s) {
+  App app = booted_signed_in();
+  app_update(app, msg::NewWindow{});
+  app_update(app, msg::NewWindow{});
+  save_layout_file(app);
+  const std::string seven = app.saved_layout_text;
+  EXPECT_EQ(count_last_panes(*layout_from_json(seven)), 7u);
+  const WindowId last = app.windows.rbegin()->first;
+  app_update(app, msg::WindowClosed{last});
+  clock_.advance_ms(1000);
+  save_layout_file(app);
+  EXPECT_EQ(app.saved_layout_text, seven) << "closed 1 s ago: the three windows are still saved";
+  EXPECT_FALSE(fs::exists(dir_ / "layout.prev.json"));
+  clock_.advance_ms(3000);
+  save_layout_file(app);
+  EXPECT_EQ(count_last_panes(*layout_from_json(app.saved_layout_text)), 6u);
+  EXPECT_EQ(read_all(dir_ / "layout.prev.json"), seven);
+  // Two saves without a change write once: the file is left alone.
+  fs::remove(dir_ / "layout.json");
+  save_layout_file(app);
+  EXPECT_FALSE(fs::exists(dir_ / "layout.json"));
+}
+
+TEST_F(ClockedTest, ClosingTheLastWindowSavesAndExits) {
+  App app = booted_signed_in();
+  app.setup_name = "  Morning  ";
+  const WindowId only = app.windows.begin()->first;
+  Task t = app_update(app, msg::WindowClosed{only});
+  ASSERT_EQ(t.items.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<task::Exit>(t.items[0]));
+  auto saved = layout_from_json(read_all(dir_ / "layout.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->desk, "Morning");
+  EXPECT_EQ(saved->last.size(), 1u);
+}
+
+TEST_F(ClockedTest, WindowSettingsClampAndCheckThePlacement) {
+  std::vector<std::array<int32_t, 4>> probed;
+  set_display_probe(DisplayProbe{[&](int32_t l, int32_t t, int32_t r, int32_t b) {
+                                   probed.push_back({l, t, r, b});
+                                   return l >= 0;
+                                 },
+                                 192});
+  WinSpec spec;
+  spec.w = 100;
+  spec.h = 50;
+  spec.x = 10;
+  spec.y = 20;
+  WindowSettings s = window_settings_for(spec);
+  EXPECT_EQ(s.width, 480.0f);
+  EXPECT_EQ(s.height, 320.0f);
+  ASSERT_TRUE(s.position);
+  ASSERT_EQ(probed.size(), 1u);
+  EXPECT_EQ(probed[0], (std::array<int32_t, 4>{60, 42, 940, 96}));
+  spec.x = -32000;  // a minimised window's position
+  EXPECT_FALSE(window_settings_for(spec).position);
+  spec.x = -100;  // off every monitor
+  EXPECT_FALSE(window_settings_for(spec).position);
+  spec.w = 9000;
+  spec.h = 9000;
+  EXPECT_EQ(window_settings_for(spec).width, 7680.0f);
+  EXPECT_EQ(window_settings_for(spec).height, 4320.0f);
+  set_display_probe({});
+}
+
+TEST_F(ClockedTest, ShowToolGoesToAPaneNotShowingIt) {
+  App app;
+  WinSpec spec;
+  spec.w = 800;
+  spec.h = 600;
+  spec.tree = split_tree(false, 0.5f, pane_tree({"alerts", "", {}, 0}), pane_tree({"gamma-levels", "SPX", {}, 0}));
+  open_desk_window(app, spec);
+  const WindowId w = app.windows.begin()->first;
+  app_update(app, msg::ShowTool{"alerts", w});
+  const auto& panes = app.windows[w].panes;
+  EXPECT_EQ(panes.at(1).tool->id(), "alerts");
+  EXPECT_EQ(panes.at(2).tool->id(), "alerts") << "the gamma-levels pane took it";
+  EXPECT_TRUE(app_update(app, msg::ShowTool{"alerts", 999}).empty());
+}
+
+// A window layer without windows, driven by the test.
+class FakeHost final : public WindowHost {
+ public:
+  Result<void> start() override { return {}; }
+  Result<void> open_window(WindowId id, const WindowSettings&, const std::string& title) override {
+    if (fail_open) return fail("the application window could not be created");
+    titles[id] = title;
+    return {};
+  }
+  void close_window(WindowId id) override { titles.erase(id); }
+  void set_title(WindowId id, const std::string& t) override { titles[id] = t; }
+  void draw(WindowId, const App&) override { ++frames; }
+  int bring_to_front() override { return static_cast<int>(titles.size()); }
+  std::vector<WindowEvent> wait_events(std::optional<int64_t>) override { return std::exchange(pending, {}); }
+  void wake() override {}
+  std::map<WindowId, std::string> titles;
+  std::vector<WindowEvent> pending;
+  bool fail_open = false;
+  int frames = 0;
+};
+
+TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
+  FakeHost host;
+  BootResult boot = app_boot(BootOptions{dir_, false});
+  AppLoop loop(std::move(boot.app), host, nullptr);
+  loop.run_task(std::move(boot.first_task));
+  ASSERT_EQ(host.titles.size(), 1u);
+  EXPECT_EQ(host.titles.begin()->second, "Kova Terminal 0.12.6 \u2014 Sign in");
+  // A worker thread's event arrives as a message.
+  std::thread([] { post_to_app(LiveEvent{LiveEvent::Kind::connection, 2}); }).join();
+  agent_event_send(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
+  loop.pass(0);
+  EXPECT_EQ(loop.app().live_state, 2);
+  ASSERT_EQ(loop.app().toasts.size(), 1u);
+  EXPECT_EQ(loop.app().toasts[0].title, "Hi");
+  // A job's result comes back as one message.
+  loop.run_task(job_task([] { return Message{msg::EmailChanged{"a@b.c"}}; }));
+  loop.pass(0);
+  EXPECT_EQ(loop.app().signin_email, "a@b.c");
+  // The title follows the state.
+  loop.app_mut().access_token = "t";
+  loop.post(msg::Repaint{});
+  loop.pass(0);
+  EXPECT_EQ(host.titles.begin()->second, "Kova Terminal 0.12.6 \u2014 Notice");
+  // The last window closing ends the loop.
+  host.pending.push_back({WindowEvent::Kind::closed, host.titles.begin()->first});
+  EXPECT_FALSE(loop.pass(0));
+}
+
+TEST_F(ClockedTest, LoopReportsAWindowThatCannotOpen) {
+  FakeHost host;
+  host.fail_open = true;
+  BootResult boot = app_boot(BootOptions{dir_, false});
+  AppLoop loop(std::move(boot.app), host, nullptr);
+  auto ran = loop.run(std::move(boot.first_task));
+  ASSERT_FALSE(ran);
+  EXPECT_EQ(ran.error().text, "the application window could not be created");
+}
+
+TEST(AsyncRuntime, RunsTasksOnBothPoolsAndSurvivesFailures) {
+  test_support::TestHome home;
+  auto rt = AsyncRuntime::create(RuntimeSettings{2, 4, 50});
+  ASSERT_TRUE(rt);
+  std::atomic<int> done{0};
+  std::mutex mu;
+  std::condition_variable cv;
+  auto finish = [&] {
+    std::lock_guard lock(mu);
+    ++done;
+    cv.notify_all();
+  };
+  (*rt)->spawn([] { throw std::runtime_error("boom"); });
+  (*rt)->spawn_blocking([] { throw std::runtime_error("boom"); });
+  for (int i = 0; i < 20; ++i) {
+    (*rt)->spawn(finish);
+    (*rt)->spawn_blocking(finish);
+  }
+  std::unique_lock lock(mu);
+  ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return done == 40; }));
+  lock.unlock();
+  EXPECT_EQ((*rt)->worker_count(), 2u);
+  EXPECT_LE((*rt)->blocking_threads(), 4u);
+  (*rt)->shutdown();
+  EXPECT_EQ((*rt)->blocking_threads(), 0u);
+}
+
+}  // namespace
+}  // namespace kova

@@ -1,0 +1,255 @@
+#include "native/src/main/boot.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/files/atomic_file.h"
+#include "native/src/agents/agents_state.h"
+#include "native/src/alerts/alert_state.h"
+#include "native/src/brokers/data_links.h"
+#include "native/src/lab/lab_host.h"
+#include "native/src/live/live_services.h"
+#include "native/src/main/app_clock.h"
+#include "native/src/main/desk_windows.h"
+#include "native/src/main/diag_bridge.h"
+#include "native/src/market/market_store.h"
+#include "native/src/playground/playground_state.h"
+#include "native/src/session/saved_session.h"
+#include "platform/folders.h"
+
+namespace kova {
+
+namespace boot_detail {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_text(const fs::path& dir, const char* name) {
+  if (dir.empty()) return std::nullopt;
+  auto bytes = read_file_bytes(dir / name, 64 << 20);
+  if (!bytes) return std::nullopt;
+  return std::move(*bytes);
+}
+
+// Step 2: the saved session; a token kept in the clear is sealed again, and
+// where sealing is impossible the file keeps no token.
+SavedSession boot_session(const fs::path& dir) {
+  auto text = read_text(dir, "session.json");
+  if (!text) return {};
+  auto read = saved_session_from_json(*text);
+  if (!read) return {};
+  if (read->plain_tokens) {
+    auto sealed = session_file_text(read->session);
+    if (sealed) {
+      (void)write_file_atomic(dir / "session.json", *sealed);
+    } else {
+      auto email_only = session_file_text(SavedSession{read->session.email, "", ""});
+      if (email_only) (void)write_file_atomic(dir / "session.json", *email_only);
+      startup::log_line("the session could not be sealed: it is kept for this run only");
+    }
+  }
+  return read->session;
+}
+
+// Step 3: the layout record, and whether an existing file was unreadable.
+std::pair<Saved, bool> boot_layout(const fs::path& dir) {
+  if (dir.empty()) return {Saved{}, false};
+  auto bytes = read_file_bytes(dir / "layout.json", 64 << 20);
+  if (!bytes) return {Saved{}, bytes.error().kind != ErrorKind::not_found};
+  auto saved = layout_from_json(*bytes);
+  if (!saved) return {Saved{}, true};
+  return {std::move(*saved), false};
+}
+
+// Step 4: the alert rules and their source.
+void boot_alerts(const fs::path& dir) {
+  std::vector<Rule> rules;
+  RuleSource source = RuleSource::builtin;
+  std::optional<std::string> error;
+  auto from_backup = [&] {
+    if (auto bak = read_text(dir, "alerts.bak")) {
+      if (auto r = load_alert_rules(*bak)) {
+        rules = std::move(*r);
+        source = RuleSource::backup;
+        return;
+      }
+    }
+    rules = builtin_alert_rules();
+    source = RuleSource::builtin;
+  };
+  auto bytes = dir.empty() ? Result<std::string>(fail("no settings folder", ErrorKind::not_found))
+                           : read_file_bytes(dir / "alerts.json", 64 << 20);
+  if (!bytes) {
+    from_backup();
+  } else {
+    Result<std::vector<Rule>> parsed = fail("not text", ErrorKind::parse);
+    if (bytes_are_utf8(*bytes)) parsed = load_alert_rules(*bytes);
+    if (parsed) {
+      rules = std::move(*parsed);
+      source = RuleSource::file;
+    } else {
+      error = parsed.error().text;
+      std::error_code ec;
+      fs::rename(dir / "alerts.json", dir / "alerts.bad", ec);
+      from_backup();
+    }
+  }
+  with_alert_state([&](AlertState& s) {
+    s.settings_dir = dir;
+    s.rules = std::move(rules);
+    rebuild_detectors(s);
+    ++s.rules_revision;
+    s.source = source;
+    s.load_error = std::move(error);
+  });
+}
+
+// Steps 8 and 9: the agents' configuration (with its permission migration)
+// and the proposals.
+void boot_agents(const fs::path& dir) {
+  with_agents_state([&](AgentsState& s) {
+    s.config = dir.empty() ? AgentsConfig{} : load_agents_config(dir);
+    if (dir.empty() || agents_config_present(dir)) {
+      if (migrate_agent_perms(s.config) && !dir.empty()) {
+        std::error_code ec;
+        if (fs::exists(dir / "agents.json", ec)) {
+          (void)write_file_atomic(dir / "agents.json", save_agents_config_json(s.config));
+        }
+      }
+    }
+    auto text = read_text(dir, "agent-proposals.json");
+    s.proposals = text ? read_proposals_text(*text) : ProposalsFile{};
+    if (!dir.empty()) s.settings_dir = dir;
+  });
+}
+
+// Step 10: the playground's tools.
+void boot_playground(const fs::path& dir) {
+  with_playground_state([&](PlaygroundState& s) {
+    s.tools.clear();
+    s.draft.reset();
+    s.saving_off = false;
+    if (!dir.empty()) {
+      const auto path = dir / "playground.json";
+      auto bytes = read_file_bytes(path, 64 << 20);
+      if (!bytes) {
+        if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
+      } else if (!bytes_are_utf8(*bytes)) {
+        s.saving_off = true;
+      } else if (auto file = parse_playground_file(*bytes)) {
+        s.tools = std::move(file->tools);
+        s.draft = std::move(file->draft);
+      } else {
+        const int64_t ms = app_clock().wall_ms();
+        std::error_code ec;
+        fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
+      }
+      s.settings_dir = dir;
+    }
+  });
+}
+
+// Step 15: the market strip and the broker preference.
+void boot_market(const fs::path& dir) {
+  auto text = read_text(dir, "market.json");
+  const MarketSettings m = text ? market_settings_from_json(*text) : MarketSettings{};
+  with_market_store([&](MarketStore& s) {
+    s.strip = m.strip.value_or(default_market_strip());
+    s.prefer_broker = m.prefer_broker;
+    if (!dir.empty()) s.settings_dir = dir;
+  });
+}
+
+}  // namespace boot_detail
+
+WinSpec default_desk_window() {
+  WinSpec w;
+  w.w = 1360;
+  w.h = 860;
+  w.tree = split_tree(
+      true, 0.58f,
+      split_tree(false, 0.5f, pane_tree({"gamma-levels", "SPX", {}, 0}), pane_tree({"net-drift", "SPX", {}, 0})),
+      split_tree(false, 0.34f, pane_tree({"market-climate", "", {}, 0}),
+                 split_tree(false, 0.5f, pane_tree({"news-feed", "", {}, 0}),
+                            pane_tree({"economic-calendar", "", {}, 0}))));
+  return w;
+}
+
+void prune_daily_logs(const std::filesystem::path& dir, std::string_view prefix, std::size_t keep) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!bytes_are_utf8(name)) continue;
+    if (name.starts_with(prefix) && name.ends_with(".log")) names.push_back(name);
+  }
+  if (names.size() <= keep) return;
+  std::sort(names.begin(), names.end());
+  for (std::size_t i = 0; i + keep < names.size(); ++i) std::filesystem::remove(dir / names[i], ec);
+}
+
+BootResult app_boot(const BootOptions& options) {
+  namespace d = boot_detail;
+  namespace fs = std::filesystem;
+  // 1. Settings folder. Without one the terminal runs without saving rather
+  // than writing into the working folder.
+  fs::path dir;
+  if (options.settings_dir) {
+    dir = *options.settings_dir;
+  } else if (auto roaming = roaming_settings_dir()) {
+    dir = *roaming;
+  } else {
+    startup::log_line("no settings folder (" + roaming.error().text + "): running without saving");
+  }
+  // 2-3.
+  const SavedSession session = d::boot_session(dir);
+  auto [saved, layout_unreadable] = d::boot_layout(dir);
+  // 4-7.
+  d::boot_alerts(dir);
+  if (!dir.empty()) {
+    prune_daily_logs(dir, "alerts-");
+    prune_daily_logs(dir, "agents-");
+    std::error_code ec;
+    fs::remove(dir / "agents-port", ec);
+  }
+  // 8-10.
+  d::boot_agents(dir);
+  d::boot_playground(dir);
+  // 11-14.
+  if (!dir.empty()) set_lab_settings_folder(dir);
+  if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
+  if (!dir.empty()) {
+    load_data_links(dir);
+    set_day_vault_folder(dir / "dayvault");
+  }
+  // 15-17.
+  d::boot_market(dir);
+  startup::boot_appearance(dir);
+  set_member_hash_key(session.email);
+  startup::apply_member_appearance();
+  // 18-19.
+  const Instant now = app_now();
+  BootResult out;
+  App& app = out.app;
+  app.settings_dir = dir;
+  app.member_email = session.email;
+  app.access_token = session.access_token;
+  app.refresh_token = session.refresh_token;
+  app.saved = std::move(saved);
+  app.layout_unreadable = layout_unreadable;
+  app.setup_name = app.saved.desk;
+  app.saved_layout_text = layout_to_json(app.saved);
+  app.signin_email = session.email;
+  app.alerts_enabled = alerts_any_enabled().first;
+  app.tick_deadline = TickDeadline{now - 5'000, now};
+  app.stream_nudge_at = now - 60'000;
+  // 20.
+  if (!app.access_token.empty()) live_command_send(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
+  set_current_member(app.access_token.empty() ? std::nullopt : std::optional<std::string>(app.access_token));
+  // 21-22.
+  Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
+                                        : open_desk_windows(app, app.saved.last);
+  out.first_task = batch3(std::move(windows), message_task(msg::HousekeepingTick{}));
+  return out;
+}
+
+}  // namespace kova

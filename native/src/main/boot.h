@@ -1,0 +1,36 @@
+#pragma once
+// The application boot: reads every settings file in a fixed order, repairs or
+// replaces what it cannot use, fills the shared stores and builds the one
+// application state with its first task.
+#include <filesystem>
+#include <optional>
+
+#include "native/src/main/app.h"
+#include "native/src/main/task.h"
+
+namespace kova {
+
+struct BootOptions {
+  // The settings folder; none: the user's roaming settings folder. An empty
+  // path means no settings folder: the terminal runs without saving.
+  std::optional<std::filesystem::path> settings_dir;
+  // Start the "lab alerts" thread (benchmarks and tests leave it off).
+  bool start_threads = true;
+};
+
+struct BootResult {
+  App app;
+  Task first_task;  // opens the desk's windows, then one HousekeepingTick at once
+};
+
+// The default desk's one window: 1360 x 860, five panes.
+WinSpec default_desk_window();
+
+// Runs the boot. Never fails: an absent or damaged file gives its defaults.
+BootResult app_boot(const BootOptions& options = {});
+
+// Keeps the `keep` files of `prefix`*".log" in `dir` that sort last by name,
+// deleting the others.
+void prune_daily_logs(const std::filesystem::path& dir, std::string_view prefix, std::size_t keep = 7);
+
+}  // namespace kova

@@ -1,0 +1,105 @@
+#include "native/src/main/subscription.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+
+#include "native/src/main/app_clock.h"
+
+namespace kova {
+
+namespace subscription_detail {
+
+std::mutex g_probe_mu;
+SubscriptionProbes g_probes;
+std::atomic<int64_t> g_animate_until{0};
+
+int64_t origin_ms() {
+  static const int64_t origin = system_clock().monotonic_ms();
+  return origin;
+}
+
+bool probe(const std::function<bool()>& f) { return f && f(); }
+
+}  // namespace subscription_detail
+
+void set_subscription_probes(SubscriptionProbes probes) {
+  std::lock_guard lock(subscription_detail::g_probe_mu);
+  subscription_detail::g_probes = std::move(probes);
+}
+
+void raise_animate_until_ms(int64_t ms) {
+  auto& v = subscription_detail::g_animate_until;
+  int64_t cur = v.load();
+  while (ms > cur && !v.compare_exchange_weak(cur, ms)) {
+  }
+}
+
+int64_t animation_ms_since_origin() { return system_clock().monotonic_ms() - subscription_detail::origin_ms(); }
+
+SubscriptionBatch app_subscription(const App& app) {
+  namespace d = subscription_detail;
+  SubscriptionProbes probes;
+  {
+    std::lock_guard lock(d::g_probe_mu);
+    probes = d::g_probes;
+  }
+  const Instant now = app_now();
+  SubscriptionBatch b;
+  b.timers.push_back({5'000, msg::HousekeepingTick{}});
+  if (!app.banners.empty() || !app.toasts.empty() || app.alert_events_pending) {
+    b.timers.push_back({1'000, msg::BannerTick{}});
+  }
+  if (d::probe(probes.strip_price_moving)) b.timers.push_back({200, msg::Repaint{}});
+  if (animation_ms_since_origin() < d::g_animate_until.load()) b.timers.push_back({33, msg::Repaint{}});
+  if (now < app.tick_deadline.next || d::probe(probes.flash_fading)) b.timers.push_back({33, msg::Idle{}});
+  if (!app.access_token.empty() && app.notice_accepted) b.timers.push_back({1'000, msg::SessionDayTick{}});
+  if (app.live_state == 2) b.timers.push_back({1'000, msg::StatusTick{}});
+  bool reads_every_second = false;
+  for (const auto& [wid, w] : app.windows) {
+    for (const auto& [pid, p] : w.panes) {
+      if (!p.tool) continue;
+      const auto id = p.tool->id();
+      reads_every_second = reads_every_second || id == "my-tool" || id == "agent-chart" || id == "playground";
+    }
+  }
+  if (reads_every_second) b.timers.push_back({1'000, msg::PlanReads{}});
+  return b;
+}
+
+void TimerSet::sync(const std::vector<TimerSpec>& timers, int64_t now_ms) {
+  std::set<std::pair<int64_t, std::size_t>> wanted;
+  for (const TimerSpec& t : timers) {
+    const auto key = t.key();
+    if (!wanted.insert(key).second) continue;
+    auto it = timers_.find(key);
+    if (it == timers_.end()) {
+      timers_.emplace(key, Running{t, now_ms + t.period_ms});
+    } else {
+      it->second.spec = t;
+    }
+  }
+  std::erase_if(timers_, [&](const auto& kv) { return !wanted.contains(kv.first); });
+}
+
+std::vector<Message> TimerSet::take_due(int64_t now_ms) {
+  std::vector<Message> out;
+  for (auto& [key, r] : timers_) {
+    if (r.next_ms > now_ms) continue;
+    out.push_back(r.spec.message);
+    r.next_ms += r.spec.period_ms;
+    if (r.next_ms <= now_ms) r.next_ms = now_ms + r.spec.period_ms;
+  }
+  return out;
+}
+
+std::optional<int64_t> TimerSet::next_due() const {
+  std::optional<int64_t> best;
+  for (const auto& [key, r] : timers_) {
+    if (!best || r.next_ms < *best) best = r.next_ms;
+  }
+  return best;
+}
+
+}  // namespace kova

@@ -1,0 +1,67 @@
+#pragma once
+// The subscription batch: which timers and streams run for the current
+// state. It is rebuilt after every message; a timer is identified by its
+// period and its message kind, so rebuilding never restarts a running timer.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "native/src/main/app.h"
+
+namespace kova {
+
+struct TimerSpec {
+  int64_t period_ms = 0;
+  Message message;
+  // Identity: (period, message kind).
+  std::pair<int64_t, std::size_t> key() const { return {period_ms, message_kind(message)}; }
+};
+
+struct SubscriptionBatch {
+  bool window_events = true;  // closed, resized, moved
+  bool app_events = true;     // post_to_app stream
+  bool agent_posts = true;    // agent_event_send stream
+  bool keys = true;           // Tab, Up, Down, Escape, Ctrl+K
+  std::vector<TimerSpec> timers;
+};
+
+// Shared values the batch reads (each behind its owner's lock or atomic).
+struct SubscriptionProbes {
+  // Some strip symbol's price changed less than 700 ms ago.
+  std::function<bool()> strip_price_moving;
+  // A value-change flash is less than 800 ms old.
+  std::function<bool()> flash_fading;
+};
+void set_subscription_probes(SubscriptionProbes probes);
+
+// The process-wide animation deadline: ms since the animation origin (taken
+// on first use) up to which a canvas animates.
+void raise_animate_until_ms(int64_t ms_since_origin);
+int64_t animation_ms_since_origin();
+
+SubscriptionBatch app_subscription(const App& app);
+
+// Keeps running timers across rebuilt batches. Not thread-safe (main loop).
+class TimerSet {
+ public:
+  // Takes the new batch's timers: timers already running keep their next
+  // firing time; new ones first fire one period from `now`; others stop.
+  void sync(const std::vector<TimerSpec>& timers, int64_t now_ms);
+  // The messages of every timer due at `now`, each timer at most once per
+  // call (a late timer does not fire in a burst); due timers move on.
+  std::vector<Message> take_due(int64_t now_ms);
+  // The earliest next firing time, or none when no timer runs.
+  std::optional<int64_t> next_due() const;
+  std::size_t size() const { return timers_.size(); }
+
+ private:
+  struct Running {
+    TimerSpec spec;
+    int64_t next_ms = 0;
+  };
+  std::map<std::pair<int64_t, std::size_t>, Running> timers_;
+};
+
+}  // namespace kova

@@ -1,0 +1,60 @@
+#pragma once
+// The window side of the terminal behind a narrow interface: the window layer
+// (toolkit loop, or a plain one) opens and closes windows, sets titles,
+// redraws, reports window events and keys, and can be woken from any thread.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "native/src/main/task.h"
+#include "platform/error.h"
+
+namespace kova {
+
+struct App;
+
+struct WindowEvent {
+  enum class Kind : uint8_t {
+    opened,
+    closed,
+    resized,
+    moved,
+    key_tab,
+    key_up,
+    key_down,
+    key_escape,
+    key_palette,  // Ctrl+K
+    quit,         // the system asks the program to end
+  };
+  Kind kind = Kind::closed;
+  WindowId window = 0;
+  float a = 0, b = 0;  // size (w, h) or position (x, y), logical pixels
+  bool shift = false;
+};
+
+class WindowHost {
+ public:
+  virtual ~WindowHost() = default;
+  // Prepares the window layer. Errors carry the start-up's texts ("the
+  // application window could not be created", "the application graphics
+  // context could not be created").
+  virtual Result<void> start() = 0;
+  virtual Result<void> open_window(WindowId id, const WindowSettings& settings, const std::string& title) = 0;
+  virtual void close_window(WindowId id) = 0;
+  virtual void set_title(WindowId id, const std::string& title) = 0;
+  // Draws the window's next frame from the state.
+  virtual void draw(WindowId id, const App& app) = 0;
+  // Restores and raises every window; returns how many.
+  virtual int bring_to_front() = 0;
+  // Waits for events at most `timeout_ms` (none: until an event or a wake).
+  virtual std::vector<WindowEvent> wait_events(std::optional<int64_t> timeout_ms) = 0;
+  // Ends a wait early. Thread-safe.
+  virtual void wake() = 0;
+};
+
+// The window layer of this build (SDL).
+std::unique_ptr<WindowHost> make_system_window_host();
+
+}  // namespace kova

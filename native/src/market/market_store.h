@@ -1,0 +1,41 @@
+#pragma once
+// The one market state, as far as the start-up fills it from market.json: the
+// market strip's symbols and the preference for broker prices.
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kova {
+
+// The built-in market strip.
+std::vector<std::string> default_market_strip();
+
+struct MarketStore {
+  std::vector<std::string> strip = default_market_strip();
+  bool prefer_broker = false;
+  std::optional<std::filesystem::path> settings_dir;
+};
+
+std::mutex& market_store_mutex();
+MarketStore& market_store_unlocked();
+
+template <class F>
+decltype(auto) with_market_store(F&& f) {
+  std::lock_guard lock(market_store_mutex());
+  return f(market_store_unlocked());
+}
+
+// What market.json gives: the strip (none: keep the built-in one) and the
+// broker preference. Text members of "strip" go through canonical_ticker,
+// empty results are dropped and at most 8 are kept; an empty result or
+// exactly SPX, ES, NQ, BTC keeps the built-in strip.
+struct MarketSettings {
+  std::optional<std::vector<std::string>> strip;
+  bool prefer_broker = false;
+};
+MarketSettings market_settings_from_json(std::string_view text);
+
+}  // namespace kova

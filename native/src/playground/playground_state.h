@@ -1,0 +1,58 @@
+#pragma once
+// The playground's process-wide state as the start-up fills it: the member's
+// built tools from playground.json, the draft, and whether saving is allowed.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/json/value.hpp>
+
+#include "platform/error.h"
+
+namespace kova {
+
+// A member-built tool as stored.
+struct UserTool {
+  std::string id;
+  std::string title_en;
+  std::string title_ar;
+  std::string icon;
+  boost::json::value spec;
+  std::optional<std::string> base;
+  int64_t created_ms = 0;
+  int64_t updated_ms = 0;
+};
+
+// A stored tool from its JSON object: `id` and `spec` required, the rest
+// optional. Errors (kind parse) name the field.
+Result<UserTool> user_tool_from_stored(const boost::json::value& v);
+
+struct PlaygroundState {
+  std::optional<std::filesystem::path> settings_dir;
+  std::vector<UserTool> tools;
+  std::optional<UserTool> draft;
+  // Set when playground.json exists but cannot be read: the file is then
+  // never written over in this run.
+  bool saving_off = false;
+};
+
+std::mutex& playground_state_mutex();
+PlaygroundState& playground_state_unlocked();
+
+template <class F>
+decltype(auto) with_playground_state(F&& f) {
+  std::lock_guard lock(playground_state_mutex());
+  return f(playground_state_unlocked());
+}
+
+// The contents of playground.json ({"v", "tools", "draft"}).
+struct PlaygroundFile {
+  std::vector<UserTool> tools;
+  std::optional<UserTool> draft;
+};
+Result<PlaygroundFile> parse_playground_file(std::string_view text);
+
+}  // namespace kova
