@@ -111,7 +111,7 @@ TEST(DeskWindow, TypingIntoAFieldAndDraggingTheSplit) {
     ASSERT_TRUE(system) << system.error().text;
     (void)(*system)->poll_events();
     DeskApp app;
-    Runner<DeskMsg> runner(**system, app);
+    Runner<DeskMsg> runner(**system, app, Backend::Software);  // the reference image is a software frame
     runner.set_clock([fixed] { return fixed; });
     auto id = runner.open(WindowSettings{"desk", {480, 240}, {}, {40, 40}, true, false});
     ASSERT_TRUE(id) << id.error().text;
