@@ -238,7 +238,9 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
     st.focus->updated_at = now;
     const Modifiers mods{uint8_t(kp->modifiers.bits | (kp == &committed ? st.modifiers.bits : 0))};
     const std::string& letter = kp->key.shortcut();
-    const bool is_char = kp->key.named == NamedKey::None;
+    // A layout whose letters the platform cannot name still reports the key's position.
+    const bool is_char = kp->key.named == NamedKey::None ||
+                         (kp->key.named == NamedKey::Unidentified && !kp->key.physical.empty());
     const size_t n = s.value.length();
     size_t lo = 0, hi = 0;
     const bool has_sel = st.text_cursor.selected_range(n, lo, hi);
