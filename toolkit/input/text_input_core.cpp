@@ -359,7 +359,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
       st.pending_paste.reset();
       return EventStatus::Ignored;
     }
-    if (kr->key.named != NamedKey::Enter && kr->key.shortcut() == "v") st.pending_paste.reset();
+    if (kr->key.shortcut() == "v") st.pending_paste.reset();
     if (kr->key.named == NamedKey::Tab || kr->key.named == NamedKey::ArrowUp || kr->key.named == NamedKey::ArrowDown)
       return EventStatus::Ignored;
     return EventStatus::Captured;
