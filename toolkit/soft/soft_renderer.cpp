@@ -374,7 +374,10 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     cairo_set_dash(cr, dash.data(), int(dash.size()), s.dash_offset);
     cairo_stroke(cr);
   } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
-    if (im->image && im->image->width > 0 && im->image->height > 0) {
+    // An image whose pixels are fewer than its size says is malformed: draw nothing
+    // rather than read past its data.
+    if (im->image && im->image->width > 0 && im->image->height > 0 &&
+        im->image->rgba.size() / 4 / size_t(im->image->width) >= size_t(im->image->height)) {
       cairo_surface_t* s = image_surface(f, *im);
       cairo_translate(cr, im->bounds.x, im->bounds.y);
       cairo_scale(cr, im->bounds.width / im->image->width, im->bounds.height / im->image->height);
@@ -383,10 +386,16 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     }
   } else if (auto* mesh = std::get_if<primitive::Mesh>(&prim)) {
     cairo_pattern_t* p = cairo_pattern_create_mesh();
+    const size_t vertex_count = mesh->vertices.size();
     for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
+      // A triangle that names a vertex the mesh lacks is skipped, never drawn
+      // from out of range or thrown from the middle of a frame.
+      if (mesh->indices[i] >= vertex_count || mesh->indices[i + 1] >= vertex_count ||
+          mesh->indices[i + 2] >= vertex_count)
+        continue;
       cairo_mesh_pattern_begin_patch(p);
       for (int k = 0; k < 3; ++k) {
-        const MeshVertex& v = mesh->vertices.at(mesh->indices[i + size_t(k)]);
+        const MeshVertex& v = mesh->vertices[mesh->indices[i + size_t(k)]];
         if (k == 0)
           cairo_mesh_pattern_move_to(p, v.position.x, v.position.y);
         else

@@ -143,6 +143,22 @@ TEST(SoftRenderer, PrimitiveGroupsAreClippedToTheirCanvas) {
   EXPECT_EQ(s.soft.stats().primitives, 0u);
 }
 
+TEST(SoftRenderer, MalformedImagesAndMeshesDrawNothingAndDoNotThrow) {
+  Scene s(40, 40);
+  auto short_image = std::make_shared<Image>();
+  short_image->width = 8;
+  short_image->height = 8;
+  short_image->rgba.assign(8 * 4, 255);  // one row of pixels for an 8 x 8 image
+  primitive::Mesh mesh;
+  mesh.vertices = {{{0, 0}, Color::rgb8(255, 0, 0)}, {{40, 0}, Color::rgb8(255, 0, 0)}};
+  mesh.indices = {0, 1, 7};  // names a vertex the mesh lacks
+  s.recorder.draw_group({primitive::DrawImage{short_image, {0, 0, 40, 40}, 1},
+                         primitive::Mesh{mesh}},
+                        {0, 0, 40, 40});
+  EXPECT_NO_THROW(s.draw());
+  EXPECT_EQ(s.at(20, 5), (Rgba{0, 0, 0, 255}));
+}
+
 TEST(SoftRenderer, ScaleFactorScalesEverything) {
   Scene s(40, 40);
   s.recorder.fill_quad(quad({5, 5, 10, 10}), kWhite);
