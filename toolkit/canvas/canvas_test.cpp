@@ -139,3 +139,67 @@ TEST(Canvas, StateEventsAndDegenerateBounds) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Frame, ClipPlacesTheInnerFrameAtTheRectangle) {
+  Renderer r;
+  Frame f(r, {200, 200});
+  f.translate({10, 0});
+  f.with_clip({20, 30, 50, 40}, [](Frame& inner) {
+    inner.fill_rectangle({0, 0}, {5, 5}, kWhite);
+    inner.fill_text(CanvasText{"x", {1, 1}});
+    inner.with_clip({10, 10, 5, 5}, [](Frame& deeper) { deeper.fill_rectangle({0, 0}, {1, 1}, kWhite); });
+  });
+  const Geometry g = std::move(f).into_geometry();
+  ASSERT_EQ(g.clipped.size(), 1u);
+  const Geometry& c = g.clipped[0];
+  EXPECT_EQ(c.clip, (Rectangle{30, 30, 50, 40}));
+  EXPECT_EQ(std::get<primitive::Fill>((*c.primitives)[0]).path.bounds(), (Rectangle{30, 30, 5, 5}));
+  ASSERT_EQ(c.texts.size(), 1u);
+  EXPECT_EQ(c.texts[0].position, (Point{31, 31}));
+  EXPECT_EQ(c.texts[0].clip, c.clip);
+  ASSERT_EQ(c.clipped.size(), 1u);
+  EXPECT_EQ(c.clipped[0].clip, (Rectangle{40, 40, 5, 5}));
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+#include "toolkit/soft/surface.h"
+
+namespace kova::ui {
+namespace {
+
+// A canvas program's rectangle lands at the canvas's place in the window, cut to the canvas.
+struct Block : CanvasProgram<std::string> {
+  std::vector<Geometry> draw(const std::monostate&, Renderer& r, const Theme&, const Rectangle& b, const Cursor&) const {
+    Frame f(r, b.size());
+    f.fill_rectangle({10, 10}, {100, 5}, Color::hex(0xFF0000));  // runs past the canvas's right edge
+    std::vector<Geometry> out;
+    out.push_back(std::move(f).into_geometry());
+    return out;
+  }
+};
+
+TEST(Canvas, SoftwarePixelsLandInsideTheCanvas) {
+  set_color_substitutions({});
+  Renderer r;
+  UserInterface<std::string> ui({120, 60});
+  ui.rebuild(Row<std::string>().padding(Padding(20)).push(
+                 Canvas<std::string, Block>(Block{}).width(Length::fixed(40)).height(Length::fixed(20))),
+             r);
+  ui.draw(r, current_theme(), {}, Cursor::unavailable());
+  SoftRenderer soft;
+  SoftSurface surface(120, 60);
+  surface.present(soft, Viewport{{120, 60}, 1}, kBlack, r.layers().active_layers());
+  const auto& px = surface.buffer();
+  EXPECT_GT(px.rgba_at(35, 32)[0], 200);  // inside: canvas (20, 20) + (10..50, 10..15)
+  EXPECT_LT(px.rgba_at(25, 32)[0], 50);   // left of the rectangle
+  EXPECT_LT(px.rgba_at(65, 32)[0], 50);   // past the canvas's right edge: cut
+  theme_for_look(Look{});
+}
+
+}  // namespace
+}  // namespace kova::ui

@@ -202,29 +202,69 @@ void Frame::with_save(const std::function<void(Frame&)>& f) {
   saved_.pop_back();
 }
 
+namespace frame_detail {
+
+Path map_path(const Path& p, const Affine& t) {
+  Path out;
+  for (const auto& c : p.commands) {
+    switch (c.kind) {
+      case PathCommand::Kind::MoveTo: out.move_to(t.apply(c.points[0])); break;
+      case PathCommand::Kind::LineTo: out.line_to(t.apply(c.points[0])); break;
+      case PathCommand::Kind::QuadTo: out.quad_to(t.apply(c.points[0]), t.apply(c.points[1])); break;
+      case PathCommand::Kind::CubicTo: out.cubic_to(t.apply(c.points[0]), t.apply(c.points[1]), t.apply(c.points[2])); break;
+      case PathCommand::Kind::Close: out.close(); break;
+    }
+  }
+  return out;
+}
+
+Rectangle map_rect(const Rectangle& r, const Affine& t) {
+  const Point c[] = {t.apply({r.x, r.y}), t.apply({r.right(), r.y}), t.apply({r.x, r.bottom()}),
+                     t.apply({r.right(), r.bottom()})};
+  float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+  for (const Point& p : c) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Moves a finished geometry (and the clipped parts inside it) under a transformation.
+void place(Geometry& g, const Affine& t) {
+  const float k = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+  auto prims = std::make_shared<std::vector<Primitive>>();
+  if (g.primitives)
+    for (const auto& p : *g.primitives) {
+      if (auto* fl = std::get_if<primitive::Fill>(&p)) {
+        prims->push_back(primitive::Fill{map_path(fl->path, t), transform_style(fl->style, t), fl->rule});
+      } else if (auto* st = std::get_if<primitive::Stroke>(&p)) {
+        StrokeSettings settings = st->settings;
+        settings.width *= k;
+        for (float& d : settings.dash) d *= k;
+        settings.dash_offset *= k;
+        prims->push_back(primitive::Stroke{map_path(st->path, t), transform_style(st->style, t), std::move(settings)});
+      } else {
+        prims->push_back(p);
+      }
+    }
+  g.primitives = std::move(prims);
+  for (auto& tx : g.texts) {
+    tx.position = t.apply(tx.position);
+    tx.run.size *= k;
+    if (tx.run.line_height.kind == LineHeight::Kind::Absolute) tx.run.line_height.value *= k;
+    if (std::isfinite(tx.clip.width) && std::isfinite(tx.clip.height)) tx.clip = map_rect(tx.clip, t);
+  }
+  g.clip = map_rect(g.clip, t);
+  for (auto& nested : g.clipped) place(nested, t);
+}
+
+}  // namespace frame_detail
+
 void Frame::with_clip(const Rectangle& rect, const std::function<void(Frame&)>& f) {
   Frame inner(*renderer_, rect.size());
   f(inner);
-  // The inner frame's content moved to the rectangle's corner, under this frame's transformation.
-  Frame placed(*renderer_, size_);
-  placed.transform_ = Affine{1, 0, 0, 1, rect.x, rect.y}.then(transform_);
-  for (auto& p : inner.primitives_) {
-    if (auto* fl = std::get_if<primitive::Fill>(&p))
-      placed.primitives_.push_back(primitive::Fill{placed.transformed(fl->path), fl->style, fl->rule});
-    else if (auto* st = std::get_if<primitive::Stroke>(&p))
-      placed.primitives_.push_back(primitive::Stroke{placed.transformed(st->path), st->style, st->settings});
-  }
-  Geometry g;
-  g.primitives = std::make_shared<const std::vector<Primitive>>(std::move(placed.primitives_));
-  for (auto& tx : inner.texts_) {
-    tx.position = placed.transform_.apply(tx.position);
-    g.texts.push_back(std::move(tx));
-  }
-  const Point a = transform_.apply({rect.x, rect.y});
-  const Point b = transform_.apply({rect.right(), rect.bottom()});
-  g.clip = Rectangle{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-  for (auto& tx : g.texts) tx.clip = g.clip;
-  for (auto& nested : inner.clipped_) g.clipped.push_back(std::move(nested));
+  Geometry g = std::move(inner).into_geometry();  // clipped to (0, 0, rect size)
+  // The inner frame's origin goes to the rectangle's corner, under this frame's transformation.
+  frame_detail::place(g, Affine{1, 0, 0, 1, rect.x, rect.y}.then(transform_));
+  for (auto& tx : g.texts)
+    if (!std::isfinite(tx.clip.width) || !std::isfinite(tx.clip.height)) tx.clip = g.clip;
   clipped_.push_back(std::move(g));
 }
 

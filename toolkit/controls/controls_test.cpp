@@ -211,3 +211,33 @@ TEST(Scrollable, ScrollerNeverShorterThanTwoPixels) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(MouseArea, CursorOverAnOverlayCountsAsLeaving) {
+  Harness h;
+  h.ui.rebuild(MouseArea<std::string>(box(100, 100)).on_enter("enter").on_exit("exit"), h.r);
+  h.move(10, 10);
+  h.cursor = Cursor::unavailable();
+  h.send(event::WindowRedrawRequested{});
+  EXPECT_EQ(h.out, (std::vector<std::string>{"enter", "exit"}));
+}
+
+TEST(Scrollable, ShiftWheelScrollsSidewaysOnlyWhenBothAxesScroll) {
+  Clock clock;
+  for (bool both : {true, false}) {
+    Harness h;
+    Scrollable<std::string> s(box(1000, 1000), both ? ScrollDirection::both() : ScrollDirection::vertical_bar());
+    h.ui.rebuild(std::move(s).width(Length::fixed(100)).height(Length::fixed(100)), h.r);
+    h.move(50, 50);
+    h.send(event::ModifiersChanged{Modifiers{Modifiers::kShift}});
+    h.send(event::WheelScrolled{{ScrollDelta::Unit::Lines, 0, -1}});
+    const auto& st = h.ui.state().state_as<ScrollState>();
+    EXPECT_EQ(st.offset_x.value, both ? 60 : 0);
+    EXPECT_EQ(st.offset_y.value, both ? 0 : 60);
+  }
+}
+
+}  // namespace
+}  // namespace kova::ui

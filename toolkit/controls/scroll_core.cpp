@@ -185,6 +185,10 @@ EventStatus scrollable_event(ScrollState& s, const ScrollConfig& cfg, const Even
   const bool is_move =
       std::holds_alternative<event::CursorMoved>(event) || std::holds_alternative<event::FingerMoved>(event);
 
+  // Key events carry the modifier keys too (the window loop reports them that way).
+  if (auto* k = std::get_if<event::KeyPressed>(&event)) s.modifiers = k->modifiers;
+  if (auto* k = std::get_if<event::KeyReleased>(&event)) s.modifiers = k->modifiers;
+
   // 1. Transaction end.
   if (s.last_scrolled) {
     const auto since = ui_now() - *s.last_scrolled;

@@ -57,9 +57,8 @@ CaretTable visual_caret_table(const Paragraph& paragraph) {
     const size_t gs = g.start >= line.start ? g.start - line.start : 0;
     const size_t ge = g.end >= line.start ? g.end - line.start : 0;
     // First grapheme: the largest start not greater than the glyph's start.
-    size_t first = 0;
-    for (size_t k = 0; k < n; ++k)
-      if (starts[k] <= gs) first = k;
+    const auto after = std::upper_bound(starts.begin(), starts.end(), gs);
+    const size_t first = after == starts.begin() ? 0 : size_t(after - starts.begin()) - 1;
     if (starts[first] >= ge) continue;
     size_t last = first;
     while (last + 1 < n && starts[last + 1] < ge) ++last;

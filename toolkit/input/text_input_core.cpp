@@ -66,10 +66,12 @@ std::string strip_controls(std::string_view text) {
   return out;
 }
 
-// Rebuilds the value paragraph at once so later events of the batch see the new text.
+// Rebuilds the value paragraph at once so later events of the batch see the
+// new text. Same settings as the layout's, so the next layout does not shape
+// the text a second time.
 void refresh(const TextInputSettings& s, TextInputState& st, const Renderer& r, const LayoutBox& layout) {
   st.value_paragraph.update(
-      spec_for(s, r, s.displayed().to_text(), text_box_of(layout).height, Vertical::Top));
+      spec_for(s, r, s.displayed().to_text(), text_box_of(layout).height, Vertical::Center));
 }
 
 float paragraph_y(const Paragraph& p, const Rectangle& tb) {
@@ -236,7 +238,9 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
     st.focus->updated_at = now;
     const Modifiers mods{uint8_t(kp->modifiers.bits | (kp == &committed ? st.modifiers.bits : 0))};
     const std::string& letter = kp->key.shortcut();
-    const bool is_char = kp->key.named == NamedKey::None;
+    // A layout whose letters the platform cannot name still reports the key's position.
+    const bool is_char = kp->key.named == NamedKey::None ||
+                         (kp->key.named == NamedKey::Unidentified && !kp->key.physical.empty());
     const size_t n = s.value.length();
     size_t lo = 0, hi = 0;
     const bool has_sel = st.text_cursor.selected_range(n, lo, hi);
@@ -268,7 +272,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
         return EventStatus::Captured;
       }
     }
-    if (!kp->text.empty() && !is_control(first_code_point(kp->text)) && !mods.command()) {
+    if (!kp->text.empty() && !is_control(first_code_point(kp->text))) {
       if (!s.enabled) return EventStatus::Ignored;
       st.pending_paste.reset();
       // Every character the key typed (a lam-alef key types two) goes in.
@@ -355,7 +359,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
       st.pending_paste.reset();
       return EventStatus::Ignored;
     }
-    if (kr->key.named == NamedKey::None && kr->key.shortcut() == "v") st.pending_paste.reset();
+    if (kr->key.shortcut() == "v") st.pending_paste.reset();
     if (kr->key.named == NamedKey::Tab || kr->key.named == NamedKey::ArrowUp || kr->key.named == NamedKey::ArrowDown)
       return EventStatus::Ignored;
     return EventStatus::Captured;

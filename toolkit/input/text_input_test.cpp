@@ -117,6 +117,12 @@ TEST(TextInput, ShortcutsFollowThePhysicalKeyUnderAnArabicLayout) {
   f.key(NamedKey::End);
   f.chord("\u0631", "v");
   EXPECT_EQ(f.value, "alpha betaalpha beta");
+  // A key the platform could not name still copies by its position.
+  f.clipboard.write("");
+  f.chord("a", "a");
+  f.send(event::KeyPressed{Key{NamedKey::Unidentified, {}, "c"}, Modifiers{Modifiers::kControl}, {}});
+  EXPECT_EQ(f.clipboard.read(), "alpha betaalpha beta");
+  f.key(NamedKey::End);
   // A word move with Control also works whatever the layout.
   f.key(NamedKey::ArrowLeft, Modifiers::kControl);
   EXPECT_EQ(f.cursor_now(), TextCursor::index(16));

@@ -208,3 +208,48 @@ TEST(PaneGridState, CloseAndSplitEdges) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+// A title of 300 and controls of 200 in a padded width of 500 fit; at 499 the
+// compact form shows, or without one the full controls alone.
+TEST(TitleBar, ControlsFitOrFold) {
+  Renderer r;
+  struct Case {
+    float padded_width;
+    bool compact;
+    TitleBar<Msg>::Fit fit;
+  } cases[] = {
+      {500, true, TitleBar<Msg>::Fit::Fits},
+      {499, true, TitleBar<Msg>::Fit::Compact},
+      {499, false, TitleBar<Msg>::Fit::FullOnly},
+  };
+  for (const auto& c : cases) {
+    TitleBar<Msg> bar(fixed_box(300, 20));
+    bar.controls(fixed_box(200, 20)).padding(Padding(5));
+    if (c.compact) bar.compact_controls(fixed_box(50, 20));
+    StateTree t = bar.state();
+    LayoutBox box = bar.layout(t, r, {c.padded_width + 10, 100});
+    make_absolute(box);
+    EXPECT_EQ(bar.fit(box), c.fit) << c.padded_width;
+    // The padding strip always belongs to the pick area; the title content only when hidden.
+    EXPECT_TRUE(bar.in_pick_area(box, {2, 2}));
+    EXPECT_EQ(bar.in_pick_area(box, {20, 10}), c.fit == TitleBar<Msg>::Fit::FullOnly);
+    if (c.fit == TitleBar<Msg>::Fit::Compact) {
+      EXPECT_EQ(box.children[0].children[2].bounds.x, 5 + 499 - 50) << "compact controls right-aligned";
+    }
+  }
+}
+
+TEST(PaneContent, WithoutTitleBarNeverDrags) {
+  Renderer r;
+  PaneContent<Msg> c{fixed_box(100, 100)};
+  StateTree t = c.state();
+  LayoutBox box = c.layout(t, r, Limits{{100, 100}, {100, 100}});
+  EXPECT_FALSE(c.can_be_dragged_at(box, {10, 10}));
+  EXPECT_EQ(c.mouse_interaction(t, box, Cursor::at({10, 10}), {0, 0, 100, 100}, r, true), Interaction::None);
+}
+
+}  // namespace
+}  // namespace kova::ui

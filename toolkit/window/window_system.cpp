@@ -274,11 +274,14 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
   using namespace window_system_detail;  // NOLINT: local
   switch (e.type) {
     case SDL_KEYDOWN:
-      out.push_back({e.key.windowID, event::KeyPressed{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {},
-                                                       e.key.repeat != 0}});
+      out.push_back(
+          {e.key.windowID,
+           event::KeyPressed{
+               key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {}, e.key.repeat != 0}});
       break;
     case SDL_KEYUP:
-      out.push_back({e.key.windowID, event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
+      out.push_back({e.key.windowID,
+                     event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
       break;
     case SDL_TEXTINPUT: {
       // The text a key typed joins that key's press, so text fields see one event.
