@@ -10,6 +10,7 @@
 #include "native/src/main/app_clock.h"
 #include "native/src/main/app_update.h"
 #include "native/src/main/diag_bridge.h"
+#include "native/src/planner/read_planner.h"
 
 namespace kova {
 
@@ -256,6 +257,6 @@ Task refresh_alert_and_agent_answers(App& app) {
   return plan_reads(app);
 }
 
-Task plan_reads(App&) { return no_task(); }
+Task plan_reads(App& app) { return read_planner_run(app); }
 
 }  // namespace kova
