@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <string_view>
 
 namespace kova::ui {
@@ -177,6 +178,7 @@ struct WindowSystem::Impl {
   window_system_detail::SdlClipboard clipboard;
   std::mutex injected_lock;
   std::deque<WindowEvent> injected;
+  bool quit_requested = false;
 
   SDL_Window* find(WindowId id) const {
     auto it = windows.find(id);
@@ -334,6 +336,9 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
         SDL_free(e.drop.file);
       }
       break;
+    case SDL_QUIT:
+      quit_requested = true;
+      break;
     case SDL_WINDOWEVENT: {
       const WindowId id = e.window.windowID;
       switch (e.window.event) {
@@ -406,6 +411,8 @@ std::vector<WindowEvent> WindowSystem::wait_events(std::optional<Instant> deadli
     if (e.type != impl_->wake_event) impl_->translate(e, out);
   return out;
 }
+
+bool WindowSystem::take_quit_request() { return std::exchange(impl_->quit_requested, false); }
 
 void WindowSystem::present(WindowId id, const PixelBuffer& pixels) {
   SDL_Window* w = impl_->find(id);

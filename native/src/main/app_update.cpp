@@ -238,6 +238,14 @@ Task app_update(App& app, Message message) {
             }
             p->symbol_edit = p->symbol;
           }
+        } else if constexpr (std::is_same_v<M, msg::PaneTool>) {
+          // A tool chosen in the pane's picker (none: back to the picker).
+          if (PaneState* pane = d::find_pane(app, m.window, m.pane)) {
+            const PaneSpec spec{m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {},
+                                pane->link};
+            *pane = pane_from_spec(spec);
+            return plan_reads(app);
+          }
         } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
           if (d::find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
         } else if constexpr (std::is_same_v<M, msg::PaneMaximize>) {
