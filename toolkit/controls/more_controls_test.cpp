@@ -4,6 +4,8 @@
 #include "toolkit/controls/slider.h"
 #include "toolkit/controls/tooltip.h"
 #include "toolkit/widget/row.h"
+#include "toolkit/soft/surface.h"
+#include "toolkit/widget/text.h"
 #include "toolkit/widget/test_widgets.h"
 #include "toolkit/widget/user_interface.h"
 
@@ -106,6 +108,42 @@ TEST(Slider, DragControlClickAndRightClick) {
   EXPECT_EQ(t.send(event::ButtonPressed{MouseButton::Left}), EventStatus::Captured);  // no default: nothing
   t.send(event::CursorMoved{{10, 8}});
   EXPECT_TRUE(t.out.empty()) << "a control-click does not start a drag";
+}
+
+}  // namespace
+}  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+// The hint's own text is drawn inside its box, not only the box.
+TEST(Tooltip, HintDrawsItsText) {
+  Renderer r;
+  MemoryClipboard cb;
+  UserInterface<std::string> ui{{400, 300}};
+  ui.rebuild(Row<std::string>().padding(Padding(50)).push(
+                 Tooltip<std::string>(Probe<std::string>(Length::fixed(40), Length::fixed(20)),
+                                      Text<std::string>("Open the chain"), TooltipPosition::Bottom)),
+             r);
+  std::vector<std::string> out;
+  const Cursor cursor = Cursor::at({60, 60});
+  const Event moved[] = {event::CursorMoved{{60, 60}}};
+  ui.update(moved, cursor, r, cb, out);
+  ASSERT_TRUE(ui.has_overlay());
+  r.clear();
+  ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, cursor);
+  // Rendered: the hint's box (below the content) holds light text pixels.
+  SoftRenderer soft;
+  SoftSurface surface(400, 300);
+  surface.present(soft, Viewport{{400, 300}, 1}, kBlack, r.layers().active_layers());
+  size_t light = 0;
+  const PixelBuffer& px = surface.buffer();
+  for (int y = 72; y < 100; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const uint32_t c = px.pixels[size_t(y) * px.width + x];
+      if (((c >> 16) & 0xFF) > 0x80 && ((c >> 8) & 0xFF) > 0x80) ++light;
+    }
+  EXPECT_GE(light, 20u);
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ class TooltipHint final : public Overlay<Msg> {
     draw_container_background(r, style, layout.bounds);
     InheritedStyle s = inherited;
     if (style.text_color) s.text_color = *style.text_color;
-    (*hint_)->draw(*node_, r, theme, s, layout.children[0], cursor, Rectangle{0, 0, kInfinity, kInfinity});
+    // The hint box is the viewport: a text clipped to an unbounded rectangle
+    // would not be drawn at all.
+    (*hint_)->draw(*node_, r, theme, s, layout.children[0], cursor, layout.bounds);
   }
   bool is_over(const LayoutBox&, const Renderer&, Point) const override { return false; }
 
