@@ -4,7 +4,7 @@
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
-#include "native/src/shell/stand_in_controls.h"
+#include "toolkit/panes/pane_grid.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/scrollable.h"
 #include "toolkit/widget/space.h"
@@ -32,6 +32,19 @@ void place(const DeskPaneNode& n, ui::Rectangle r, float spacing, std::vector<Pa
     place(n.parts[0], {r.x, r.y, r.width, first}, spacing, out);
     place(n.parts[1], {r.x, r.y + first + spacing, r.width, second}, spacing, out);
   }
+}
+
+// The split tree as the pane grid lays it out: "vertical" splits put their
+// parts side by side, as the grid's vertical axis does.
+std::unique_ptr<ui::PaneNode> grid_node(const DeskPaneNode& n) {
+  if (n.is_leaf() || n.parts.size() != 2) return ui::PaneNode::leaf(ui::PaneId{n.pane});
+  const ui::SplitAxis axis =
+      n.axis == DeskPaneNode::Axis::vertical ? ui::SplitAxis::Vertical : ui::SplitAxis::Horizontal;
+  return ui::PaneNode::split(ui::SplitId{n.split}, axis, n.ratio, grid_node(n.parts[0]),
+                             grid_node(n.parts[1]));
+}
+std::shared_ptr<const ui::PaneNode> grid_tree(const DeskPaneNode& layout) {
+  return std::shared_ptr<const ui::PaneNode>(grid_node(layout));
 }
 
 ShellElement icon_glyph(uint32_t cp, float size) {
@@ -176,22 +189,27 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
   const float pad = inset ? gap : 0;
   const ui::Rectangle grid_area{0, 0, std::max(area.width - 2 * pad, 0.0f),
                                 std::max(area.height - 2 * pad, 0.0f)};
-  std::vector<RegionGrid<Msg>::Region> regions;
+  auto clicked = [window](ui::PaneId id) { return Msg{shell_msg::PaneClicked{window, id.value}}; };
+  auto resized = [window](ui::ResizeEvent e) {
+    return Msg{shell_msg::SplitResized{window, e.split.value, e.ratio}};
+  };
+  std::optional<ui::PaneGrid<Msg>> panes;
   if (maximised) {
     const ShellPaneId id = *w.maximised;
-    regions.push_back({grid_area, pane_body(ctx, id, w.panes.at(id), true),
-                       Msg{shell_msg::PaneClicked{window, id}}});
+    panes.emplace(ui::PaneGrid<Msg>::maximized(
+        ui::PaneId{id}, ui::PaneContent<Msg>(pane_body(ctx, id, w.panes.at(id), true))));
   } else {
-    std::map<ShellPaneId, ui::Rectangle> rects;
-    for (const PaneRegion& r : pane_regions(w.layout, grid_area, gap)) rects[r.pane] = r.rect;
-    for (const auto& [id, pane] : w.panes) {
-      auto it = rects.find(id);
-      if (it == rects.end()) continue;
-      regions.push_back(
-          {it->second, pane_body(ctx, id, pane, false), Msg{shell_msg::PaneClicked{window, id}}});
+    std::vector<std::pair<ui::PaneId, ui::PaneContent<Msg>>> contents;
+    for (const PaneRegion& r : pane_regions(w.layout, grid_area, gap)) {
+      auto it = w.panes.find(r.pane);
+      if (it == w.panes.end()) continue;
+      contents.emplace_back(ui::PaneId{r.pane},
+                            ui::PaneContent<Msg>(pane_body(ctx, r.pane, it->second, false)));
     }
+    panes.emplace(std::move(contents), d::grid_tree(w.layout));
   }
-  auto grid = ui::Container<Msg>(RegionGrid<Msg>(std::move(regions)))
+  panes->spacing(gap).on_click(clicked).on_resize(6, resized);
+  auto grid = ui::Container<Msg>(std::move(*panes))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())
                   .padding(ui::Padding(pad))
