@@ -338,13 +338,12 @@ Result<HttpServer> HttpServer::start(HttpServerOptions options) {
   impl->transport = options.transport;
   impl->shared->body_limit = options.body_limit;
   auto port = loopback_detail::listen_behind_front(impl->listener, options.transport,
-                                                  options.identity, impl->front);
+                                                   options.identity, impl->front);
   if (!port) return tl::unexpected(port.error());
   impl->port = *port;
   Impl* raw = impl.get();
-  impl->listener.run([raw](http_server_detail::tcp::socket socket) {
-    raw->accept(std::move(socket));
-  });
+  impl->listener.run(
+      [raw](http_server_detail::tcp::socket socket) { raw->accept(std::move(socket)); });
   return HttpServer(std::move(impl));
 }
 
@@ -352,7 +351,7 @@ uint16_t HttpServer::port() const { return impl_->port; }
 
 std::string HttpServer::base_url() const {
   return loopback_detail::loopback_url(impl_->transport == Transport::tls ? "https" : "http",
-                                      impl_->port);
+                                       impl_->port);
 }
 
 std::string HttpServer::url(std::string_view target) const {

@@ -355,7 +355,7 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
   impl->shared->path = options.path.empty() ? "/" : options.path;
   impl->shared->message_limit = options.message_limit;
   auto port = loopback_detail::listen_behind_front(impl->listener, options.transport,
-                                                  options.identity, impl->front);
+                                                   options.identity, impl->front);
   if (!port) return tl::unexpected(port.error());
   impl->port = *port;
   auto shared = impl->shared;
@@ -369,7 +369,7 @@ uint16_t WsServer::port() const { return impl_->port; }
 
 std::string WsServer::url() const {
   return loopback_detail::loopback_url(impl_->transport == Transport::tls ? "wss" : "ws",
-                                      impl_->port) +
+                                       impl_->port) +
          impl_->shared->path;
 }
 
