@@ -20,35 +20,13 @@
 #include <boost/json/value_stack.hpp>
 
 #include "core/json/json.h"
+#include "core/text/white_space.h"
 
 namespace kova::json {
 namespace strict_reader_detail {
 
 constexpr std::size_t kDepthCeiling = 1024;
 constexpr std::size_t kKeyShownBytes = 40;
-
-// Length of the valid UTF-8 sequence of two or more bytes starting at p, or 0
-// when it is not one (overlong forms, encoded surrogates and values beyond
-// U+10FFFF are refused).
-inline std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char b0 = p[0];
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3 || !cont(p[1]) || !cont(p[2])) return 0;
-    if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && p[1] > 0x9F) return 0;  // U+D800..U+DFFF
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
-    if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
 
 inline void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -333,10 +311,20 @@ class StrictReader {
   std::size_t plain_char_length() {
     const unsigned char c = *p_;
     if (c >= 0x20 && c < 0x80) return 1;
-    if (c < 0x20) return error_at("control character in a string", p_), 0;
-    const std::size_t n = utf8_sequence_length(p_, end_);
-    if (n == 0) error_at("bad UTF-8", p_);
-    return n;
+    if (c < 0x20) {
+      error_at("control character in a string", p_);
+      return 0;
+    }
+    const Utf8Char ch = utf8_char_at(
+        std::string_view(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(end_ - p_)),
+        0);
+    // Bytes that start no valid sequence (overlong forms, encoded surrogates,
+    // values beyond U+10FFFF) read as one replacement character.
+    if (ch.len == 1) {
+      error_at("bad UTF-8", p_);
+      return 0;
+    }
+    return ch.len;
   }
 
   // Reads a string starting at the opening quote. The result points into the
