@@ -19,6 +19,7 @@
 #include <boost/json/value.hpp>
 #include <boost/json/value_stack.hpp>
 
+#include "core/json/escape_table.h"
 #include "core/json/json.h"
 #include "core/text/white_space.h"
 
@@ -51,10 +52,9 @@ inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 // The character a one-letter escape stands for ("\n" and the like), or 0
 // when `c` is not one.
 inline char simple_escape(unsigned char c) {
-  static constexpr std::string_view kLetters = "\"\\/bfnrt";
-  static constexpr std::string_view kMeanings = "\"\\/\b\f\n\r\t";
-  const std::size_t i = kLetters.find(static_cast<char>(c));
-  return i == std::string_view::npos ? 0 : kMeanings[i];
+  using namespace escape_table_detail;
+  const std::size_t i = kEscapeLetters.find(static_cast<char>(c));
+  return i == std::string_view::npos ? 0 : kEscapedChars[i];
 }
 
 inline int hex_digit(unsigned char c) {
