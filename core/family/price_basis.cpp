@@ -148,7 +148,8 @@ std::optional<PriceBasis> family_price_relation(std::string_view ticker, const T
     return PriceBasis{
         format_lang(arabic, "{} last price {}, {} min old (stale)",
                     "{} آخر سعر {}، قبل {} د (قديم)", name, format_price_adaptive(*own.price),
-                    format_fixed(std::round(own.age_s / 60), 0)),
+                    // + 0.0 writes a rounded -0 (a price a little ahead of this clock) as 0
+                    format_fixed(std::round(own.age_s / 60) + 0.0, 0)),
         "stale", *own.price, own.age_s};
   return std::nullopt;
 }
