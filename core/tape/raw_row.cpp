@@ -241,7 +241,7 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   const auto ask = number_of(row[RawField::ask]);
   p.ask = ask && *ask > 0 ? *ask : 0;
   const auto n = number_of(row[RawField::n]);
-  if (n && *n >= 1 && *n < 9'000'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
+  if (n && *n >= 1 && *n < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
   return p;
 }
 

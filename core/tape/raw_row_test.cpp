@@ -71,7 +71,17 @@ TEST(RawRow, NormalisesFields) {
   };
   EXPECT_EQ(sides(R"("Ask ")"), 0);
   EXPECT_EQ(sides(R"("mid")"), 2);
-  EXPECT_FALSE(convert(base_row(R"(,"n":0)"))->n);
+  // Row numbers count from 1 and stay below 9,000,000,000,000,000.
+  const struct {
+    const char* n;
+    std::optional<uint64_t> want;
+  } numbers[] = {{"0", std::nullopt},
+                 {"1", 1},
+                 {"8999999999999999", 8'999'999'999'999'999},
+                 {"9000000000000000", std::nullopt},
+                 {"10000000000000000000", std::nullopt}};
+  for (const auto& c : numbers)
+    EXPECT_EQ(convert(base_row(std::string(R"(,"n":)") + c.n))->n, c.want) << c.n;
   EXPECT_EQ(convert(base_row())->trade_condition, -1);
 }
 
