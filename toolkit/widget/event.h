@@ -65,6 +65,12 @@ enum class NamedKey : uint16_t {
 struct Key {
   NamedKey named = NamedKey::Unidentified;
   std::string character;  // lower-case UTF-8 of a character key, e.g. "c"
+  // The key's position as the lower-case letter or digit it carries on a US
+  // layout ("c" for the key right of "x" whatever the active layout types);
+  // empty for other keys. Shortcuts follow it so they work under any layout.
+  std::string physical;
+  // The physical letter when known, else the typed character.
+  const std::string& shortcut() const { return physical.empty() ? character : physical; }
   friend bool operator==(const Key&, const Key&) = default;
 };
 

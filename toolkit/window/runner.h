@@ -190,6 +190,18 @@ class Runner {
     return !windows_.empty();
   }
 
+  // Builds one window's view again from the application's current state and
+  // draws it at once (the application changed outside a turn).
+  void refresh(WindowId id) {
+    auto it = windows_.find(id);
+    if (it == windows_.end()) return;
+    WindowState& w = it->second;
+    w.ui.drop_view();
+    w.ui.rebuild(app_.view(id), w.renderer);
+    w.stats.rebuilds++;
+    draw(id, w);
+  }
+
   // Until the last window closes.
   void run() {
     while (run_once()) {

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <string_view>
 
 namespace kova::ui {
@@ -88,10 +89,13 @@ std::string utf8_of(uint32_t cp) {
   return s;
 }
 
-Key key_of(SDL_Keycode k) {
+Key key_of(SDL_Keycode k, SDL_Scancode sc) {
   Key key;
   key.named = named_key(k);
   if (key.named == NamedKey::None) key.character = utf8_of(uint32_t(k));
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) key.physical = std::string(1, char('a' + (sc - SDL_SCANCODE_A)));
+  else if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) key.physical = std::string(1, char('1' + (sc - SDL_SCANCODE_1)));
+  else if (sc == SDL_SCANCODE_0) key.physical = "0";
   return key;
 }
 
@@ -174,6 +178,7 @@ struct WindowSystem::Impl {
   window_system_detail::SdlClipboard clipboard;
   std::mutex injected_lock;
   std::deque<WindowEvent> injected;
+  bool quit_requested = false;
 
   SDL_Window* find(WindowId id) const {
     auto it = windows.find(id);
@@ -274,11 +279,11 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
       out.push_back(
           {e.key.windowID,
            event::KeyPressed{
-               key_of(e.key.keysym.sym), modifiers_of(e.key.keysym.mod), {}, e.key.repeat != 0}});
+               key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod), {}, e.key.repeat != 0}});
       break;
     case SDL_KEYUP:
       out.push_back({e.key.windowID,
-                     event::KeyReleased{key_of(e.key.keysym.sym), modifiers_of(e.key.keysym.mod)}});
+                     event::KeyReleased{key_of(e.key.keysym.sym, e.key.keysym.scancode), modifiers_of(e.key.keysym.mod)}});
       break;
     case SDL_TEXTINPUT: {
       // The text a key typed joins that key's press, so text fields see one event.
@@ -330,6 +335,9 @@ void WindowSystem::Impl::translate(const SDL_Event& e, std::vector<WindowEvent>&
         out.push_back({e.drop.windowID, event::FileDropped{e.drop.file}});
         SDL_free(e.drop.file);
       }
+      break;
+    case SDL_QUIT:
+      quit_requested = true;
       break;
     case SDL_WINDOWEVENT: {
       const WindowId id = e.window.windowID;
@@ -403,6 +411,8 @@ std::vector<WindowEvent> WindowSystem::wait_events(std::optional<Instant> deadli
     if (e.type != impl_->wake_event) impl_->translate(e, out);
   return out;
 }
+
+bool WindowSystem::take_quit_request() { return std::exchange(impl_->quit_requested, false); }
 
 void WindowSystem::present(WindowId id, const PixelBuffer& pixels) {
   SDL_Window* w = impl_->find(id);

@@ -72,6 +72,10 @@ class WindowSystem {
   void set_cursor(Interaction shape);
   Clipboard& clipboard();
 
+  // Whether the system asked the program to end (a quit request or a
+  // termination signal) since the last call; the request is taken.
+  bool take_quit_request();
+
   // Thread-safe: makes a waiting `wait_events` return.
   void wake();
   // Feeds an event as if the platform had sent it (tests).

@@ -14,6 +14,8 @@
 #include "native/src/alerts/alert_state.h"
 #include "native/src/layout/desk_layout.h"
 #include "native/src/main/message.h"
+#include "native/src/tool/pane_ui_state.h"
+#include "native/src/tool/response_cache.h"
 #include "native/src/tool/tool_ref.h"
 
 namespace kova {
@@ -35,10 +37,6 @@ struct PaneLayout {
   PaneId next_pane = 1;
 };
 
-// One write of a pane: pending, done with a model, or failed with a text.
-struct WritePending {};
-using WriteState = std::variant<WritePending, PaneModel, std::string>;
-
 struct PaneState {
   std::string symbol;
   std::string symbol_edit;
@@ -46,7 +44,7 @@ struct PaneState {
   std::optional<ToolRef> tool;
   std::optional<std::string> unknown_tool;  // an id no registered tool has, kept for the layout file
   std::map<std::string, std::string> params;
-  std::map<std::string, WriteState> ui;
+  PaneUiState ui;
   uint8_t link = 0;
 };
 
@@ -71,21 +69,6 @@ struct AlertBanner {
   AlertEvent event;
   Instant shown = 0;
   uint64_t id = 0;
-};
-
-struct ReadKey {
-  std::string tool;
-  std::string path;
-  auto operator<=>(const ReadKey&) const = default;
-};
-
-struct ReadEntry {
-  std::optional<std::string> error;
-  std::optional<Instant> answered_at;
-  std::optional<PaneModel> model;
-  uint64_t answer_revision = 0;
-  uint64_t source_stamp = 0;
-  bool in_flight = false;
 };
 
 struct ClosedWindows {
@@ -162,7 +145,7 @@ struct App {
   std::optional<std::string> strip_edit;
 
   // Reads and answers
-  std::map<ReadKey, ReadEntry> response_cache;
+  ResponseCache response_cache;
   uint8_t live_state = 0;
   TickDeadline tick_deadline;
   uint64_t frames_applied = 0;

@@ -123,7 +123,7 @@ bool AppLoop::pass(std::optional<int64_t> wait_ms) {
   }
   auto events = host_.wait_events(wait_ms);
   if (!events.empty()) dirty_ = true;
-  for (const WindowEvent& e : events) {
+  for (WindowEvent& e : events) {
     switch (e.kind) {
       case WindowEvent::Kind::closed: handle(msg::WindowClosed{e.window}); break;
       case WindowEvent::Kind::resized: handle(msg::WindowResized{e.window, e.a, e.b}); break;
@@ -134,6 +134,9 @@ bool AppLoop::pass(std::optional<int64_t> wait_ms) {
       case WindowEvent::Kind::key_escape: handle(msg::EscapeKey{}); break;
       case WindowEvent::Kind::key_palette: handle(msg::PaletteOpen{e.window}); break;
       case WindowEvent::Kind::opened: break;
+      case WindowEvent::Kind::message:
+        if (e.message) handle(std::move(*e.message));
+        break;
       case WindowEvent::Kind::quit: {
         // Closing every window in turn saves the layout as it was.
         std::vector<WindowId> ids;

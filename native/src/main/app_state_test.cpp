@@ -308,3 +308,64 @@ TEST(AsyncRuntime, RunsTasksOnBothPoolsAndSurvivesFailures) {
 
 }  // namespace
 }  // namespace kova
+
+#include "native/src/main/tape_rate.h"
+
+namespace kova {
+namespace {
+
+TEST(TapeRate, SamplesRatesAndSmoothing) {
+  TapeRate m;
+  tape_rate_sample(m, std::nullopt, 0);
+  EXPECT_FALSE(m.last_at);
+  tape_rate_sample(m, std::pair<uint64_t, uint64_t>{100, 1}, 1'000);
+  EXPECT_TRUE(m.rates.empty()) << "the first sample only records";
+  tape_rate_sample(m, std::pair<uint64_t, uint64_t>{110, 2}, 1'050);
+  ASSERT_EQ(m.rates.size(), 1u);
+  EXPECT_FLOAT_EQ(m.rates.back(), 50.0f) << "10 prints over 50 ms count as over 0.2 s";
+  EXPECT_EQ(m.smoothed, 0.0) << "samples 50 ms apart do not smooth";
+  tape_rate_sample(m, std::pair<uint64_t, uint64_t>{90, 3}, 2'050);
+  EXPECT_FLOAT_EQ(m.rates.back(), 0.0f) << "a count that went down gives 0";
+  EXPECT_EQ(m.last_figure, 3u);
+  for (int i = 0; i < 70; ++i) tape_rate_sample(m, std::pair<uint64_t, uint64_t>{90u + 10u * i, 0}, 3'050 + 1'000 * i);
+  EXPECT_EQ(m.rates.size(), 60u);
+  EXPECT_EQ(m.samples.size(), 4u);
+  EXPECT_DOUBLE_EQ(m.smoothed, 10.0);
+}
+
+TEST_F(ClockedTest, FiveAlertEventsMakeThreeBannersAndMarkTheAlertsRead) {
+  App app;
+  WinSpec spec;
+  spec.w = 800;
+  spec.h = 600;
+  spec.tree = pane_tree({"alerts", "", {}, 0});
+  open_desk_window(app, spec);
+  with_alert_state([](AlertState& s) {
+    s.ring.clear();
+    for (uint64_t i = 1; i <= 5; ++i) s.ring.push_back(FiredEvent{AlertEvent{"r", "SPX"}, i, i == 5});
+    s.unread = 5;
+  });
+  Task quiet = refresh_alert_banners(app, false);
+  EXPECT_TRUE(quiet.empty());
+  EXPECT_TRUE(app.alert_events_pending) << "the quiet form leaves the flag for the full form";
+  std::vector<uint64_t> ids;
+  for (const auto& b : app.banners) ids.push_back(b.id);
+  EXPECT_EQ(ids, (std::vector<uint64_t>{2, 3, 4})) << "the quieted fifth is skipped, the newest three kept";
+  EXPECT_EQ(app.alert_revision_seen, 5u);
+  EXPECT_EQ(app.unread_alerts, 0u) << "an Alerts pane is on screen";
+  app.response_cache[ReadKey{"alerts", "local:alerts"}].received = MonoTime{} + std::chrono::milliseconds(1);
+  app.response_cache[ReadKey{"news-feed", "/api/news"}].received = MonoTime{} + std::chrono::milliseconds(1);
+  refresh_alert_banners(app, true);
+  EXPECT_FALSE(app.alert_events_pending);
+  const ReadKey alerts_key{"alerts", "local:alerts"};
+  const ReadKey news_key{"news-feed", "/api/news"};
+  EXPECT_FALSE(app.response_cache[alerts_key].received);
+  EXPECT_TRUE(app.response_cache[news_key].received);
+  clock_.advance_ms(12'000);
+  refresh_alert_banners(app, false);
+  EXPECT_TRUE(app.banners.empty());
+  with_alert_state([](AlertState& s) { s.ring.clear(); });
+}
+
+}  // namespace
+}  // namespace kova

@@ -8,7 +8,12 @@
 #include "native/src/main/app_clock.h"
 #include "native/src/main/desk_windows.h"
 #include "native/src/main/diag_bridge.h"
+#include "native/src/main/look.h"
 #include "native/src/main/start_settle.h"
+#include "native/src/client/session_messages.h"
+#include "native/src/planner/client_dispatch.h"
+#include "native/src/planner/write_job.h"
+#include "native/src/tool/tool.h"
 
 namespace kova {
 
@@ -68,14 +73,30 @@ Task handle_pane(App& app, const msg::Pane& m) {
           pane->params[k.key] = k.value;
         } else if constexpr (std::is_same_v<K, PaneMsg::SetParams>) {
           for (const auto& [key, value] : k.pairs) pane->params[key] = value;
+        } else if constexpr (std::is_same_v<K, PaneMsg::Write>) {
+          // Nothing is sent for a path the pane's tool does not claim, or
+          // without a member; the pane shows why.
+          const bool signed_in = !app.access_token.empty();
+          if (!pane->tool || !write_action_allowed(**pane->tool, k.path, signed_in)) {
+            pane->ui.writes[k.key] = std::string(kActionNotAvailable);
+            return no_task();
+          }
+          pane->ui.writes[k.key] = WritePending{};
+          Task t;
+          t.items.push_back(task::Job{[key = k.key, path = k.path, body = k.body, window = m.window,
+                                       id = m.pane, token = app.access_token] {
+            return pane_write_job(key, path, body, window, id, token);
+          }});
+          return t;
         } else if constexpr (std::is_same_v<K, PaneMsg::ClearUi>) {
-          pane->ui.erase(k.key);
+          pane->ui.writes.erase(k.key);
         } else if constexpr (std::is_same_v<K, PaneMsg::Batch>) {
           std::vector<Task> tasks;
           for (const auto& item : k.items) tasks.push_back(handle_pane(app, msg::Pane{m.window, m.pane, item}));
           return batch(std::move(tasks));
         } else if constexpr (std::is_same_v<K, PaneMsg::Open>) {
-          PaneSpec spec{k.request.tool, k.request.symbol.empty() ? pane->symbol : k.request.symbol, k.request.params,
+          PaneSpec spec{k.request.tool_id, k.request.symbol.empty() ? pane->symbol : k.request.symbol,
+                        std::map<std::string, std::string>(k.request.params.begin(), k.request.params.end()),
                         pane->link};
           *pane = pane_from_spec(spec);
           return plan_reads(app);
@@ -117,6 +138,9 @@ std::string app_title(const App& app) {
 
 Task app_update(App& app, Message message) {
   namespace d = app_update_detail;
+  // Session, answers, the live stream, upkeep ticks, replay and the chain
+  // panel belong to the client's handlers.
+  if (std::optional<Task> handled = handle_client_message(app, message)) return std::move(*handled);
   const Instant now = app_now();
   return std::visit(
       [&](auto& m) -> Task {
@@ -130,12 +154,6 @@ Task app_update(App& app, Message message) {
           }
           mark_first_window_opened();
           log_start_state(app);
-        } else if constexpr (std::is_same_v<M, msg::HousekeepingTick>) {
-          save_layout_file(app);
-          check_start_settled(now);
-          log_start_state(app);
-          Task banners = refresh_alert_banners(app, false);
-          return batch3(std::move(banners), plan_reads(app));
         } else if constexpr (std::is_same_v<M, msg::BannerTick>) {
           std::erase_if(app.toasts, [&](const Toast& t) { return now - t.shown >= 12'000; });
           return refresh_alert_banners(app, true);
@@ -191,9 +209,19 @@ Task app_update(App& app, Message message) {
             it->second.w = m.width;
             it->second.h = m.height;
           }
-        } else if constexpr (std::is_same_v<M, msg::LiveEvent>) {
-          if (m.event.kind == kova::LiveEvent::Kind::connection) app.live_state = m.event.state;
-          if (m.event.kind == kova::LiveEvent::Kind::alerts_fired) return refresh_alert_banners(app, true);
+        } else if constexpr (std::is_same_v<M, msg::WriteDone>) {
+          PaneState* pane = d::find_pane(app, m.window, m.pane);
+          if (!pane) return no_task();
+          if (const auto* text = std::get_if<std::string>(&m.result); text && *text == "401") {
+            // The token was refused: nothing was done; renew and let the member retry.
+            pane->ui.writes[m.key] = std::string(kWriteNeedsRenewal);
+            return renewal_after_refused_token(app);
+          }
+          if (const auto* model = std::get_if<PaneModel>(&m.result)) {
+            pane->ui.writes[m.key] = *model;
+          } else {
+            pane->ui.writes[m.key] = std::get<std::string>(m.result);
+          }
         } else if constexpr (std::is_same_v<M, msg::Pane>) {
           return d::handle_pane(app, m);
         } else if constexpr (std::is_same_v<M, msg::PaneTitle>) {
@@ -209,6 +237,14 @@ Task app_update(App& app, Message message) {
               return plan_reads(app);
             }
             p->symbol_edit = p->symbol;
+          }
+        } else if constexpr (std::is_same_v<M, msg::PaneTool>) {
+          // A tool chosen in the pane's picker (none: back to the picker).
+          if (PaneState* pane = d::find_pane(app, m.window, m.pane)) {
+            const PaneSpec spec{m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {},
+                                pane->link};
+            *pane = pane_from_spec(spec);
+            return plan_reads(app);
           }
         } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
           if (d::find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
@@ -255,6 +291,10 @@ Task app_update(App& app, Message message) {
           app.desk_menu = std::pair{m.kind, m.window};
         } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
           app.strip_edit = std::move(m.text);
+        } else if constexpr (std::is_same_v<M, msg::LookChange>) {
+          // The theme itself is installed by the shell from the stored look.
+          look_json_write(m.change, nullptr);
+          if (std::holds_alternative<OpenAppearancePanel>(m.change)) app.desk_menu.reset();
         } else if constexpr (std::is_same_v<M, msg::PlanReads>) {
           return plan_reads(app);
         }

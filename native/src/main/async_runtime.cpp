@@ -12,23 +12,23 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 
-#include "native/src/main/diag_bridge.h"
+#include "core/diag/crash_report.h"
 
 namespace kova {
 
 namespace async_runtime_detail {
 
+// A failing task is reported like any thread's failure; the pool thread
+// itself goes on serving.
 void run_guarded(const std::function<void()>& task) {
   try {
     task();
-  } catch (const std::exception& e) {
-    startup::log_line("task failed: " + startup::redact(e.what()).substr(0, 300));
   } catch (...) {
-    startup::log_line("task failed: unknown error");
+    panic_report(panic_info_from_exception(std::current_exception()));
   }
 }
 
-void name_thread(const char* name) { pthread_setname_np(pthread_self(), name); }
+void name_thread(const char* name) { set_current_thread_name(name); }
 
 }  // namespace async_runtime_detail
 

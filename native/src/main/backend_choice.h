@@ -12,7 +12,7 @@ namespace kova {
 
 // The process environment variable through which the window layer picks its
 // renderer; the value kSoftwareRenderer selects software drawing.
-inline constexpr const char* kRendererVariable = "KOVA_RENDERER";
+inline constexpr const char* kRendererVariable = "KOVA_TERMINAL_RENDERER";
 inline constexpr const char* kSoftwareRenderer = "software";
 
 // start.json as read back. Missing or ill-typed keys take the defaults.

@@ -7,6 +7,7 @@
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/brokers/data_links.h"
+#include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/live/live_services.h"
 #include "native/src/main/app_clock.h"
@@ -245,6 +246,8 @@ BootResult app_boot(const BootOptions& options) {
   // 20.
   if (!app.access_token.empty()) live_command_send(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
   set_current_member(app.access_token.empty() ? std::nullopt : std::optional<std::string>(app.access_token));
+  client::set_current_member(app.access_token.empty() ? std::nullopt
+                                                      : std::optional<std::string>(app.access_token));
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

@@ -10,6 +10,7 @@
 #include "native/src/main/app_clock.h"
 #include "native/src/main/app_update.h"
 #include "native/src/main/diag_bridge.h"
+#include "native/src/planner/read_planner.h"
 
 namespace kova {
 
@@ -213,7 +214,7 @@ Task ensure_tool_shown(App& app, WindowId window, PaneMsg message) {
   PaneId chosen = panes.begin()->first;
   if (const auto* open = std::get_if<PaneMsg::Open>(&message.kind)) {
     for (const auto& [id, p] : panes) {
-      if (!p.tool || p.tool->id() != open->request.tool) {
+      if (!p.tool || p.tool->id() != open->request.tool_id) {
         chosen = id;
         break;
       }
@@ -250,12 +251,12 @@ Task refresh_alert_banners(App& app, bool full) {
 
 Task refresh_alert_and_agent_answers(App& app) {
   for (auto& [key, entry] : app.response_cache) {
-    if (key.tool == "alerts" || key.tool == "agents") entry.answered_at.reset();
+    if (key.tool_id == "alerts" || key.tool_id == "agents") entry.received.reset();
   }
   app.alerts_enabled = alerts_any_enabled().first;
   return plan_reads(app);
 }
 
-Task plan_reads(App&) { return no_task(); }
+Task plan_reads(App& app) { return read_planner_run(app); }
 
 }  // namespace kova

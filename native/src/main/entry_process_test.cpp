@@ -176,6 +176,39 @@ TEST(EntryProcess, FailedGraphicsStartSwitchesToSoftwareDrawing) {
   EXPECT_NE(r.err.find("Kova Terminal could not open its window on this PC:"), std::string::npos) << r.err;
 }
 
+// Waits (bounded) for a line in the start-up log.
+bool wait_for_log(const Home& home, std::string_view line) {
+  for (int i = 0; i < 500; ++i) {
+    if (home.log().find(line) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(EntryProcess, SoftwareStartAfterAFailedCardStartSettles) {
+  Home home;
+  fs::create_directories(home.local());
+  std::ofstream(home.local() / "start.json") << R"({"ok":false,"software":false})";
+  auto env = base_env(home);
+  env.push_back("SDL_VIDEODRIVER=dummy");
+  const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  const pid_t pid = spawn({}, env, devnull, devnull);
+  ASSERT_TRUE(wait_for_log(home, "main window opened")) << home.log();
+  ::kill(pid, SIGTERM);
+  int ws = 0;
+  ::waitpid(pid, &ws, 0);
+  ::close(devnull);
+  EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
+  const std::string log = home.log();
+  const auto switched = log.find("switching to software drawing");
+  const auto fine = log.find("running fine (software drawing)");
+  ASSERT_NE(switched, std::string::npos) << log;
+  ASSERT_NE(fine, std::string::npos) << log;
+  EXPECT_LT(switched, fine);
+  EXPECT_NE(read_all(home.local() / "start.json").find("\"ok\":true"), std::string::npos);
+  EXPECT_NE(read_all(home.local() / "render.json").find("start failed with the graphics card"), std::string::npos);
+}
+
 TEST(EntryProcess, WindowFailureRestartsByAbsolutePathWithSoftwareDrawing) {
   Home home;
   auto env = base_env(home);

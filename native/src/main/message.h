@@ -12,7 +12,9 @@
 
 #include "native/src/agents/agent_post.h"
 #include "native/src/live/live_event.h"
+#include "native/src/main/look.h"
 #include "native/src/session/saved_session.h"
+#include "native/src/tool/pane_msg.h"
 #include "native/src/tool/tool_ref.h"
 
 namespace kova {
@@ -21,39 +23,6 @@ using WindowId = uint64_t;
 using PaneId = uint64_t;
 
 enum class Axis : uint8_t { horizontal, vertical };
-
-// A pane message's open request: the tool, symbol and parameters of a pane.
-struct OpenPaneRequest {
-  std::string tool;
-  std::string symbol;
-  std::map<std::string, std::string> params;
-};
-
-// What a tool view sends about its own pane.
-struct PaneMsg {
-  struct SetParam {
-    std::string key, value;
-  };
-  struct SetParams {
-    std::vector<std::pair<std::string, std::string>> pairs;
-  };
-  struct Write {
-    std::string key, path, body;
-  };
-  struct ClearUi {
-    std::string key;
-  };
-  struct Batch {
-    std::vector<PaneMsg> items;
-  };
-  struct Open {
-    OpenPaneRequest request;
-  };
-  struct Command {
-    std::string verb, argument;
-  };
-  std::variant<SetParam, SetParams, Write, ClearUi, Batch, Open, Command> kind;
-};
 
 // A pane-grid drag: picked, dropped on a pane (or region) or cancelled.
 struct DragEvent {
@@ -152,9 +121,7 @@ struct LinkColour { uint8_t colour = 0; };
 struct StableChain { std::string verb; std::string argument; };
 struct OwnChainToggle { WindowId window = 0; PaneId pane = 0; };
 struct SessionDayTick {};
-// kind 0 opens the panel in `window`, 1 closes it, 2 sets the settings
-// (`prefs_json`, a look.json appearance object).
-struct LookChange { uint8_t kind = 0; WindowId window = 0; std::string prefs_json; };
+struct LookChange { kova::LookChange change; };
 
 }  // namespace msg
 

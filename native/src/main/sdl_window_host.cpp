@@ -220,7 +220,7 @@ class SdlWindowHost final : public WindowHost {
 
 }  // namespace sdl_window_host_detail
 
-std::unique_ptr<WindowHost> make_system_window_host() {
+std::unique_ptr<WindowHost> make_plain_window_host() {
   return std::make_unique<sdl_window_host_detail::SdlWindowHost>();
 }
 

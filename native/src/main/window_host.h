@@ -27,11 +27,13 @@ struct WindowEvent {
     key_escape,
     key_palette,  // Ctrl+K
     quit,         // the system asks the program to end
+    message,      // a screen's message for the handler, in `message`
   };
   Kind kind = Kind::closed;
   WindowId window = 0;
   float a = 0, b = 0;  // size (w, h) or position (x, y), logical pixels
   bool shift = false;
+  std::optional<Message> message;
 };
 
 class WindowHost {
@@ -54,7 +56,10 @@ class WindowHost {
   virtual void wake() = 0;
 };
 
-// The window layer of this build (SDL).
+// The window layer of this build: the widget toolkit's windows drawing the
+// shell screens.
 std::unique_ptr<WindowHost> make_system_window_host();
+// The plain SDL layer that paints only the background (no toolkit).
+std::unique_ptr<WindowHost> make_plain_window_host();
 
 }  // namespace kova

@@ -1,0 +1,121 @@
+#include "native/src/main/shell_bridge.h"
+
+#include <type_traits>
+
+namespace kova {
+
+namespace shell_bridge_detail {
+
+DeskPaneNode desk_node_from(const PaneNode& node, uint64_t& next_split) {
+  if (node.is_leaf() || node.parts.size() != 2) return DeskPaneNode::leaf(node.pane);
+  const uint64_t handle = next_split++;
+  const auto axis = node.axis == Axis::horizontal ? DeskPaneNode::Axis::horizontal
+                                                  : DeskPaneNode::Axis::vertical;
+  DeskPaneNode first = desk_node_from(node.parts[0], next_split);
+  DeskPaneNode second = desk_node_from(node.parts[1], next_split);
+  return DeskPaneNode::split_of(handle, axis, node.ratio, std::move(first), std::move(second));
+}
+
+}  // namespace shell_bridge_detail
+
+DeskPaneNode desk_node_of(const PaneNode& node) {
+  uint64_t next = 0;
+  return shell_bridge_detail::desk_node_from(node, next);
+}
+
+ShellState shell_state_of(const App& app, ShellViewState& view) {
+  ShellState s;
+  s.language = app.saved.lang;
+  s.signed_in = !app.access_token.empty();
+  s.notice_accepted = app.notice_accepted;
+  s.signing_in = app.signing_in;
+  s.typed_email = app.signin_email;
+  s.typed_password = app.signin_password;
+  s.signin_error = app.signin_status;
+  for (const auto& [wid, w] : app.windows) {
+    ShellWindow& out = s.windows[wid];
+    out.width = w.w;
+    out.height = w.h;
+    out.layout = desk_node_of(w.layout.root);
+    out.maximised = w.maximized;
+    if (auto f = app.focused_pane.find(wid); f != app.focused_pane.end()) out.focused = f->second;
+    for (const auto& [pid, p] : w.panes) {
+      ShellPane& pane = out.panes[pid];
+      pane.tool = p.tool;
+      pane.symbol = p.symbol;
+      pane.params = p.params;
+      pane.ui = &p.ui;
+      pane.link = p.link;
+      if (auto q = view.picker_queries.find({wid, pid}); q != view.picker_queries.end())
+        pane.picker_query = q->second;
+    }
+  }
+  s.group_list = view.group_list;
+  s.cache = &app.response_cache;
+  s.frame_ring = &view.frames;
+  return s;
+}
+
+std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
+  return std::visit(
+      [&](auto& m) -> std::vector<Message> {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, shell_msg::SignIn>) {
+          return {msg::SignInSubmit{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::EmailEdited>) {
+          return {msg::EmailChanged{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PasswordEdited>) {
+          return {msg::PasswordChanged{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::AcceptNotice>) {
+          return {msg::NoticeAccept{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::DeclineNotice>) {
+          return {msg::NoticeDecline{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SwitchLanguage>) {
+          return {msg::LanguageToggle{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::NewWindow>) {
+          return {msg::NewWindow{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenTool>) {
+          return {msg::ShowTool{std::move(m.tool), m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenToolFromList>) {
+          view.group_list.reset();
+          return {msg::ShowTool{std::move(m.tool), m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ToggleGroupList>) {
+          if (m.group) {
+            view.group_list = std::pair{m.window, std::move(*m.group)};
+          } else {
+            view.group_list.reset();
+          }
+          return {};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenDeskMenu>) {
+          return {msg::DeskMenuOpen{0, m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaneClicked>) {
+          return {msg::PaneFocus{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaneDragged>) {
+          DragEvent drag;
+          drag.kind = m.drag.kind == ShellDrag::Kind::picked    ? DragEvent::Kind::picked
+                      : m.drag.kind == ShellDrag::Kind::dropped ? DragEvent::Kind::dropped
+                                                                : DragEvent::Kind::cancelled;
+          drag.pane = m.drag.pane;
+          drag.target = m.drag.target;
+          return {msg::PaneDragged{m.window, drag}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SplitResized>) {
+          return {msg::PaneResized{m.window, m.split, m.ratio}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PickerQuery>) {
+          view.picker_queries[{m.window, m.pane}] = std::move(m.text);
+          return {};
+        } else if constexpr (std::is_same_v<M, shell_msg::ChooseTool>) {
+          view.picker_queries.erase({m.window, m.pane});
+          return {msg::PaneTool{m.window, m.pane, tool_by_id(m.tool)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ChooseMemberTool>) {
+          view.picker_queries.erase({m.window, m.pane});
+          return {msg::PaneOpenBuilt{m.window, m.pane, std::move(m.member_tool)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::Pane>) {
+          return {msg::Pane{m.window, m.pane, std::move(m.message)}};
+        } else {
+          static_assert(!sizeof(M), "every shell message maps onto the application's");
+        }
+      },
+      message);
+}
+
+}  // namespace kova

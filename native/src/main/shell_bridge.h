@@ -1,0 +1,37 @@
+#pragma once
+// Between the application state and the shell screens: the `ShellState` the
+// views read, built from `App` for each frame, and the application messages
+// each shell message stands for. Main thread.
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "native/src/main/app.h"
+#include "native/src/shell/shell_msg.h"
+#include "native/src/shell/shell_state.h"
+
+namespace kova {
+
+// What only the screens keep: the open group list of each window and the
+// typed query of each pane's tool picker. Changes nothing in `App`.
+struct ShellViewState {
+  std::optional<std::pair<ShellWindowId, std::string>> group_list;
+  std::map<std::pair<ShellWindowId, ShellPaneId>, std::string> picker_queries;
+  FrameRing frames;
+};
+
+// The screens' view of `app`. Borrows `app` (panes' UI state, the response
+// cache) and `view` (frame ring): both must outlive the result.
+ShellState shell_state_of(const App& app, ShellViewState& view);
+
+// A window's split tree as the screens lay it out; splits are numbered in
+// pre-order from 0, the numbering the handler's resize message uses.
+DeskPaneNode desk_node_of(const PaneNode& node);
+
+// The application messages a shell message stands for, in order; messages
+// that only change what the screens keep are applied to `view` instead.
+std::vector<Message> messages_of(ShellMsg message, ShellViewState& view);
+
+}  // namespace kova

@@ -1,0 +1,134 @@
+#include "native/src/main/shell_bridge.h"
+
+#include <gtest/gtest.h>
+
+#include "native/src/client/session_messages.h"
+#include "native/src/main/app_update.h"
+
+namespace kova {
+namespace {
+
+PaneNode leaf(PaneId id) { return PaneNode{id, Axis::horizontal, 0.5f, {}}; }
+PaneNode split(Axis axis, float ratio, PaneNode a, PaneNode b) {
+  PaneNode n{0, axis, ratio, {}};
+  n.parts.push_back(std::move(a));
+  n.parts.push_back(std::move(b));
+  return n;
+}
+
+// The screens number splits the way the handler's resize message finds them:
+// pre-order from 0, so a resize of a nested split reaches that split.
+TEST(ShellBridge, SplitHandlesFollowTheHandlersNumbering) {
+  App app;
+  DeskWindow& w = app.windows[3];
+  w.layout.root = split(Axis::horizontal, 0.58f, split(Axis::vertical, 0.5f, leaf(1), leaf(2)),
+                        split(Axis::vertical, 0.34f, leaf(3), leaf(4)));
+  for (PaneId p = 1; p <= 4; ++p) w.panes[p];
+  ShellViewState view;
+  const ShellState s = shell_state_of(app, view);
+  const DeskPaneNode& root = s.windows.at(3).layout;
+  EXPECT_EQ(root.split, 0u);
+  EXPECT_EQ(root.axis, DeskPaneNode::Axis::horizontal);
+  EXPECT_EQ(root.parts[0].split, 1u);
+  EXPECT_EQ(root.parts[0].axis, DeskPaneNode::Axis::vertical);
+  EXPECT_EQ(root.parts[1].split, 2u);
+  EXPECT_EQ(root.parts[1].parts[1].pane, 4u);
+
+  for (Message m : messages_of(shell_msg::SplitResized{3, 2, 0.7f}, view)) app_update(app, std::move(m));
+  EXPECT_FLOAT_EQ(w.layout.root.parts[1].ratio, 0.7f);
+  EXPECT_FLOAT_EQ(w.layout.root.parts[0].ratio, 0.5f);
+}
+
+TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
+  App app;
+  app.saved.lang = "ar";
+  app.access_token = "tok";
+  app.signin_email = "m@kova.io";
+  app.signin_status = "Wrong password.";
+  app.windows[1].panes[7].symbol = "SPX";
+  app.focused_pane[1] = 7;
+  ShellViewState view;
+  view.picker_queries[{1, 7}] = "gam";
+  const ShellState s = shell_state_of(app, view);
+  EXPECT_TRUE(s.arabic());
+  EXPECT_TRUE(s.signed_in);
+  EXPECT_FALSE(s.notice_accepted);
+  EXPECT_EQ(s.typed_email, "m@kova.io");
+  EXPECT_EQ(s.signin_error, "Wrong password.");
+  EXPECT_EQ(s.cache, &app.response_cache);
+  const ShellPane& p = s.windows.at(1).panes.at(7);
+  EXPECT_EQ(p.symbol, "SPX");
+  EXPECT_EQ(p.picker_query, "gam");
+  EXPECT_EQ(p.ui, &app.windows[1].panes[7].ui);
+  EXPECT_EQ(s.windows.at(1).focused, 7u);
+}
+
+// Each screen message reaches the handler as its own kind; the group list and
+// the picker query stay with the screens.
+TEST(ShellBridge, MessagesMapOntoTheHandlersKinds) {
+  ShellViewState view;
+  auto kind_of = [&](ShellMsg m) {
+    std::vector<Message> out = messages_of(std::move(m), view);
+    return out.size() == 1 ? out[0].index() : std::variant_npos;
+  };
+  EXPECT_EQ(kind_of(shell_msg::SignIn{}), Message(msg::SignInSubmit{}).index());
+  EXPECT_EQ(kind_of(shell_msg::EmailEdited{"a"}), Message(msg::EmailChanged{}).index());
+  EXPECT_EQ(kind_of(shell_msg::PasswordEdited{"b"}), Message(msg::PasswordChanged{}).index());
+  EXPECT_EQ(kind_of(shell_msg::AcceptNotice{}), Message(msg::NoticeAccept{}).index());
+  EXPECT_EQ(kind_of(shell_msg::DeclineNotice{}), Message(msg::NoticeDecline{}).index());
+  EXPECT_EQ(kind_of(shell_msg::SwitchLanguage{}), Message(msg::LanguageToggle{}).index());
+  EXPECT_EQ(kind_of(shell_msg::OpenTool{"data-links", 1}), Message(msg::ShowTool{}).index());
+  EXPECT_EQ(kind_of(shell_msg::PaneClicked{1, 2}), Message(msg::PaneFocus{}).index());
+  EXPECT_EQ(kind_of(shell_msg::ChooseTool{"news-feed", 1, 2}), Message(msg::PaneTool{}).index());
+  EXPECT_EQ(kind_of(shell_msg::Pane{1, 2, PaneMsg{PaneMsg::SetParam{"k", "v"}}}),
+            Message(msg::Pane{}).index());
+
+  EXPECT_TRUE(messages_of(shell_msg::ToggleGroupList{"GEX", 4}, view).empty());
+  ASSERT_TRUE(view.group_list);
+  EXPECT_EQ(*view.group_list, (std::pair<ShellWindowId, std::string>{4, "GEX"}));
+  EXPECT_EQ(kind_of(shell_msg::OpenToolFromList{"net-drift", 4}), Message(msg::ShowTool{}).index());
+  EXPECT_FALSE(view.group_list) << "opening a tool from the list closes it";
+
+  EXPECT_TRUE(messages_of(shell_msg::PickerQuery{1, 2, "flow"}, view).empty());
+  EXPECT_EQ((view.picker_queries[{1, 2}]), "flow");
+  (void)messages_of(shell_msg::ChooseTool{"options-flow", 1, 2}, view);
+  EXPECT_FALSE(view.picker_queries.contains({1, 2})) << "a chosen tool clears the query";
+}
+
+TEST(ShellBridge, ChosenToolReplacesThePicker) {
+  App app;
+  app.windows[1].panes[2].symbol = "SPX";
+  ShellViewState view;
+  for (Message m : messages_of(shell_msg::ChooseTool{"gamma-levels", 1, 2}, view))
+    app_update(app, std::move(m));
+  const PaneState& p = app.windows[1].panes[2];
+  ASSERT_TRUE(p.tool);
+  EXPECT_EQ(p.tool->id(), "gamma-levels");
+  EXPECT_EQ(p.symbol, "SPX");
+}
+
+// A pane's write: refused without a claim on the path or a member, sent
+// otherwise; a refused token asks for a renewal and says nothing was sent.
+TEST(PaneWrites, RefusedUnclaimedAndRenewedOnARefusedToken) {
+  App app;
+  app.windows[1].panes[2].tool = tool_by_id("gamma-levels");
+  Task t = app_update(app, msg::Pane{1, 2, PaneMsg{PaneMsg::Write{"save", "/api/levels", "{}"}}});
+  EXPECT_TRUE(t.items.empty());
+  const WriteState* state = app.windows[1].panes[2].ui.write("save");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(std::get<std::string>(*state), kActionNotAvailable);
+
+  app.access_token = "a.b.c";
+  app.refresh_token = "r";
+  app.member_email = "m@kova.io";
+  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, std::string("401")});
+  state = app.windows[1].panes[2].ui.write("save");
+  ASSERT_TRUE(state);
+  EXPECT_EQ(std::get<std::string>(*state), kWriteNeedsRenewal);
+
+  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, std::string("Rejected.")});
+  EXPECT_EQ(std::get<std::string>(*app.windows[1].panes[2].ui.write("save")), "Rejected.");
+}
+
+}  // namespace
+}  // namespace kova

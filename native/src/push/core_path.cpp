@@ -1,0 +1,108 @@
+#include "native/src/push/core_path.h"
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+#include "core/base/hash.h"
+#include "core/ticker/canonical_ticker.h"
+#include "native/src/push/push_store.h"
+
+namespace kova {
+namespace core_path_detail {
+
+std::mutex& sources_mutex() {
+  static std::mutex m;
+  return m;
+}
+LocalRevisionSources& sources() {
+  static LocalRevisionSources s;
+  return s;
+}
+
+LocalRevisionSources copy_sources() {
+  std::lock_guard lock(sources_mutex());
+  return sources();
+}
+
+int64_t wall_secs(const LocalRevisionSources& s) {
+  if (s.now_secs) return s.now_secs();
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+uint64_t hash_numbers(uint64_t a, uint64_t b) {
+  char buf[16];
+  std::memcpy(buf, &a, 8);
+  std::memcpy(buf + 8, &b, 8);
+  return siphash13(std::string_view(buf, 16), 0, 0);
+}
+
+}  // namespace core_path_detail
+
+LocalRequest parse_core_path(std::string_view path) {
+  LocalRequest out;
+  if (path.size() > 4 && path.starts_with("core:")) path.remove_prefix(5);
+  const size_t q = path.find('?');
+  out.kind = path.substr(0, q);
+  if (q == std::string_view::npos) return out;
+  std::string_view query = path.substr(q + 1);
+  while (true) {
+    const size_t amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    const size_t eq = piece.find('=');
+    if (eq != std::string_view::npos) out.args[piece.substr(0, eq)] = piece.substr(eq + 1);
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  return out;
+}
+
+std::optional<int> by_contract_order(std::string_view text) {
+  static constexpr std::string_view names[] = {"premium",        "contracts",    "prints",
+                                               "bought_premium", "sold_premium", "net_premium",
+                                               "largest_print"};
+  for (int i = 0; i < 7; ++i)
+    if (names[i] == text) return i;
+  return std::nullopt;
+}
+
+void set_local_revision_sources(LocalRevisionSources sources) {
+  std::lock_guard lock(core_path_detail::sources_mutex());
+  core_path_detail::sources() = std::move(sources);
+}
+
+uint64_t local_request_revision(std::string_view path) {
+  const LocalRequest req = parse_core_path(path);
+  const LocalRevisionSources s = core_path_detail::copy_sources();
+  auto tape = [&]() -> std::optional<uint64_t> {
+    return s.tape_revision ? s.tape_revision() : std::nullopt;
+  };
+  if (req.kind == "edge_scan") {
+    return tape().value_or(0) * 1'000'003ull ^ push_doc_version("push:/edge/inputs");
+  }
+  if (req.kind == "tquotes") {
+    return static_cast<uint64_t>(core_path_detail::wall_secs(s)) +
+           31 * (s.quote_updates ? s.quote_updates() : 0);
+  }
+  if (req.kind == "greeks") {
+    auto it = req.args.find("symbol");
+    const std::string symbol =
+        canonical_ticker(it == req.args.end() ? std::string_view() : it->second);
+    if (s.chain_numbers) {
+      if (auto n = s.chain_numbers(symbol))
+        return core_path_detail::hash_numbers(n->second, n->first);
+    }
+    const auto now = static_cast<uint64_t>(core_path_detail::wall_secs(s));
+    return core_path_detail::hash_numbers(now, 0);
+  }
+  const std::optional<uint64_t> t = tape();
+  if (!t) return 0;
+  auto it = req.args.find("symbol");
+  if (it == req.args.end() || req.kind == "status") return *t;
+  if (!s.ticker_revision) return 0;
+  return s.ticker_revision(it->second).value_or(0);
+}
+
+}  // namespace kova

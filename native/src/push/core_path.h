@@ -1,0 +1,49 @@
+#pragma once
+// Device request paths ("core:<kind>?<arguments>") and the cheap revision
+// stamp of the data each depends on, so device answers are computed again
+// only when that data moved.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace kova {
+
+struct LocalRequest {
+  std::string_view kind;
+  std::unordered_map<std::string_view, std::string_view> args;  // not percent-decoded
+};
+
+// Pure; the result borrows `path`. "core:" is dropped when the path is longer
+// than 4 characters; pieces without "=" are ignored; a later key wins.
+LocalRequest parse_core_path(std::string_view path);
+
+// "premium" 0, "contracts" 1, "prints" 2, "bought_premium" 3, "sold_premium" 4,
+// "net_premium" 5, "largest_print" 6; anything else none.
+std::optional<int> by_contract_order(std::string_view text);
+
+// Where the stamps read their counters; installed by the tape and the live
+// stream at start. A missing hook reads as "not running" / nothing.
+struct LocalRevisionSources {
+  // The revision counter of the running tape (the replay tape while a
+  // recorded session plays); none when no tape runs.
+  std::function<std::optional<uint64_t>()> tape_revision;
+  // The revision counter of one ticker of that tape; none when it holds none.
+  std::function<std::optional<uint64_t>(std::string_view symbol)> ticker_revision;
+  // Quote updates the live stream has stored.
+  std::function<uint64_t()> quote_updates;
+  // The two numbers the chain store keeps for a canonical ticker, in the
+  // store's order; none without an entry.
+  std::function<std::optional<std::pair<uint64_t, uint64_t>>(std::string_view symbol)>
+      chain_numbers;
+  // Wall clock in whole seconds since 1970.
+  std::function<int64_t()> now_secs;
+};
+void set_local_revision_sources(LocalRevisionSources sources);
+
+uint64_t local_request_revision(std::string_view path);
+
+}  // namespace kova

@@ -1,0 +1,228 @@
+#include <algorithm>
+#include <cmath>
+
+#include "native/src/shell/group_labels.h"
+#include "native/src/shell/shell_styles.h"
+#include "native/src/shell/shell_view.h"
+#include "toolkit/panes/pane_grid.h"
+#include "native/src/shell/text_widgets.h"
+#include "toolkit/controls/scrollable.h"
+#include "toolkit/widget/space.h"
+
+namespace kova {
+
+namespace desk_body_detail {
+
+using Msg = ShellMsg;
+
+void place(const DeskPaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
+  if (n.is_leaf() || n.parts.size() != 2) {
+    out.push_back({n.pane, r});
+    return;
+  }
+  const float ratio = std::clamp(n.ratio, 0.0f, 1.0f);
+  if (n.axis == DeskPaneNode::Axis::vertical) {
+    const float first = std::max(std::round(r.width * ratio - spacing / 2), 0.0f);
+    const float second = std::max(r.width - first - spacing, 0.0f);
+    place(n.parts[0], {r.x, r.y, first, r.height}, spacing, out);
+    place(n.parts[1], {r.x + first + spacing, r.y, second, r.height}, spacing, out);
+  } else {
+    const float first = std::max(std::round(r.height * ratio - spacing / 2), 0.0f);
+    const float second = std::max(r.height - first - spacing, 0.0f);
+    place(n.parts[0], {r.x, r.y, r.width, first}, spacing, out);
+    place(n.parts[1], {r.x, r.y + first + spacing, r.width, second}, spacing, out);
+  }
+}
+
+// The split tree as the pane grid lays it out: "vertical" splits put their
+// parts side by side, as the grid's vertical axis does.
+std::unique_ptr<ui::PaneNode> grid_node(const DeskPaneNode& n) {
+  if (n.is_leaf() || n.parts.size() != 2) return ui::PaneNode::leaf(ui::PaneId{n.pane});
+  const ui::SplitAxis axis =
+      n.axis == DeskPaneNode::Axis::vertical ? ui::SplitAxis::Vertical : ui::SplitAxis::Horizontal;
+  return ui::PaneNode::split(ui::SplitId{n.split}, axis, n.ratio, grid_node(n.parts[0]),
+                             grid_node(n.parts[1]));
+}
+std::shared_ptr<const ui::PaneNode> grid_tree(const DeskPaneNode& layout) {
+  return std::shared_ptr<const ui::PaneNode>(grid_node(layout));
+}
+
+ShellElement icon_glyph(uint32_t cp, float size) {
+  return ui::Text<Msg>(code_point_utf8(cp))
+      .font(face(kFaceIcons))
+      .size(size)
+      .wrapping(ui::Wrapping::None);
+}
+
+ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& w, bool ar) {
+  const auto selected = selected_group(s, window, w);
+  const bool list_open_here = s.group_list && s.group_list->first == window;
+  const ui::TooltipPosition side = ar ? ui::TooltipPosition::Left : ui::TooltipPosition::Right;
+  ui::Column<Msg> col;
+  col.spacing(4).padding(ui::Padding(8, 0)).align(ui::Alignment::Center).height(ui::Length::fill());
+  for (std::string_view g : tool_groups()) {
+    std::optional<std::string> target(g);
+    if (list_open_here && s.group_list->second == g)
+      target.reset();  // pressing the open group closes it
+    col.push(tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(group_icon(g), 18),
+                                                    Msg{shell_msg::ToggleGroupList{target, window}},
+                                                    selected && *selected == g, 36, 36),
+                                  group_label(g, ar), side));
+  }
+  col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
+  col.push(tooltip_wrapper<Msg>(
+      sized_button<Msg>(icon_glyph(0xE42B, 17), Msg{shell_msg::NewWindow{}}, false, 36, 36),
+      ar ? "نافذة جديدة" : "New window", side));
+  col.push(tooltip_wrapper<Msg>(
+      sized_button<Msg>(icon_glyph(0xE108, 17), Msg{shell_msg::OpenTool{"data-links", window}},
+                        false, 36, 36),
+      ar ? "روابط البيانات" : "Data links", side));
+  col.push(
+      tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(0xE158, 17),
+                                             Msg{shell_msg::OpenDeskMenu{window}}, false, 36, 36),
+                           ar ? "الحساب والمكاتب" : "Account and desks", side));
+
+  std::vector<ShellElement> pair;
+  pair.push_back(ui::Container<Msg>(std::move(col))
+                     .width(ui::Length::fixed(51))
+                     .height(ui::Length::fill())
+                     .style([](const ui::Theme&) {
+                       ui::ContainerStyle st;
+                       st.background = ui::Background{shell_colors::kCard};
+                       st.text_color = shell_colors::kLight;
+                       return st;
+                     }));
+  pair.push_back(vertical_rule<Msg>());
+  return row_in_reading_order<Msg>(std::move(pair), ar).height(ui::Length::fill());
+}
+
+ShellElement group_list(std::string_view group, ShellWindowId window, bool ar) {
+  ui::Column<Msg> col;
+  col.spacing(2).padding(ui::Padding(8)).width(ui::Length::fill());
+  col.push(ui::Container<Msg>(
+               text_label_str<Msg>(group_label(group, ar)).size(10).color(shell_colors::kMuted))
+               .padding(ui::Padding(4, 6)));
+  for (const ToolRef& t : TOOLS) {
+    if (t->group() != group) continue;
+    auto body = ui::Column<Msg>()
+                    .spacing(2)
+                    .width(ui::Length::fill())
+                    .push(bidi_text<Msg>(t->title(ar)).size(13).color(shell_colors::kLight))
+                    .push(bidi_text<Msg>(t->description(ar)).size(11).color(shell_colors::kMuted));
+    col.push(ui::Button<Msg>(std::move(body))
+                 .width(ui::Length::fill())
+                 .padding(ui::Padding(6, 8))
+                 .on_press(Msg{shell_msg::OpenToolFromList{std::string(t.id()), window}})
+                 .style(list_entry_style));
+  }
+  return ui::Container<Msg>(ui::Scrollable<Msg>(std::move(col))
+                                .width(ui::Length::fill())
+                                .height(ui::Length::fill()))
+      .width(ui::Length::fixed(kGroupListWidth))
+      .height(ui::Length::fill())
+      .clip(true)
+      .style(fill_style(shell_colors::kCard, shell_colors::kRule, 0));
+}
+
+}  // namespace desk_body_detail
+
+ui::Size pane_area_size(const ShellState& s, ShellWindowId window, const ShellWindow& w) {
+  const bool list_here = s.group_list && s.group_list->first == window;
+  return {std::max(w.width - kRailWidth - (list_here ? kGroupListWidth : 0.0f), 120.0f),
+          std::max(w.height - kTopBarHeight - kStatusBarHeight, 120.0f)};
+}
+
+std::vector<PaneRegion> pane_regions(const DeskPaneNode& layout, ui::Rectangle area,
+                                     float spacing) {
+  std::vector<PaneRegion> out;
+  desk_body_detail::place(layout, area, spacing, out);
+  return out;
+}
+
+std::vector<std::string_view> tool_groups() {
+  std::vector<std::string_view> groups;
+  for (const ToolRef& t : TOOLS) {
+    const std::string_view g = t->group();
+    if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
+  }
+  return groups;
+}
+
+std::optional<std::string_view> selected_group(const ShellState& s, ShellWindowId window,
+                                               const ShellWindow& w) {
+  if (s.group_list && s.group_list->first == window) return std::string_view(s.group_list->second);
+  if (!w.focused) return std::nullopt;
+  auto it = w.panes.find(*w.focused);
+  if (it == w.panes.end() || !it->second.tool) return std::nullopt;
+  return (*it->second.tool)->group();
+}
+
+ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWindow& w) {
+  namespace d = desk_body_detail;
+  using Msg = ShellMsg;
+  const bool ar = s.arabic();
+  const ui::Size area = pane_area_size(s, window, w);
+  const ui::Theme& theme = ui::current_theme();
+
+  // Pane widths: the layout's rectangles with 1 px between neighbours, or
+  // the whole area for a maximised pane.
+  const bool maximised = w.maximised && w.panes.count(*w.maximised) != 0;
+  PaneBodyCtx ctx;
+  ctx.state = &s;
+  ctx.window = window;
+  ctx.arabic = ar;
+  ctx.several_panes = w.panes.size() > 1;
+  if (maximised) {
+    ctx.widths[*w.maximised] = area.width;
+    ctx.heights[*w.maximised] = area.height;
+  } else {
+    for (const PaneRegion& r : pane_regions(w.layout, {0, 0, area.width, area.height}, 1)) {
+      ctx.widths[r.pane] = r.rect.width;
+      ctx.heights[r.pane] = r.rect.height;
+    }
+  }
+
+  // The grid itself, laid out with the theme's pane spacing inside the
+  // container's padding.
+  const bool inset = theme.rounded_chrome;
+  const float gap = theme.spacing;
+  const float pad = inset ? gap : 0;
+  const ui::Rectangle grid_area{0, 0, std::max(area.width - 2 * pad, 0.0f),
+                                std::max(area.height - 2 * pad, 0.0f)};
+  auto clicked = [window](ui::PaneId id) { return Msg{shell_msg::PaneClicked{window, id.value}}; };
+  auto resized = [window](ui::ResizeEvent e) {
+    return Msg{shell_msg::SplitResized{window, e.split.value, e.ratio}};
+  };
+  std::optional<ui::PaneGrid<Msg>> panes;
+  if (maximised) {
+    const ShellPaneId id = *w.maximised;
+    panes.emplace(ui::PaneGrid<Msg>::maximized(
+        ui::PaneId{id}, ui::PaneContent<Msg>(pane_body(ctx, id, w.panes.at(id), true))));
+  } else {
+    std::vector<std::pair<ui::PaneId, ui::PaneContent<Msg>>> contents;
+    for (const PaneRegion& r : pane_regions(w.layout, grid_area, gap)) {
+      auto it = w.panes.find(r.pane);
+      if (it == w.panes.end()) continue;
+      contents.emplace_back(ui::PaneId{r.pane},
+                            ui::PaneContent<Msg>(pane_body(ctx, r.pane, it->second, false)));
+    }
+    panes.emplace(std::move(contents), d::grid_tree(w.layout));
+  }
+  panes->spacing(gap).on_click(clicked).on_resize(6, resized);
+  auto grid = ui::Container<Msg>(std::move(*panes))
+                  .width(ui::Length::fill())
+                  .height(ui::Length::fill())
+                  .padding(ui::Padding(pad))
+                  .clip(true)
+                  .style(fill_style(inset ? shell_colors::kBackdrop : shell_colors::kRule));
+
+  std::vector<ShellElement> row;
+  row.push_back(d::rail(s, window, w, ar));
+  if (s.group_list && s.group_list->first == window)
+    row.push_back(d::group_list(s.group_list->second, window, ar));
+  row.push_back(std::move(grid));
+  if (ar) std::swap(row.front(), row.back());
+  return ui::Row<Msg>(std::move(row)).width(ui::Length::fill()).height(ui::Length::fill());
+}
+
+}  // namespace kova

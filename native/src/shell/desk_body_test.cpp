@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "native/src/shell/shell_test_support.h"
+#include "native/src/shell/text_widgets.h"
+#include "toolkit/widget/space.h"
+
+namespace kova {
+namespace {
+
+using shell_testing::desk_state;
+
+// Drives a window's view like the window loop: lays it out, then feeds a
+// click at `at` and collects the messages.
+std::vector<ShellMsg> click(const ShellState& s, ShellWindowId window, ui::Point at) {
+  ui::theme_for_look(ui::Look{});
+  const ShellWindow& w = s.windows.at(window);
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui({w.width, w.height});
+  ui.rebuild(app_view(s, window), r);
+  ui::MemoryClipboard clip;
+  std::vector<ShellMsg> out;
+  const ui::Event events[] = {ui::event::CursorMoved{at},
+                              ui::event::ButtonPressed{ui::MouseButton::Left},
+                              ui::event::ButtonReleased{ui::MouseButton::Left}};
+  ui.update(events, ui::Cursor::unavailable(), r, clip, out);
+  return out;
+}
+
+template <class T>
+const T* find_msg(const std::vector<ShellMsg>& msgs) {
+  for (const ShellMsg& m : msgs)
+    if (auto* t = std::get_if<T>(&m)) return t;
+  return nullptr;
+}
+
+TEST(DeskBody, PaneAreaSizeHasAFloorAndOnlyTheListsWindowShrinks) {
+  ShellState s = desk_state(false);
+  s.windows[2] = s.windows[1];
+  s.windows[3].width = 150;
+  s.windows[3].height = 150;
+  EXPECT_EQ(pane_area_size(s, 1, s.windows[1]), (ui::Size{1308, 790}));
+  EXPECT_EQ(pane_area_size(s, 3, s.windows[3]), (ui::Size{120, 120}));
+  s.group_list = {1, "GEX"};
+  EXPECT_EQ(pane_area_size(s, 1, s.windows[1]), (ui::Size{1048, 790}));
+  EXPECT_EQ(pane_area_size(s, 2, s.windows[2]), (ui::Size{1308, 790}));
+}
+
+TEST(DeskBody, GroupsAndSelectedGroup) {
+  const std::vector<std::string_view> want{
+      "Protect",      "Crypto",    "Overview", "Flow",       "Quant",
+      "Tools",        "Workspace", "Charts",   "Volatility", "Market Structure",
+      "Edge Journey", "News",      "GEX",      "Legacy ZQF", "Trading"};
+  EXPECT_EQ(tool_groups(), want);
+
+  ShellState s = desk_state(false);
+  s.windows[2] = s.windows[1];
+  s.windows[2].focused = 3;  // market-climate
+  EXPECT_EQ(selected_group(s, 1, s.windows[1]), "GEX");
+  s.group_list = {1, "News"};
+  EXPECT_EQ(selected_group(s, 1, s.windows[1]), "News");
+  EXPECT_EQ(selected_group(s, 2, s.windows[2]), "Market Structure");
+  s.windows[2].focused = 99;
+  EXPECT_EQ(selected_group(s, 2, s.windows[2]), std::nullopt);
+  s.windows[2].focused = 4;
+  s.windows[2].panes[4].tool.reset();
+  EXPECT_EQ(selected_group(s, 2, s.windows[2]), std::nullopt);
+}
+
+TEST(DeskBody, RegionsTileTheAreaWithTheSpacing) {
+  const ShellWindow w = shell_testing::default_desk_window();
+  const auto regions = pane_regions(w.layout, {0, 0, 1308, 790}, 1);
+  ASSERT_EQ(regions.size(), 4u);
+  EXPECT_EQ(regions[0].rect.width + 1 + regions[2].rect.width, 1308);
+  EXPECT_EQ(regions[0].rect.height + 1 + regions[1].rect.height, 790);
+  EXPECT_EQ(regions[2].rect.x, regions[0].rect.width + 1);
+  EXPECT_EQ(regions[3].rect.y, regions[2].rect.height + 1);
+  // One leaf takes the whole area.
+  EXPECT_EQ(pane_regions(DeskPaneNode::leaf(5), {0, 0, 600, 400}, 1)[0].rect,
+            (ui::Rectangle{0, 0, 600, 400}));
+}
+
+TEST(DeskBody, RailButtonsSendTheirMessagesOnTheReadingStartSide) {
+  // The GEX button is the 13th of the rail: 44 (top bar) + 8 + 12 x 40 + 18.
+  const float gex_y = 44 + 8 + 12 * 40 + 18;
+  for (bool ar : {false, true}) {
+    SCOPED_TRACE(ar);
+    ShellState s = desk_state(ar);
+    const float x = ar ? 1360 - 26 : 26;
+    auto msgs = click(s, 1, {x, gex_y});
+    const auto* toggle = find_msg<shell_msg::ToggleGroupList>(msgs);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->group, "GEX");
+    EXPECT_EQ(toggle->window, 1u);
+    EXPECT_EQ(find_msg<shell_msg::ToggleGroupList>(click(s, 1, {ar ? 26.0f : 1334.0f, gex_y})),
+              nullptr)
+        << "the other edge holds panes, not the rail";
+
+    s.group_list = {1, "GEX"};  // pressing the open group's button closes the list
+    toggle = find_msg<shell_msg::ToggleGroupList>(msgs = click(s, 1, {x, gex_y}));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->group, std::nullopt);
+
+    // The three window buttons at the rail's foot: 860 - 26 (status bar) - 8 - 18.
+    const float foot = 860 - 26 - 8 - 18;
+    const auto* menu = find_msg<shell_msg::OpenDeskMenu>(click(s, 1, {x, foot}));
+    ASSERT_NE(menu, nullptr);
+    const auto* links = find_msg<shell_msg::OpenTool>(msgs = click(s, 1, {x, foot - 40}));
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->tool, "data-links");
+    EXPECT_NE(find_msg<shell_msg::NewWindow>(click(s, 1, {x, foot - 80})), nullptr);
+  }
+}
+
+TEST(DeskBody, GroupListEntriesAndPaneClicks) {
+  ShellState s = desk_state(false);
+  s.group_list = {1, "GEX"};
+  // First entry of the list: below the 8 px padding and the header.
+  auto msgs = click(s, 1, {52 + 100, 44 + 8 + 20 + 2 + 20});
+  const auto* open = find_msg<shell_msg::OpenToolFromList>(msgs);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open->tool, "realtime-gex");
+
+  // A click in the lower right pane focuses it.
+  msgs = click(s, 1, {1300, 700});
+  const auto* pane = find_msg<shell_msg::PaneClicked>(msgs);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->pane, 4u);
+}
+
+TEST(DeskBody, MaximisedPaneIsTheOnlyOneBuilt) {
+  struct Counter final : Tool {
+    mutable int views = 0;
+    mutable float width = 0;
+    std::string_view id() const override { return "counter"; }
+    std::string_view group() const override { return "Tools"; }
+    std::string_view title(bool) const override { return "Counter"; }
+    std::string_view description(bool) const override { return ""; }
+    std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
+    ToolElement view(const ViewCtx&) const override {
+      ++views;
+      width = current_pane_content_width();
+      return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
+    }
+  } counter;
+  ShellState s = desk_state(false);
+  for (auto& [id, p] : s.windows[1].panes) p.tool = ToolRef{&counter};
+  (void)app_view(s, 1);
+  EXPECT_EQ(counter.views, 4);
+  counter.views = 0;
+  s.windows[1].maximised = 2;
+  (void)app_view(s, 1);
+  EXPECT_EQ(counter.views, 1);
+  EXPECT_EQ(counter.width, 1308 - 16);
+}
+
+}  // namespace
+}  // namespace kova

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "native/src/shell/shell_test_support.h"
+#include "toolkit/controls/button.h"
+
+namespace kova {
+namespace {
+
+// Writes the screens to $KOVA_SHELL_SHOTS when it is set, for looking at them.
+void keep_shot(const ui::PixelBuffer& px, const std::string& name) {
+  if (const char* dir = std::getenv("KOVA_SHELL_SHOTS")) {
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(ui::write_png(std::filesystem::path(dir) / (name + ".png"), px));
+  }
+}
+
+TEST(ShellScreens, DrawInBothLanguages) {
+  for (bool ar : {false, true}) {
+    const std::string lang = ar ? "ar" : "en";
+    ShellState s = shell_testing::desk_state(ar);
+    s.signed_in = false;
+    s.typed_email = "member@example.com";
+    s.typed_password = "secret";
+    keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "signin-" + lang);
+    s.signed_in = true;
+    s.notice_accepted = false;
+    keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "notice-" + lang);
+    s.notice_accepted = true;
+    keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "desk-" + lang);
+    s.group_list = {1, "GEX"};
+    s.windows[1].panes[4].tool.reset();
+    s.windows[1].panes[4].picker_query = "  GEX ";
+    keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "desk-list-picker-" + lang);
+  }
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+struct Driver {
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui{{1360, 860}};
+  ui::MemoryClipboard clip;
+  explicit Driver(ShellElement view) {
+    ui::theme_for_look(ui::Look{});
+    ui.rebuild(std::move(view), r);
+  }
+  ui::Point centre_of(const std::string& id) {
+    ui::FindBounds find(id);
+    // The operation walks the laid-out tree the way focus and tests find widgets.
+    ui.operate(r, find);
+    EXPECT_TRUE(find.found()) << id;
+    const ui::Rectangle b = find.found().value_or(ui::Rectangle{});
+    return {b.x + b.width / 2, b.y + b.height / 2};
+  }
+  std::vector<ShellMsg> send(std::vector<ui::Event> events) {
+    std::vector<ShellMsg> out;
+    ui.update(events, ui::Cursor::unavailable(), r, clip, out);
+    return out;
+  }
+  std::vector<ShellMsg> click(ui::Point p) {
+    return send({ui::event::CursorMoved{p}, ui::event::ButtonPressed{ui::MouseButton::Left},
+                 ui::event::ButtonReleased{ui::MouseButton::Left}});
+  }
+  static ui::Event key(ui::NamedKey k, std::string text = {}) {
+    return ui::event::KeyPressed{ui::Key{k, {}}, {}, std::move(text), false};
+  }
+};
+
+ShellState signed_out(bool ar) {
+  ShellState s;
+  s.language = ar ? "ar" : "en";
+  s.windows[1] = ShellWindow{};
+  s.windows[1].width = 1360;
+  s.windows[1].height = 860;
+  s.typed_email = "a@b.co";
+  return s;
+}
+
+TEST(SignInScreen, FieldsSendEditsAndEnterSignsIn) {
+  Driver d(app_view(signed_out(false), 1));
+  auto msgs = d.click(d.centre_of("signin.email"));
+  msgs = d.send({Driver::key(ui::NamedKey::None, "m")});
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_EQ(std::get<shell_msg::EmailEdited>(msgs[0]).text, "a@b.com");
+  msgs = d.send({Driver::key(ui::NamedKey::Backspace)});
+  EXPECT_EQ(std::get<shell_msg::EmailEdited>(msgs[0]).text, "a@b.co");
+  msgs = d.send({Driver::key(ui::NamedKey::Enter)});
+  ASSERT_EQ(msgs.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<shell_msg::SignIn>(msgs[0]));
+
+  d.click(d.centre_of("signin.password"));
+  msgs = d.send({Driver::key(ui::NamedKey::None, "x"), Driver::key(ui::NamedKey::Enter)});
+  ASSERT_EQ(msgs.size(), 2u);
+  EXPECT_EQ(std::get<shell_msg::PasswordEdited>(msgs[0]).text, "x");
+  EXPECT_TRUE(std::holds_alternative<shell_msg::SignIn>(msgs[1]));
+}
+
+TEST(SignInScreen, ButtonIsInertWhileSigningIn) {
+  // The button sits under the two fields; find it from the password field.
+  for (bool signing : {false, true}) {
+    ShellState s = signed_out(false);
+    s.signing_in = signing;
+    Driver d(app_view(s, 1));
+    ui::Point p = d.centre_of("signin.password");
+    p.y += 25 + 18 + 22;  // half the field, the column gap, half the button
+    const auto msgs = d.click(p);
+    const bool sent = !msgs.empty() && std::holds_alternative<shell_msg::SignIn>(msgs.back());
+    EXPECT_EQ(sent, !signing);
+  }
+}
+
+TEST(SignInScreen, ArabicMirrorsTheCardToTheLeft) {
+  for (bool ar : {false, true}) {
+    Driver d(app_view(signed_out(ar), 1));
+    ui::FindBounds find("signin.email");
+    d.ui.operate(d.r, find);
+    ASSERT_TRUE(find.found());
+    // The card panel is 520 wide with 48 of padding: the field spans 48..472
+    // from the card's edge, on the right in English and the left in Arabic.
+    EXPECT_EQ(find.found()->x, ar ? 48 : 1360 - 520 + 48) << ar;
+    EXPECT_EQ(find.found()->width, 424);
+  }
+}
+
+TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {
+  FrameRing ring;
+  ShellState s = shell_testing::desk_state(false);
+  s.frame_ring = &ring;
+  const std::pair<std::string, bool> langs[] = {
+      {"ar", true}, {"AR", false}, {"ar-SA", false}, {"", false}, {"en", false}};
+  for (const auto& [lang, ar] : langs) {
+    s.language = lang;
+    (void)app_view(s, 1);
+    EXPECT_EQ(arabic_interface(), ar) << lang;
+  }
+  EXPECT_EQ(ring.size(), 5u);
+  s.language = "ar";
+  (void)app_view(
+      s, 42);  // no such window: an empty element, the ring untouched, the flag still stored
+  EXPECT_TRUE(arabic_interface());
+  EXPECT_EQ(ring.size(), 5u);
+  s.notice_accepted = false;
+  (void)app_view(s, 1);
+  EXPECT_EQ(ring.size(), 5u) << "the legal notice is not a desk frame";
+}
+
+TEST(MainView, FrameRingKeepsTheLastSecond) {
+  using std::chrono::milliseconds;
+  const auto t0 = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  FrameRing ring;
+  record_desk_frame(ring, t0);
+  record_desk_frame(ring, t0 + milliseconds(500));
+  EXPECT_EQ(ring.size(), 2u);
+  record_desk_frame(ring,
+                    t0 + milliseconds(1500));  // the first is now 1.5 s old; the second exactly 1 s
+  EXPECT_EQ(ring.size(), 2u);
+  record_desk_frame(ring, t0 + milliseconds(2700));
+  EXPECT_EQ(ring.size(), 1u);
+}
+
+}  // namespace
+}  // namespace kova

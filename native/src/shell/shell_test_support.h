@@ -1,0 +1,64 @@
+#pragma once
+// Fixtures of the shell tests and the view benchmark: the default desk, a
+// signed-out window, and drawing a view headless into pixels.
+#include <filesystem>
+
+#include "native/src/shell/shell_view.h"
+#include "toolkit/soft/png_file.h"
+#include "toolkit/soft/soft_renderer.h"
+#include "toolkit/soft/surface.h"
+#include "toolkit/theme/theme.h"
+#include "toolkit/widget/user_interface.h"
+
+namespace kova::shell_testing {
+
+// One window of 1360 x 860 holding gamma-levels (SPX), net-drift (SPX),
+// market-climate and news-feed in splits of 0.58, 0.5 and 0.34.
+inline ShellWindow default_desk_window() {
+  ShellWindow w;
+  w.width = 1360;
+  w.height = 860;
+  using A = DeskPaneNode::Axis;
+  w.layout = DeskPaneNode::split_of(
+      1, A::vertical, 0.58f,
+      DeskPaneNode::split_of(2, A::horizontal, 0.5f, DeskPaneNode::leaf(1), DeskPaneNode::leaf(2)),
+      DeskPaneNode::split_of(3, A::horizontal, 0.34f, DeskPaneNode::leaf(3),
+                             DeskPaneNode::leaf(4)));
+  const std::pair<const char*, const char*> panes[] = {
+      {"gamma-levels", "SPX"}, {"net-drift", "SPX"}, {"market-climate", ""}, {"news-feed", ""}};
+  ShellPaneId id = 1;
+  for (const auto& [tool, symbol] : panes) {
+    ShellPane p;
+    p.tool = tool_by_id(tool);
+    p.symbol = symbol;
+    w.panes[id++] = std::move(p);
+  }
+  w.focused = 1;
+  return w;
+}
+
+inline ShellState desk_state(bool arabic) {
+  ShellState s;
+  s.language = arabic ? "ar" : "en";
+  s.signed_in = true;
+  s.notice_accepted = true;
+  s.windows[1] = default_desk_window();
+  return s;
+}
+
+// Lays the view out in a window of `size` and draws it into pixels.
+inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size) {
+  ui::theme_for_look(ui::Look{});
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui(size);
+  ui.rebuild(std::move(view), r);
+  ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)},
+          ui::Cursor::unavailable());
+  ui::SoftRenderer soft;
+  ui::SoftSurface surface(int(size.width), int(size.height));
+  surface.present(soft, ui::Viewport{size, 1}, ui::Color::rgb8(19, 23, 34),
+                  r.layers().active_layers());
+  return surface.buffer();
+}
+
+}  // namespace kova::shell_testing

@@ -1,0 +1,245 @@
+#include "native/src/shell/group_labels.h"
+#include "native/src/shell/shell_styles.h"
+#include "native/src/shell/shell_view.h"
+#include "native/src/shell/text_widgets.h"
+#include "toolkit/input/text_input.h"
+#include "toolkit/widget/space.h"
+
+namespace kova {
+
+namespace signin_screen_detail {
+
+constexpr ui::Color kScreenBg = ui::Color::rgb8(19, 23, 34);
+constexpr ui::Color kPanel = ui::Color::rgb8(22, 26, 37);
+constexpr ui::Color kNoticeBox = ui::Color::rgb8(30, 34, 45);
+constexpr ui::Color kBorder = ui::Color::rgb8(42, 46, 57);
+constexpr ui::Color kBody = ui::Color::rgb8(209, 212, 220);
+constexpr ui::Color kMutedText = ui::Color::rgb8(149, 152, 161);
+constexpr ui::Color kWarning = ui::Color::rgb8(255, 138, 133);
+constexpr ui::Color kHeadline = ui::Color::rgb8(255, 255, 255);
+constexpr ui::Color kSignInBlue = ui::Color::rgb8(66, 165, 245);
+
+using Msg = ShellMsg;
+
+std::string_view pick(bool ar, std::string_view en, std::string_view arabic) {
+  return ar ? arabic : en;
+}
+
+ui::Font display_face(bool ar) { return face(ar ? "Kova Display Arabic" : "Kova Display"); }
+
+ui::Text<Msg> display_text(bool ar, std::string_view text, float size, ui::Color color) {
+  return ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(text) : std::string(text))
+      .font(display_face(ar))
+      .size(size)
+      .color(color)
+      .shaping(ui::Shaping::Advanced)
+      .align_x(ar ? ui::Horizontal::Right : ui::Horizontal::Left);
+}
+
+ui::Alignment reading_start(bool ar) { return ar ? ui::Alignment::End : ui::Alignment::Start; }
+
+ShellElement stat_tile(std::string_view value, std::string_view caption) {
+  return ui::Column<Msg>()
+      .spacing(4)
+      .push(ui::Text<Msg>(std::string(value))
+                .font(face(kFaceFigures))
+                .size(28)
+                .color(kBody)
+                .shaping(ui::Shaping::Advanced)
+                .wrapping(ui::Wrapping::None))
+      .push(bidi_text<Msg>(caption).size(12).color(kMutedText));
+}
+
+ShellElement hero(bool ar) {
+  std::vector<ShellElement> tiles;
+  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة")));
+  tiles.push_back(
+      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك")));
+  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية")));
+
+  ui::Column<Msg> col;
+  col.spacing(36)
+      .padding(ui::Padding(64, 72))
+      .align(reading_start(ar))
+      .width(ui::Length::fill())
+      .height(ui::Length::fill());
+  col.push(display_text(ar, pick(ar, "Kova Terminal", "منصة KOVA"), 18, kBody));
+  col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
+  col.push(display_text(ar,
+                        pick(ar, "The whole options tape, live, on your desk.",
+                             "شريط الخيارات كاملاً، مباشرةً، على مكتبك."),
+                        54, kHeadline)
+               .width(ui::Length::fill()));
+  col.push(row_in_reading_order<Msg>(std::move(tiles), ar).spacing(40));
+  col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
+  col.push(bidi_text<Msg>(pick(ar, "Market data for learning and analysis. Not advice.",
+                               "بيانات سوق للتعلّم والتحليل، وليست نصيحة."))
+               .size(12)
+               .color(kMutedText));
+  return col;
+}
+
+// A label over a text input whose Enter sends sign in.
+ShellElement labelled_input(std::string_view label, const std::string& value, bool masked,
+                            std::function<Msg(std::string)> on_edit) {
+  auto input = ui::TextInput<Msg>("", value)
+                   .id(masked ? "signin.password" : "signin.email")
+                   .secure(masked)
+                   .size(14)
+                   .line_height(ui::LineHeight::relative(1.3f))
+                   .padding(ui::Padding(12, 14))
+                   .on_change(std::move(on_edit))
+                   .on_submit(Msg{shell_msg::SignIn{}});
+  return ui::Column<Msg>()
+      .spacing(6)
+      .width(ui::Length::fill())
+      .push(bidi_text<Msg>(label).size(12).color(kMutedText))
+      .push(std::move(input));
+}
+
+ShellElement card(const ShellState& s, bool ar) {
+  ui::Column<Msg> col;
+  col.spacing(18).max_width(424).width(ui::Length::fill()).align(reading_start(ar));
+  col.push(display_text(ar, pick(ar, "Sign in", "تسجيل الدخول"), 26, kHeadline));
+  col.push(
+      bidi_text<Msg>(pick(ar, "Your Quellmark account: the same email and password as the website.",
+                          "حسابك في Quellmark: نفس البريد وكلمة المرور في الموقع."))
+          .size(12)
+          .color(kMutedText));
+  col.push(labelled_input(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
+                          [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }));
+  col.push(
+      labelled_input(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
+                     [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }));
+
+  const std::string_view label = s.signing_in ? pick(ar, "Signing in…", "جارٍ تسجيل الدخول…")
+                                              : pick(ar, "Sign in", "تسجيل الدخول");
+  auto label_text = ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(label) : std::string(label))
+                        .font(ar ? face(kFaceArabic) : face(kFaceLatin, ui::Weight::Semibold))
+                        .size(14)
+                        .shaping(ui::Shaping::Advanced)
+                        .width(ui::Length::fill())
+                        .align_x(ui::Horizontal::Center);
+  col.push(ui::Button<Msg>(std::move(label_text))
+               .width(ui::Length::fill())
+               .padding(ui::Padding(13))
+               .on_press_maybe(s.signing_in ? std::nullopt
+                                            : std::optional<Msg>(Msg{shell_msg::SignIn{}}))
+               .style([](const ui::Theme& t, ui::ButtonStatus st) {
+                 ui::ButtonStyle b;
+                 b.background = ui::Background{
+                     st == ui::ButtonStatus::Hovered ? kSignInBlue.with_alpha(0.85f) : kSignInBlue};
+                 b.text_color = t.on_accent;
+                 b.border.radius = t.radius_small;
+                 return b;
+               }));
+  col.push(bidi_text<Msg>(s.signin_error).size(13).color(kWarning));
+
+  std::vector<ShellElement> link_row;
+  link_row.push_back(ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink()));
+  link_row.push_back(
+      ui::Button<Msg>(bidi_text<Msg>(ar ? "English" : "العربية").size(12).color(kMutedText))
+          .padding(ui::Padding(0))
+          .on_press(Msg{shell_msg::SwitchLanguage{}})
+          .style([](const ui::Theme&, ui::ButtonStatus) {
+            ui::ButtonStyle b;
+            b.text_color = kMutedText;
+            return b;
+          }));
+  col.push(row_in_reading_order<Msg>(std::move(link_row), ar).width(ui::Length::fill()));
+
+  return ui::Container<Msg>(std::move(col))
+      .width(ui::Length::fixed(520))
+      .height(ui::Length::fill())
+      .padding(ui::Padding(48))
+      .center()
+      .style(fill_style(kPanel));
+}
+
+ShellElement notice_box(std::string_view text, ui::Color color) {
+  return ui::Container<Msg>(bidi_text<Msg>(text).size(13).color(color).width(ui::Length::fill()))
+      .width(ui::Length::fill())
+      .padding(ui::Padding(12))
+      .style([](const ui::Theme& t) {
+        ui::ContainerStyle s;
+        s.background = ui::Background{kNoticeBox};
+        s.border = ui::Border{kBorder, 1, t.radius_small};
+        return s;
+      });
+}
+
+ShellElement notice_button(std::string_view label, Msg msg, bool primary) {
+  auto text =
+      bidi_text<Msg>(label).size(14).width(ui::Length::fill()).align_x(ui::Horizontal::Center);
+  return ui::Button<Msg>(std::move(text))
+      .width(ui::Length::fill())
+      .padding(ui::Padding(9))
+      .on_press(std::move(msg))
+      .style(primary ? ui::ButtonClass(ui::primary_button_style)
+                     : ui::ButtonClass(ui::secondary_button_style));
+}
+
+}  // namespace signin_screen_detail
+
+ShellElement signin_screen(const ShellState& s) {
+  namespace d = signin_screen_detail;
+  const bool ar = s.arabic();
+  std::vector<ShellElement> parts;
+  parts.push_back(d::hero(ar));
+  parts.push_back(vertical_rule<ShellMsg>());
+  parts.push_back(d::card(s, ar));
+  return ui::Container<ShellMsg>(row_in_reading_order<ShellMsg>(std::move(parts), ar)
+                                     .width(ui::Length::fill())
+                                     .height(ui::Length::fill()))
+      .width(ui::Length::fill())
+      .height(ui::Length::fill())
+      .style(fill_style(d::kScreenBg));
+}
+
+ShellElement notice_screen(const ShellState& s) {
+  namespace d = signin_screen_detail;
+  const bool ar = s.arabic();
+  ui::Column<ShellMsg> col;
+  col.spacing(12).width(ui::Length::fixed(420));
+  col.push(bidi_text<ShellMsg>(d::pick(ar, "Welcome to KOVA Platform", "مرحباً بك في منصة KOVA"))
+               .size(20)
+               .color(d::kBody));
+  col.push(bidi_text<ShellMsg>(
+               d::pick(ar, "Advanced Financial Analysis Tools", "أدوات التحليل المالي المتقدمة"))
+               .size(13)
+               .color(d::kMutedText));
+  col.push(d::notice_box(d::pick(ar,
+                                 "Legal Notice: All tools and analyses provided on this platform "
+                                 "are for educational and analytical "
+                                 "purposes only. KOVA does not take any responsibility for "
+                                 "financial decisions made by users. Users "
+                                 "acknowledge that they use this platform at their own risk and "
+                                 "that all investments involve risk.",
+                                 "تنبيه قانوني: جميع الأدوات والتحليلات المقدمة على هذه المنصة هي "
+                                 "لأغراض تعليمية وتحليلية فقط. KOVA لا "
+                                 "تتحمل أي مسؤولية عن القرارات المالية التي يتخذها المستخدمون. يقر "
+                                 "المستخدمون بأنهم يستخدمون هذه المنصة "
+                                 "على مسؤوليتهم الخاصة وأن جميع الاستثمارات تنطوي على مخاطر."),
+                         d::kBody));
+  col.push(d::notice_box(
+      d::pick(ar,
+              "This platform does not constitute financial or investment advice. Please consult "
+              "with a qualified financial advisor before making any investment decisions.",
+              "هذه المنصة لا تشكل نصيحة مالية أو استثمارية. يرجى استشارة مستشار مالي مؤهل قبل "
+              "اتخاذ أي قرارات استثمارية."),
+      d::kWarning));
+  col.push(d::notice_button(d::pick(ar, "Accept & Continue", "أوافق وأستمر"),
+                            ShellMsg{shell_msg::AcceptNotice{}}, true));
+  col.push(d::notice_button(d::pick(ar, "Decline & Exit", "رفض والخروج"),
+                            ShellMsg{shell_msg::DeclineNotice{}}, false));
+
+  auto card =
+      ui::Container<ShellMsg>(std::move(col)).padding(ui::Padding(22)).style(card_container_style);
+  return ui::Container<ShellMsg>(std::move(card))
+      .width(ui::Length::fill())
+      .height(ui::Length::fill())
+      .center()
+      .style(fill_style(d::kScreenBg));
+}
+
+}  // namespace kova

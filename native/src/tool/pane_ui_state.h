@@ -1,0 +1,26 @@
+#pragma once
+// A pane's own UI state, held by the pane record and read by its tool's
+// view: the writes the pane has sent, keyed by the view's own key.
+#include <map>
+#include <string>
+#include <variant>
+
+#include "native/src/tool/pane_model.h"
+
+namespace kova {
+
+// One write of a pane: pending, done with a model, or failed with a text.
+struct WritePending {};
+using WriteState = std::variant<WritePending, PaneModel, std::string>;
+
+struct PaneUiState {
+  std::map<std::string, WriteState> writes;
+
+  // The state of the write under `key`, or null when none was sent.
+  const WriteState* write(const std::string& key) const {
+    auto it = writes.find(key);
+    return it == writes.end() ? nullptr : &it->second;
+  }
+};
+
+}  // namespace kova

@@ -1,0 +1,152 @@
+#pragma once
+// The tool interface every pane's tool implements, the records that cross
+// it, and the static registry of all tools in picker order.
+//
+// A tool is a stateless singleton: everything that varies per pane lives in
+// the pane record (symbol, parameters, UI state) or in the response cache.
+// Tools are shared by all threads and must be safe to call concurrently.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "native/src/tool/pane_model.h"
+#include "native/src/tool/pane_msg.h"
+#include "native/src/tool/response_cache.h"
+#include "toolkit/widget/widget.h"
+
+namespace boost::json {
+class value;
+}
+
+namespace kova {
+
+struct LiveFrame;    // one frame of the live stream
+struct PaneUiState;  // a pane's own UI state, owned by the pane record
+
+using PaneParams = std::map<std::string, std::string>;
+
+// One read a pane asks for: a path of one of four forms ("/api/...",
+// "push:/...", "core:...", "local:...") and its refresh interval.
+struct ReadRequest {
+  std::string path;
+  uint64_t refresh_secs = 0;
+  friend bool operator==(const ReadRequest&, const ReadRequest&) = default;
+};
+
+// One live-stream subscription of a pane.
+struct LiveFeedRequest {
+  std::string topic;  // identity: feed name and arguments
+  uint64_t secs = 0;
+  std::string channel;    // the gateway channel
+  std::string args_json;  // the subscription's JSON object, written compactly
+  friend bool operator==(const LiveFeedRequest&, const LiveFeedRequest&) = default;
+};
+
+// What the read, feed and margin operations receive. `params` must outlive the call.
+struct ReadParams {
+  std::string_view symbol;
+  const PaneParams* params = nullptr;
+  bool arabic = false;
+
+  // The parameter `key`, or empty when absent.
+  std::string_view param(std::string_view key) const;
+};
+
+// What `view` and `agent_read` receive. Its first two fields form an
+// `Answers`, so a view hands it straight to the typed lookups.
+struct ViewCtx {
+  std::string_view tool_id;
+  const ResponseCache* cache = nullptr;
+  const PaneParams* params = nullptr;
+  std::string_view symbol;
+  const PaneUiState* ui = nullptr;
+  bool arabic = false;
+
+  Answers answers() const { return Answers{tool_id, cache}; }
+  operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
+  ReadParams read_params() const { return ReadParams{symbol, params, arabic}; }
+};
+
+// A parse gives a model or a user-facing error text.
+using ParsedAnswer = std::variant<PaneModel, std::string>;
+using ToolElement = ui::Element<PaneMsg>;
+
+inline constexpr std::string_view kInternalError = "Internal error.";
+inline constexpr std::string_view kMakesNoRequest = "Internal error: this tool makes no request.";
+
+// The fifteen operations, in order. `id`, `group`, `title`, `description`,
+// `reads` and `view` have no default; the texts are program constants.
+class Tool {
+ public:
+  virtual ~Tool() = default;
+  virtual std::string_view id() const = 0;
+  virtual std::string_view group() const = 0;
+  virtual std::string_view title(bool arabic) const = 0;
+  virtual std::string_view description(bool arabic) const = 0;
+  virtual bool takes_symbol() const { return false; }
+  virtual bool edge_to_edge(const ReadParams& params) const;
+  virtual std::vector<ReadRequest> reads(const ReadParams& params) const = 0;
+  // What the planner and every collector of reads call. Default: `reads`.
+  virtual std::vector<ReadRequest> reads_with_answers(const ReadParams& params,
+                                                      const Answers& answers) const;
+  // Reads that do not count as the pane's own sources. Default: none.
+  virtual std::vector<ReadRequest> extra_reads(const ReadParams& params,
+                                               const Answers& answers) const;
+  virtual bool is_write_path(std::string_view path) const;
+  // Runs on the blocking pool; must touch neither the cache nor GUI state.
+  // `body` is JSON null for a read without a body. Default: "Internal error.".
+  virtual ParsedAnswer parse_answer(const ReadRequest& request,
+                                    const boost::json::value& body) const;
+  virtual std::vector<LiveFeedRequest> live_feeds(const ReadParams& params,
+                                                  const Answers& answers) const;
+  // Returns a new model or none; never changes `model`. Blocking pool.
+  virtual std::optional<PaneModel> apply_frame(
+      const ReadRequest& request, const PaneModel& model,
+      std::span<const std::shared_ptr<const LiveFrame>> frames) const;
+  virtual ToolElement view(const ViewCtx& ctx) const = 0;
+  // The pane's summary for an agent; none by default.
+  virtual std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const;
+};
+
+// A shared reference to one registered tool; valid for the life of the
+// process and freely copied. Compares by identity.
+struct ToolRef {
+  const Tool* tool = nullptr;
+
+  std::string_view id() const { return tool->id(); }
+  const Tool* operator->() const { return tool; }
+  const Tool& operator*() const { return *tool; }
+  friend bool operator==(const ToolRef& a, const ToolRef& b) { return a.tool == b.tool; }
+};
+
+// All tools in picker order. Filled during static initialisation; code that
+// runs before `main` finds tools through `tool_by_id` instead.
+inline constexpr size_t kToolCount = 65;
+extern const std::span<const ToolRef> TOOLS;  // NOLINT: the registry's name
+
+// The tool with this id, also under the five older ids ("news", "gamma",
+// "drift", "climate", "calendar"); exact, case-sensitive; none when unknown.
+std::optional<ToolRef> tool_by_id(std::string_view id);
+
+inline constexpr std::string_view kActionNotAvailable = "This action is not available.";
+
+// Whether a pane's write action (a POST of `path`) may be sent: the tool
+// claims the path, the path is at least 5 characters, begins "/api/" and
+// holds no "..", and a member is signed in. Otherwise the action's answer is
+// kActionNotAvailable and nothing is sent.
+bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in);
+
+// Whether `reads` lists `r` (same path and interval).
+bool same_read_listed(const std::vector<ReadRequest>& reads, const ReadRequest& r);
+// A pane's own sources: `reads_with_answers` without every request whose
+// path and interval equal one of `extra_reads` (asked first); order kept.
+std::vector<ReadRequest> own_reads(const Tool& tool, const ReadParams& params,
+                                   const Answers& answers);
+
+}  // namespace kova

@@ -1,0 +1,295 @@
+#include "toolkit/canvas/frame.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <cmath>
+#include <mutex>
+
+#include "toolkit/text/font_system_impl.h"
+#include "toolkit/text/paragraph.h"
+
+namespace kova::ui {
+
+Affine Affine::then(const Affine& o) const {
+  return {o.a * a + o.c * b, o.b * a + o.d * b, o.a * c + o.c * d, o.b * c + o.d * d, o.a * e + o.c * f + o.e,
+          o.b * e + o.d * f + o.f};
+}
+
+LinearGradient linear_gradient(Point start, Point end) {
+  LinearGradient g;
+  g.start = start;
+  g.end = end;
+  return g;
+}
+
+LinearGradient& add_stop(LinearGradient& g, float offset, Color color) {
+  if (!std::isfinite(offset) || offset < 0 || offset > 1) return g;
+  // Binary search: filled slots by offset, empty slots after every offset.
+  size_t lo = 0, hi = g.stops.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const auto& s = g.stops[mid];
+    if (s && s->offset == offset) {
+      g.stops[mid] = ColorStop{offset, color};
+      return g;
+    }
+    if (s && s->offset < offset)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (lo < g.stops.size()) {
+    for (size_t k = g.stops.size() - 1; k > lo; --k) g.stops[k] = g.stops[k - 1];
+    g.stops[lo] = ColorStop{offset, color};
+  }
+  return g;
+}
+
+Frame::Frame(const Renderer& renderer, Size size) : renderer_(&renderer), size_(size) {}
+
+Path Frame::transformed(const Path& p) const {
+  if (transform_.is_identity()) return p;
+  Path out;
+  for (const auto& c : p.commands) {
+    switch (c.kind) {
+      case PathCommand::Kind::MoveTo: out.move_to(transform_.apply(c.points[0])); break;
+      case PathCommand::Kind::LineTo: out.line_to(transform_.apply(c.points[0])); break;
+      case PathCommand::Kind::QuadTo: out.quad_to(transform_.apply(c.points[0]), transform_.apply(c.points[1])); break;
+      case PathCommand::Kind::CubicTo:
+        out.cubic_to(transform_.apply(c.points[0]), transform_.apply(c.points[1]), transform_.apply(c.points[2]));
+        break;
+      case PathCommand::Kind::Close: out.close(); break;
+    }
+  }
+  return out;
+}
+
+namespace frame_detail {
+PathStyle transform_style(const PathStyle& s, const Affine& t) {
+  if (auto* g = std::get_if<LinearGradient>(&s)) {
+    LinearGradient out = *g;
+    out.start = t.apply(g->start);
+    out.end = t.apply(g->end);
+    return out;
+  }
+  return s;
+}
+}  // namespace frame_detail
+
+void Frame::fill(const Path& path, const CanvasFill& fill) {
+  primitives_.push_back(primitive::Fill{transformed(path), frame_detail::transform_style(fill, transform_)});
+}
+
+void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
+  Path p;
+  p.rectangle(Rectangle::at(top_left, size));
+  fill(p, f);
+}
+
+void Frame::stroke(const Path& path, const CanvasStroke& s) {
+  StrokeSettings settings;
+  const float k = std::sqrt(std::fabs(transform_.a * transform_.d - transform_.b * transform_.c));
+  settings.width = s.width * k;
+  settings.cap = s.cap;
+  settings.join = s.join;
+  for (float d : s.dash) settings.dash.push_back(d * k);
+  settings.dash_offset = s.dash_offset * k;
+  primitives_.push_back(
+      primitive::Stroke{transformed(path), frame_detail::transform_style(s.style, transform_), std::move(settings)});
+}
+
+namespace frame_detail {
+
+struct OutlineSink {
+  Path* path;
+  Point origin;
+  Point map(const FT_Vector* v) const { return {origin.x + float(v->x) / 64.0f, origin.y - float(v->y) / 64.0f}; }
+};
+int outline_move(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  if (!s->path->commands.empty()) s->path->close();
+  s->path->move_to(s->map(to));
+  return 0;
+}
+int outline_line(const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  s->path->line_to(s->map(to));
+  return 0;
+}
+int outline_conic(const FT_Vector* c, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  s->path->quad_to(s->map(c), s->map(to));
+  return 0;
+}
+int outline_cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+  auto* s = static_cast<OutlineSink*>(user);
+  s->path->cubic_to(s->map(c1), s->map(c2), s->map(to));
+  return 0;
+}
+
+}  // namespace frame_detail
+
+void Frame::fill_text(const CanvasText& t) {
+  const Affine& m = transform_;
+  // Text keeps the text pipeline under a translation and an equal, non-zero scale.
+  const bool uniform = m.b == 0 && m.c == 0 && std::fabs(m.a) == std::fabs(m.d) && m.a != 0;
+  if (uniform) {
+    const float s = std::fabs(m.a);
+    GeometryText item;
+    item.run.content = t.content;
+    item.run.size = t.size * s;
+    const float lh = t.line_height.kind == LineHeight::Kind::Absolute ? t.line_height.value * s
+                                                                      : t.line_height.value * t.size * s;
+    item.run.line_height = LineHeight::absolute(lh);
+    item.run.font = t.font;
+    item.run.horizontal = t.horizontal;
+    item.run.vertical = t.vertical;
+    item.run.shaping = t.shaping;
+    item.run.bounds = {kInfinity, kInfinity};
+    item.run.wrapping = Wrapping::None;
+    item.position = m.apply(t.position);
+    item.color = t.color;
+    texts_.push_back(std::move(item));
+    return;
+  }
+  // Rotated, skewed or unevenly scaled: the glyphs become filled outlines.
+  const float lh = t.line_height.to_absolute(t.size);
+  auto buffer = shape_text(t.content, t.font, t.size, lh, {kInfinity, kInfinity}, Horizontal::Left);
+  float w = 0;
+  for (const auto& l : buffer->lines) w = std::max(w, l.width);
+  float sx = t.position.x, sy = t.position.y;
+  if (t.horizontal == Horizontal::Center) sx -= w / 2;
+  if (t.horizontal == Horizontal::Right) sx -= w;
+  if (t.vertical == Vertical::Center) sy -= lh / 2;
+  if (t.vertical == Vertical::Bottom) sy -= lh;
+  auto& fs = FontSystem::instance();
+  std::unique_lock lock(fs.lock());
+  auto& impl = fs.impl();
+  for (const auto& line : buffer->lines) {
+    for (const auto& g : line.glyphs) {
+      if (g.face >= impl.faces.size()) continue;
+      FT_Face face = impl.faces[g.face]->ft;
+      if (!face) continue;
+      FT_Set_Char_Size(face, 0, FT_F26Dot6(t.size * 64), 72, 72);
+      if (FT_Load_Glyph(face, g.glyph_id, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) continue;
+      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;  // bitmap glyphs are not drawn this way
+      Path path;
+      frame_detail::OutlineSink sink{&path, {sx + g.x + g.x_offset * g.font_size, sy + g.y_offset * g.font_size + t.size}};
+      FT_Outline_Funcs funcs{frame_detail::outline_move, frame_detail::outline_line, frame_detail::outline_conic,
+                             frame_detail::outline_cubic, 0, 0};
+      FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+      if (path.commands.empty()) continue;
+      path.close();
+      primitives_.push_back(primitive::Fill{transformed(path), t.color});
+    }
+  }
+}
+
+void Frame::translate(Vector v) { transform_ = Affine{1, 0, 0, 1, v.x, v.y}.then(transform_); }
+void Frame::rotate(float r) {
+  const float c = std::cos(r), s = std::sin(r);
+  transform_ = Affine{c, s, -s, c, 0, 0}.then(transform_);
+}
+void Frame::scale(float s) { scale_xy(s, s); }
+void Frame::scale_xy(float sx, float sy) { transform_ = Affine{sx, 0, 0, sy, 0, 0}.then(transform_); }
+
+void Frame::with_save(const std::function<void(Frame&)>& f) {
+  saved_.push_back(transform_);
+  f(*this);
+  transform_ = saved_.back();
+  saved_.pop_back();
+}
+
+namespace frame_detail {
+
+Path map_path(const Path& p, const Affine& t) {
+  Path out;
+  for (const auto& c : p.commands) {
+    switch (c.kind) {
+      case PathCommand::Kind::MoveTo: out.move_to(t.apply(c.points[0])); break;
+      case PathCommand::Kind::LineTo: out.line_to(t.apply(c.points[0])); break;
+      case PathCommand::Kind::QuadTo: out.quad_to(t.apply(c.points[0]), t.apply(c.points[1])); break;
+      case PathCommand::Kind::CubicTo: out.cubic_to(t.apply(c.points[0]), t.apply(c.points[1]), t.apply(c.points[2])); break;
+      case PathCommand::Kind::Close: out.close(); break;
+    }
+  }
+  return out;
+}
+
+Rectangle map_rect(const Rectangle& r, const Affine& t) {
+  const Point c[] = {t.apply({r.x, r.y}), t.apply({r.right(), r.y}), t.apply({r.x, r.bottom()}),
+                     t.apply({r.right(), r.bottom()})};
+  float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+  for (const Point& p : c) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Moves a finished geometry (and the clipped parts inside it) under a transformation.
+void place(Geometry& g, const Affine& t) {
+  const float k = std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+  auto prims = std::make_shared<std::vector<Primitive>>();
+  if (g.primitives)
+    for (const auto& p : *g.primitives) {
+      if (auto* fl = std::get_if<primitive::Fill>(&p)) {
+        prims->push_back(primitive::Fill{map_path(fl->path, t), transform_style(fl->style, t), fl->rule});
+      } else if (auto* st = std::get_if<primitive::Stroke>(&p)) {
+        StrokeSettings settings = st->settings;
+        settings.width *= k;
+        for (float& d : settings.dash) d *= k;
+        settings.dash_offset *= k;
+        prims->push_back(primitive::Stroke{map_path(st->path, t), transform_style(st->style, t), std::move(settings)});
+      } else {
+        prims->push_back(p);
+      }
+    }
+  g.primitives = std::move(prims);
+  for (auto& tx : g.texts) {
+    tx.position = t.apply(tx.position);
+    tx.run.size *= k;
+    if (tx.run.line_height.kind == LineHeight::Kind::Absolute) tx.run.line_height.value *= k;
+    if (std::isfinite(tx.clip.width) && std::isfinite(tx.clip.height)) tx.clip = map_rect(tx.clip, t);
+  }
+  g.clip = map_rect(g.clip, t);
+  for (auto& nested : g.clipped) place(nested, t);
+}
+
+}  // namespace frame_detail
+
+void Frame::with_clip(const Rectangle& rect, const std::function<void(Frame&)>& f) {
+  Frame inner(*renderer_, rect.size());
+  f(inner);
+  Geometry g = std::move(inner).into_geometry();  // clipped to (0, 0, rect size)
+  // The inner frame's origin goes to the rectangle's corner, under this frame's transformation.
+  frame_detail::place(g, Affine{1, 0, 0, 1, rect.x, rect.y}.then(transform_));
+  for (auto& tx : g.texts)
+    if (!std::isfinite(tx.clip.width) || !std::isfinite(tx.clip.height)) tx.clip = g.clip;
+  clipped_.push_back(std::move(g));
+}
+
+Geometry Frame::into_geometry() && {
+  Geometry g;
+  g.primitives = std::make_shared<const std::vector<Primitive>>(std::move(primitives_));
+  g.texts = std::move(texts_);
+  g.clip = Rectangle{0, 0, size_.width, size_.height};
+  g.clipped = std::move(clipped_);
+  return g;
+}
+
+void draw_geometry(Renderer& renderer, const Geometry& g) {
+  if (g.primitives && !g.primitives->empty()) renderer.draw_cached(g.primitives, g.clip);
+  for (const auto& t : g.texts) renderer.fill_text(t.run, t.position, t.color, t.clip);
+  for (const auto& c : g.clipped) draw_geometry(renderer, c);
+}
+
+Geometry GeometryCache::draw(const Renderer& renderer, Size size, const std::function<void(Frame&)>& build) {
+  if (cached_ && cached_->first == size) return cached_->second;
+  Frame f(renderer, size);
+  build(f);
+  Geometry g = std::move(f).into_geometry();
+  cached_ = {size, g};
+  return g;
+}
+
+}  // namespace kova::ui
