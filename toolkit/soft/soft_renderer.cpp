@@ -152,7 +152,7 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
                 q.bounds.y + sh.offset.y - sh.blur_radius, q.bounds.width + 2 * sh.blur_radius,
                 q.bounds.height + 2 * sh.blur_radius}
           .scaled(s);
-  auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(v) : 0; };
+  auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(std::min(v, 2.0e9f)) : 0; };
   const int x0 = trunc_u(sb.x), y0 = trunc_u(sb.y), w = trunc_u(sb.width), h = trunc_u(sb.height);
   const float hw = P.width / 2, hh = P.height / 2;
   if (w == 0 || h == 0 || !(hw > 0) || !(hh > 0) || !std::isfinite(hw) || !std::isfinite(hh))
@@ -176,6 +176,12 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
   auto [it, fresh] = f.impl.shadows.try_emplace(key);
   if (fresh) {
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      // Larger than an image can be: no shadow rather than writing through a null buffer.
+      cairo_surface_destroy(img);
+      f.impl.shadows.erase(it);
+      return;
+    }
     cairo_surface_flush(img);
     uint8_t* data = cairo_image_surface_get_data(img);
     const int stride = cairo_image_surface_get_stride(img);
@@ -329,6 +335,12 @@ cairo_surface_t* image_surface(Frame& f, const primitive::DrawImage& d) {
   if (slot.second) cairo_surface_destroy(slot.second);
   const Image& img = *d.image;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    // Larger than an image can be: nothing is drawn.
+    cairo_surface_destroy(s);
+    f.impl.images.erase(d.image.get());
+    return nullptr;
+  }
   cairo_surface_flush(s);
   uint8_t* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -379,6 +391,10 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     if (im->image && im->image->width > 0 && im->image->height > 0 &&
         im->image->rgba.size() / 4 / size_t(im->image->width) >= size_t(im->image->height)) {
       cairo_surface_t* s = image_surface(f, *im);
+      if (!s) {
+        cairo_restore(cr);
+        return;
+      }
       cairo_translate(cr, im->bounds.x, im->bounds.y);
       cairo_scale(cr, im->bounds.width / im->image->width, im->bounds.height / im->image->height);
       cairo_set_source_surface(cr, s, 0, 0);

@@ -159,6 +159,23 @@ TEST(SoftRenderer, MalformedImagesAndMeshesDrawNothingAndDoNotThrow) {
   EXPECT_EQ(s.at(20, 5), (Rgba{0, 0, 0, 255}));
 }
 
+TEST(SoftRenderer, ShadowsAndImagesTooLargeForAnImageAreSkipped) {
+  Scene s(50, 50);
+  Quad q = quad({0, 0, 40000, 10});
+  q.shadow = Shadow{Color::rgb8(255, 255, 255, 0.5f), {0, 0}, 4};
+  s.recorder.fill_quad(q, Color::rgb8(0, 0, 255));
+  auto wide = std::make_shared<Image>();
+  wide->width = 40000;
+  wide->height = 1;
+  wide->rgba.assign(size_t(40000) * 4, 255);
+  s.recorder.draw_group({primitive::DrawImage{wide, {0, 20, 50, 10}, 1}}, {0, 0, 50, 50});
+  s.draw();
+  EXPECT_EQ(s.at(5, 5), (Rgba{0, 0, 255, 255}));   // the quad itself still draws
+  EXPECT_EQ(s.at(5, 25), (Rgba{0, 0, 0, 255}));    // the image does not
+  EXPECT_EQ(s.at(5, 12), (Rgba{0, 0, 0, 255}));    // nor the shadow
+  EXPECT_EQ(s.soft.stats().shadows_rendered, 0u);
+}
+
 TEST(SoftRenderer, ScaleFactorScalesEverything) {
   Scene s(40, 40);
   s.recorder.fill_quad(quad({5, 5, 10, 10}), kWhite);

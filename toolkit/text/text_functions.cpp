@@ -146,7 +146,8 @@ std::string fmt_grouped_decimals(double x, uint16_t decimals) {
 }
 
 std::string fmt_hhmm_ny(int64_t ms) {
-  const int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  // Floor division without negating: -ms overflows at the bottom of the range.
+  const int64_t secs = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
   int64_t local = (secs + ny_utc_offset(secs)) % 86400;
   if (local < 0) local += 86400;
   return fmt::format("{:02}:{:02}", local / 3600, (local % 3600) / 60);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "toolkit/text/text_functions.h"
 #include "toolkit/text/value_flash.h"
 
@@ -71,6 +73,8 @@ TEST(NumberFormats, NewYorkClock) {
   EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000),
             "01:00");  // 2024-11-03 06:00 UTC, back to standard time
   EXPECT_EQ(fmt_hhmm_ny(-1), "18:59");
+  // The very first instant: -292275055-05-16 16:47 UTC, daylight time.
+  EXPECT_EQ(fmt_hhmm_ny(std::numeric_limits<int64_t>::min()), "12:47");
 }
 
 TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
