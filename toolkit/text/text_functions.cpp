@@ -28,6 +28,10 @@ std::vector<std::pair<uint32_t, std::string_view>> code_points(std::string_view 
       if ((cc >> 6) != 2) ok = false;
       cp = (cp << 6) | (cc & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters either.
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && n > 1 && (cp < kSmallest[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+      ok = false;
     if (!ok) n = 1, cp = 0xFFFD;
     out.push_back({cp, s.substr(i, n)});
     i += n;

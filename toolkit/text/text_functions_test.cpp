@@ -41,6 +41,8 @@ TEST(LooksNumeric, Table) {
   } cases[] = {
       {" \u221212.5", true}, {"\u2265 3", true},           {"$40", true}, {"", false}, {"+", false},
       {"abc", false},        {"12 " + kArabicWord, false},
+      {"\xC0\xB5", false},  // an overlong form of 5 is no digit
+      {"5\xE0\x98\xB0", true},  // nor an overlong Arabic letter a letter
   };
   for (const auto& c : cases) EXPECT_EQ(looks_numeric(c.text), c.numeric) << c.text;
 }
