@@ -382,8 +382,15 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
                             : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, s.miter_limit);
+    // A dash with a negative or non-finite length, or with no length at all, strokes solid:
+    // handed to Cairo it would stop every later drawing of the frame.
     std::vector<double> dash(s.dash.begin(), s.dash.end());
-    cairo_set_dash(cr, dash.data(), int(dash.size()), s.dash_offset);
+    const bool dash_ok =
+        std::all_of(dash.begin(), dash.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
+        std::any_of(dash.begin(), dash.end(), [](double v) { return v > 0; });
+    if (!dash_ok) dash.clear();
+    cairo_set_dash(cr, dash.data(), int(dash.size()),
+                   std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
     cairo_stroke(cr);
   } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
     // An image whose pixels are fewer than its size says is malformed: draw nothing
@@ -426,6 +433,12 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     cairo_pattern_destroy(p);
   }
   cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    // Cairo refuses every later call on a context in error: start a fresh one under the same clip.
+    cairo_destroy(cr);
+    f.cr = cairo_create(f.surface);
+    f.clip_to(f.clip);
+  }
 }
 
 }  // namespace soft_detail
@@ -442,15 +455,15 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
   Frame f{cr, surface, pixels, scale, *impl_, stats_, {}, {}};
   for (const Rectangle& d : damage) {
     f.damage = d.scaled(scale);
-    cairo_reset_clip(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    set_color(cr, background);
-    cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_reset_clip(f.cr);
+    cairo_identity_matrix(f.cr);
+    cairo_rectangle(f.cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_NONE);
+    set_color(f.cr, background);
+    cairo_fill(f.cr);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const Layer& layer : layers) {
       auto clip = f.damage.intersection(layer.bounds.scaled(scale));
       if (!clip) continue;
@@ -489,7 +502,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
       }
     }
   }
-  cairo_destroy(cr);
+  cairo_destroy(f.cr);
   cairo_surface_destroy(surface);
   impl_->text_cache.trim();
   impl_->glyphs.trim();

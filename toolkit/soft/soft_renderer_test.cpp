@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "toolkit/graphics/renderer.h"
@@ -141,6 +142,25 @@ TEST(SoftRenderer, PrimitiveGroupsAreClippedToTheirCanvas) {
   // A group whose clip misses the damage draws nothing there.
   s.draw({{40, 40, 20, 20}});
   EXPECT_EQ(s.soft.stats().primitives, 0u);
+}
+
+TEST(SoftRenderer, AnUnusableDashStrokesSolidAndTheFrameGoesOn) {
+  const std::vector<float> dashes[] = {{-1, 2}, {0, 0}, {std::nanf(""), 3}};
+  for (const auto& dash : dashes) {
+    Scene s(60, 60);
+    Path p;
+    p.rectangle({5, 5, 20, 20});
+    StrokeSettings settings;
+    settings.width = 2;
+    settings.dash = dash;
+    s.recorder.draw_group({primitive::Stroke{p, Color::rgb8(255, 0, 0), settings}},
+                          {0, 0, 30, 30});
+    s.recorder.with_layer({0, 0, 60, 60},
+                          [](Renderer& r) { r.fill_quad(quad({40, 40, 10, 10}), kWhite); });
+    s.draw();
+    EXPECT_EQ(s.at(10, 5), (Rgba{255, 0, 0, 255})) << dash[0];
+    EXPECT_EQ(s.at(45, 45), (Rgba{255, 255, 255, 255})) << dash[0];
+  }
 }
 
 TEST(SoftRenderer, MalformedImagesAndMeshesDrawNothingAndDoNotThrow) {
