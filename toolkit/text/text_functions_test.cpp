@@ -87,6 +87,7 @@ TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
   EXPECT_EQ(value_change_flash("cell-a", 11, t0 + milliseconds(600)), (Flash{1, 0.5f}));
   EXPECT_EQ(value_change_flash("cell-a", 11, t0 + milliseconds(1000)), (Flash{0, 0}));
   EXPECT_EQ(value_change_flash("cell-a", 9, t0 + milliseconds(1100)).direction, -1);
+  EXPECT_EQ(value_change_flash("cell-a", 9, t0 + milliseconds(1000)), (Flash{-1, 1.0f}));
   EXPECT_EQ(value_change_flash("cell-b", std::nan(""), t0), (Flash{0, 0}));
   EXPECT_EQ(value_change_flash("cell-b", 5, t0 + milliseconds(10)),
             (Flash{0, 0}));  // NaN never starts one
