@@ -38,16 +38,22 @@ std::vector<double> sample_doubles() {
   return out;
 }
 
-void BM_JsonAppendDouble(benchmark::State& state) {
-  const std::vector<double> values = sample_doubles();
+// Times `append` of one of 4,096 values at a time into a cleared string.
+template <class T, class Append>
+void time_appends(benchmark::State& state, const std::vector<T>& values, Append append) {
   std::string out;
   std::size_t i = 0;
   for (auto _ : state) {
     out.clear();
-    kova::json::append_double(out, values[i++ & 4095]);
+    append(out, values[i++ & 4095]);
     benchmark::DoNotOptimize(out.data());
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void BM_JsonAppendDouble(benchmark::State& state) {
+  time_appends(state, sample_doubles(),
+               [](std::string& out, double v) { kova::json::append_double(out, v); });
 }
 BENCHMARK(BM_JsonAppendDouble);
 
@@ -56,14 +62,8 @@ void BM_JsonAppendInt(benchmark::State& state) {
   std::vector<std::int64_t> values;
   for (int i = 0; i < 4096; ++i)
     values.push_back(static_cast<std::int64_t>(rng() >> (i % 60)) * (i % 2 ? 1 : -1));
-  std::string out;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    out.clear();
-    kova::json::append_int(out, values[i++ & 4095]);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.SetItemsProcessed(state.iterations());
+  time_appends(state, values,
+               [](std::string& out, std::int64_t v) { kova::json::append_int(out, v); });
 }
 BENCHMARK(BM_JsonAppendInt);
 

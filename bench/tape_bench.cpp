@@ -56,8 +56,8 @@ void ingest_all(TapeContext& ctx, const std::vector<FeedPrint>& prints, size_t b
   }
 }
 
-void BM_IngestInOrder(benchmark::State& state) {
-  const auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 1);
+// Ingests `prints` into a fresh day per iteration, in batches of 500.
+void time_ingest(benchmark::State& state, const std::vector<FeedPrint>& prints) {
   for (auto _ : state) {
     state.PauseTiming();
     auto ctx = std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget));
@@ -70,6 +70,11 @@ void BM_IngestInOrder(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+void BM_IngestInOrder(benchmark::State& state) {
+  const auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 1);
+  time_ingest(state, prints);
+}
 BENCHMARK(BM_IngestInOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
 // Every print lands up to ten minutes late: inserts into closed chunks.
@@ -80,17 +85,7 @@ void BM_IngestOutOfOrder(benchmark::State& state) {
     std::shuffle(prints.begin() + static_cast<std::ptrdiff_t>(at),
                  prints.begin() + static_cast<std::ptrdiff_t>(std::min(prints.size(), at + 20'000)),
                  rng);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto ctx = std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget));
-    state.ResumeTiming();
-    ingest_all(*ctx, prints, 500);
-    benchmark::DoNotOptimize(ctx->store->counters.prints_stored.load());
-    state.PauseTiming();
-    ctx.reset();  // freeing the day is not part of the ingest
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  time_ingest(state, prints);
 }
 BENCHMARK(BM_IngestOutOfOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 

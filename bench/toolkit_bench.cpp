@@ -53,24 +53,30 @@ struct Frame {
   UserInterface<int> ui{{1920, 1080}};
   SoftRenderer soft;
   SoftSurface surface{1920, 1080};
-  std::vector<Rectangle> draw(int tick) {
+  // Records the view for `tick` into the renderer's layers (no pixels yet).
+  void record(int tick) {
     ui.drop_view();
     ui.rebuild(big_view(tick), r);
     r.clear();
     ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
+  }
+  // Draws what changed since the last present; returns the rectangles drawn.
+  std::vector<Rectangle> present() {
     return surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
                            r.layers().active_layers());
+  }
+  std::vector<Rectangle> draw(int tick) {
+    record(tick);
+    return present();
   }
 };
 
 void BM_FullSoftwareRedraw1080p(benchmark::State& state) {
   Frame f;
   f.draw(0);
-  Renderer& r = f.r;
   for (auto _ : state) {
     f.surface.configure(1920, 1080);  // no history: the whole window is drawn
-    f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
-                      r.layers().active_layers());
+    f.present();
   }
   state.counters["glyphs"] = double(f.soft.stats().glyphs);
 }
@@ -83,13 +89,9 @@ void BM_OnePriceChangesDraw(benchmark::State& state) {
   // Only the drawing is timed: record a changed frame, then present it.
   for (auto _ : state) {
     state.PauseTiming();
-    f.ui.drop_view();
-    f.ui.rebuild(big_view(++tick % 2), f.r);
-    f.r.clear();
-    f.ui.draw(f.r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
+    f.record(++tick % 2);
     state.ResumeTiming();
-    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
-                               f.r.layers().active_layers());
+    auto d = f.present();
     benchmark::DoNotOptimize(d);
   }
   state.counters["glyphs"] = double(f.soft.stats().glyphs);
@@ -100,11 +102,7 @@ void BM_IdleFrame(benchmark::State& state) {
   Frame f;
   f.draw(0);
   uint64_t drawn = 0;
-  for (auto _ : state) {
-    auto d = f.surface.present(f.soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722),
-                               f.r.layers().active_layers());
-    drawn += d.size();
-  }
+  for (auto _ : state) drawn += f.present().size();
   state.counters["rects_drawn"] = double(drawn);
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);

@@ -1,9 +1,8 @@
 // The scripted HTTP server. It speaks plain HTTP; for https a TlsFront relays
-// to it. Beast is heavy to compile, so this file holds the HTTP side alone and
-// shares nothing with the WebSocket server's file.
+// to it. Beast is heavy to compile, so this file holds the HTTP side alone; it
+// shares with the WebSocket server only the header-only loopback_listener.h.
 #include "testing/http_server.h"
 
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
@@ -13,10 +12,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
-#include "testing/tls_front.h"
+#include "testing/loopback_listener.h"
 
 namespace kova::testing {
 
@@ -105,21 +103,13 @@ Reply choose_reply(SharedState& shared, const RecordedRequest& req) {
   }
 }
 
-bool has_header(const Headers& headers, std::string_view name) {
-  for (const Header& h : headers)
-    if (header_name_equals(h.name, name)) return true;
-  return false;
-}
+using loopback_detail::has_header;
 
 bool asks_to_close(const Headers& headers) {
   for (const Header& h : headers)
     if (header_name_equals(h.name, "Connection") && header_name_equals(h.value, "close"))
       return true;
   return false;
-}
-
-std::string version_text(unsigned version) {
-  return "HTTP/" + std::to_string(version / 10) + "." + std::to_string(version % 10);
 }
 
 class SessionBase {
@@ -181,14 +171,8 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session>
     if (ec) return close();
 
     const auto& msg = parser_->get();
-    RecordedRequest req;
+    RecordedRequest req = loopback_detail::recorded_request_of(msg);
     req.connection = id_;
-    req.method = std::string(msg.method_string());
-    req.target = std::string(msg.target());
-    req.version = version_text(msg.version());
-    for (const auto& field : msg)
-      req.headers.push_back({std::string(field.name_string()), std::string(field.value())});
-    req.body = msg.body();
     keep_alive_ = msg.keep_alive();
     head_ = msg.method() == http::verb::head;
     {
@@ -305,99 +289,69 @@ class Session : public SessionBase, public std::enable_shared_from_this<Session>
 }  // namespace http_server_detail
 
 struct HttpServer::Impl {
-  std::unique_ptr<http_server_detail::net::io_context> io;
-  std::unique_ptr<http_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<http_server_detail::SharedState> shared =
       std::make_shared<http_server_detail::SharedState>();
   // Live sessions, touched only on the server thread.
   std::vector<std::weak_ptr<http_server_detail::SessionBase>> sessions;
   Transport transport = Transport::tls;
   uint16_t port = 0;
-  std::thread thread;
   std::optional<TlsFront> front;  // present for https
+  loopback_detail::LoopbackListener listener;
   bool stopped = false;
 
-  void accept_next() {
-    using namespace http_server_detail;
-    acceptor->async_accept([this](error_code ec, tcp::socket socket) {
-      if (ec) return;  // the acceptor was closed
-      uint64_t id = 0;
-      {
-        std::lock_guard lock(shared->mu);
-        id = ++shared->connections;
-      }
-      std::erase_if(sessions, [](const auto& w) { return w.expired(); });
-      auto s = std::make_shared<Session>(std::move(socket), shared, id);
-      sessions.push_back(s);
-      s->run();
-      accept_next();
-    });
+  void accept(http_server_detail::tcp::socket socket) {
+    uint64_t id = 0;
+    {
+      std::lock_guard lock(shared->mu);
+      id = ++shared->connections;
+    }
+    std::erase_if(sessions, [](const auto& w) { return w.expired(); });
+    auto s = std::make_shared<http_server_detail::Session>(std::move(socket), shared, id);
+    sessions.push_back(s);
+    s->run();
   }
 
   void stop() {
     if (stopped) return;
     stopped = true;
     if (front) front->stop();
-    io->stop();
-    if (thread.joinable()) thread.join();
-    // Destroying the context destroys the pending operations and with them
-    // every session, which closes their sockets.
-    acceptor.reset();
+    listener.stop();
     sessions.clear();
-    io.reset();
+  }
+  ~Impl() { stop(); }
+
+  // Routes set later are tried first.
+  void add_route(http_server_detail::RouteEntry r) {
+    std::lock_guard lock(shared->mu);
+    shared->routes.push_back(std::move(r));
   }
 };
 
 HttpServer::HttpServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+// Impl stops as it is destroyed, so moving over a running one stops it.
 HttpServer::HttpServer(HttpServer&&) noexcept = default;
-HttpServer& HttpServer::operator=(HttpServer&& other) noexcept {
-  if (this != &other) {
-    if (impl_) impl_->stop();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-HttpServer::~HttpServer() {
-  if (impl_) impl_->stop();
-}
+HttpServer& HttpServer::operator=(HttpServer&&) noexcept = default;
+HttpServer::~HttpServer() = default;
 
 Result<HttpServer> HttpServer::start(HttpServerOptions options) {
-  using namespace http_server_detail;
   auto impl = std::make_unique<Impl>();
   impl->transport = options.transport;
   impl->shared->body_limit = options.body_limit;
-  impl->io = std::make_unique<net::io_context>(1);
-  impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
-  error_code ec;
-  const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), 0);
-  impl->acceptor->open(endpoint.protocol(), ec);
-  if (!ec) impl->acceptor->bind(endpoint, ec);
-  if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
-  impl->port = impl->acceptor->local_endpoint().port();
-  if (options.transport == Transport::tls) {
-    auto front = TlsFront::start(options.identity, impl->port);
-    if (!front) return tl::unexpected(front.error());
-    impl->port = front->port();
-    impl->front.emplace(std::move(*front));
-  }
-  impl->accept_next();
+  auto port = loopback_detail::listen_behind_front(impl->listener, options.transport,
+                                                   options.identity, impl->front);
+  if (!port) return tl::unexpected(port.error());
+  impl->port = *port;
   Impl* raw = impl.get();
-  impl->thread = std::thread([raw] {
-    try {
-      raw->io->run();
-    } catch (const std::exception&) {
-      // A failing server ends its thread; the test sees its client fail.
-    }
-  });
+  impl->listener.run(
+      [raw](http_server_detail::tcp::socket socket) { raw->accept(std::move(socket)); });
   return HttpServer(std::move(impl));
 }
 
 uint16_t HttpServer::port() const { return impl_->port; }
 
 std::string HttpServer::base_url() const {
-  return std::string(impl_->transport == Transport::tls ? "https" : "http") +
-         "://127.0.0.1:" + std::to_string(impl_->port);
+  return loopback_detail::loopback_url(impl_->transport == Transport::tls ? "https" : "http",
+                                       impl_->port);
 }
 
 std::string HttpServer::url(std::string_view target) const {
@@ -410,40 +364,26 @@ void HttpServer::route(std::string method, std::string path, Reply reply) {
 
 void HttpServer::route_in_turn(std::string method, std::string path, std::vector<Reply> replies) {
   if (replies.empty()) replies.push_back(Reply::empty(404));
-  http_server_detail::RouteEntry r;
-  r.method = std::move(method);
-  r.path = std::move(path);
-  r.replies = std::move(replies);
-  std::lock_guard lock(impl_->shared->mu);
-  impl_->shared->routes.push_back(std::move(r));
+  impl_->add_route(
+      {.method = std::move(method), .path = std::move(path), .replies = std::move(replies)});
 }
 
 void HttpServer::route_prefix(std::string method, std::string path_prefix, Reply reply) {
-  http_server_detail::RouteEntry r;
-  r.method = std::move(method);
-  r.path = std::move(path_prefix);
-  r.match = http_server_detail::PathMatch::prefix;
-  r.replies.push_back(std::move(reply));
-  std::lock_guard lock(impl_->shared->mu);
-  impl_->shared->routes.push_back(std::move(r));
+  impl_->add_route({.method = std::move(method),
+                    .path = std::move(path_prefix),
+                    .match = http_server_detail::PathMatch::prefix,
+                    .replies = {std::move(reply)}});
 }
 
 void HttpServer::route_handler(std::string method, std::string path, ReplyHandler handler) {
-  http_server_detail::RouteEntry r;
-  r.method = std::move(method);
-  r.path = std::move(path);
-  r.handler = std::move(handler);
-  std::lock_guard lock(impl_->shared->mu);
-  impl_->shared->routes.push_back(std::move(r));
+  impl_->add_route(
+      {.method = std::move(method), .path = std::move(path), .handler = std::move(handler)});
 }
 
 void HttpServer::route_if(RequestMatcher matches, ReplyHandler handler) {
-  http_server_detail::RouteEntry r;
-  r.match = http_server_detail::PathMatch::matcher;
-  r.matcher = std::move(matches);
-  r.handler = std::move(handler);
-  std::lock_guard lock(impl_->shared->mu);
-  impl_->shared->routes.push_back(std::move(r));
+  impl_->add_route({.match = http_server_detail::PathMatch::matcher,
+                    .matcher = std::move(matches),
+                    .handler = std::move(handler)});
 }
 
 void HttpServer::clear_routes() {
@@ -485,7 +425,7 @@ void HttpServer::clear_requests() {
 void HttpServer::release_held() {
   if (impl_->stopped) return;
   Impl* raw = impl_.get();
-  http_server_detail::net::post(*impl_->io, [raw] {
+  http_server_detail::net::post(impl_->listener.io(), [raw] {
     for (const auto& w : raw->sessions)
       if (auto s = w.lock()) s->release_hold();
   });

@@ -3,14 +3,12 @@
 #include "testing/tls_front.h"
 
 #include <boost/asio/connect.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/write.hpp>
 
 #include <array>
-#include <exception>
-#include <thread>
+
+#include "testing/loopback_listener.h"
 
 namespace kova::testing {
 
@@ -100,46 +98,17 @@ class Relay : public std::enable_shared_from_this<Relay> {
 
 struct TlsFront::Impl {
   tls_front_detail::ssl::context tls{tls_front_detail::ssl::context::tls_server};
-  std::unique_ptr<tls_front_detail::net::io_context> io;
-  std::unique_ptr<tls_front_detail::tcp::acceptor> acceptor;
   tls_front_detail::tcp::endpoint inner;
-  uint16_t port = 0;
-  std::thread thread;
-  bool stopped = false;
+  loopback_detail::LoopbackListener listener;
 
-  void accept_next() {
-    using namespace tls_front_detail;
-    acceptor->async_accept([this](error_code ec, tcp::socket socket) {
-      if (ec) return;  // the acceptor was closed
-      std::make_shared<Relay>(std::move(socket), tls)->start(inner);
-      accept_next();
-    });
-  }
-
-  void stop() {
-    if (stopped) return;
-    stopped = true;
-    if (io) io->stop();
-    if (thread.joinable()) thread.join();
-    // Destroying the context destroys the pending operations and with them
-    // every relay, which closes its sockets.
-    acceptor.reset();
-    io.reset();
-  }
+  void stop() { listener.stop(); }  // also as the listener is destroyed
 };
 
 TlsFront::TlsFront(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+// Impl stops as it is destroyed, so moving over a running one stops it.
 TlsFront::TlsFront(TlsFront&&) noexcept = default;
-TlsFront& TlsFront::operator=(TlsFront&& other) noexcept {
-  if (this != &other) {
-    if (impl_) impl_->stop();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-TlsFront::~TlsFront() {
-  if (impl_) impl_->stop();
-}
+TlsFront& TlsFront::operator=(TlsFront&&) noexcept = default;
+TlsFront::~TlsFront() = default;
 
 Result<TlsFront> TlsFront::start(const TlsIdentity& identity, uint16_t inner_port) {
   using namespace tls_front_detail;
@@ -154,29 +123,16 @@ Result<TlsFront> TlsFront::start(const TlsIdentity& identity, uint16_t inner_por
   impl->tls.use_private_key(net::buffer(identity.key_pem), ssl::context::pem, ec);
   if (ec) return fail("the server key does not load: " + ec.message());
 
-  const auto loopback = net::ip::make_address_v4("127.0.0.1");
-  impl->inner = tcp::endpoint(loopback, inner_port);
-  impl->io = std::make_unique<net::io_context>(1);
-  impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
-  const tcp::endpoint endpoint(loopback, 0);
-  impl->acceptor->open(endpoint.protocol(), ec);
-  if (!ec) impl->acceptor->bind(endpoint, ec);
-  if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
-  impl->port = impl->acceptor->local_endpoint().port();
-  impl->accept_next();
+  impl->inner = loopback_detail::loopback_endpoint(inner_port);
+  if (auto opened = impl->listener.open(); !opened) return tl::unexpected(opened.error());
   Impl* raw = impl.get();
-  impl->thread = std::thread([raw] {
-    try {
-      raw->io->run();
-    } catch (const std::exception&) {
-      // A failing relay ends its thread; the test sees its client fail.
-    }
+  impl->listener.run([raw](tcp::socket socket) {
+    std::make_shared<Relay>(std::move(socket), raw->tls)->start(raw->inner);
   });
   return TlsFront(std::move(impl));
 }
 
-uint16_t TlsFront::port() const { return impl_->port; }
+uint16_t TlsFront::port() const { return impl_->listener.port(); }
 
 void TlsFront::stop() { impl_->stop(); }
 

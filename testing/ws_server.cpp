@@ -1,9 +1,9 @@
 // The scripted WebSocket server. It speaks plain ws; for wss a TlsFront relays
 // to it. Beast's WebSocket code is heavy to compile (twice as heavy again over
-// TLS), so this file holds it alone and shares nothing with the HTTP server's.
+// TLS), so this file holds it alone; it shares with the HTTP server only the
+// header-only loopback_listener.h.
 #include "testing/ws_server.h"
 
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -14,10 +14,9 @@
 #include <exception>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <type_traits>
 
-#include "testing/tls_front.h"
+#include "testing/loopback_listener.h"
 
 namespace kova::testing {
 
@@ -45,6 +44,20 @@ struct SharedState {
   std::vector<WsConnection> connections;  // connection id N sits at N - 1
   std::map<uint64_t, std::weak_ptr<SessionBase>> live;
   std::vector<WsMessage> messages;
+
+  // The connection a test names (0: the newest), or null when there is none
+  // such. Call with `mu` held.
+  const WsConnection* named(uint64_t connection) const {
+    const uint64_t id = connection == 0 ? connections.size() : connection;
+    return id != 0 && id <= connections.size() ? &connections[id - 1] : nullptr;
+  }
+
+  // Waits (without polling) until `done` holds, which is tested with `mu` held.
+  template <class Done>
+  bool wait_until(std::chrono::milliseconds timeout, Done done) const {
+    std::unique_lock lock(mu);
+    return changed.wait_for(lock, timeout, done);
+  }
 };
 
 struct Outgoing {
@@ -69,8 +82,6 @@ std::string clip(std::string text, size_t limit) {
   if (text.size() > limit) text.resize(limit);
   return text;
 }
-
-bool ws_header_name_is(std::string_view a, std::string_view b) { return header_name_equals(a, b); }
 
 class WsSession : public SessionBase, public std::enable_shared_from_this<WsSession> {
  public:
@@ -100,14 +111,7 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
 
   void on_upgrade() {
     const auto& msg = parser_->get();
-    RecordedRequest req;
-    req.method = std::string(msg.method_string());
-    req.target = std::string(msg.target());
-    req.version =
-        "HTTP/" + std::to_string(msg.version() / 10) + "." + std::to_string(msg.version() % 10);
-    for (const auto& field : msg)
-      req.headers.push_back({std::string(field.name_string()), std::string(field.value())});
-    req.body = msg.body();
+    RecordedRequest req = loopback_detail::recorded_request_of(msg);
     UpgradeGate gate;
     std::string path;
     {
@@ -156,12 +160,9 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
     response_.emplace();
     response_->result(static_cast<unsigned>(reply.status));
     response_->version(11);
-    bool has_length = false;
-    for (const Header& h : reply.headers) {
-      response_->insert(h.name, h.value);
-      if (ws_header_name_is(h.name, "Content-Length")) has_length = true;
-    }
-    if (!has_length) response_->set(http::field::content_length, std::to_string(reply.body.size()));
+    for (const Header& h : reply.headers) response_->insert(h.name, h.value);
+    if (!loopback_detail::has_header(reply.headers, "Content-Length"))
+      response_->set(http::field::content_length, std::to_string(reply.body.size()));
     response_->set(http::field::connection, "close");
     response_->body() = std::move(reply.body);
     http::async_write(ws_.next_layer(), *response_,
@@ -305,24 +306,13 @@ class WsSession : public SessionBase, public std::enable_shared_from_this<WsSess
 }  // namespace ws_server_detail
 
 struct WsServer::Impl {
-  std::unique_ptr<ws_server_detail::net::io_context> io;
-  std::unique_ptr<ws_server_detail::tcp::acceptor> acceptor;
   std::shared_ptr<ws_server_detail::SharedState> shared =
       std::make_shared<ws_server_detail::SharedState>();
   Transport transport = Transport::tls;
   uint16_t port = 0;
-  std::thread thread;
   std::optional<TlsFront> front;  // present for wss
+  loopback_detail::LoopbackListener listener;
   bool stopped = false;
-
-  void accept_next() {
-    using namespace ws_server_detail;
-    acceptor->async_accept([this](error_code ec, tcp::socket socket) {
-      if (ec) return;  // the acceptor was closed
-      std::make_shared<WsSession>(std::move(socket), shared)->run();
-      accept_next();
-    });
-  }
 
   // Hands an action to a live connection on the server thread.
   bool act(uint64_t connection, ws_server_detail::Outgoing out) {
@@ -330,12 +320,11 @@ struct WsServer::Impl {
     std::weak_ptr<ws_server_detail::SessionBase> target;
     {
       std::lock_guard lock(shared->mu);
-      if (connection == 0) connection = shared->connections.size();
-      if (connection == 0 || connection > shared->connections.size()) return false;
-      if (!shared->connections[connection - 1].open) return false;
-      target = shared->live[connection];
+      const WsConnection* c = shared->named(connection);
+      if (!c || !c->open) return false;
+      target = shared->live[c->id];
     }
-    ws_server_detail::net::post(*io, [target, out = std::move(out)]() mutable {
+    ws_server_detail::net::post(listener.io(), [target, out = std::move(out)]() mutable {
       if (auto s = target.lock()) s->enqueue(std::move(out));
     });
     return true;
@@ -345,61 +334,33 @@ struct WsServer::Impl {
     if (stopped) return;
     stopped = true;
     if (front) front->stop();
-    io->stop();
-    if (thread.joinable()) thread.join();
-    // Destroying the context destroys the pending operations and with them
-    // every session, which closes their sockets.
-    acceptor.reset();
-    io.reset();
+    listener.stop();
     std::lock_guard lock(shared->mu);
     for (WsConnection& c : shared->connections) c.open = false;
     shared->live.clear();
     shared->changed.notify_all();
   }
+  ~Impl() { stop(); }
 };
 
 WsServer::WsServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+// Impl stops as it is destroyed, so moving over a running one stops it.
 WsServer::WsServer(WsServer&&) noexcept = default;
-WsServer& WsServer::operator=(WsServer&& other) noexcept {
-  if (this != &other) {
-    if (impl_) impl_->stop();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-WsServer::~WsServer() {
-  if (impl_) impl_->stop();
-}
+WsServer& WsServer::operator=(WsServer&&) noexcept = default;
+WsServer::~WsServer() = default;
 
 Result<WsServer> WsServer::start(WsServerOptions options) {
-  using namespace ws_server_detail;
   auto impl = std::make_unique<Impl>();
   impl->transport = options.transport;
   impl->shared->path = options.path.empty() ? "/" : options.path;
   impl->shared->message_limit = options.message_limit;
-  impl->io = std::make_unique<net::io_context>(1);
-  impl->acceptor = std::make_unique<tcp::acceptor>(*impl->io);
-  error_code ec;
-  const tcp::endpoint endpoint(net::ip::make_address_v4("127.0.0.1"), 0);
-  impl->acceptor->open(endpoint.protocol(), ec);
-  if (!ec) impl->acceptor->bind(endpoint, ec);
-  if (!ec) impl->acceptor->listen(net::socket_base::max_listen_connections, ec);
-  if (ec) return fail("the test server cannot listen: " + ec.message(), ErrorKind::network);
-  impl->port = impl->acceptor->local_endpoint().port();
-  if (options.transport == Transport::tls) {
-    auto front = TlsFront::start(options.identity, impl->port);
-    if (!front) return tl::unexpected(front.error());
-    impl->port = front->port();
-    impl->front.emplace(std::move(*front));
-  }
-  impl->accept_next();
-  Impl* raw = impl.get();
-  impl->thread = std::thread([raw] {
-    try {
-      raw->io->run();
-    } catch (const std::exception&) {
-      // A failing server ends its thread; the test sees its client fail.
-    }
+  auto port = loopback_detail::listen_behind_front(impl->listener, options.transport,
+                                                   options.identity, impl->front);
+  if (!port) return tl::unexpected(port.error());
+  impl->port = *port;
+  auto shared = impl->shared;
+  impl->listener.run([shared](ws_server_detail::tcp::socket socket) {
+    std::make_shared<ws_server_detail::WsSession>(std::move(socket), shared)->run();
   });
   return WsServer(std::move(impl));
 }
@@ -407,8 +368,9 @@ Result<WsServer> WsServer::start(WsServerOptions options) {
 uint16_t WsServer::port() const { return impl_->port; }
 
 std::string WsServer::url() const {
-  return std::string(impl_->transport == Transport::tls ? "wss" : "ws") +
-         "://127.0.0.1:" + std::to_string(impl_->port) + impl_->shared->path;
+  return loopback_detail::loopback_url(impl_->transport == Transport::tls ? "wss" : "ws",
+                                       impl_->port) +
+         impl_->shared->path;
 }
 
 void WsServer::on_connect_send(std::vector<WsFrame> frames) {
@@ -453,39 +415,34 @@ std::vector<WsMessage> WsServer::messages() const {
 }
 
 bool WsServer::wait_for_upgrade_requests(size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(lock, timeout,
-                                         [&] { return impl_->shared->upgrades.size() >= count; });
+  const auto& shared = *impl_->shared;
+  return shared.wait_until(timeout, [&] { return shared.upgrades.size() >= count; });
 }
 
 bool WsServer::wait_for_connections(size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(
-      lock, timeout, [&] { return impl_->shared->connections.size() >= count; });
+  const auto& shared = *impl_->shared;
+  return shared.wait_until(timeout, [&] { return shared.connections.size() >= count; });
 }
 
 bool WsServer::wait_for_messages(size_t count, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(lock, timeout,
-                                         [&] { return impl_->shared->messages.size() >= count; });
+  const auto& shared = *impl_->shared;
+  return shared.wait_until(timeout, [&] { return shared.messages.size() >= count; });
 }
 
 bool WsServer::wait_for_closed(uint64_t connection, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(lock, timeout, [&] {
-    auto& all = impl_->shared->connections;
-    const uint64_t id = connection == 0 ? all.size() : connection;
-    return id != 0 && id <= all.size() && !all[id - 1].open;
+  const auto& shared = *impl_->shared;
+  return shared.wait_until(timeout, [&] {
+    const WsConnection* c = shared.named(connection);
+    return c && !c->open;
   });
 }
 
 bool WsServer::wait_for_pings(uint64_t connection, size_t count,
                               std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->shared->mu);
-  return impl_->shared->changed.wait_for(lock, timeout, [&] {
-    auto& all = impl_->shared->connections;
-    const uint64_t id = connection == 0 ? all.size() : connection;
-    return id != 0 && id <= all.size() && all[id - 1].pings_received >= count;
+  const auto& shared = *impl_->shared;
+  return shared.wait_until(timeout, [&] {
+    const WsConnection* c = shared.named(connection);
+    return c && c->pings_received >= count;
   });
 }
 

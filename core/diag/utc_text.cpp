@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 #include "platform/clock.h"
 
@@ -12,11 +13,7 @@ struct UtcParts {
   unsigned month, day, hour, minute, second, millis;
 };
 
-int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
+using time_math::floor_div;
 
 UtcParts split_utc_ms(int64_t ms) {
   const int64_t secs = floor_div(ms, 1000);

@@ -5,17 +5,12 @@
 #include "core/family/families.h"
 #include "core/levels/level_format.h"
 #include "core/text/query_text.h"
+#include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
 namespace kova {
 
 namespace level_source_detail {
-
-int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 
 // Five bytes from `from` when the text is long enough and cut on character boundaries.
 std::optional<std::string_view> slice5(const std::optional<std::string>& text, size_t min_len,
@@ -173,7 +168,7 @@ std::string family_source_badge(const LevelsAnswer& answer, bool arabic) {
 
 std::optional<std::string> futures_closed_notice(std::string_view ticker, bool source_is_futures,
                                                  int64_t now_ms, bool arabic) {
-  using level_source_detail::floor_div;
+  using time_math::floor_div;
   const FamilyLookup found = family_of_ticker(ticker);
   bool applies = source_is_futures;
   if (found.kind == MemberKind::Futures) applies = true;
@@ -186,7 +181,7 @@ std::optional<std::string> futures_closed_notice(std::string_view ticker, bool s
   const int64_t local = seconds + ny_utc_offset(seconds);
   const int64_t day = floor_div(local, 86400);
   const int64_t second_of_day = local - day * 86400;
-  const int64_t weekday = ((day + 4) % 7 + 7) % 7;  // 0 = Sunday
+  const int weekday = weekday_of_day(day);  // 0 = Sunday
 
   const bool weekend = weekday == 6 || (weekday == 5 && second_of_day >= 61200) ||
                        (weekday == 0 && second_of_day < 64800);

@@ -8,17 +8,12 @@
 #include "core/family/families.h"
 #include "core/levels/level_format.h"
 #include "core/time/date_text.h"
+#include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
 namespace kova {
 
 namespace price_basis_detail {
-
-int64_t floor_div(int64_t a, int64_t b) {
-  int64_t q = a / b;
-  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-  return q;
-}
 
 bool usable_close(const TickerPrice& own) {
   return own.close_date && std::isfinite(own.close) && own.close > 0;
@@ -59,13 +54,13 @@ std::optional<std::string> short_date_label(std::string_view date, bool arabic) 
   const std::optional<int64_t> day = parse_date_epoch_day(date);
   if (!day) return std::nullopt;
   const auto civil = civil_from_days(*day);
-  const auto weekday = static_cast<size_t>(((*day + 4) % 7 + 7) % 7);
+  const auto weekday = static_cast<size_t>(weekday_of_day(*day));
   return fmt::format("{} {} {}", (arabic ? days_ar : days_en)[weekday], civil.day,
                      (arabic ? months_ar : months_en)[static_cast<size_t>(civil.month - 1)]);
 }
 
 int64_t ny_1800_of_day_ms(int64_t t_ms) {
-  using price_basis_detail::floor_div;
+  using time_math::floor_div;
   const int64_t s = floor_div(t_ms, 1000);
   const int64_t o = ny_utc_offset(s);
   const int64_t day_start = floor_div(s + o, 86400) * 86400;
@@ -73,7 +68,7 @@ int64_t ny_1800_of_day_ms(int64_t t_ms) {
 }
 
 bool in_regular_session(int64_t now_ms) {
-  using price_basis_detail::floor_div;
+  using time_math::floor_div;
   const int64_t s = floor_div(now_ms, 1000);
   const int64_t local = s + ny_utc_offset(s);
   const int64_t day = floor_div(local, 86400);
@@ -153,7 +148,8 @@ std::optional<PriceBasis> family_price_relation(std::string_view ticker, const T
     return PriceBasis{
         format_lang(arabic, "{} last price {}, {} min old (stale)",
                     "{} آخر سعر {}، قبل {} د (قديم)", name, format_price_adaptive(*own.price),
-                    format_fixed(std::round(own.age_s / 60), 0)),
+                    // + 0.0 writes a rounded -0 (a price a little ahead of this clock) as 0
+                    format_fixed(std::round(own.age_s / 60) + 0.0, 0)),
         "stale", *own.price, own.age_s};
   return std::nullopt;
 }

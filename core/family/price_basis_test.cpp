@@ -148,6 +148,10 @@ TEST(PriceBasisTest, FallsBackFromLiveToCloseToStale) {
   ASSERT_TRUE(stale);
   EXPECT_EQ(stale->state, "stale");
   EXPECT_EQ(stale->words, "SPY آخر سعر 561.25، قبل 15 د (قديم)");
+  // A price stamped slightly ahead of this device's clock reads as 0 minutes, never "-0".
+  f.own.age_s = -20;
+  EXPECT_EQ(family_price_relation("SPY", f.own, f.es, evening, false)->words,
+            "SPY last price 561.25, 0 min old (stale)");
 
   f.own.price.reset();
   EXPECT_FALSE(family_price_relation("SPY", f.own, f.es, evening, false).has_value());

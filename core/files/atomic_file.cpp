@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "core/text/white_space.h"
+
 namespace kova {
 namespace atomic_file_detail {
 
@@ -112,24 +114,6 @@ bool write_companion_copy(const std::filesystem::path& target, std::string_view 
   return true;
 }
 
-// Length of the valid multi-byte UTF-8 sequence at p, or 0.
-std::size_t utf8_run(const unsigned char* p, std::size_t left) {
-  auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-  const unsigned char b0 = p[0];
-  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3 || !cont(p[1]) || !cont(p[2])) return 0;
-    if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F)) return 0;
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
-    if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F)) return 0;
-    return 4;
-  }
-  return 0;
-}
-
 }  // namespace atomic_file_detail
 
 std::filesystem::path companion_path(const std::filesystem::path& path,
@@ -139,28 +123,37 @@ std::filesystem::path companion_path(const std::filesystem::path& path,
   return out;
 }
 
+namespace atomic_file_detail {
+
+// Writes the new bytes beside the file, then moves them into place; between
+// the two, a previous file that `keep_previous` (when given) accepts is copied
+// to the ".bak" companion.
+Result<void> replace_file(const std::filesystem::path& path, std::string_view bytes,
+                          const std::function<bool(std::string_view)>* keep_previous,
+                          AtomicWriteOptions options) {
+  make_folders(path.parent_path());
+  const std::filesystem::path tmp = companion_path(path, "tmp");
+  std::lock_guard<std::mutex> hold(temp_path_lock(tmp));
+  if (auto written = write_temp_file(tmp, bytes, options.mode); !written) return written;
+  if (keep_previous && *keep_previous) {
+    if (Result<std::string> previous = read_file_bytes(path);
+        previous && (*keep_previous)(*previous))
+      write_companion_copy(companion_path(path, "bak"), *previous);
+  }
+  return move_into_place(tmp, path);
+}
+
+}  // namespace atomic_file_detail
+
 Result<void> write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                                AtomicWriteOptions options) {
-  namespace d = atomic_file_detail;
-  d::make_folders(path.parent_path());
-  const std::filesystem::path tmp = companion_path(path, "tmp");
-  std::lock_guard<std::mutex> hold(d::temp_path_lock(tmp));
-  if (auto written = d::write_temp_file(tmp, bytes, options.mode); !written) return written;
-  return d::move_into_place(tmp, path);
+  return atomic_file_detail::replace_file(path, bytes, nullptr, options);
 }
 
 Result<void> write_file_keeping_backup(const std::filesystem::path& path, std::string_view bytes,
                                        const std::function<bool(std::string_view)>& keep_previous,
                                        AtomicWriteOptions options) {
-  namespace d = atomic_file_detail;
-  d::make_folders(path.parent_path());
-  const std::filesystem::path tmp = companion_path(path, "tmp");
-  std::lock_guard<std::mutex> hold(d::temp_path_lock(tmp));
-  if (auto written = d::write_temp_file(tmp, bytes, options.mode); !written) return written;
-  if (Result<std::string> previous = read_file_bytes(path);
-      previous && keep_previous && keep_previous(*previous))
-    d::write_companion_copy(companion_path(path, "bak"), *previous);
-  return d::move_into_place(tmp, path);
+  return atomic_file_detail::replace_file(path, bytes, &keep_previous, options);
 }
 
 Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size_t max_bytes) {
@@ -201,17 +194,11 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path, std::size
 }
 
 bool bytes_are_utf8(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  while (i < n) {
-    if (p[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t run = atomic_file_detail::utf8_run(p + i, n - i);
-    if (run == 0) return false;
-    i += run;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const Utf8Char ch = utf8_char_at(bytes, i);
+    // A byte that starts no valid sequence reads as one replacement character.
+    if (ch.len == 1 && static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+    i += ch.len;
   }
   return true;
 }

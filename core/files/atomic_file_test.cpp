@@ -11,31 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "core/files/temp_folder_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class AtomicFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kova-atomic-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
-  }
-  static std::string slurp(const fs::path& p) {
-    auto r = kova::read_file_bytes(p);
-    return r ? *r : "(unreadable)";
-  }
-  static void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-  }
-  fs::path dir_;
-};
+class AtomicFileTest : public kova::files_test::TempFolderTest {};
 
 TEST(CompanionPath, ReplacesTheExtension) {
   EXPECT_EQ(kova::companion_path("/s/layout.json", "tmp"), fs::path("/s/layout.tmp"));

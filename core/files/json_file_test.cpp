@@ -9,23 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "core/files/temp_folder_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class JsonFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "kova-jsonfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  static std::string slurp(const fs::path& p) {
-    return kova::read_file_bytes(p).value_or("(unreadable)");
-  }
-  fs::path dir_;
-};
+class JsonFileTest : public kova::files_test::TempFolderTest {};
 
 TEST_F(JsonFileTest, WritesPrettyOrCompactAndReadsBack) {
   const boost::json::value v = {{"v", 1}, {"rules", boost::json::array{}}};

@@ -19,36 +19,15 @@
 #include <boost/json/value.hpp>
 #include <boost/json/value_stack.hpp>
 
+#include "core/json/escape_table.h"
 #include "core/json/json.h"
+#include "core/text/white_space.h"
 
 namespace kova::json {
 namespace strict_reader_detail {
 
 constexpr std::size_t kDepthCeiling = 1024;
 constexpr std::size_t kKeyShownBytes = 40;
-
-// Length of the valid UTF-8 sequence of two or more bytes starting at p, or 0
-// when it is not one (overlong forms, encoded surrogates and values beyond
-// U+10FFFF are refused).
-inline std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char b0 = p[0];
-  const std::size_t left = static_cast<std::size_t>(end - p);
-  auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-  if (b0 >= 0xC2 && b0 <= 0xDF) return left >= 2 && cont(p[1]) ? 2 : 0;
-  if (b0 >= 0xE0 && b0 <= 0xEF) {
-    if (left < 3 || !cont(p[1]) || !cont(p[2])) return 0;
-    if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-    if (b0 == 0xED && p[1] > 0x9F) return 0;  // U+D800..U+DFFF
-    return 3;
-  }
-  if (b0 >= 0xF0 && b0 <= 0xF4) {
-    if (left < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
-    if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
-    if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // beyond U+10FFFF
-    return 4;
-  }
-  return 0;
-}
 
 inline void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -66,6 +45,16 @@ inline void append_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
+}
+
+inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+// The character a one-letter escape stands for ("\n" and the like), or 0
+// when `c` is not one.
+inline char simple_escape(unsigned char c) {
+  using namespace escape_table_detail;
+  const std::size_t i = kEscapeLetters.find(static_cast<char>(c));
+  return i == std::string_view::npos ? 0 : kEscapedChars[i];
 }
 
 inline int hex_digit(unsigned char c) {
@@ -217,7 +206,7 @@ class StrictReader {
         stack_.push_null();
         return true;
       default:
-        if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return parse_number();
+        if (*p_ == '-' || is_digit(*p_)) return parse_number();
         return unexpected(p_);
     }
   }
@@ -231,27 +220,42 @@ class StrictReader {
     return true;
   }
 
-  bool parse_array(std::size_t depth) {
+  // Steps into the '[' or '{' at p_, opening a container at `depth`, and over
+  // the space after it.
+  bool enter_container(std::size_t depth) {
     if (depth > max_depth_)
       return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
-    ++p_;  // [
+    ++p_;
     skip_space();
     if (p_ == end_) return end_of_input();
+    return true;
+  }
+
+  // After a member of a container: a ',' (and the space after it) when more
+  // follow, or the closing bracket `close` (left for the caller, `closed` set).
+  bool after_member(char close, bool& closed) {
+    skip_space();
+    if (p_ == end_) return end_of_input();
+    if (*p_ == ',') {
+      ++p_;
+      skip_space();
+      return true;
+    }
+    if (*p_ == close) {
+      closed = true;
+      return true;
+    }
+    return error_at(close == ']' ? "expected ',' or ']'" : "expected ',' or '}'", p_);
+  }
+
+  bool parse_array(std::size_t depth) {
+    if (!enter_container(depth)) return false;
     std::size_t n = 0;
-    if (*p_ != ']') {
-      for (;;) {
-        if (!parse_value(depth)) return false;
-        ++n;
-        skip_space();
-        if (p_ == end_) return end_of_input();
-        if (*p_ == ',') {
-          ++p_;
-          skip_space();
-          continue;
-        }
-        if (*p_ == ']') break;
-        return error_at("expected ',' or ']'", p_);
-      }
+    bool closed = *p_ == ']';
+    while (!closed) {
+      if (!parse_value(depth)) return false;
+      ++n;
+      if (!after_member(']', closed)) return false;
     }
     ++p_;  // ]
     stack_.push_array(n);
@@ -259,40 +263,27 @@ class StrictReader {
   }
 
   bool parse_object(std::size_t depth) {
-    if (depth > max_depth_)
-      return error_at("nesting deeper than " + std::to_string(max_depth_), p_);
-    ++p_;  // {
-    skip_space();
-    if (p_ == end_) return end_of_input();
+    if (!enter_container(depth)) return false;
     std::size_t n = 0;
-    if (*p_ != '}') {
-      KeySet keys(keys_, arena_);
-      for (;;) {
-        if (p_ == end_) return end_of_input();
-        if (*p_ != '"') return error_at("expected a key", p_);
-        const unsigned char* key_start = p_;
-        std::string_view key;
-        if (!parse_string(key)) return false;
-        if (!keys.insert(key, key.data() != reinterpret_cast<const char*>(key_start + 1)))
-          return repeated_key(key, key_start);
-        stack_.push_key(boost::json::string_view(key.data(), key.size()));
-        skip_space();
-        if (p_ == end_) return end_of_input();
-        if (*p_ != ':') return error_at("expected ':'", p_);
-        ++p_;
-        skip_space();
-        if (!parse_value(depth)) return false;
-        ++n;
-        skip_space();
-        if (p_ == end_) return end_of_input();
-        if (*p_ == ',') {
-          ++p_;
-          skip_space();
-          continue;
-        }
-        if (*p_ == '}') break;
-        return error_at("expected ',' or '}'", p_);
-      }
+    bool closed = *p_ == '}';
+    KeySet keys(keys_, arena_);
+    while (!closed) {
+      if (p_ == end_) return end_of_input();
+      if (*p_ != '"') return error_at("expected a key", p_);
+      const unsigned char* key_start = p_;
+      std::string_view key;
+      if (!parse_string(key)) return false;
+      if (!keys.insert(key, key.data() != reinterpret_cast<const char*>(key_start + 1)))
+        return repeated_key(key, key_start);
+      stack_.push_key(boost::json::string_view(key.data(), key.size()));
+      skip_space();
+      if (p_ == end_) return end_of_input();
+      if (*p_ != ':') return error_at("expected ':'", p_);
+      ++p_;
+      skip_space();
+      if (!parse_value(depth)) return false;
+      ++n;
+      if (!after_member('}', closed)) return false;
     }
     ++p_;  // }
     stack_.push_object(n);
@@ -315,6 +306,27 @@ class StrictReader {
     return error_at(what, at);
   }
 
+  // Bytes in the unescaped character at p_ within a string: 1 for ASCII, 2 to
+  // 4 for UTF-8; 0 (the error set) for a control character or bad UTF-8.
+  std::size_t plain_char_length() {
+    const unsigned char c = *p_;
+    if (c >= 0x20 && c < 0x80) return 1;
+    if (c < 0x20) {
+      error_at("control character in a string", p_);
+      return 0;
+    }
+    const Utf8Char ch = utf8_char_at(
+        std::string_view(reinterpret_cast<const char*>(p_), static_cast<std::size_t>(end_ - p_)),
+        0);
+    // Bytes that start no valid sequence (overlong forms, encoded surrogates,
+    // values beyond U+10FFFF) read as one replacement character.
+    if (ch.len == 1) {
+      error_at("bad UTF-8", p_);
+      return 0;
+    }
+    return ch.len;
+  }
+
   // Reads a string starting at the opening quote. The result points into the
   // input when the string holds no escape, else into scratch_.
   bool parse_string(std::string_view& result) {
@@ -322,45 +334,32 @@ class StrictReader {
     // Fast path: plain text up to the closing quote.
     for (;;) {
       if (p_ == end_) return end_of_input();
-      const unsigned char c = *p_;
-      if (c == '"') {
+      if (*p_ == '"') {
         result = std::string_view(reinterpret_cast<const char*>(start),
                                   static_cast<std::size_t>(p_ - start));
         ++p_;
         return true;
       }
-      if (c == '\\') break;
-      if (c < 0x20) return error_at("control character in a string", p_);
-      if (c < 0x80) {
-        ++p_;
-        continue;
-      }
-      const std::size_t n = utf8_sequence_length(p_, end_);
-      if (n == 0) return error_at("bad UTF-8", p_);
+      if (*p_ == '\\') break;
+      const std::size_t n = plain_char_length();
+      if (n == 0) return false;
       p_ += n;
     }
     // Slow path: the string holds escapes.
     scratch_.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(p_ - start));
     for (;;) {
       if (p_ == end_) return end_of_input();
-      const unsigned char c = *p_;
-      if (c == '"') {
+      if (*p_ == '"') {
         ++p_;
         result = scratch_;
         return true;
       }
-      if (c == '\\') {
+      if (*p_ == '\\') {
         if (!parse_escape()) return false;
         continue;
       }
-      if (c < 0x20) return error_at("control character in a string", p_);
-      if (c < 0x80) {
-        scratch_.push_back(static_cast<char>(c));
-        ++p_;
-        continue;
-      }
-      const std::size_t n = utf8_sequence_length(p_, end_);
-      if (n == 0) return error_at("bad UTF-8", p_);
+      const std::size_t n = plain_char_length();
+      if (n == 0) return false;
       scratch_.append(reinterpret_cast<const char*>(p_), n);
       p_ += n;
     }
@@ -382,36 +381,11 @@ class StrictReader {
     ++p_;  // backslash
     if (p_ == end_) return end_of_input();
     const unsigned char c = *p_++;
-    switch (c) {
-      case '"':
-        scratch_.push_back('"');
-        return true;
-      case '\\':
-        scratch_.push_back('\\');
-        return true;
-      case '/':
-        scratch_.push_back('/');
-        return true;
-      case 'b':
-        scratch_.push_back('\b');
-        return true;
-      case 'f':
-        scratch_.push_back('\f');
-        return true;
-      case 'n':
-        scratch_.push_back('\n');
-        return true;
-      case 'r':
-        scratch_.push_back('\r');
-        return true;
-      case 't':
-        scratch_.push_back('\t');
-        return true;
-      case 'u':
-        break;
-      default:
-        return error_at("bad escape", at);
+    if (const char plain = simple_escape(c)) {
+      scratch_.push_back(plain);
+      return true;
     }
+    if (c != 'u') return error_at("bad escape", at);
     std::uint32_t cp = 0;
     if (!read_hex4(p_, cp)) return false;
     p_ += 4;
@@ -429,6 +403,19 @@ class StrictReader {
     return true;
   }
 
+  void skip_digits() {
+    while (p_ != end_ && is_digit(*p_)) ++p_;
+  }
+
+  // One or more digits of the number that began at `start` (a fraction or an
+  // exponent, which may not be empty).
+  bool digits_of(const unsigned char* start) {
+    if (p_ == end_) return end_of_input();
+    if (!is_digit(*p_)) return error_at("bad number", start);
+    skip_digits();
+    return true;
+  }
+
   bool parse_number() {
     const unsigned char* start = p_;
     bool negative = false;
@@ -439,9 +426,9 @@ class StrictReader {
     }
     if (*p_ == '0') {
       ++p_;
-      if (p_ != end_ && *p_ >= '0' && *p_ <= '9') return error_at("bad number", start);
-    } else if (*p_ >= '1' && *p_ <= '9') {
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (p_ != end_ && is_digit(*p_)) return error_at("bad number", start);
+    } else if (is_digit(*p_)) {
+      skip_digits();
     } else {
       return error_at("bad number", start);
     }
@@ -449,17 +436,13 @@ class StrictReader {
     bool is_float = false;
     if (p_ != end_ && *p_ == '.') {
       ++p_;
-      if (p_ == end_) return end_of_input();
-      if (*p_ < '0' || *p_ > '9') return error_at("bad number", start);
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (!digits_of(start)) return false;
       is_float = true;
     }
     if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
       ++p_;
       if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-      if (p_ == end_) return end_of_input();
-      if (*p_ < '0' || *p_ > '9') return error_at("bad number", start);
-      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      if (!digits_of(start)) return false;
       is_float = true;
     }
     if (!is_float) {

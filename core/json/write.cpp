@@ -12,6 +12,7 @@
 #include <boost/json/string.hpp>
 #include <boost/json/value.hpp>
 
+#include "core/json/escape_table.h"
 #include "core/json/json.h"
 
 namespace kova::json {
@@ -256,32 +257,14 @@ void append_quoted(std::string& out, std::string_view s) {
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
-    switch (c) {
-      case '"':
-        out.append("\\\"");
-        break;
-      case '\\':
-        out.append("\\\\");
-        break;
-      case '\b':
-        out.append("\\b");
-        break;
-      case '\f':
-        out.append("\\f");
-        break;
-      case '\n':
-        out.append("\\n");
-        break;
-      case '\r':
-        out.append("\\r");
-        break;
-      case '\t':
-        out.append("\\t");
-        break;
-      default: {
-        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(esc, 6);
-      }
+    namespace table = escape_table_detail;
+    if (const std::size_t e = table::kEscapedChars.find(static_cast<char>(c));
+        e != std::string_view::npos) {
+      out.push_back('\\');
+      out.push_back(table::kEscapeLetters[e]);
+    } else {
+      const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+      out.append(esc, 6);
     }
   }
   out.append(s.data() + run, s.size() - run);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/text/white_space.h"
+
 namespace kova {
 
 namespace levels_answer_detail {
@@ -9,44 +11,12 @@ namespace levels_answer_detail {
 // Decodes one UTF-8 character at `i`; an invalid sequence yields nothing and
 // advances one byte.
 std::optional<uint32_t> next_code_point(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len = 0;
-  uint32_t cp = 0;
-  if (b0 < 0x80) {
-    len = 1;
-    cp = b0;
-  } else if ((b0 & 0xE0) == 0xC0 && b0 >= 0xC2) {
-    len = 2;
-    cp = b0 & 0x1Fu;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    cp = b0 & 0x0Fu;
-  } else if ((b0 & 0xF8) == 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07u;
-  } else {
-    ++i;
-    return std::nullopt;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return std::nullopt;
-  }
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return std::nullopt;
-    }
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-  if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return std::nullopt;
-  }
-  i += len;
-  return cp;
+  const bool lead_is_ascii = static_cast<unsigned char>(s[i]) < 0x80;
+  const Utf8Char ch = utf8_char_at(s, i);
+  i += ch.len;
+  // Only an invalid sequence reads as a single non-ASCII byte.
+  if (ch.len == 1 && !lead_is_ascii) return std::nullopt;
+  return static_cast<uint32_t>(ch.cp);
 }
 
 bool hidden_in_code(uint32_t cp) {

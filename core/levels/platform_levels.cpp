@@ -27,6 +27,16 @@ const bj::object& object_or_empty(const bj::value* v) {
 
 const bj::value* member(const bj::object& o, std::string_view key) { return o.if_contains(key); }
 
+const bj::array* array_at(const bj::object& o, std::string_view key) {
+  const bj::value* v = member(o, key);
+  return v ? v->if_array() : nullptr;
+}
+
+const bj::object* object_at(const bj::object& o, std::string_view key) {
+  const bj::value* v = member(o, key);
+  return v ? v->if_object() : nullptr;
+}
+
 std::optional<double> number_at(const bj::object& o, std::string_view key) {
   const bj::value* v = member(o, key);
   return v ? read_level_number(*v) : std::nullopt;
@@ -104,8 +114,8 @@ LevelGroup read_group(const bj::value& element) {
   if (!o) return g;
   g.dte = dte_text(member(*o, "dte"));
   g.expiry = text_at(*o, "expiry");
-  if (const bj::value* lv = member(*o, "levels"); lv && lv->is_object()) {
-    const bj::object& levels = lv->get_object();
+  if (const bj::object* found = object_at(*o, "levels")) {
+    const bj::object& levels = *found;
     g.gamma_flip = number_at(levels, "gammaFlip");
     g.zero_gamma = number_at(levels, "zeroGamma");
     g.call_wall = number_at(levels, "callWall");
@@ -120,11 +130,9 @@ LevelGroup read_group(const bj::value& element) {
     g.call_oi_max = number_at(levels, "callOiMax");
     g.put_oi_max = number_at(levels, "putOiMax");
   }
-  if (const bj::value* pv = member(*o, "profile")) {
-    if (const bj::array* rows = pv->if_array()) {
-      ProfileRowCursor cursor = profile_row_cursor(*rows);
-      while (std::optional<ProfileRow> row = next_profile_row(cursor)) g.profile.push_back(*row);
-    }
+  if (const bj::array* rows = array_at(*o, "profile")) {
+    ProfileRowCursor cursor = profile_row_cursor(*rows);
+    while (std::optional<ProfileRow> row = next_profile_row(cursor)) g.profile.push_back(*row);
   }
   return g;
 }
@@ -212,27 +220,22 @@ LevelsResult parse_platform_levels(const boost::json::value& document) {
   const bj::object& source = object_or_empty(member(top, "source"));
   const bj::object& basis = object_or_empty(member(top, "basis"));
 
-  const bj::array* groups = nullptr;
-  if (const bj::value* gv = member(top, "groups")) groups = gv->if_array();
+  const bj::array* groups = array_at(top, "groups");
   if (groups) {
     a.groups.reserve(groups->size());
     for (const bj::value& element : *groups) a.groups.push_back(read_group(element));
   }
-  if (const bj::value* mv = member(top, "members")) {
-    if (const bj::array* members = mv->if_array())
-      for (const bj::value& element : *members) a.members.push_back(read_member(element));
-  }
-  if (const bj::value* ev = member(top, "errors")) {
-    if (const bj::object* errors = ev->if_object()) {
-      for (const auto& kv : *errors) {
-        const bj::string* s = kv.value().if_string();
-        a.errors.push_back(
-            {std::string(kv.key()), s ? std::string(s->data(), s->size()) : std::string()});
-      }
-      std::stable_sort(
-          a.errors.begin(), a.errors.end(),
-          [](const LevelsErrorEntry& x, const LevelsErrorEntry& y) { return x.key < y.key; });
+  if (const bj::array* members = array_at(top, "members"))
+    for (const bj::value& element : *members) a.members.push_back(read_member(element));
+  if (const bj::object* errors = object_at(top, "errors")) {
+    for (const auto& kv : *errors) {
+      const bj::string* s = kv.value().if_string();
+      a.errors.push_back(
+          {std::string(kv.key()), s ? std::string(s->data(), s->size()) : std::string()});
     }
+    std::stable_sort(
+        a.errors.begin(), a.errors.end(),
+        [](const LevelsErrorEntry& x, const LevelsErrorEntry& y) { return x.key < y.key; });
   }
 
   a.source_symbol =
@@ -256,8 +259,8 @@ LevelsResult parse_platform_levels(const boost::json::value& document) {
   a.walls_rule = text_at(top, "walls_rule");
   if (!a.walls_rule && groups && !groups->empty()) {
     if (const bj::object* first = (*groups)[0].if_object()) {
-      if (const bj::value* lv = member(*first, "levels"); lv && lv->is_object())
-        a.walls_rule = text_at(lv->get_object(), "wallsRule");
+      if (const bj::object* levels = object_at(*first, "levels"))
+        a.walls_rule = text_at(*levels, "wallsRule");
     }
   }
 

@@ -50,22 +50,16 @@ void append_row(TapeChunk& chunk, size_t index, const OptionPrint& p) {
   const uint64_t side = p.side > 2 ? 2 : p.side;
   uint64_t word = t << 27 | uint64_t{p.trade_exchange} << 19 | cond << 10 | side << 8;
 
-  int16_t bid_off = kAbsentOffset, ask_off = kAbsentOffset;
+  // A quote too far from the price for an offset makes the row an exception.
   bool quote_exception = false;
-  if (p.bid != 0) {
-    auto o = quote_offset(p.bid, p.price);
-    if (o)
-      bid_off = *o;
-    else
-      quote_exception = true;
-  }
-  if (p.ask != 0) {
-    auto o = quote_offset(p.ask, p.price);
-    if (o)
-      ask_off = *o;
-    else
-      quote_exception = true;
-  }
+  auto offset_of = [&](auto quote) -> int16_t {
+    if (quote == 0) return kAbsentOffset;
+    if (auto o = quote_offset(quote, p.price)) return *o;
+    quote_exception = true;
+    return kAbsentOffset;
+  };
+  int16_t bid_off = offset_of(p.bid);
+  int16_t ask_off = offset_of(p.ask);
   if (quote_exception) {
     bid_off = kAbsentOffset;
     ask_off = kAbsentOffset;

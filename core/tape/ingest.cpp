@@ -14,6 +14,8 @@ namespace ingest_detail {
 
 constexpr int64_t kDayWindowUs = 79'200'000'000;  // 22 hours
 constexpr uint64_t kSeenBelowBaseLimit = 268'435'455;
+// Days whose epoch in microseconds (plus the day window) fits 64 bits, with room.
+constexpr int64_t kMaxTapeDay = 100'000'000;
 
 enum class ByNumber : uint8_t { unknown, fresh, duplicate };
 
@@ -415,6 +417,12 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         continue;
       }
       if (day == kNoDay || d > day) {
+        // A time at the ends of the 64-bit range would overflow the new epoch.
+        if (d < -kMaxTapeDay || d > kMaxTapeDay) {
+          counters.dropped += 1;
+          ++result.dropped;
+          continue;
+        }
         const size_t dropped_earlier = work.size();
         work.clear();
         reset_tape_day(store, d);

@@ -80,6 +80,14 @@ TEST(TapeIngest, InvalidPrintsAreDropped) {
   EXPECT_EQ(r.applied, 0u);
   EXPECT_EQ(r.dropped, 4u);
   EXPECT_EQ(ctx->store->day.load(), kDay);
+
+  // Times at the ends of the 64-bit range cannot start a day on an empty tape.
+  auto empty = make_context();
+  FeedPrint first = feed_print("SPY", 0), last = first;
+  first.time_us = INT64_MIN;
+  last.time_us = INT64_MAX;
+  EXPECT_EQ(ingest(*empty, {first, last}).dropped, 2u);
+  EXPECT_EQ(empty->store->day.load(), kNoDay);
 }
 
 TEST(TapeIngest, DayWindowAndMidBatchDayChange) {

@@ -102,6 +102,28 @@ std::string remove_white(std::string_view s) {
   return out;
 }
 
+// Whether a decimal text that a double cannot hold is too small for one (it
+// then reads as 0) rather than too large: the order of its first significant
+// digit plus its exponent is negative.
+bool text_underflows(std::string_view t) {
+  const size_t e = t.find_first_of("eE");
+  const std::string_view mantissa = t.substr(0, e);
+  const size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const size_t first = mantissa.find_first_not_of("0.");
+  if (first == std::string_view::npos) return true;
+  int64_t order = first < point ? static_cast<int64_t>(point - first) - 1
+                                : -static_cast<int64_t>(first - point);
+  if (e != std::string_view::npos) {
+    std::string_view x = t.substr(e + 1);
+    const bool negative = !x.empty() && x[0] == '-';
+    if (!x.empty() && (x[0] == '-' || x[0] == '+')) x.remove_prefix(1);
+    int64_t exponent = 0;
+    for (char c : x) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000'000);
+    order += negative ? -exponent : exponent;
+  }
+  return order < 0;
+}
+
 std::optional<double> parse_number_text(std::string_view t) {
   t = trim_white_space(t);
   if (t.empty()) return std::nullopt;
@@ -115,7 +137,8 @@ std::optional<double> parse_number_text(std::string_view t) {
   auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
   if (ptr != t.data() + t.size()) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
-    v = std::numeric_limits<double>::infinity();  // no finite number: refused below
+    // Too small reads as 0; too large is no finite number and is refused below.
+    v = text_underflows(t) ? 0.0 : std::numeric_limits<double>::infinity();
   } else if (ec != std::errc()) {
     return std::nullopt;
   }
@@ -241,7 +264,7 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   const auto ask = number_of(row[RawField::ask]);
   p.ask = ask && *ask > 0 ? *ask : 0;
   const auto n = number_of(row[RawField::n]);
-  if (n && *n >= 1 && *n < 9'000'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
+  if (n && *n >= 1 && *n < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
   return p;
 }
 

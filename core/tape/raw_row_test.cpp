@@ -71,8 +71,34 @@ TEST(RawRow, NormalisesFields) {
   };
   EXPECT_EQ(sides(R"("Ask ")"), 0);
   EXPECT_EQ(sides(R"("mid")"), 2);
-  EXPECT_FALSE(convert(base_row(R"(,"n":0)"))->n);
+  // Row numbers count from 1 and stay below 9,000,000,000,000,000.
+  const struct {
+    const char* n;
+    std::optional<uint64_t> want;
+  } numbers[] = {{"0", std::nullopt},
+                 {"1", 1},
+                 {"8999999999999999", 8'999'999'999'999'999},
+                 {"9000000000000000", std::nullopt},
+                 {"10000000000000000000", std::nullopt}};
+  for (const auto& c : numbers)
+    EXPECT_EQ(convert(base_row(std::string(R"(,"n":)") + c.n))->n, c.want) << c.n;
   EXPECT_EQ(convert(base_row())->trade_condition, -1);
+
+  // A numeric text too small for a double reads as 0; one too large is no number.
+  const struct {
+    const char* text;
+    int64_t sequence;
+  } tiny_and_huge[] = {{"1e-400", 0}, {"-0.0001e-330", 0}, {"12345e-330", 0},
+                       {"1e400", -1}, {"0.01e311", -1},    {"-2e999", -1}};
+  for (const auto& c : tiny_and_huge)
+    EXPECT_EQ(
+        convert(base_row(std::string(R"(,"trade_sequence":")") + c.text + "\""))->trade_sequence,
+        c.sequence)
+        << c.text;
+  const std::string tiny_premium =
+      R"({"timestamp":"2026-01-16T14:30:05Z","ticker":"SPY","option_type":"C","size":1,"premium":"1e-400"})";
+  ASSERT_TRUE(convert(tiny_premium));
+  EXPECT_EQ(convert(tiny_premium)->premium_cents, 0);
 }
 
 TEST(RawRow, ExpiryFormsAndDaysToExpiry) {

@@ -46,41 +46,48 @@ void Renderer::draw_primitive(Primitive p) {
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
-void Renderer::draw_group(std::vector<Primitive> primitives, const Rectangle& clip_bounds) {
-  LayerItem<Primitive> item;
-  item.kind = LayerItem<Primitive>::Kind::Group;
-  item.group = std::move(primitives);
+namespace renderer_detail {
+
+// A group or cached list of items drawn under one clip and the current transformation.
+template <class T>
+LayerItem<T> grouped_item(typename LayerItem<T>::Kind kind, const Rectangle& clip_bounds,
+                          const Transformation& transformation) {
+  LayerItem<T> item;
+  item.kind = kind;
   item.clip_bounds = clip_bounds;
-  item.transformation = stack_.transformation();
+  item.transformation = transformation;
+  return item;
+}
+
+}  // namespace renderer_detail
+
+void Renderer::draw_group(std::vector<Primitive> primitives, const Rectangle& clip_bounds) {
+  auto item = renderer_detail::grouped_item<Primitive>(LayerItem<Primitive>::Kind::Group,
+                                                       clip_bounds, stack_.transformation());
+  item.group = std::move(primitives);
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
 void Renderer::draw_cached(std::shared_ptr<const std::vector<Primitive>> primitives,
                            const Rectangle& clip_bounds) {
-  LayerItem<Primitive> item;
-  item.kind = LayerItem<Primitive>::Kind::Cached;
+  auto item = renderer_detail::grouped_item<Primitive>(LayerItem<Primitive>::Kind::Cached,
+                                                       clip_bounds, stack_.transformation());
   item.cached = std::move(primitives);
-  item.clip_bounds = clip_bounds;
-  item.transformation = stack_.transformation();
   stack_.current_layer().primitives.push_back(std::move(item));
 }
 
 void Renderer::draw_text_group(std::vector<TextItem> items, const Rectangle& clip_bounds) {
-  LayerItem<TextItem> item;
-  item.kind = LayerItem<TextItem>::Kind::Group;
+  auto item = renderer_detail::grouped_item<TextItem>(LayerItem<TextItem>::Kind::Group,
+                                                      clip_bounds, stack_.transformation());
   item.group = std::move(items);
-  item.clip_bounds = clip_bounds;
-  item.transformation = stack_.transformation();
   stack_.current_layer().text.push_back(std::move(item));
 }
 
 void Renderer::draw_text_cached(std::shared_ptr<const std::vector<TextItem>> items,
                                 const Rectangle& clip_bounds) {
-  LayerItem<TextItem> item;
-  item.kind = LayerItem<TextItem>::Kind::Cached;
+  auto item = renderer_detail::grouped_item<TextItem>(LayerItem<TextItem>::Kind::Cached,
+                                                      clip_bounds, stack_.transformation());
   item.cached = std::move(items);
-  item.clip_bounds = clip_bounds;
-  item.transformation = stack_.transformation();
   stack_.current_layer().text.push_back(std::move(item));
 }
 

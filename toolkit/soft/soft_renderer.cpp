@@ -152,7 +152,7 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
                 q.bounds.y + sh.offset.y - sh.blur_radius, q.bounds.width + 2 * sh.blur_radius,
                 q.bounds.height + 2 * sh.blur_radius}
           .scaled(s);
-  auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(v) : 0; };
+  auto trunc_u = [](float v) { return v > 0 && std::isfinite(v) ? int(std::min(v, 2.0e9f)) : 0; };
   const int x0 = trunc_u(sb.x), y0 = trunc_u(sb.y), w = trunc_u(sb.width), h = trunc_u(sb.height);
   const float hw = P.width / 2, hh = P.height / 2;
   if (w == 0 || h == 0 || !(hw > 0) || !(hh > 0) || !std::isfinite(hw) || !std::isfinite(hh))
@@ -176,6 +176,12 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
   auto [it, fresh] = f.impl.shadows.try_emplace(key);
   if (fresh) {
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      // Larger than an image can be: no shadow rather than writing through a null buffer.
+      cairo_surface_destroy(img);
+      f.impl.shadows.erase(it);
+      return;
+    }
     cairo_surface_flush(img);
     uint8_t* data = cairo_image_surface_get_data(img);
     const int stride = cairo_image_surface_get_stride(img);
@@ -329,6 +335,12 @@ cairo_surface_t* image_surface(Frame& f, const primitive::DrawImage& d) {
   if (slot.second) cairo_surface_destroy(slot.second);
   const Image& img = *d.image;
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    // Larger than an image can be: nothing is drawn.
+    cairo_surface_destroy(s);
+    f.impl.images.erase(d.image.get());
+    return nullptr;
+  }
   cairo_surface_flush(s);
   uint8_t* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -370,8 +382,15 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
                             : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                         : CAIRO_LINE_JOIN_MITER);
     cairo_set_miter_limit(cr, s.miter_limit);
+    // A dash with a negative or non-finite length, or with no length at all, strokes solid:
+    // handed to Cairo it would stop every later drawing of the frame.
     std::vector<double> dash(s.dash.begin(), s.dash.end());
-    cairo_set_dash(cr, dash.data(), int(dash.size()), s.dash_offset);
+    const bool dash_ok =
+        std::all_of(dash.begin(), dash.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
+        std::any_of(dash.begin(), dash.end(), [](double v) { return v > 0; });
+    if (!dash_ok) dash.clear();
+    cairo_set_dash(cr, dash.data(), int(dash.size()),
+                   std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
     cairo_stroke(cr);
   } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
     // An image whose pixels are fewer than its size says is malformed: draw nothing
@@ -379,6 +398,10 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     if (im->image && im->image->width > 0 && im->image->height > 0 &&
         im->image->rgba.size() / 4 / size_t(im->image->width) >= size_t(im->image->height)) {
       cairo_surface_t* s = image_surface(f, *im);
+      if (!s) {
+        cairo_restore(cr);
+        return;
+      }
       cairo_translate(cr, im->bounds.x, im->bounds.y);
       cairo_scale(cr, im->bounds.width / im->image->width, im->bounds.height / im->image->height);
       cairo_set_source_surface(cr, s, 0, 0);
@@ -410,6 +433,12 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     cairo_pattern_destroy(p);
   }
   cairo_restore(cr);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    // Cairo refuses every later call on a context in error: start a fresh one under the same clip.
+    cairo_destroy(cr);
+    f.cr = cairo_create(f.surface);
+    f.clip_to(f.clip);
+  }
 }
 
 }  // namespace soft_detail
@@ -426,15 +455,15 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
   Frame f{cr, surface, pixels, scale, *impl_, stats_, {}, {}};
   for (const Rectangle& d : damage) {
     f.damage = d.scaled(scale);
-    cairo_reset_clip(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    set_color(cr, background);
-    cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_reset_clip(f.cr);
+    cairo_identity_matrix(f.cr);
+    cairo_rectangle(f.cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_NONE);
+    set_color(f.cr, background);
+    cairo_fill(f.cr);
+    cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const Layer& layer : layers) {
       auto clip = f.damage.intersection(layer.bounds.scaled(scale));
       if (!clip) continue;
@@ -473,7 +502,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
       }
     }
   }
-  cairo_destroy(cr);
+  cairo_destroy(f.cr);
   cairo_surface_destroy(surface);
   impl_->text_cache.trim();
   impl_->glyphs.trim();

@@ -3,6 +3,8 @@
 // buffer (bytes blue, green, red, alpha; premultiplied), only inside the damage
 // rectangles it is given.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -25,8 +27,8 @@ struct PixelBuffer {
   std::vector<uint32_t> pixels;
 
   void resize(int w, int h) {
-    width = w, height = h;
-    pixels.assign(size_t(w) * size_t(h), 0);
+    width = std::max(w, 0), height = std::max(h, 0);  // a negative size is an empty buffer
+    pixels.assign(size_t(width) * size_t(height), 0);
   }
   PixelView view() { return {reinterpret_cast<uint8_t*>(pixels.data()), width, height, width * 4}; }
   // Straight RGBA of one pixel (tests and screenshots).

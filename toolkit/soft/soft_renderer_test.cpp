@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "toolkit/graphics/renderer.h"
@@ -143,6 +144,25 @@ TEST(SoftRenderer, PrimitiveGroupsAreClippedToTheirCanvas) {
   EXPECT_EQ(s.soft.stats().primitives, 0u);
 }
 
+TEST(SoftRenderer, AnUnusableDashStrokesSolidAndTheFrameGoesOn) {
+  const std::vector<float> dashes[] = {{-1, 2}, {0, 0}, {std::nanf(""), 3}};
+  for (const auto& dash : dashes) {
+    Scene s(60, 60);
+    Path p;
+    p.rectangle({5, 5, 20, 20});
+    StrokeSettings settings;
+    settings.width = 2;
+    settings.dash = dash;
+    s.recorder.draw_group({primitive::Stroke{p, Color::rgb8(255, 0, 0), settings}},
+                          {0, 0, 30, 30});
+    s.recorder.with_layer({0, 0, 60, 60},
+                          [](Renderer& r) { r.fill_quad(quad({40, 40, 10, 10}), kWhite); });
+    s.draw();
+    EXPECT_EQ(s.at(10, 5), (Rgba{255, 0, 0, 255})) << dash[0];
+    EXPECT_EQ(s.at(45, 45), (Rgba{255, 255, 255, 255})) << dash[0];
+  }
+}
+
 TEST(SoftRenderer, MalformedImagesAndMeshesDrawNothingAndDoNotThrow) {
   Scene s(40, 40);
   auto short_image = std::make_shared<Image>();
@@ -157,6 +177,23 @@ TEST(SoftRenderer, MalformedImagesAndMeshesDrawNothingAndDoNotThrow) {
                         {0, 0, 40, 40});
   EXPECT_NO_THROW(s.draw());
   EXPECT_EQ(s.at(20, 5), (Rgba{0, 0, 0, 255}));
+}
+
+TEST(SoftRenderer, ShadowsAndImagesTooLargeForAnImageAreSkipped) {
+  Scene s(50, 50);
+  Quad q = quad({0, 0, 40000, 10});
+  q.shadow = Shadow{Color::rgb8(255, 255, 255, 0.5f), {0, 0}, 4};
+  s.recorder.fill_quad(q, Color::rgb8(0, 0, 255));
+  auto wide = std::make_shared<Image>();
+  wide->width = 40000;
+  wide->height = 1;
+  wide->rgba.assign(size_t(40000) * 4, 255);
+  s.recorder.draw_group({primitive::DrawImage{wide, {0, 20, 50, 10}, 1}}, {0, 0, 50, 50});
+  s.draw();
+  EXPECT_EQ(s.at(5, 5), (Rgba{0, 0, 255, 255}));   // the quad itself still draws
+  EXPECT_EQ(s.at(5, 25), (Rgba{0, 0, 0, 255}));    // the image does not
+  EXPECT_EQ(s.at(5, 12), (Rgba{0, 0, 0, 255}));    // nor the shadow
+  EXPECT_EQ(s.soft.stats().shadows_rendered, 0u);
 }
 
 TEST(SoftRenderer, ScaleFactorScalesEverything) {

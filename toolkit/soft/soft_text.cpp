@@ -75,13 +75,15 @@ void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color 
       const float gx = b.x + (g.x + g.x_offset * g.font_size) * s;
       const float gy = b.y + (g.y - g.y_offset * g.font_size) * s;
       const float pixel_size = g.font_size * s;
-      const float fx = std::floor(gx);
-      const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
-      const int ix = int(fx), iy = int(std::lround(gy));
-      // Skip glyphs wholly outside the clip before rasterising them.
-      if (ix > clip.right() + 1 || ix + pixel_size * 2 < clip.x ||
-          iy - pixel_size * 1.5f > clip.bottom() || iy + pixel_size < clip.y)
+      const float fx = std::floor(gx), fy = std::round(gy);
+      // Skip glyphs wholly outside the clip before rasterising them; a position
+      // that is not finite or beyond any buffer never reaches an integer.
+      if (!(std::fabs(fx) < 1e9f && std::fabs(fy) < 1e9f) || fx > clip.right() + 1 ||
+          fx + pixel_size * 2 < clip.x || fy - pixel_size * 1.5f > clip.bottom() ||
+          fy + pixel_size < clip.y)
         continue;
+      const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
+      const int ix = int(fx), iy = int(fy);
       const GlyphKey key{g.face, bin, g.glyph_id, std::bit_cast<uint32_t>(pixel_size),
                          channel8(c.r) << 16 | channel8(c.g) << 8 | channel8(c.b)};
       const GlyphEntry* e = glyphs.get(key, pixel_size, c, stats);

@@ -52,6 +52,20 @@ TEST(SoftSurface, ANewBackgroundLookOrSizeRedrawsEverything) {
   EXPECT_EQ(w.present(Color::rgb8(1, 2, 3)), (std::vector<Rectangle>{{0, 0, 200, 100}}));
 }
 
+TEST(SoftSurface, AnEmptyOrNegativeSizeDrawsNothingAndDoesNotThrow) {
+  for (auto [w, h] : {std::pair{0, 0}, std::pair{-4, 10}, std::pair{10, -4}}) {
+    Renderer recorder;
+    recorder.fill_quad(plain({0, 0, 10, 10}), kWhite);
+    SoftRenderer soft;
+    EXPECT_NO_THROW({
+      SoftSurface surface(w, h);
+      surface.present(soft, Viewport{{float(w), float(h)}, 1}, kBlack,
+                      recorder.layers().active_layers());
+      EXPECT_TRUE(surface.buffer().pixels.empty());
+    }) << w << " x " << h;
+  }
+}
+
 TEST(Damage, ChangedPriceTextRedrawsOnlyItsRectangle) {
   auto frame = [](const Paragraph& label, const Paragraph& price, Renderer& r) {
     r.clear();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "toolkit/text/font_system.h"
@@ -132,6 +134,18 @@ TEST(Paragraph, GraphemePositionFollowsDirection) {
   EXPECT_FALSE(Paragraph::with_text(spec_of("")).grapheme_position(0));
 }
 
+TEST(Paragraph, TextOfSizeZeroHasFiniteCaretPositions) {
+  TextSpec s = spec_of("ab");
+  s.size = 0;
+  s.line_height = LineHeight::absolute(10);
+  const Paragraph p = Paragraph::with_text(s);
+  for (size_t i : {0, 1, 2}) {
+    const auto pos = p.grapheme_position(i);
+    ASSERT_TRUE(pos) << i;
+    EXPECT_TRUE(std::isfinite(pos->x) && std::isfinite(pos->y)) << i;
+  }
+}
+
 TEST(Paragraph, HitTestFindsTheCharacterUnderThePoint) {
   Paragraph p = Paragraph::with_text(spec_of("abc"));
   const auto& g = p.buffer().lines[0].glyphs;
@@ -190,6 +204,18 @@ TEST(TextCache, KeepsRunsWhileDrawnAndAliasesMeasuredSizes) {
   EXPECT_EQ(cache.size(), 0u);
   cache.allocate(key);
   EXPECT_EQ(cache.shapes(), 2u);
+}
+
+TEST(TextCache, ALineHeightTooSmallOrNotANumberBecomesTheSmallestPositive) {
+  TextCache cache;
+  auto& fs = FontSystem::instance();
+  std::unique_lock lk(fs.lock());
+  for (float lh : {0.0f, -4.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    TextCacheKey key{"ab", 14, lh, Font::with_name("Inter"), {200, 0}, Shaping::Basic};
+    const Size mb = cache.allocate(key).second->min_bounds;
+    EXPECT_GT(mb.width, 0) << lh;
+    EXPECT_EQ(mb.height, std::numeric_limits<float>::min()) << lh;
+  }
 }
 
 TEST(TextCache, SymbolsTakeFullShapingAndANewLookReshapes) {

@@ -73,8 +73,9 @@ void shape_run(FontSystem::Impl& impl, const std::string& text, const PendingRun
     g.end = next == clusters.end() ? run.end : *next;
     g.width = float(pos[i].x_advance) * scale;
     g.x = pen;
-    g.x_offset = float(pos[i].x_offset) * scale / size;
-    g.y_offset = float(pos[i].y_offset) * scale / size;
+    // In units of the font size, taken from the face's own units so a size of 0 stays finite.
+    g.x_offset = float(pos[i].x_offset) / float(face.upem);
+    g.y_offset = float(pos[i].y_offset) / float(face.upem);
     g.font_size = size;
     g.level = run.level;
     pen += g.width;

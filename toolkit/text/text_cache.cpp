@@ -59,7 +59,10 @@ std::pair<uint64_t, const TextCacheEntry*> TextCache::allocate(const TextCacheKe
   }
   auto it = entries_.find(hash);
   if (it == entries_.end()) {
-    const float lh = std::max(key.line_height, std::numeric_limits<float>::min());
+    // A NaN line height counts as too small, as a negative or zero one does.
+    const float lh = key.line_height > std::numeric_limits<float>::min()
+                         ? key.line_height
+                         : std::numeric_limits<float>::min();
     TextCacheEntry entry;
     // Both shapings go through the full shaper here; the rule only decides the key's shaping.
     entry.buffer =

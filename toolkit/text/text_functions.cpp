@@ -28,6 +28,10 @@ std::vector<std::pair<uint32_t, std::string_view>> code_points(std::string_view 
       if ((cc >> 6) != 2) ok = false;
       cp = (cp << 6) | (cc & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters either.
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (ok && n > 1 && (cp < kSmallest[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+      ok = false;
     if (!ok) n = 1, cp = 0xFFFD;
     out.push_back({cp, s.substr(i, n)});
     i += n;
@@ -146,7 +150,8 @@ std::string fmt_grouped_decimals(double x, uint16_t decimals) {
 }
 
 std::string fmt_hhmm_ny(int64_t ms) {
-  const int64_t secs = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  // Floor division without negating: -ms overflows at the bottom of the range.
+  const int64_t secs = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
   int64_t local = (secs + ny_utc_offset(secs)) % 86400;
   if (local < 0) local += 86400;
   return fmt::format("{:02}:{:02}", local / 3600, (local % 3600) / 60);

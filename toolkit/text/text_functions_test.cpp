@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "toolkit/text/text_functions.h"
 #include "toolkit/text/value_flash.h"
 
@@ -39,6 +41,8 @@ TEST(LooksNumeric, Table) {
   } cases[] = {
       {" \u221212.5", true}, {"\u2265 3", true},           {"$40", true}, {"", false}, {"+", false},
       {"abc", false},        {"12 " + kArabicWord, false},
+      {"\xC0\xB5", false},  // an overlong form of 5 is no digit
+      {"5\xE0\x98\xB0", true},  // nor an overlong Arabic letter a letter
   };
   for (const auto& c : cases) EXPECT_EQ(looks_numeric(c.text), c.numeric) << c.text;
 }
@@ -71,6 +75,8 @@ TEST(NumberFormats, NewYorkClock) {
   EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000),
             "01:00");  // 2024-11-03 06:00 UTC, back to standard time
   EXPECT_EQ(fmt_hhmm_ny(-1), "18:59");
+  // The very first instant: -292275055-05-16 16:47 UTC, daylight time.
+  EXPECT_EQ(fmt_hhmm_ny(std::numeric_limits<int64_t>::min()), "12:47");
 }
 
 TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
@@ -81,6 +87,7 @@ TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
   EXPECT_EQ(value_change_flash("cell-a", 11, t0 + milliseconds(600)), (Flash{1, 0.5f}));
   EXPECT_EQ(value_change_flash("cell-a", 11, t0 + milliseconds(1000)), (Flash{0, 0}));
   EXPECT_EQ(value_change_flash("cell-a", 9, t0 + milliseconds(1100)).direction, -1);
+  EXPECT_EQ(value_change_flash("cell-a", 9, t0 + milliseconds(1000)), (Flash{-1, 1.0f}));
   EXPECT_EQ(value_change_flash("cell-b", std::nan(""), t0), (Flash{0, 0}));
   EXPECT_EQ(value_change_flash("cell-b", 5, t0 + milliseconds(10)),
             (Flash{0, 0}));  // NaN never starts one

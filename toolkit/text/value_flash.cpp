@@ -1,5 +1,6 @@
 #include "toolkit/text/value_flash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <string>
@@ -47,7 +48,10 @@ Flash value_change_flash(std::string_view key, double value, Instant now) {
   } else if (!std::isfinite(e.last)) {
     e.last = value;
   }
-  const auto elapsed = std::chrono::duration_cast<milliseconds>(now - e.changed_at).count();
+  // A caller's instant a little behind the change (taken earlier in the frame) counts as the
+  // change itself: the strength never exceeds 1.
+  const auto elapsed =
+      std::max<int64_t>(0, std::chrono::duration_cast<milliseconds>(now - e.changed_at).count());
   if (e.direction == 0 || elapsed >= 800) return {};
   return {e.direction, 1.0f - float(elapsed) / 800.0f};
 }

@@ -127,7 +127,8 @@ Color mix(Color base, Color to, float k) {
 }
 
 uint32_t color_key(Color c) {
-  auto ch = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  // NaN counts as 0 rather than reaching an integer conversion.
+  auto ch = [](float v) { return v > 0 ? uint32_t(std::min(v, 1.0f) * 255.0f + 0.5f) : 0u; };
   return (ch(c.r) << 16) | (ch(c.g) << 8) | ch(c.b);
 }
 
