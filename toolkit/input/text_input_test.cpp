@@ -28,6 +28,7 @@ struct Field {
   std::string value;
   bool secure = false;
   bool submit = false;
+  bool enabled = true;
   TextDirection direction = TextDirection::Auto;
   std::vector<std::string> published;
   Cursor cursor = Cursor::unavailable();
@@ -39,8 +40,8 @@ struct Field {
     auto input = TextInput<std::string>("Search", value)
                      .id("f")
                      .secure(secure)
-                     .direction(direction)
-                     .on_change([](std::string t) { return t; });
+                     .direction(direction);
+    if (enabled) input.on_change([](std::string t) { return t; });
     if (submit) input.on_submit("submit");
     ui.drop_view();
     ui.rebuild(std::move(input), r);
@@ -126,6 +127,13 @@ TEST(TextInput, ShortcutsFollowThePhysicalKeyUnderAnArabicLayout) {
   // A word move with Control also works whatever the layout.
   f.key(NamedKey::ArrowLeft, Modifiers::kControl);
   EXPECT_EQ(f.cursor_now(), TextCursor::index(16));
+  // A Latin layout keeps its own letters: on AZERTY the key marked A sits where
+  // a US keyboard has Q, and Ctrl on it selects everything; Ctrl+Q does not.
+  f.key(NamedKey::End);
+  f.chord("q", "a");
+  EXPECT_EQ(f.cursor_now(), TextCursor::index(20));
+  f.chord("a", "q");
+  EXPECT_EQ(f.cursor_now(), TextCursor::selection(0, 20));
 }
 
 TEST(TextInput, CutWithNothingSelectedChangesNothing) {
@@ -160,6 +168,19 @@ TEST(TextInput, PasteStripsControlsAndHeldPasteRepeatsTheSameContent) {
   f.send(event::KeyReleased{Key{NamedKey::None, "v", "v"}, {}});
   f.chord("v", "v");
   EXPECT_EQ(f.value, "other");
+}
+
+TEST(TextInput, ADisabledInputTakesNoKeyThatTypes) {
+  Field f("abc");
+  f.enabled = false;
+  f.submit = true;
+  f.rebuild();
+  f.focus();
+  // Enter typing a carriage return, as some platforms report it.
+  EXPECT_EQ(f.send(event::KeyPressed{Key{NamedKey::Enter, {}, {}}, Modifiers{}, "\r"}), EventStatus::Ignored);
+  EXPECT_EQ(f.type("x"), EventStatus::Ignored);
+  EXPECT_TRUE(f.published.empty());
+  EXPECT_EQ(f.key(NamedKey::Home), EventStatus::Captured);  // moving the caret still works
 }
 
 TEST(TextInput, AKeyThatTypesSeveralCharactersInsertsThemAll) {
