@@ -281,7 +281,11 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
         return EventStatus::Captured;
       }
     }
-    if (!kp->text.empty()) {
+    // A Control chord types nothing: under a non-Latin layout the platform
+    // reports the layout's letter as text with it (Ctrl+C in a password field
+    // must not type the letter on the C key). Control with Alt is AltGr.
+    const bool chord = kp != &committed && mods.control() && !mods.alt();
+    if (!kp->text.empty() && !chord) {
       // A disabled input takes no key that types, whatever it types.
       if (!s.enabled) return EventStatus::Ignored;
       st.pending_paste.reset();

@@ -205,6 +205,9 @@ TEST(TextInput, SecureFieldNeverShapesNorCopiesTheRealText) {
   f.chord("x", "x");
   EXPECT_EQ(f.clipboard.read(), "before");
   EXPECT_EQ(f.value, "pa ssw");
+  // Under an Arabic layout the C key reports its letter as text with the chord.
+  f.send(event::KeyPressed{Key{NamedKey::None, "\u0624", "c"}, Modifiers{Modifiers::kControl}, "\u0624"});
+  EXPECT_EQ(f.value, "pa ssw");
   f.key(NamedKey::End);
   f.key(NamedKey::ArrowLeft, Modifiers::kControl);  // one grapheme, not a word
   EXPECT_EQ(f.cursor_now(), TextCursor::index(5));
