@@ -332,6 +332,24 @@ TEST(BidiCaret, MixedTextSelectionShowsTwoSpans) {
   EXPECT_FALSE(layout->base_right_to_left);
   // "c" and the first Arabic letter (drawn at the far right of the run) are apart on screen.
   EXPECT_EQ(selection_spans(layout->carets, 2, 5).size(), 2u);
+
+  // Right walks the screen left to right: through the Arabic run backwards in
+  // text order, then on into the Latin text after it; Left walks back the same way.
+  const std::string walk = text + " def";
+  const auto wv = InputValue::from_text(walk);
+  const Paragraph wp = Paragraph::with_text(TextSpec{walk});
+  auto wl = text_input_visual_runs(false, TextDirection::Auto, wp, wv);
+  ASSERT_TRUE(wl);
+  const std::vector<size_t> screen = {0, 1, 2, 3, 8, 7, 6, 5, 4, 9, 10, 11, 12};
+  TextCursor c = TextCursor::index(0);
+  for (size_t k = 1; k < screen.size(); ++k) {
+    visual_key_move(wv, c, *wl, MoveKey::Right, {});
+    EXPECT_EQ(c, TextCursor::index(screen[k])) << "step " << k;
+  }
+  for (size_t k = screen.size() - 1; k-- > 0;) {
+    visual_key_move(wv, c, *wl, MoveKey::Left, {});
+    EXPECT_EQ(c, TextCursor::index(screen[k])) << "back step " << k;
+  }
 }
 
 TEST(TextInput, ArabicFieldClickAndKeysUseScreenOrder) {
