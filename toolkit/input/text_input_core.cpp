@@ -59,6 +59,15 @@ UChar32 first_code_point(std::string_view text) {
   return c;
 }
 
+// The letter a Control shortcut reads: the typed letter on a Latin layout (so
+// Ctrl+A is the key marked A on AZERTY or Dvorak), else the key's position, so
+// shortcuts also work under an Arabic or Hebrew layout.
+const std::string& shortcut_letter(const Key& key) {
+  const std::string& ch = key.character;
+  if (ch.size() == 1 && ch[0] >= 'a' && ch[0] <= 'z') return ch;
+  return key.shortcut();
+}
+
 std::string strip_controls(std::string_view text) {
   std::string out;
   for (const auto& ch : characters_of(text))
@@ -237,7 +246,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
     if (!st.focus) return EventStatus::Ignored;
     st.focus->updated_at = now;
     const Modifiers mods{uint8_t(kp->modifiers.bits | (kp == &committed ? st.modifiers.bits : 0))};
-    const std::string& letter = kp->key.shortcut();
+    const std::string& letter = shortcut_letter(kp->key);
     // A layout whose letters the platform cannot name still reports the key's position.
     const bool is_char = kp->key.named == NamedKey::None ||
                          (kp->key.named == NamedKey::Unidentified && !kp->key.physical.empty());
@@ -272,15 +281,22 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
         return EventStatus::Captured;
       }
     }
-    if (!kp->text.empty() && !is_control(first_code_point(kp->text))) {
+    // A Control chord types nothing: under a non-Latin layout the platform
+    // reports the layout's letter as text with it (Ctrl+C in a password field
+    // must not type the letter on the C key). Control with Alt is AltGr.
+    const bool chord = kp != &committed && mods.control() && !mods.alt();
+    if (!kp->text.empty() && !chord) {
+      // A disabled input takes no key that types, whatever it types.
       if (!s.enabled) return EventStatus::Ignored;
       st.pending_paste.reset();
-      // Every character the key typed (a lam-alef key types two) goes in.
-      for (const auto& ch : characters_of(kp->text))
-        if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
-      st.focus->updated_at = now;
-      changed(Kind::Change);
-      return EventStatus::Captured;
+      if (!is_control(first_code_point(kp->text))) {
+        // Every character the key typed (a lam-alef key types two) goes in.
+        for (const auto& ch : characters_of(kp->text))
+          if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
+        st.focus->updated_at = now;
+        changed(Kind::Change);
+        return EventStatus::Captured;
+      }
     }
     const TextCursor c = st.text_cursor.normalised(n);
     switch (kp->key.named) {
@@ -359,7 +375,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
       st.pending_paste.reset();
       return EventStatus::Ignored;
     }
-    if (kr->key.shortcut() == "v") st.pending_paste.reset();
+    if (shortcut_letter(kr->key) == "v") st.pending_paste.reset();
     if (kr->key.named == NamedKey::Tab || kr->key.named == NamedKey::ArrowUp || kr->key.named == NamedKey::ArrowDown)
       return EventStatus::Ignored;
     return EventStatus::Captured;
@@ -413,7 +429,9 @@ void text_input_draw(const TextInputSettings& s, const TextInputState& st, Rende
   bool blink_on = false;
   if (shown) {
     const auto e = std::chrono::duration_cast<milliseconds>(st.focus->now - st.focus->updated_at).count();
-    blink_on = e >= 0 && (e / 500) % 2 == 0;
+    // An edit or key press after the last redraw counts as its own instant:
+    // the caret shows at once.
+    blink_on = e < 0 || (e / 500) % 2 == 0;
   }
   const bool caret_on = shown && s.enabled && blink_on;
   const size_t n = s.value.length();
