@@ -59,15 +59,6 @@ UChar32 first_code_point(std::string_view text) {
   return c;
 }
 
-// The letter a Control shortcut reads: the typed letter on a Latin layout (so
-// Ctrl+A is the key marked A on AZERTY or Dvorak), else the key's position, so
-// shortcuts also work under an Arabic or Hebrew layout.
-const std::string& shortcut_letter(const Key& key) {
-  const std::string& ch = key.character;
-  if (ch.size() == 1 && ch[0] >= 'a' && ch[0] <= 'z') return ch;
-  return key.shortcut();
-}
-
 std::string strip_controls(std::string_view text) {
   std::string out;
   for (const auto& ch : characters_of(text))
@@ -246,7 +237,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
     if (!st.focus) return EventStatus::Ignored;
     st.focus->updated_at = now;
     const Modifiers mods{uint8_t(kp->modifiers.bits | (kp == &committed ? st.modifiers.bits : 0))};
-    const std::string& letter = shortcut_letter(kp->key);
+    const std::string& letter = kp->key.shortcut();
     // A layout whose letters the platform cannot name still reports the key's position.
     const bool is_char = kp->key.named == NamedKey::None ||
                          (kp->key.named == NamedKey::Unidentified && !kp->key.physical.empty());
@@ -375,7 +366,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
       st.pending_paste.reset();
       return EventStatus::Ignored;
     }
-    if (shortcut_letter(kr->key) == "v") st.pending_paste.reset();
+    if (kr->key.shortcut() == "v") st.pending_paste.reset();
     if (kr->key.named == NamedKey::Tab || kr->key.named == NamedKey::ArrowUp || kr->key.named == NamedKey::ArrowDown)
       return EventStatus::Ignored;
     return EventStatus::Captured;
