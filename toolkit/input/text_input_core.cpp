@@ -272,15 +272,22 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
         return EventStatus::Captured;
       }
     }
-    if (!kp->text.empty() && !is_control(first_code_point(kp->text))) {
+    // A Control chord types nothing: under a non-Latin layout the platform
+    // reports the layout's letter as text with it (Ctrl+C in a password field
+    // must not type the letter on the C key). Control with Alt is AltGr.
+    const bool chord = kp != &committed && mods.control() && !mods.alt();
+    if (!kp->text.empty() && !chord) {
+      // A disabled input takes no key that types, whatever it types.
       if (!s.enabled) return EventStatus::Ignored;
       st.pending_paste.reset();
-      // Every character the key typed (a lam-alef key types two) goes in.
-      for (const auto& ch : characters_of(kp->text))
-        if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
-      st.focus->updated_at = now;
-      changed(Kind::Change);
-      return EventStatus::Captured;
+      if (!is_control(first_code_point(kp->text))) {
+        // Every character the key typed (a lam-alef key types two) goes in.
+        for (const auto& ch : characters_of(kp->text))
+          if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
+        st.focus->updated_at = now;
+        changed(Kind::Change);
+        return EventStatus::Captured;
+      }
     }
     const TextCursor c = st.text_cursor.normalised(n);
     switch (kp->key.named) {
@@ -413,7 +420,9 @@ void text_input_draw(const TextInputSettings& s, const TextInputState& st, Rende
   bool blink_on = false;
   if (shown) {
     const auto e = std::chrono::duration_cast<milliseconds>(st.focus->now - st.focus->updated_at).count();
-    blink_on = e >= 0 && (e / 500) % 2 == 0;
+    // An edit or key press after the last redraw counts as its own instant:
+    // the caret shows at once.
+    blink_on = e < 0 || (e / 500) % 2 == 0;
   }
   const bool caret_on = shown && s.enabled && blink_on;
   const size_t n = s.value.length();

@@ -85,6 +85,10 @@ TEST(TextInputDrawing, LeftToRightScrollsToKeepTheCaretInside) {
   const Event redraw[] = {event::WindowRedrawRequested{in.now}};
   in.ui.update(redraw, Cursor::unavailable(), in.r, in.cb, out);
   EXPECT_TRUE(in.draw().carets.empty());
+  // A key press after that redraw shows the caret at once, before any further redraw.
+  in.now += std::chrono::milliseconds(100);
+  in.key(NamedKey::End);
+  EXPECT_EQ(in.draw().carets.size(), 1u);
 }
 
 TEST(TextInputDrawing, RightToLeftKeepsTheCaretFivePixelsInsideTheLeftEdge) {

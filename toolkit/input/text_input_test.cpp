@@ -28,6 +28,7 @@ struct Field {
   std::string value;
   bool secure = false;
   bool submit = false;
+  bool enabled = true;
   TextDirection direction = TextDirection::Auto;
   std::vector<std::string> published;
   Cursor cursor = Cursor::unavailable();
@@ -39,8 +40,8 @@ struct Field {
     auto input = TextInput<std::string>("Search", value)
                      .id("f")
                      .secure(secure)
-                     .direction(direction)
-                     .on_change([](std::string t) { return t; });
+                     .direction(direction);
+    if (enabled) input.on_change([](std::string t) { return t; });
     if (submit) input.on_submit("submit");
     ui.drop_view();
     ui.rebuild(std::move(input), r);
@@ -126,6 +127,13 @@ TEST(TextInput, ShortcutsFollowThePhysicalKeyUnderAnArabicLayout) {
   // A word move with Control also works whatever the layout.
   f.key(NamedKey::ArrowLeft, Modifiers::kControl);
   EXPECT_EQ(f.cursor_now(), TextCursor::index(16));
+  // A Latin layout keeps its own letters: on AZERTY the key marked A sits where
+  // a US keyboard has Q, and Ctrl on it selects everything; Ctrl+Q does not.
+  f.key(NamedKey::End);
+  f.chord("q", "a");
+  EXPECT_EQ(f.cursor_now(), TextCursor::index(20));
+  f.chord("a", "q");
+  EXPECT_EQ(f.cursor_now(), TextCursor::selection(0, 20));
 }
 
 TEST(TextInput, CutWithNothingSelectedChangesNothing) {
@@ -162,6 +170,19 @@ TEST(TextInput, PasteStripsControlsAndHeldPasteRepeatsTheSameContent) {
   EXPECT_EQ(f.value, "other");
 }
 
+TEST(TextInput, ADisabledInputTakesNoKeyThatTypes) {
+  Field f("abc");
+  f.enabled = false;
+  f.submit = true;
+  f.rebuild();
+  f.focus();
+  // Enter typing a carriage return, as some platforms report it.
+  EXPECT_EQ(f.send(event::KeyPressed{Key{NamedKey::Enter, {}, {}}, Modifiers{}, "\r"}), EventStatus::Ignored);
+  EXPECT_EQ(f.type("x"), EventStatus::Ignored);
+  EXPECT_TRUE(f.published.empty());
+  EXPECT_EQ(f.key(NamedKey::Home), EventStatus::Captured);  // moving the caret still works
+}
+
 TEST(TextInput, AKeyThatTypesSeveralCharactersInsertsThemAll) {
   Field f("");
   f.focus();
@@ -183,6 +204,9 @@ TEST(TextInput, SecureFieldNeverShapesNorCopiesTheRealText) {
   f.chord("c", "c");
   f.chord("x", "x");
   EXPECT_EQ(f.clipboard.read(), "before");
+  EXPECT_EQ(f.value, "pa ssw");
+  // Under an Arabic layout the C key reports its letter as text with the chord.
+  f.send(event::KeyPressed{Key{NamedKey::None, "\u0624", "c"}, Modifiers{Modifiers::kControl}, "\u0624"});
   EXPECT_EQ(f.value, "pa ssw");
   f.key(NamedKey::End);
   f.key(NamedKey::ArrowLeft, Modifiers::kControl);  // one grapheme, not a word
@@ -308,6 +332,24 @@ TEST(BidiCaret, MixedTextSelectionShowsTwoSpans) {
   EXPECT_FALSE(layout->base_right_to_left);
   // "c" and the first Arabic letter (drawn at the far right of the run) are apart on screen.
   EXPECT_EQ(selection_spans(layout->carets, 2, 5).size(), 2u);
+
+  // Right walks the screen left to right: through the Arabic run backwards in
+  // text order, then on into the Latin text after it; Left walks back the same way.
+  const std::string walk = text + " def";
+  const auto wv = InputValue::from_text(walk);
+  const Paragraph wp = Paragraph::with_text(TextSpec{walk});
+  auto wl = text_input_visual_runs(false, TextDirection::Auto, wp, wv);
+  ASSERT_TRUE(wl);
+  const std::vector<size_t> screen = {0, 1, 2, 3, 8, 7, 6, 5, 4, 9, 10, 11, 12};
+  TextCursor c = TextCursor::index(0);
+  for (size_t k = 1; k < screen.size(); ++k) {
+    visual_key_move(wv, c, *wl, MoveKey::Right, {});
+    EXPECT_EQ(c, TextCursor::index(screen[k])) << "step " << k;
+  }
+  for (size_t k = screen.size() - 1; k-- > 0;) {
+    visual_key_move(wv, c, *wl, MoveKey::Left, {});
+    EXPECT_EQ(c, TextCursor::index(screen[k])) << "back step " << k;
+  }
 }
 
 TEST(TextInput, ArabicFieldClickAndKeysUseScreenOrder) {

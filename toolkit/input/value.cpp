@@ -210,8 +210,15 @@ void remove_selection(InputValue& v, TextCursor& c) {
 
 void edit_insert(InputValue& v, TextCursor& c, std::string_view character) {
   input_value_detail::remove_selection(v, c);
-  v.insert_char(c.moving_end(v.length()), character);
-  c.caret_forward(v);
+  const size_t at = c.moving_end(v.length());
+  // The caret goes right after the grapheme the character ended up in. A
+  // combining mark joins the grapheme before it, so one step forward from the
+  // old caret would jump past the next grapheme when typing inside the text.
+  std::string typed = v.slice(0, at).to_text();
+  typed += character;
+  const size_t after = grapheme_count(typed);
+  v.insert_char(at, character);
+  c = TextCursor::index(std::min(after, v.length()));
 }
 
 void edit_paste(InputValue& v, TextCursor& c, const InputValue& pasted) {

@@ -30,6 +30,29 @@ TEST(InputValue, GraphemesStayWhole) {
   EXPECT_EQ(v.length(), 1u);
   EXPECT_EQ(c, TextCursor::index(1));
 
+  // A mark typed inside the text joins the grapheme before the caret; the
+  // caret stays after that grapheme instead of jumping past the next one.
+  struct Mark {
+    const char* text;
+    size_t caret;
+    const char* mark;
+    const char* then;
+    const char* result;
+    size_t caret_after;
+  } marks[] = {
+      {"ab", 1, "\u0301", "x", "a\u0301xb", 2},
+      {"\u0639\u0631\u0628", 1, "\u064E", "\u0651", "\u0639\u064E\u0651\u0631\u0628", 1},
+      {"\U0001F1EF\U0001F1F5z", 1, "\u200D", "y", "\U0001F1EF\U0001F1F5\u200Dyz", 2},
+  };
+  for (const auto& m : marks) {
+    InputValue mv = InputValue::from_text(m.text);
+    TextCursor mc = TextCursor::index(m.caret);
+    edit_insert(mv, mc, m.mark);
+    edit_insert(mv, mc, m.then);
+    EXPECT_EQ(mv.to_text(), m.result) << m.text;
+    EXPECT_EQ(mc, TextCursor::index(m.caret_after)) << m.text;
+  }
+
   // A flag and a joined family are one grapheme each: one backspace removes one whole.
   v = InputValue::from_text("a\U0001F1EF\U0001F1F5\U0001F468\u200D\U0001F469\u200D\U0001F467");
   ASSERT_EQ(v.length(), 3u);

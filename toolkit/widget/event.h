@@ -69,8 +69,14 @@ struct Key {
   // layout ("c" for the key right of "x" whatever the active layout types);
   // empty for other keys. Shortcuts follow it so they work under any layout.
   std::string physical;
-  // The physical letter when known, else the typed character.
-  const std::string& shortcut() const { return physical.empty() ? character : physical; }
+  // The letter a Control shortcut reads: the typed letter on a Latin layout (so
+  // Ctrl+A is the key marked A on AZERTY or Dvorak), else the key's position
+  // (so shortcuts also work under an Arabic or Hebrew layout), else the typed
+  // character.
+  const std::string& shortcut() const {
+    if (character.size() == 1 && character[0] >= 'a' && character[0] <= 'z') return character;
+    return physical.empty() ? character : physical;
+  }
   friend bool operator==(const Key&, const Key&) = default;
 };
 

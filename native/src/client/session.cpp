@@ -11,6 +11,7 @@
 #include "native/src/client/trade_portal.h"
 #include "native/src/live/live_services.h"
 #include "native/src/main/app.h"
+#include "native/src/main/look.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -120,6 +121,10 @@ void apply_session(App& app, const SavedSession& next) {
   const bool sign_out = next.access_token.empty();
   if (sign_out) app.notice_accepted = false;
   set_member_hash_key(sign_out ? std::string_view() : std::string_view(next.email));
+  // The appearance store files a member's look under this key: without it a
+  // new member's changes would land in the previous member's entry (or in
+  // none), and changes made after a sign-out in the last member's.
+  (void)look_set_member_key(current_member_key());
   if (sign_out || next.email != app.member_email) {
     client::crypto_session_cookie_clear();
     if (fx.reset_live_stream) fx.reset_live_stream();

@@ -10,6 +10,7 @@
 #include "native/src/client/trade_portal.h"
 #include "native/src/live/live_services.h"
 #include "native/src/main/app.h"
+#include "native/src/main/look.h"
 #include "native/src/push/push_store.h"
 #include "platform/test_home.h"
 
@@ -104,6 +105,31 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_EQ(resets, before + 2);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
   set_session_effects({});
+}
+
+TEST(SessionTest, AppearanceIsFiledUnderTheSignedInMember) {
+  test_support::TestHome home;
+  (void)look_boot(home.root() / "look.json");
+  App app;
+  app.settings_dir = home.root() / "settings";
+  const std::string key = *member_key("a@b.co");
+
+  apply_session(app, {"a@b.co", "one.two.three", "r1"});
+  Prefs larger;
+  larger.text = 120;
+  look_json_write(larger, nullptr);
+  ASSERT_TRUE(look_settings().members.contains(key));
+  EXPECT_EQ(look_settings().members.at(key).text, 120);
+
+  // Signed out, a change is the device's only: the last member's entry stays.
+  apply_session(app, SavedSession{});
+  Prefs smaller;
+  smaller.text = 95;
+  look_json_write(smaller, nullptr);
+  EXPECT_EQ(look_settings().members.size(), 1u);
+  EXPECT_EQ(look_settings().members.at(key).text, 120);
+  EXPECT_EQ(look_settings().device->text, 95);
+  (void)look_boot(home.root() / "absent" / "look.json");
 }
 
 }  // namespace

@@ -206,7 +206,9 @@ std::optional<double> stable_json_first_key(const boost::json::value& row,
       std::string t;
       for (char c : std::string_view(v->get_string()))
         if (c != ',') t.push_back(c);
-      if (std::optional<double> d = parse_float_text(stable_chain_detail::trim_ws(t))) return d;
+      // "nan" and "inf" are no figures of a chain table: the next key is tried.
+      std::optional<double> d = parse_float_text(stable_chain_detail::trim_ws(t));
+      if (d && std::isfinite(*d)) return d;
     }
   }
   return std::nullopt;

@@ -115,6 +115,23 @@ TEST(StableFetch, AnswerRowsToSummaryAndOpenInterest) {
   EXPECT_EQ(parse_stable_answer(boost::json::object{}, {"SPX"}, 0).summary.rows, 0u);
 }
 
+TEST(StableFetch, FirstNumericKeyReadsNumbersAndNumericTexts) {
+  const std::vector<std::pair<std::string, std::optional<double>>> cases = {
+      {R"({"Strike":" 6,000 ","strike":1})", 6000.0},
+      {R"({"Strike":true,"strike":"7"})", 7.0},
+      {R"({"Strike":"n/a","strike":-2.5})", -2.5},
+      {R"({"Strike":"nan","strike":5})", 5.0},
+      {R"({"Strike":"inf","strike":"-Infinity","Strike Price":9})", 9.0},
+      {R"({"Strike":"x"})", std::nullopt},
+      {R"([1,2])", std::nullopt},
+  };
+  for (const auto& [row, want] : cases) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(stable_json_first_key(*json::parse_strict(row), {"Strike", "strike", "Strike Price"}),
+              want);
+  }
+}
+
 class StablePanelTest : public client::ClientFixture {
  protected:
   void SetUp() override {
