@@ -7,7 +7,10 @@
 
 #include <fmt/format.h>
 
+#include "core/diag/redact.h"
+#include "core/diag/startup_log.h"
 #include "native/src/agents/agents_state.h"
+#include "native/src/client/service_settings.h"
 #include "native/src/labrun/lab_services.h"
 #include "native/src/main/app_clock.h"
 #include "native/src/main/app_loop.h"
@@ -45,6 +48,9 @@ int run_windows(const std::vector<std::string>& args) {
   // 13. The run time.
   auto runtime = AsyncRuntime::create();
   if (!runtime) return start_failure_fallback("the futures executor could not be created", args, system_start_ui());
+  // The services' addresses come from settings; a bad one leaves the defaults.
+  if (auto services = client::apply_service_settings(client::environment_settings()); !services)
+    startup_log_line("service settings ignored: " + redact_secrets(services.error().text));
   // 14. The boot, inside the run time's lifetime.
   BootResult boot = app_boot();
   AppLoop loop(std::move(boot.app), *host, runtime->get());
