@@ -9,80 +9,12 @@
 #include <cstring>
 
 #include "toolkit/gpu/gpu_internal.h"
+#include "toolkit/soft/cairo_primitive.h"
 #include "toolkit/theme/theme.h"
 
 namespace kova::ui {
 
 namespace gpu_canvas_detail {
-
-float clamp_unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
-
-void source_color(cairo_t* cr, Color c) {
-  const Color s = substitute_color(c);
-  cairo_set_source_rgba(cr, s.r, s.g, s.b, s.a);
-}
-
-template <class Stops>
-void gradient_stops(cairo_pattern_t* p, const Stops& stops) {
-  bool any = false;
-  for (const auto& s : stops) {
-    if (!s) continue;
-    const Color c = substitute_color(s->color);
-    cairo_pattern_add_color_stop_rgba(p, clamp_unit(s->offset), c.r, c.g, c.b, c.a);
-    any = true;
-  }
-  if (!any) cairo_pattern_add_color_stop_rgba(p, 0, 0, 0, 0, 1);
-}
-
-void trace_path(cairo_t* cr, const Path& p) {
-  cairo_new_path(cr);
-  for (const auto& c : p.commands) {
-    const auto& pt = c.points;
-    switch (c.kind) {
-      case PathCommand::Kind::MoveTo: cairo_move_to(cr, pt[0].x, pt[0].y); break;
-      case PathCommand::Kind::LineTo: cairo_line_to(cr, pt[0].x, pt[0].y); break;
-      case PathCommand::Kind::QuadTo: {
-        double x0 = 0, y0 = 0;
-        if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
-        cairo_curve_to(cr, x0 + 2.0 / 3 * (pt[0].x - x0), y0 + 2.0 / 3 * (pt[0].y - y0),
-                       pt[1].x + 2.0 / 3 * (pt[0].x - pt[1].x), pt[1].y + 2.0 / 3 * (pt[0].y - pt[1].y), pt[1].x,
-                       pt[1].y);
-        break;
-      }
-      case PathCommand::Kind::CubicTo: cairo_curve_to(cr, pt[0].x, pt[0].y, pt[1].x, pt[1].y, pt[2].x, pt[2].y); break;
-      case PathCommand::Kind::Close: cairo_close_path(cr); break;
-    }
-  }
-}
-
-void path_source(cairo_t* cr, const PathStyle& style) {
-  if (auto* c = std::get_if<Color>(&style)) {
-    source_color(cr, *c);
-    return;
-  }
-  const auto& g = std::get<LinearGradient>(style);
-  cairo_pattern_t* p = cairo_pattern_create_linear(g.start.x, g.start.y, g.end.x, g.end.y);
-  gradient_stops(p, g.stops);
-  cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
-  cairo_set_source(cr, p);
-  cairo_pattern_destroy(p);
-}
-
-cairo_surface_t* image_source(const Image& img) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
-  cairo_surface_flush(s);
-  uint8_t* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (int y = 0; y < img.height; ++y)
-    for (int x = 0; x < img.width; ++x) {
-      const uint8_t* p = &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
-      const uint32_t a = p[3];
-      auto pm = [a](uint32_t c) { return (c * a + 127) / 255; };
-      reinterpret_cast<uint32_t*>(data + y * stride)[x] = a << 24 | pm(p[0]) << 16 | pm(p[1]) << 8 | pm(p[2]);
-    }
-  cairo_surface_mark_dirty(s);
-  return s;
-}
 
 void draw_one(cairo_t* cr, const Primitive& prim, const Transformation& t, int ox, int oy) {
   cairo_save(cr);
@@ -90,59 +22,16 @@ void draw_one(cairo_t* cr, const Primitive& prim, const Transformation& t, int o
   const float s = t.scale_factor();
   cairo_matrix_init(&m, s, 0, 0, s, t.at(0, 3) - float(ox), t.at(1, 3) - float(oy));
   cairo_set_matrix(cr, &m);
-  if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
-    trace_path(cr, fill->path);
-    cairo_set_fill_rule(cr, fill->rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-    path_source(cr, fill->style);
-    cairo_fill(cr);
-  } else if (auto* st = std::get_if<primitive::Stroke>(&prim)) {
-    trace_path(cr, st->path);
-    path_source(cr, st->style);
-    const StrokeSettings& ss = st->settings;
-    cairo_set_line_width(cr, ss.width);
-    cairo_set_line_cap(cr, ss.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                           : ss.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                       : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, ss.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                            : ss.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                         : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, ss.miter_limit);
-    std::vector<double> dash(ss.dash.begin(), ss.dash.end());
-    cairo_set_dash(cr, dash.data(), int(dash.size()), ss.dash_offset);
-    cairo_stroke(cr);
-  } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
-    if (im->image && im->image->width > 0 && im->image->height > 0 &&
-        im->image->rgba.size() >= size_t(im->image->width) * size_t(im->image->height) * 4) {
-      cairo_surface_t* src = image_source(*im->image);
-      cairo_translate(cr, im->bounds.x, im->bounds.y);
-      cairo_scale(cr, im->bounds.width / im->image->width, im->bounds.height / im->image->height);
-      cairo_set_source_surface(cr, src, 0, 0);
-      cairo_paint_with_alpha(cr, im->opacity);
-      cairo_surface_destroy(src);
-    }
-  } else if (auto* mesh = std::get_if<primitive::Mesh>(&prim)) {
-    cairo_pattern_t* p = cairo_pattern_create_mesh();
-    for (size_t i = 0; i + 2 < mesh->indices.size(); i += 3) {
-      bool valid = true;
-      for (int k = 0; k < 3; ++k) valid &= mesh->indices[i + size_t(k)] < mesh->vertices.size();
-      if (!valid) continue;
-      cairo_mesh_pattern_begin_patch(p);
-      for (int k = 0; k < 3; ++k) {
-        const MeshVertex& v = mesh->vertices[mesh->indices[i + size_t(k)]];
-        if (k == 0)
-          cairo_mesh_pattern_move_to(p, v.position.x, v.position.y);
-        else
-          cairo_mesh_pattern_line_to(p, v.position.x, v.position.y);
-        const Color c = substitute_color(v.color);
-        cairo_mesh_pattern_set_corner_color_rgba(p, unsigned(k), c.r, c.g, c.b, c.a);
-      }
-      cairo_mesh_pattern_end_patch(p);
-    }
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-  }
+  // Canvas rasters are redrawn only when their content changes, so images are
+  // converted per raster rather than cached.
+  std::vector<cairo_surface_t*> made;
+  cairo_draw_primitive(cr, prim, [&made](const primitive::DrawImage& d) {
+    cairo_surface_t* surface = cairo_surface_from_image(*d.image);
+    if (surface) made.push_back(surface);
+    return surface;
+  });
   cairo_restore(cr);
+  for (cairo_surface_t* surface : made) cairo_surface_destroy(surface);
 }
 
 // FNV-1a over the bytes of everything fed in.
