@@ -25,6 +25,7 @@
 #include "toolkit/text/font_system.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/text/text_cache.h"
+#include "toolkit/text/text_item_draw.h"
 #include "toolkit/theme/theme.h"
 
 namespace kova::ui {
@@ -124,14 +125,6 @@ Result<GLuint> link(const char* vertex, const char* fragment) {
   glGetProgramInfoLog(p, sizeof log, nullptr, log);
   glDeleteProgram(p);
   return tl::unexpected(gpu_error(std::string("a shader program did not link: ") + log));
-}
-
-Rectangle aligned_box(Rectangle b, Horizontal h, Vertical v) {
-  if (h == Horizontal::Center) b.x -= b.width / 2;
-  if (h == Horizontal::Right) b.x -= b.width;
-  if (v == Vertical::Center) b.y -= b.height / 2;
-  if (v == Vertical::Bottom) b.y -= b.height;
-  return b;
 }
 
 uint32_t unit8(float v) { return uint32_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
@@ -542,41 +535,10 @@ void GpuRenderer::Impl::draw_canvas(const LayerItem<Primitive>& item, float scal
 
 void GpuRenderer::Impl::draw_text(const TextItem& item, const Transformation& t, const Rectangle& clip,
                                   GpuStats& stats) {
-  using gpu_renderer_detail::aligned_box;
-  auto& fs = FontSystem::instance();
-  if (auto* p = std::get_if<text_item::Paragraph>(&item)) {
-    auto buf = p->buffer.lock();
-    if (!buf) return;
-    const Transformation tt = t * p->transformation;
-    const Rectangle phys = aligned_box(tt.apply(Rectangle::at(p->position, p->min_bounds)), p->horizontal, p->vertical);
-    if (!phys.intersection(clip)) return;
-    auto visible = tt.apply(p->clip).intersection(clip);
-    if (!visible) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    place_glyphs(*buf, Rectangle::at(p->position, p->min_bounds), p->color, p->horizontal, p->vertical, *visible, tt,
-                 stats);
-  } else if (auto* c = std::get_if<text_item::Cached>(&item)) {
-    const Rectangle phys = aligned_box(t.apply(c->bounds), c->horizontal, c->vertical);
-    auto visible = t.apply(c->clip).intersection(clip);
-    if (!visible || !phys.intersection(*visible)) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    TextCacheKey key{c->content, c->size, c->line_height, c->font, c->bounds.size(), c->shaping};
-    const TextCacheEntry* e = text_cache.allocate(key).second;
-    place_glyphs(*e->buffer, Rectangle::at(c->bounds.position(), e->min_bounds), c->color, c->horizontal, c->vertical,
-                 *visible, t, stats);
-  } else if (auto* r = std::get_if<text_item::Raw>(&item)) {
-    auto buf = r->buffer.lock();
-    if (!buf) return;
-    const Transformation tt = t * r->transformation;
-    auto visible = tt.apply(r->clip).intersection(clip);
-    if (!visible) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    place_glyphs(*buf, Rectangle::at(r->position, buf->measure()), r->color, Horizontal::Left, Vertical::Top, *visible,
-                 tt, stats);
-  }
+  const bool drew = draw_text_item_with(item, t, clip, text_cache, [&](const TextItemDraw& d) {
+    place_glyphs(d.buffer, d.bounds, d.color, d.horizontal, d.vertical, d.visible, d.t, stats);
+  });
+  if (drew) stats.text_items++;
 }
 
 void GpuRenderer::Impl::place_glyphs(const ShapedBuffer& buf, Rectangle bounds, Color color, Horizontal h, Vertical v,
@@ -584,7 +546,7 @@ void GpuRenderer::Impl::place_glyphs(const ShapedBuffer& buf, Rectangle bounds, 
   using namespace gpu_renderer_detail;  // NOLINT: local
   const Color c = substitute_color(color);
   if (unit8(c.a) == 0) return;
-  const Rectangle b = aligned_box(t.apply(bounds), h, v);
+  const Rectangle b = aligned_text_box(t.apply(bounds), h, v);
   const float s = t.scale_factor();
   const float cx0 = float(std::max(0L, std::lround(clip.x))), cy0 = float(std::max(0L, std::lround(clip.y)));
   const float cx1 = float(std::min(long(width), std::lround(clip.right())));

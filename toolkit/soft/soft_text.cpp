@@ -5,6 +5,7 @@
 
 #include "toolkit/soft/soft_internal.h"
 #include "toolkit/text/font_system.h"
+#include "toolkit/text/text_item_draw.h"
 #include "toolkit/theme/theme.h"
 
 namespace kova::ui {
@@ -53,19 +54,11 @@ void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity,
   }
 }
 
-Rectangle aligned(Rectangle b, Horizontal h, Vertical v) {
-  if (h == Horizontal::Center) b.x -= b.width / 2;
-  if (h == Horizontal::Right) b.x -= b.width;
-  if (v == Vertical::Center) b.y -= b.height / 2;
-  if (v == Vertical::Bottom) b.y -= b.height;
-  return b;
-}
-
 void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color color, Horizontal h,
                  Vertical v, const Rectangle& clip, const Transformation& t, GlyphCache& glyphs,
                  SoftStats& stats) {
   const Color c = substitute_color(color);
-  const Rectangle b = aligned(t.apply(bounds), h, v);
+  const Rectangle b = aligned_text_box(t.apply(bounds), h, v);
   const float s = t.scale_factor();
   const uint32_t opacity = channel8(c.a);
   if (opacity == 0) return;
@@ -144,44 +137,12 @@ void GlyphCache::trim() {
 void draw_text_item(PixelView px, const Rectangle& clip, float scale, const Transformation& t,
                     const TextItem& item, GlyphCache& glyphs, TextCache& text_cache,
                     SoftStats& stats) {
-  using namespace soft_text_detail;  // NOLINT: local
   (void)scale;
-  auto& fs = FontSystem::instance();
-  if (auto* p = std::get_if<text_item::Paragraph>(&item)) {
-    auto buf = p->buffer.lock();
-    if (!buf) return;
-    const Transformation tt = t * p->transformation;
-    const Rectangle phys =
-        aligned(tt.apply(Rectangle::at(p->position, p->min_bounds)), p->horizontal, p->vertical);
-    if (!phys.intersection(clip)) return;
-    // The paragraph's own clip is honoured by cutting the blend rectangle.
-    auto visible = tt.apply(p->clip).intersection(clip);
-    if (!visible) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    draw_buffer(px, *buf, Rectangle::at(p->position, p->min_bounds), p->color, p->horizontal,
-                p->vertical, *visible, tt, glyphs, stats);
-  } else if (auto* c = std::get_if<text_item::Cached>(&item)) {
-    const Rectangle phys = aligned(t.apply(c->bounds), c->horizontal, c->vertical);
-    auto visible = t.apply(c->clip).intersection(clip);
-    if (!visible || !phys.intersection(*visible)) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    TextCacheKey key{c->content, c->size, c->line_height, c->font, c->bounds.size(), c->shaping};
-    const TextCacheEntry* e = text_cache.allocate(key).second;
-    draw_buffer(px, *e->buffer, Rectangle::at(c->bounds.position(), e->min_bounds), c->color,
-                c->horizontal, c->vertical, *visible, t, glyphs, stats);
-  } else if (auto* r = std::get_if<text_item::Raw>(&item)) {
-    auto buf = r->buffer.lock();
-    if (!buf) return;
-    const Transformation tt = t * r->transformation;
-    auto visible = tt.apply(r->clip).intersection(clip);
-    if (!visible) return;
-    stats.text_items++;
-    std::unique_lock lk(fs.lock());
-    draw_buffer(px, *buf, Rectangle::at(r->position, buf->measure()), r->color, Horizontal::Left,
-                Vertical::Top, *visible, tt, glyphs, stats);
-  }
+  const bool drew = draw_text_item_with(item, t, clip, text_cache, [&](const TextItemDraw& d) {
+    soft_text_detail::draw_buffer(px, d.buffer, d.bounds, d.color, d.horizontal, d.vertical,
+                                  d.visible, d.t, glyphs, stats);
+  });
+  if (drew) stats.text_items++;
 }
 
 }  // namespace kova::ui
