@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/base64.h"
+#include "native/src/client/endpoints.h"
+#include "native/src/client/http.h"
 #include "native/src/client/session_messages.h"
 #include "native/src/main/app_loop.h"
 #include "native/src/main/boot.h"
 #include "native/src/main/window_host.h"
 #include "platform/test_home.h"
+#include "testing/fakes/platform_fakes.h"
 
 namespace kova {
 namespace {
@@ -80,6 +84,89 @@ TEST(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
     EXPECT_FALSE(running);
   }
   EXPECT_TRUE(std::filesystem::exists(dir / "layout.json"));
+  unsetenv("KOVA_TERMINAL_RENDERER");
+  std::filesystem::remove_all(dir);
+}
+
+void type_text(SDL_Window* w, const std::string& text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(w);
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+  SDL_PushEvent(&e);
+}
+
+// A token of the account service's shape that expires far in the future.
+std::string far_future_token() {
+  const std::string payload = R"({"exp":4102444800,"sub":"42"})";
+  return "eyJhbGciOiJIUzI1NiJ9." +
+         base64_encode(payload, Base64Alphabet::url, Base64Padding::without) + ".c2ln";
+}
+
+// The member's road through real windows and a real TLS exchange with a local
+// account service: type the e-mail and password, sign in, accept the legal
+// notice, and reach the desk.
+TEST(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+  setenv("KOVA_TERMINAL_RENDERER", "software", 1);
+  test_support::TestHome home;
+  auto fakes = kova::testing::FakePlatform::start();
+  ASSERT_TRUE(fakes) << fakes.error().text;
+  const std::string token = far_future_token();
+  fakes->account_issues(token, "refresh-1");
+  client::ServiceEndpoints ep;
+  ep.platform_base_url = fakes->data_api_base();
+  ep.crypto_workspace_base_url = fakes->crypto_base();
+  ep.trade_portal_base_url = fakes->portal_base();
+  ep.account_service_base_url = fakes->account_base();
+  ASSERT_TRUE(client::set_service_endpoints(ep));
+  client::set_http_ca_file(fakes->ca().ca_file().string());
+
+  char tmpl[] = "/tmp/kova-host-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(tmpl);
+  auto host = make_system_window_host();
+  ASSERT_TRUE(host->start());
+  {
+    BootResult boot = app_boot(BootOptions{dir, false});
+    AppLoop loop(std::move(boot.app), *host, nullptr);
+    loop.run_task(std::move(boot.first_task));
+    loop.pass(0);
+    SDL_Window* w = terminal_window();
+    ASSERT_NE(w, nullptr);
+
+    click_at(w, 1100, 377);
+    loop.pass(0);
+    type_text(w, " Alice@Example.COM ");
+    loop.pass(0);
+    click_at(w, 1100, 459);
+    loop.pass(0);
+    type_text(w, "hunter22");
+    loop.pass(0);
+    click_at(w, 1100, 520);
+    for (int i = 0; i < 10 && loop.app().access_token.empty(); ++i) loop.pass(0);
+    ASSERT_EQ(loop.app().access_token, token) << loop.app().signin_status;
+    ASSERT_EQ(fakes->account().request_count(), 1u);
+    const auto login = fakes->account().last_request();
+    EXPECT_EQ(login.path(), "/wp-json/kova/v1/auth/login");
+    EXPECT_NE(login.body.find("alice@example.com"), std::string::npos) << login.body;
+    EXPECT_EQ(std::string(SDL_GetWindowTitle(w)).find("Sign in"), std::string::npos);
+
+    // The legal notice comes first; accepting it opens the desk.
+    EXPECT_FALSE(loop.app().notice_accepted);
+    click_at(w, 680, 543);
+    for (int i = 0; i < 5 && !loop.app().notice_accepted; ++i) loop.pass(0);
+    EXPECT_TRUE(loop.app().notice_accepted);
+    ASSERT_FALSE(loop.app().windows.empty());
+    EXPECT_FALSE(loop.app().windows.begin()->second.panes.empty());
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    for (int i = 0; i < 3 && loop.pass(0); ++i) {
+    }
+  }
+  client::set_http_ca_file("");
+  (void)client::set_service_endpoints(client::ServiceEndpoints{});
   unsetenv("KOVA_TERMINAL_RENDERER");
   std::filesystem::remove_all(dir);
 }
