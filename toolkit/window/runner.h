@@ -128,6 +128,10 @@ class Runner {
     bool rebuild = false;
     std::map<WindowId, std::vector<Event>> per_window;
     for (const WindowEvent& we : events) per_window[we.window].push_back(to_logical(we));
+    // A window whose asked-for redraw time has come hears of it, so animated
+    // widgets (a blinking caret) advance and ask for their next frame.
+    for (auto& [id, w] : windows_)
+      if (w.redraw_at && *w.redraw_at <= t) per_window[id];
     for (auto& [id, evs] : per_window) {
       auto it = windows_.find(id);
       if (it == windows_.end()) continue;
@@ -142,6 +146,10 @@ class Runner {
         if (std::holds_alternative<event::WindowCloseRequested>(e) && app_.close_requested(id))
           close_now = true;
         if (std::holds_alternative<event::WindowRedrawRequested>(e)) w.exposed = true;
+      }
+      if (w.redraw_at && *w.redraw_at <= t) {
+        w.redraw_at.reset();
+        evs.push_back(event::WindowRedrawRequested{t});
       }
       const UpdateOutcome outcome =
           w.ui.update(evs, w.cursor, w.renderer, system_.clipboard(), messages);

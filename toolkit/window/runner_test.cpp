@@ -23,10 +23,11 @@ struct Msg {
   std::string what;
 };
 
-// Records the key presses that reach it.
+// Records the key presses and redraw events that reach it.
 struct KeyLog final : Widget<Msg> {
   std::vector<event::KeyPressed>* seen;
-  explicit KeyLog(std::vector<event::KeyPressed>* s) : seen(s) {}
+  std::vector<Instant>* redraws;
+  KeyLog(std::vector<event::KeyPressed>* s, std::vector<Instant>* r) : seen(s), redraws(r) {}
   Lengths size() const override { return {Length::fixed(10), Length::fixed(10)}; }
   LayoutBox layout(StateTree&, Renderer&, const Limits& l) override {
     return LayoutBox(l.resolve(size().width, size().height, {}));
@@ -36,6 +37,7 @@ struct KeyLog final : Widget<Msg> {
   EventStatus on_event(StateTree&, const Event& e, const LayoutBox&, const Cursor&, Renderer&,
                        Clipboard&, WidgetShell<Msg>&, const Rectangle&) override {
     if (auto* k = std::get_if<event::KeyPressed>(&e)) seen->push_back(*k);
+    if (auto* r = std::get_if<event::WindowRedrawRequested>(&e)) redraws->push_back(r->at);
     return EventStatus::Ignored;
   }
 };
@@ -45,6 +47,7 @@ struct CounterApp final : Application<Msg> {
   int ticks = 0;
   std::vector<std::string> log;
   std::vector<event::KeyPressed> keys;
+  std::vector<Instant> redraws;
   bool allow_close = true;
 
   Element<Msg> view(WindowId) override {
@@ -56,7 +59,7 @@ struct CounterApp final : Application<Msg> {
                                       .fill(Color::hex(0x42A5F5))
                                       .id("button"))
                             .push(Text<Msg>("clicks " + std::to_string(clicks)))
-                            .push(KeyLog(&keys))
+                            .push(KeyLog(&keys, &redraws))
                             .padding(Padding(10)));
   }
   void update(std::vector<Msg>& messages) override {
@@ -180,6 +183,25 @@ TEST_F(RunnerTest, TimersFireOnTheirClock) {
   EXPECT_EQ(app.ticks, 1);
   turn();
   EXPECT_EQ(app.ticks, 1);
+}
+
+// A redraw asked for at a time reaches the widgets when that time comes, so
+// animations (a blinking caret) advance; before then nothing is delivered.
+TEST_F(RunnerTest, AnAskedForRedrawReachesTheWidgetsWhenItsTimeComes) {
+  Instant fake = Instant{} + std::chrono::hours(1);
+  runner->set_clock([&] { return fake; });
+  const WindowId w = open();
+  turn();
+  app.redraws.clear();
+  runner->request_redraw(w, fake + std::chrono::milliseconds(500));
+  turn();
+  EXPECT_TRUE(app.redraws.empty());
+  fake += std::chrono::milliseconds(500);
+  turn();
+  ASSERT_EQ(app.redraws.size(), 1u);
+  EXPECT_EQ(app.redraws[0], fake);
+  turn();
+  EXPECT_EQ(app.redraws.size(), 1u);
 }
 
 TEST_F(RunnerTest, SeveralWindowsAndClosing) {
