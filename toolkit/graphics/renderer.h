@@ -6,23 +6,14 @@
 #include <string>
 
 #include "toolkit/graphics/layer.h"
+#include "toolkit/text/text_spec.h"
 
 namespace kova::ui {
 
 class Paragraph;  // toolkit/text/paragraph.h
 
 // One run of text for `fill_text`, shaped while drawing through the text cache.
-struct TextRun {
-  std::string content;
-  Size bounds{kInfinity, kInfinity};
-  float size = 14;
-  LineHeight line_height = LineHeight::relative(1.3f);
-  Font font;
-  Horizontal horizontal = Horizontal::Left;
-  Vertical vertical = Vertical::Top;
-  Shaping shaping = Shaping::Basic;
-  Wrapping wrapping = Wrapping::Word;
-};
+using TextRun = TextSpec;
 
 class Renderer {
  public:

@@ -9,6 +9,7 @@
 
 #include "toolkit/graphics/geometry.h"
 #include "toolkit/text/font.h"
+#include "toolkit/text/text_spec.h"
 #include "toolkit/widget/layout.h"
 
 namespace kova::ui {
@@ -64,18 +65,6 @@ struct ShapedBuffer {
   Size measure() const;
   size_t grapheme_count(uint32_t from, uint32_t to) const;
   uint32_t grapheme_start(size_t index) const;
-};
-
-struct TextSpec {
-  std::string content;
-  Size bounds{kInfinity, kInfinity};
-  float size = 14;
-  LineHeight line_height = LineHeight::relative(1.3f);
-  Font font;
-  Horizontal horizontal = Horizontal::Left;
-  Vertical vertical = Vertical::Top;
-  Shaping shaping = Shaping::Basic;
-  Wrapping wrapping = Wrapping::Word;
 };
 
 enum class ParagraphDifference : uint8_t { None, Bounds, Shape };

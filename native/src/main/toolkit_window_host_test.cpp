@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,19 +53,40 @@ void click_at(SDL_Window* w, int x, int y) {
 // sign-in screen, a press on its button reaches the handler as the sign-in
 // message, and the system's quit request ends the loop with the member's
 // layout saved.
-TEST(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
-  setenv("KOVA_TERMINAL_RENDERER", "software", 1);
-  test_support::TestHome home;
-  char tmpl[] = "/tmp/kova-host-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(tmpl);
-  auto host = make_system_window_host();
-  ASSERT_TRUE(host->start());
+// A terminal under test: a private home and settings folder, the system's
+// window host with software drawing, and the loop over the boot's state.
+class ToolkitWindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
+    setenv("KOVA_TERMINAL_RENDERER", "software", 1);
+    char tmpl[] = "/tmp/kova-host-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    host_ = make_system_window_host();
+    ASSERT_TRUE(host_->start());
+  }
+  void TearDown() override {
+    unsetenv("KOVA_TERMINAL_RENDERER");
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  // Boots the terminal and runs its first turn; the sign-in window is open.
+  std::unique_ptr<AppLoop> boot_terminal() {
+    BootResult boot = app_boot(BootOptions{dir_, false});
+    auto loop = std::make_unique<AppLoop>(std::move(boot.app), *host_, nullptr);
+    loop->run_task(std::move(boot.first_task));
+    loop->pass(0);
+    return loop;
+  }
+
+  test_support::TestHome home_;
+  std::filesystem::path dir_;
+  std::unique_ptr<WindowHost> host_;
+};
+
+TEST_F(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
   {
-    BootResult boot = app_boot(BootOptions{dir, false});
-    AppLoop loop(std::move(boot.app), *host, nullptr);
-    loop.run_task(std::move(boot.first_task));
-    loop.pass(0);
+    auto owned = boot_terminal();
+    AppLoop& loop = *owned;
     SDL_Window* w = terminal_window();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(std::string(SDL_GetWindowTitle(w)), "Kova Terminal 0.12.6 \u2014 Sign in");
@@ -83,9 +105,7 @@ TEST(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
     for (int i = 0; i < 3 && running; ++i) running = loop.pass(0);
     EXPECT_FALSE(running);
   }
-  EXPECT_TRUE(std::filesystem::exists(dir / "layout.json"));
-  unsetenv("KOVA_TERMINAL_RENDERER");
-  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "layout.json"));
 }
 
 void type_text(SDL_Window* w, const std::string& text) {
@@ -106,10 +126,7 @@ std::string far_future_token() {
 // The member's road through real windows and a real TLS exchange with a local
 // account service: type the e-mail and password, sign in, accept the legal
 // notice, and reach the desk.
-TEST(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
-  setenv("KOVA_TERMINAL_RENDERER", "software", 1);
-  test_support::TestHome home;
+TEST_F(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
   auto fakes = kova::testing::FakePlatform::start();
   ASSERT_TRUE(fakes) << fakes.error().text;
   const std::string token = far_future_token();
@@ -122,15 +139,9 @@ TEST(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
   ASSERT_TRUE(client::set_service_endpoints(ep));
   client::set_http_ca_file(fakes->ca().ca_file().string());
 
-  char tmpl[] = "/tmp/kova-host-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(tmpl);
-  auto host = make_system_window_host();
-  ASSERT_TRUE(host->start());
   {
-    BootResult boot = app_boot(BootOptions{dir, false});
-    AppLoop loop(std::move(boot.app), *host, nullptr);
-    loop.run_task(std::move(boot.first_task));
-    loop.pass(0);
+    auto owned = boot_terminal();
+    AppLoop& loop = *owned;
     SDL_Window* w = terminal_window();
     ASSERT_NE(w, nullptr);
 
@@ -167,8 +178,6 @@ TEST(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
   }
   client::set_http_ca_file("");
   (void)client::set_service_endpoints(client::ServiceEndpoints{});
-  unsetenv("KOVA_TERMINAL_RENDERER");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
