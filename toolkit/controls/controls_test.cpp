@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/controls/button.h"
+#include "toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/mouse_area.h"
 #include "toolkit/controls/scrollable.h"
 #include "toolkit/widget/row.h"
@@ -21,22 +22,6 @@ struct Clock {
   void advance(int ms) { now += std::chrono::milliseconds(ms); }
 };
 
-struct Harness {
-  Renderer r;
-  MemoryClipboard cb;
-  UserInterface<std::string> ui{{400, 300}};
-  Cursor cursor = Cursor::unavailable();
-  std::vector<std::string> out;
-
-  EventStatus send(const Event& e) {
-    if (auto* m = std::get_if<event::CursorMoved>(&e)) cursor = Cursor::at(m->position);
-    const Event events[] = {e};
-    return ui.update(events, cursor, r, cb, out).statuses.at(0);
-  }
-  EventStatus move(float x, float y) { return send(event::CursorMoved{{x, y}}); }
-  EventStatus press() { return send(event::ButtonPressed{MouseButton::Left}); }
-  EventStatus release() { return send(event::ButtonReleased{MouseButton::Left}); }
-};
 
 Element<std::string> box(float w, float h) { return Probe<std::string>(Length::fixed(w), Length::fixed(h)); }
 

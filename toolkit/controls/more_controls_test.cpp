@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "toolkit/controls/checkbox.h"
+#include "toolkit/controls/controls_test_support.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/controls/tooltip.h"
 #include "toolkit/widget/row.h"
@@ -14,19 +15,6 @@ namespace {
 
 using testing::Probe;
 
-struct Ui {
-  Renderer r;
-  MemoryClipboard cb;
-  UserInterface<std::string> ui{{400, 300}};
-  Cursor cursor = Cursor::unavailable();
-  std::vector<std::string> out;
-  EventStatus send(const Event& e) {
-    if (auto* m = std::get_if<event::CursorMoved>(&e)) cursor = Cursor::at(m->position);
-    const Event events[] = {e};
-    return ui.update(events, cursor, r, cb, out).statuses.at(0);
-  }
-};
-
 TEST(Tooltip, HintBoxPlacement) {
   TooltipPlacement p{{100, 280, 50, 20}, {}, TooltipPosition::Bottom, 0, 5, true};
   // Below a content at the bottom edge: moved up to end at the window's bottom.
@@ -39,7 +27,7 @@ TEST(Tooltip, HintBoxPlacement) {
 }
 
 TEST(Tooltip, ShowsWhileHoveredAndNeverTakesThePointer) {
-  Ui t;
+  Harness t;
   t.ui.rebuild(Row<std::string>().padding(Padding(50)).push(
                    Tooltip<std::string>(Probe<std::string>(Length::fixed(40), Length::fixed(20)).publish("pressed").capture(true),
                                         Probe<std::string>(Length::fixed(60), Length::fixed(10)),
@@ -56,7 +44,7 @@ TEST(Tooltip, ShowsWhileHoveredAndNeverTakesThePointer) {
 }
 
 TEST(Checkbox, LayoutAndToggle) {
-  Ui t;
+  Harness t;
   Checkbox<std::string> box("Accept", false);
   box.size(15).spacing(8).text_size(8.5f).on_toggle([](bool v) { return std::string(v ? "on" : "off"); });
   t.ui.rebuild(std::move(box), t.r);
@@ -87,7 +75,7 @@ TEST(Slider, LocateAndStep) {
 }
 
 TEST(Slider, DragControlClickAndRightClick) {
-  Ui t;
+  Harness t;
   auto view = [] {
     return Element<std::string>(Slider<std::string, uint16_t>(90, 125, 100, [](uint16_t v) {
                                   return std::to_string(v);
