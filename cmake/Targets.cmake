@@ -1,6 +1,7 @@
 # Targets are built from whole folders: a new source file is picked up by the
 # next build without editing any list. Tests are `*_test.cpp` beside the code;
-# benchmarks are `*_bench.cpp` under bench/.
+# benchmarks are `*_bench.cpp` under bench/; fuzz targets are `*_fuzz.cpp`
+# beside the code they feed (built only by the `fuzz` preset).
 
 # kova_library(NAME DIR [PCH headers...]): every .cpp/.c/.S under DIR except tests.
 function(kova_library name dir)
@@ -8,6 +9,8 @@ function(kova_library name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${dir}/*.cpp ${dir}/*.c ${dir}/*.S)
   list(FILTER srcs EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "_fuzz\\.cpp$")
+  list(FILTER srcs EXCLUDE REGEX "/testdata/")
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -89,4 +92,23 @@ std::span<const EmbeddedFile> embedded_files() {
   set_source_files_properties(${gen}/embedded_fonts.S PROPERTIES OBJECT_DEPENDS "${font_files}")
   target_sources(${target} PRIVATE ${gen}/embedded_fonts.S ${gen}/embedded_fonts.cpp)
   set_source_files_properties(${gen}/embedded_fonts.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# kova_fuzzers(DIR LIBS...): one libFuzzer executable for every *_fuzz.cpp under
+# DIR, named after the file (bin1_fuzz.cpp -> fuzz_bin1). Built only when
+# KOVA_FUZZ is on (the `fuzz` preset, clang with the sanitizers); a seed corpus
+# sits in `testdata/fuzz/<name>/` beside the file when there is one.
+function(kova_fuzzers dir)
+  if(NOT KOVA_FUZZ)
+    return()
+  endif()
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+  foreach(src IN LISTS srcs)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "_fuzz$" "" stem ${stem})
+    add_executable(fuzz_${stem} ${src})
+    target_link_libraries(fuzz_${stem} PRIVATE ${ARGN} Threads::Threads)
+    target_link_options(fuzz_${stem} PRIVATE -fsanitize=fuzzer)
+    set_property(GLOBAL APPEND PROPERTY KOVA_FUZZ_TARGETS fuzz_${stem})
+  endforeach()
 endfunction()
