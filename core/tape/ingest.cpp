@@ -360,8 +360,8 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     const bool fresh = mark_seen_row(ctx.seen_rows, n, &placed);
     if (!placed) {
       // Beyond the window: not a duplicate by number, but still tested by key.
+      // No row is missing, so the gap counters are left alone.
       counters.unplaced_rows += 1;
-      counters.gaps += 1;
     } else {
       by_number[i] = fresh ? ByNumber::fresh : ByNumber::duplicate;
     }
@@ -584,9 +584,9 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
       }
     }
   }
-  // Rows missing between snapshot heads are told by the restart event below.
+  // Rows missing between snapshot heads are told by the restart event below and
+  // kept in the store's counters; the result counts the stream's own jumps only.
   if (result.missing_rows > 0) log_tape_event(store, SequenceGapsEvent{result.missing_rows});
-  result.missing_rows += heads_missing;
   if (st && info.snapshot && info.resumed == true)
     log_tape_event(store, StreamResumedEvent{tally.applied});
   if (st && info.snapshot && info.resumed == false)

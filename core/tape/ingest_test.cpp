@@ -229,6 +229,33 @@ TEST(TapeIngest, GapTrackingAndLateFill) {
   EXPECT_EQ(ctx->store->counters.missing_rows.load(), 3u);
 }
 
+// Rows missing between two snapshot heads belong to the store's counters and
+// the restart event; the batch's own result counts only jumps inside the stream.
+TEST(TapeIngest, SnapshotHeadGapStaysOutOfTheResult) {
+  auto ctx = make_context();
+  open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 0, true});
+  auto numbered = [](uint64_t n) {
+    FeedPrint p = feed_print("SPY", kHourUs + static_cast<int64_t>(n));
+    p.n = n;
+    return p;
+  };
+  ingest(*ctx, {numbered(100)});
+  BatchInfo snapshot;
+  snapshot.snapshot = true;
+  snapshot.resumed = false;
+  snapshot.head_n = 110;
+  // Rows 101-110 lie between the heads; the snapshot carries 104 and 108.
+  const IngestResult r = ingest(*ctx, {numbered(104), numbered(108)}, snapshot);
+  EXPECT_EQ(r.applied, 2u);
+  EXPECT_EQ(r.missing_rows, 0u);
+  EXPECT_EQ(ctx->store->counters.missing_rows.load(), 8u);
+  EXPECT_EQ(ctx->store->counters.gaps.load(), 1u);
+  // The next row after the head opens no gap; a jump past it counts in the result.
+  EXPECT_EQ(ingest(*ctx, {numbered(111)}).missing_rows, 0u);
+  EXPECT_EQ(ingest(*ctx, {numbered(115)}).missing_rows, 3u);
+  EXPECT_EQ(ctx->store->counters.missing_rows.load(), 11u);
+}
+
 TEST(TapeIngest, LateFillAfterFoldTouchesNoOtherSpan) {
   auto ctx = make_context();
   open_tape_stream(*ctx, StreamSubscription{"s1", {}, 0, true});
@@ -269,7 +296,9 @@ TEST(TapeIngest, RowNumbersFarAheadDoNotGrowTheBitmap) {
   EXPECT_EQ(ingest(*ctx, {far}).applied, 1u);
   EXPECT_LE(ctx->seen_rows.words.size(), 1u);
   EXPECT_EQ(ctx->store->counters.unplaced_rows.load(), 1u);
+  EXPECT_EQ(ctx->store->counters.gaps.load(), 0u);  // no row is missing
   EXPECT_EQ(ingest(*ctx, {far}).duplicates, 1u);  // still caught by its key
+  EXPECT_EQ(ctx->store->counters.gaps.load(), 0u);
   // Within the window the bitmap grows as needed.
   SeenRows seen;
   EXPECT_TRUE(mark_seen_row(seen, 1'000));
