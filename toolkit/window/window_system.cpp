@@ -195,6 +195,11 @@ Backend backend_from_environment() {
 Result<std::unique_ptr<WindowSystem>> WindowSystem::create() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // A window's surface is only ever asked for when drawing is software. Left on,
+  // SDL would back that surface with a GL texture: it loads the very driver the
+  // software path avoids (about 100 MB and a dozen threads) and re-creates the
+  // window as a GL window on its first frame, so it flashes away and back.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("The window system could not start: ") + SDL_GetError(),
                 "تعذّر تشغيل نظام النوافذ: " + std::string(SDL_GetError()), ErrorKind::generic);
