@@ -22,19 +22,104 @@ function(kova_library name dir)
   endif()
 endfunction()
 
-# kova_tests(NAME DIR LIBS...): one test executable for every *_test.cpp under DIR.
+# kova_tests(NAME DIR LIBS... [ALONE files...] [ISOLATED patterns...] [SHARDS n]):
+# one test executable for every *_test.cpp under DIR.
+#
+# Build: test sources are unity-built in batches of at most
+# KOVA_TEST_UNITY_BATCH files of one folder, so file-local names in tests must
+# be unique within their folder, as in the libraries (an anonymous namespace is
+# not private to its file in a batch; give helpers names that say what they
+# build, e.g. `tape_feed_print`, not `make`). A file that cannot share a
+# translation unit (it includes a header that defines macros such as X11's, or
+# needs its own compile flags) is named after ALONE, relative to DIR, and
+# compiles by itself. Every test target reuses one precompiled header.
+#
+# Run: CTest runs each executable whole, split over SHARDS processes (gtest
+# sharding, default KOVA_TEST_SHARDS). A test that needs a process of its own
+# (it starts the terminal, changes process-wide state such as the environment,
+# signal handlers, the working folder or SDL's video driver, or loads a driver
+# that later tests must not find loaded) has a suite name ending in `Isolated`
+# (`TEST(SoftwareStartIsolated, ...)`, `TEST_F(TerminalStartIsolated, ...)`):
+# each such test runs as a CTest test of its own, labelled `isolated`; the
+# shards carry the label `batch`. ISOLATED adds gtest patterns (`Suite.*`) for
+# suites that are isolated without that suffix.
+set(KOVA_TEST_UNITY_BATCH 8 CACHE STRING "Test sources of one folder per unity translation unit")
+set(KOVA_TEST_SHARDS 2 CACHE STRING "Processes each test executable is split over by default")
+set(KOVA_ISOLATED_TESTS "*Isolated.*:*Isolated/*")
+
+# The one precompiled header of the test targets: GoogleTest, GoogleMock and
+# the common standard and outside headers.
+if(KOVA_BUILD_TESTS)
+  add_library(kova_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cpp)
+  target_link_libraries(kova_test_pch PRIVATE GTest::gtest GTest::gmock tl::expected fmt::fmt)
+  target_precompile_headers(kova_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+    <string> <string_view> <vector> <memory> <optional> <cstdint> <map> <unordered_map>
+    <functional> <mutex> <algorithm> <chrono> <filesystem> <tl/expected.hpp> <fmt/format.h>)
+endif()
+
 function(kova_tests name dir)
   if(NOT KOVA_BUILD_TESTS)
     return()
   endif()
+  cmake_parse_arguments(ARG "" "SHARDS" "ALONE;ISOLATED" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()
+  list(SORT srcs)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  target_link_libraries(${name} PRIVATE ${ARG_UNPARSED_ARGUMENTS}
+    GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads tl::expected fmt::fmt)
+  target_precompile_headers(${name} REUSE_FROM kova_test_pch)
+
+  if(KOVA_UNITY)
+    set(alone "")
+    foreach(f IN LISTS ARG_ALONE)
+      list(APPEND alone ${dir}/${f})
+    endforeach()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # Batches follow the folders: a folder's tests share headers and helpers.
+    set(folder_seen "")
+    foreach(src IN LISTS srcs)
+      if(src IN_LIST alone)
+        set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        continue()
+      endif()
+      get_filename_component(folder ${src} DIRECTORY)
+      file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${folder})
+      string(MAKE_C_IDENTIFIER "${rel}" key)
+      if(NOT DEFINED count_${key})
+        set(count_${key} 0)
+      endif()
+      math(EXPR batch "${count_${key}} / ${KOVA_TEST_UNITY_BATCH}")
+      math(EXPR count_${key} "${count_${key}} + 1")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP ${key}_${batch})
+    endforeach()
+  endif()
+
+  set(shards ${KOVA_TEST_SHARDS})
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
+  endif()
+  set(isolated ${KOVA_ISOLATED_TESTS})
+  foreach(p IN LISTS ARG_ISOLATED)
+    string(APPEND isolated ":${p}")
+  endforeach()
+  kova_register_tests(${name} ${shards} "${isolated}")
+endfunction()
+
+# CTest entries of a test executable: SHARDS processes over every test that
+# is not isolated, and one entry per isolated test (found after the build).
+function(kova_register_tests name shards isolated)
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name} --gtest_filter=-${isolated})
+    set_tests_properties(${name}/${i} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}"
+      LABELS batch TIMEOUT 900)
+  endforeach()
+  gtest_discover_tests(${name} TEST_FILTER ${isolated}
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS isolated)
 endfunction()
 
 # Common precompiled headers of the library targets.

@@ -19,7 +19,7 @@ using E = Element<Msg>;
 
 constexpr Length F = Length::fill();
 constexpr Length S = Length::shrink();
-Length fixed(float v) { return Length::fixed(v); }
+using testing::fixed;
 Length portion(uint16_t s) { return Length::fill_portion(s); }
 
 LayoutBox lay(E& e, Size window) {

@@ -9,6 +9,9 @@
 
 namespace kova::ui::testing {
 
+// Shorthand for the many fixed lengths of the layout tests.
+inline Length fixed(float v) { return Length::fixed(v); }
+
 struct ProbeLog {
   int events = 0;
   int draws = 0;

@@ -19,7 +19,7 @@ struct AppMsg {
   std::string from;
 };
 
-Length fixed(float v) { return Length::fixed(v); }
+using testing::fixed;
 
 template <class Msg>
 Point center_of(UserInterface<Msg>& ui, Renderer& r, const std::string& id) {

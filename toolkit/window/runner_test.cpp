@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "toolkit/soft/png_file.h"
@@ -73,14 +76,28 @@ struct CounterApp final : Application<Msg> {
 };
 
 // One window system for the suite: the platform layer is started once per process.
+// The suite shares its process with other window tests: the variables it sets
+// are put back as they were.
 struct RunnerTest : ::testing::Test {
+  static constexpr const char* kSetVariables[] = {"SDL_VIDEODRIVER", "KOVA_TERMINAL_RENDERER"};
   static void SetUpTestSuite() {
+    for (size_t i = 0; i < std::size(kSetVariables); ++i)
+      if (const char* v = std::getenv(kSetVariables[i])) saved_variables[i] = v;
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("KOVA_TERMINAL_RENDERER", "software", 1);  // these windows show the software frame
     auto s = WindowSystem::create();
     if (s) shared = std::move(*s);
   }
-  static void TearDownTestSuite() { shared.reset(); }
+  static void TearDownTestSuite() {
+    shared.reset();
+    for (size_t i = 0; i < std::size(kSetVariables); ++i) {
+      if (saved_variables[i])
+        setenv(kSetVariables[i], saved_variables[i]->c_str(), 1);
+      else
+        unsetenv(kSetVariables[i]);
+      saved_variables[i].reset();
+    }
+  }
   void SetUp() override {
     ASSERT_TRUE(shared) << "the window system did not start";
     system = shared.get();
@@ -103,6 +120,7 @@ struct RunnerTest : ::testing::Test {
   void turn() { runner->run_once(Instant{}); }
 
   static inline std::unique_ptr<WindowSystem> shared;
+  static inline std::optional<std::string> saved_variables[std::size(kSetVariables)];
   CounterApp app;
   WindowSystem* system = nullptr;
   std::unique_ptr<Runner<Msg>> runner;
