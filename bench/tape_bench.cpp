@@ -77,9 +77,10 @@ void BM_IngestInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_IngestInOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// Every print lands up to ten minutes late: inserts into closed chunks.
+// The same day shuffled in stretches of 20,000 prints (20 s of tape, 400 a
+// ticker): most prints land behind the tail and go into closed chunks.
 void BM_IngestOutOfOrder(benchmark::State& state) {
-  auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 2);
+  auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 1);
   std::mt19937 rng(3);
   for (size_t at = 0; at < prints.size(); at += 20'000)
     std::shuffle(prints.begin() + static_cast<std::ptrdiff_t>(at),
@@ -120,19 +121,24 @@ BENCHMARK(BM_TrimPass10000Tickers)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerHeldPrint(benchmark::State& state) {
   const auto prints = decoded_prints(1'000'000, 4);
-  double per_print = 0;
+  double per_print = 0, per_held = 0;
   for (auto _ : state) {
     TapeContext ctx(std::make_shared<TapeStore>(kLiveTapeBudget));
     ingest_all(ctx, prints, 500);
-    uint64_t chunk_bytes = 0, stored = 0;
+    uint64_t chunk_bytes = 0, closed_rows = 0, tail_bytes = 0, stored = 0;
     for (const auto& t : tape_all_tickers(*ctx.store)) {
       auto g = lock_ticker(*t);
       chunk_bytes += t->data.closed_chunk_bytes;
-      stored += t->data.stored_prints - t->data.tail.rows();
+      closed_rows += t->data.stored_prints - t->data.tail.rows();
+      tail_bytes += chunk_capacity_bytes(t->data.tail);
+      stored += t->data.stored_prints;
     }
-    per_print = stored ? static_cast<double>(chunk_bytes) / static_cast<double>(stored) : 0;
+    per_print = closed_rows ? static_cast<double>(chunk_bytes) / static_cast<double>(closed_rows) : 0;
+    // Every held print with the tails' room counted (what the budget sees).
+    per_held = stored ? static_cast<double>(chunk_bytes + tail_bytes) / static_cast<double>(stored) : 0;
   }
   state.counters["bytes_per_closed_row"] = per_print;
+  state.counters["bytes_per_held_print"] = per_held;
 }
 BENCHMARK(BM_MemoryPerHeldPrint)->Iterations(1)->Unit(benchmark::kMillisecond);
 

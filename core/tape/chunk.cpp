@@ -210,6 +210,16 @@ void shrink_chunk(TapeChunk& c) {
   c.quote_exceptions.shrink_to_fit();
 }
 
+void reserve_chunk_rows(TapeChunk& c, size_t rows) {
+  c.words.reserve(rows);
+  c.contract_index.reserve(rows);
+  c.trade_sequence.reserve(rows);
+  c.size.reserve(rows);
+  c.price.reserve(rows);
+  c.bid_offset.reserve(rows);
+  c.ask_offset.reserve(rows);
+}
+
 TapeChunk clone_chunk(const TapeChunk& chunk) {
   TapeChunk c = chunk;  // vector copies are exact-size
   return c;

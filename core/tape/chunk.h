@@ -103,6 +103,10 @@ size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
 TapeChunk split_chunk_front(TapeChunk& chunk);
 
 void shrink_chunk(TapeChunk& chunk);
+
+// Makes room for `rows` rows in every row column (the exception lists grow as
+// they need).
+void reserve_chunk_rows(TapeChunk& chunk, size_t rows);
 TapeChunk clone_chunk(const TapeChunk& chunk);
 
 // A copy of rows [from, to) with their exception entries renumbered from 0.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/tape/journal.h"
 #include "core/tape/store.h"
@@ -70,6 +72,38 @@ struct Place {
   size_t chunk = 0;  // closed chunk index when !in_tail
   size_t row = 0;
 };
+
+// Room for the tail to grow: doubling from 64 rows, never beyond the rows at
+// which it splits, so a busy ticker's tail is allocated once and kept.
+void grow_tail(TapeChunk& tail) {
+  reserve_chunk_rows(tail, std::min(std::max<size_t>(64, 2 * tail.rows()), kTailSplitAbove + 1));
+}
+
+// Orders the work by ticker index, keeping batch order within a ticker: a
+// counting sort over the tickers the batch touches.
+void group_work_by_ticker(std::vector<Work>& work) {
+  if (work.size() < 2) return;
+  thread_local std::vector<uint32_t> start_of;  // by ticker index; all zero between calls
+  thread_local std::vector<uint16_t> tickers;
+  thread_local std::vector<Work> sorted;
+  uint16_t largest = 0;
+  for (const Work& w : work) largest = std::max(largest, w.ticker);
+  if (start_of.size() <= largest) start_of.resize(size_t{largest} + 1, 0);
+  tickers.clear();
+  for (const Work& w : work)
+    if (start_of[w.ticker]++ == 0) tickers.push_back(w.ticker);
+  if (tickers.size() == 1) {
+    start_of[tickers[0]] = 0;
+    return;
+  }
+  std::sort(tickers.begin(), tickers.end());
+  uint32_t at = 0;
+  for (const uint16_t t : tickers) at += std::exchange(start_of[t], at);
+  sorted.resize(work.size());
+  for (const Work& w : work) sorted[start_of[w.ticker]++] = w;
+  for (const uint16_t t : tickers) start_of[t] = 0;
+  work.swap(sorted);
+}
 
 void count_rate(TapeStore& store, uint64_t time_us) {
   const int64_t s = static_cast<int64_t>(time_us / 1'000'000);
@@ -205,6 +239,7 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         }
       }
       if (place.in_tail) {
+        if (tail.rows() == tail.words.capacity()) grow_tail(tail);
         append_row(tail, place.row, op);
       } else {
         ClosedChunk& held = closed[place.chunk];
@@ -227,9 +262,9 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk),
                       ClosedChunk{std::move(front)});
       } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
+        // The tail keeps its room: it fills up to the next split again.
         auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
         shrink_chunk(*front);
-        shrink_chunk(tail);
         d.closed_chunk_bytes += chunk_byte_size(*front);
         closed.push_back(ClosedChunk{std::move(front)});
       }
@@ -452,8 +487,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     }
     work.push_back({*index, static_cast<uint32_t>(i)});
   }
-  std::stable_sort(work.begin(), work.end(),
-                   [](const Work& a, const Work& b) { return a.ticker < b.ticker; });
+  group_work_by_ticker(work);
 
   // The store's newest time before this batch; none when the batch began the day.
   const int64_t newest_before = day_changed ? 0 : newest_at_start;
