@@ -12,13 +12,13 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
 
-jobs=2
+build_jobs=2
 preset=check
 run_tests=0
 keep=0
 while [[ $# -gt 0 ]]; do
   case "$1" in
-    --jobs) jobs="$2"; shift 2 ;;
+    --jobs) build_jobs="$2"; shift 2 ;;
     --preset) preset="$2"; shift 2 ;;
     --tests) run_tests=1; shift ;;
     --keep) keep=1; shift ;;
@@ -46,14 +46,14 @@ echo "load before: $(load)"
 
 cmake --preset "$preset" -B "$dir" >/dev/null
 TIMEFORMAT='%R %U %S'
-{ time cmake --build "$dir" -j "$jobs" >"$dir/build.out" 2>&1; } 2>"$dir/time.out" || {
+{ time cmake --build "$dir" -j "$build_jobs" >"$dir/build.out" 2>&1; } 2>"$dir/time.out" || {
   tail -30 "$dir/build.out"
   exit 1
 }
 read -r wall user sys <"$dir/time.out"
 echo "load after:  $(load)"
 printf 'build:       %.0f s wall, %.0f s CPU (%.0f user + %.0f system), -j%s, compiler cache off\n' \
-  "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "$jobs"
+  "$wall" "$(echo "$user + $sys" | bc)" "$user" "$sys" "$build_jobs"
 
 # .ninja_log (v5): start and end in ms, mtime, output, hash. A line per output;
 # objects and precompiled headers are the translation units.
@@ -67,10 +67,10 @@ if [[ $run_tests -eq 1 ]]; then
   export SDL_AUDIODRIVER=dummy KOVA_TEST_FONTS_DIR="$here/.cache/fonts"
   runner=()
   [[ -z "${DISPLAY:-}" ]] && runner=(xvfb-run -a -s "-screen 0 1920x1080x24")
-  { time "${runner[@]}" ctest --test-dir "$dir" -j "$jobs" --output-on-failure >"$dir/test.out" 2>&1; } \
+  { time "${runner[@]}" ctest --test-dir "$dir" -j "$build_jobs" --output-on-failure >"$dir/test.out" 2>&1; } \
     2>"$dir/time.out" || { tail -30 "$dir/test.out"; exit 1; }
   read -r wall user sys <"$dir/time.out"
   printf 'tests:       %.0f s wall, %.0f s CPU, %s CTest entries, -j%s (load %s)\n' "$wall" \
-    "$(echo "$user + $sys" | bc)" "$(grep -c 'Test *#' "$dir/test.out")" "$jobs" "$(load)"
+    "$(echo "$user + $sys" | bc)" "$(grep -c 'Test *#' "$dir/test.out")" "$build_jobs" "$(load)"
 fi
 [[ $keep -eq 1 ]] || rm -rf "$dir"
