@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything at -O1 and runs every test.
 # Window tests run under a private Xvfb display; audio uses SDL's dummy driver.
+# Each test executable runs whole, split in a few shards (CTest label `batch`);
+# suites that need a process of their own run one test a process (label
+# `isolated`, see kova_tests in cmake/Targets.cmake). Arguments go to ctest:
+# `scripts/test.sh -L isolated`, `scripts/test.sh -R core_tests`.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"

@@ -26,6 +26,13 @@ std::vector<OptionPrint> all_rows(const TickerData& d) {
   return out;
 }
 
+// A SPY print carrying row number n, n µs after 01:00.
+FeedPrint numbered_spy_print(uint64_t n) {
+  FeedPrint p = feed_print("SPY", kHourUs + static_cast<int64_t>(n));
+  p.n = n;
+  return p;
+}
+
 TEST(TapeDay, EpochIsNewYorkMidnight) {
   struct Case {
     int64_t day;
@@ -209,13 +216,8 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
 TEST(TapeIngest, GapTrackingAndLateFill) {
   auto ctx = make_context();
   open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 0, true});
-  auto numbered = [](uint64_t n) {
-    FeedPrint p = feed_print("SPY", kHourUs + static_cast<int64_t>(n));
-    p.n = n;
-    return p;
-  };
-  ingest(*ctx, {numbered(100)});
-  EXPECT_EQ(ingest(*ctx, {numbered(105)}).missing_rows, 4u);
+  ingest(*ctx, {numbered_spy_print(100)});
+  EXPECT_EQ(ingest(*ctx, {numbered_spy_print(105)}).missing_rows, 4u);
   auto gap_count = [&] {
     std::lock_guard g(ctx->store->status_lock);
     const StreamStatus* s = newest_open_status(ctx->store->status.statuses, "s1");
@@ -224,7 +226,7 @@ TEST(TapeIngest, GapTrackingAndLateFill) {
     return uint64_t{0};
   };
   EXPECT_EQ(gap_count(), 4u);
-  ingest(*ctx, {numbered(102)});
+  ingest(*ctx, {numbered_spy_print(102)});
   EXPECT_EQ(gap_count(), 3u);
   EXPECT_EQ(ctx->store->counters.missing_rows.load(), 3u);
 }
@@ -234,46 +236,36 @@ TEST(TapeIngest, GapTrackingAndLateFill) {
 TEST(TapeIngest, SnapshotHeadGapStaysOutOfTheResult) {
   auto ctx = make_context();
   open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 0, true});
-  auto numbered = [](uint64_t n) {
-    FeedPrint p = feed_print("SPY", kHourUs + static_cast<int64_t>(n));
-    p.n = n;
-    return p;
-  };
-  ingest(*ctx, {numbered(100)});
+  ingest(*ctx, {numbered_spy_print(100)});
   BatchInfo snapshot;
   snapshot.snapshot = true;
   snapshot.resumed = false;
   snapshot.head_n = 110;
   // Rows 101-110 lie between the heads; the snapshot carries 104 and 108.
-  const IngestResult r = ingest(*ctx, {numbered(104), numbered(108)}, snapshot);
+  const IngestResult r = ingest(*ctx, {numbered_spy_print(104), numbered_spy_print(108)}, snapshot);
   EXPECT_EQ(r.applied, 2u);
   EXPECT_EQ(r.missing_rows, 0u);
   EXPECT_EQ(ctx->store->counters.missing_rows.load(), 8u);
   EXPECT_EQ(ctx->store->counters.gaps.load(), 1u);
   // The next row after the head opens no gap; a jump past it counts in the result.
-  EXPECT_EQ(ingest(*ctx, {numbered(111)}).missing_rows, 0u);
-  EXPECT_EQ(ingest(*ctx, {numbered(115)}).missing_rows, 3u);
+  EXPECT_EQ(ingest(*ctx, {numbered_spy_print(111)}).missing_rows, 0u);
+  EXPECT_EQ(ingest(*ctx, {numbered_spy_print(115)}).missing_rows, 3u);
   EXPECT_EQ(ctx->store->counters.missing_rows.load(), 11u);
 }
 
 TEST(TapeIngest, LateFillAfterFoldTouchesNoOtherSpan) {
   auto ctx = make_context();
   open_tape_stream(*ctx, StreamSubscription{"s1", {}, 0, true});
-  auto numbered = [](uint64_t n) {
-    FeedPrint p = feed_print("SPY", kHourUs + static_cast<int64_t>(n));
-    p.n = n;
-    return p;
-  };
-  ingest(*ctx, {numbered(100)});
-  ingest(*ctx, {numbered(105)});  // gap A: 101-104
-  ingest(*ctx, {numbered(110)});  // gap B: 106-109
+  ingest(*ctx, {numbered_spy_print(100)});
+  ingest(*ctx, {numbered_spy_print(105)});  // gap A: 101-104
+  ingest(*ctx, {numbered_spy_print(110)});  // gap B: 106-109
   {
     // Fill the coverage so that gap A folds away and every position shifts.
     std::lock_guard g(ctx->store->status_lock);
     StreamStatus* s = newest_open_status(ctx->store->status.statuses, "s1");
     for (int i = 0; i < 1'999; ++i) add_coverage(s->coverage, 0, 0, skipped_span(1));
   }
-  ingest(*ctx, {numbered(102)});  // fills A, which no longer exists
+  ingest(*ctx, {numbered_spy_print(102)});  // fills A, which no longer exists
   std::lock_guard g(ctx->store->status_lock);
   const StreamStatus* s = newest_open_status(ctx->store->status.statuses, "s1");
   uint64_t counted = 0;

@@ -16,22 +16,19 @@ void ContractKeyMap::insert(uint64_t key, uint32_t value) {
     zero_ = value;
     return;
   }
-  if ((count_ + 1) * 4 > keys_.size() * 3) {
-    const size_t slots = keys_.empty() ? 16 : keys_.size() * 2;
-    std::vector<uint64_t> old_keys(slots, 0);
-    std::vector<uint32_t> old_values(slots, 0);
-    old_keys.swap(keys_);
-    old_values.swap(values_);
+  if ((count_ + 1) * 4 > slots_.size() * 3) {
+    const size_t slots = slots_.empty() ? 16 : slots_.size() * 2;
+    std::vector<Slot> old(slots);
+    old.swap(slots_);
     shift_ = 64 - std::countr_zero(slots);
     count_ = 0;
-    for (size_t i = 0; i < old_keys.size(); ++i)
-      if (old_keys[i] != 0) insert(old_keys[i], old_values[i]);
+    for (const Slot& s : old)
+      if (s.key != 0) insert(s.key, s.value);
   }
   size_t i = slot_of(key);
-  while (keys_[i] != 0 && keys_[i] != key) i = (i + 1) & (keys_.size() - 1);
-  if (keys_[i] == 0) ++count_;
-  keys_[i] = key;
-  values_[i] = value;
+  while (slots_[i].key != 0 && slots_[i].key != key) i = (i + 1) & (slots_.size() - 1);
+  if (slots_[i].key == 0) ++count_;
+  slots_[i] = Slot{key, value};
 }
 
 uint32_t intern_contract(TickerData& t, uint64_t key) {

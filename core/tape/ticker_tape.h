@@ -108,22 +108,26 @@ class ContractKeyMap {
  public:
   std::optional<uint32_t> find(uint64_t key) const {
     if (key == 0) return zero_;
-    if (keys_.empty()) return std::nullopt;
-    for (size_t i = slot_of(key);; i = (i + 1) & (keys_.size() - 1)) {
-      if (keys_[i] == key) return values_[i];
-      if (keys_[i] == 0) return std::nullopt;
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = slot_of(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].key == key) return slots_[i].value;
+      if (slots_[i].key == 0) return std::nullopt;
     }
   }
   void insert(uint64_t key, uint32_t value);
   size_t size() const { return count_ + (zero_ ? 1 : 0); }
-  size_t slots() const { return keys_.size(); }
+  size_t slots() const { return slots_.size(); }
 
  private:
+  // Key and value side by side: a lookup touches one cache line.
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t value = 0;
+  };
   size_t slot_of(uint64_t key) const {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
-  std::vector<uint64_t> keys_;
-  std::vector<uint32_t> values_;
+  std::vector<Slot> slots_;
   size_t count_ = 0;
   int shift_ = 64;
   std::optional<uint32_t> zero_;
