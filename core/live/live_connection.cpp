@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/diag/named_thread.h"
 #include "core/json/json.h"
 #include "core/live/feed_helpers.h"
 
@@ -144,6 +145,10 @@ void run_live_connection(LiveThreadState st, LiveConnectionConfig cfg, std::shar
   uint32_t short_failures = 0;
   std::optional<std::string> refused_token;
   for (;;) {
+    {
+      std::lock_guard lock(shared->mu);
+      if (shared->senders_gone && shared->controls.empty()) return;
+    }
     st.queued_requests.clear();
     st.new_connection_asked = false;
     const bool wanted = st.token && !st.wanted.empty() && st.token != refused_token;
@@ -220,14 +225,11 @@ void run_live_connection(LiveThreadState st, LiveConnectionConfig cfg, std::shar
 Result<LiveLink> LiveLink::spawn(LiveConnectionConfig config) {
   LiveLink link;
   link.shared_ = std::make_shared<LiveLinkShared>();
-  try {
-    link.thread_ = std::make_unique<std::thread>(
-        [cfg = std::move(config), shared = link.shared_]() mutable {
-          run_live_connection(LiveThreadState{}, std::move(cfg), shared);
-        });
-  } catch (const std::exception& e) {
-    return fail(std::string("The live thread could not be started: ") + e.what());
-  }
+  auto thread = spawn_named_thread("live", [cfg = std::move(config), shared = link.shared_]() mutable {
+    run_live_connection(LiveThreadState{}, std::move(cfg), shared);
+  });
+  if (!thread) return fail("The live thread could not be started: " + thread.error().text);
+  link.thread_ = std::make_unique<std::thread>(std::move(*thread));
   return link;
 }
 
