@@ -96,10 +96,14 @@ SyntheticDay make_synthetic_day(const SyntheticDayOptions& o) {
     if (u01(rng) < o.late_share) p.time_us -= static_cast<int64_t>(u01(rng) * 300'000'000.0);
     const double s = spot[p.ticker];
     const double step = s > 1000 ? 5.0 : s > 100 ? 1.0 : 0.5;
-    const double strike = std::max(step, std::round(s * (1.0 + 0.05 * norm(rng)) / step) * step);
+    // Strikes on the listed grid near the money; the listed expiries.
+    static constexpr int64_t kExpiries[] = {0, 1, 2, 3, 4, 7, 14, 21, 28, 45};
+    const double k = std::round(norm(rng) * 6.0);
+    const double strike = std::max(step, (std::round(s / step) + k) * step);
     p.strike_milli = static_cast<uint64_t>(std::llround(strike * 1000.0));
     p.put = (rng() & 1) != 0;
-    p.dte = static_cast<int64_t>(rng() % 46);
+    const double e = std::fabs(norm(rng)) * 3.0;
+    p.dte = kExpiries[std::min<size_t>(static_cast<size_t>(e), std::size(kExpiries) - 1)];
     p.expiry_ymd = synth_ymd(o.day + p.dte);
     const double intrinsic = std::max(0.0, p.put ? strike - s : s - strike);
     const double value = intrinsic + s * 0.01 * (1.0 + static_cast<double>(p.dte) / 10.0) * std::exp(-std::fabs(strike - s) / (s * 0.05));

@@ -2,9 +2,11 @@
 
 #include <boost/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
+#include "core/base/hash.h"
 #include "core/tape/raw_row.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
@@ -86,7 +88,80 @@ struct Bin2ContractMark {
   int64_t sequence = 0;
 };
 
+// "YYYY-MM-DDThh:mm:ss.ffffffZ" for 0 <= time_us < year 10000, by hand.
+constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
+
+size_t bin2_format_time(char* out, int64_t time_us) {
+  const int64_t day = time_us / 86'400'000'000;
+  const int64_t rem = time_us % 86'400'000'000;
+  int64_t y;
+  unsigned m, d;
+  bin2_civil_from_days(day, y, m, d);
+  auto two = [](char* at, unsigned v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  const unsigned yy = static_cast<unsigned>(y);
+  two(out, yy / 100);
+  two(out + 2, yy % 100);
+  out[4] = '-';
+  two(out + 5, m);
+  out[7] = '-';
+  two(out + 8, d);
+  out[10] = 'T';
+  const int64_t secs = rem / 1'000'000;
+  two(out + 11, static_cast<unsigned>(secs / 3600));
+  out[13] = ':';
+  two(out + 14, static_cast<unsigned>(secs / 60 % 60));
+  out[16] = ':';
+  two(out + 17, static_cast<unsigned>(secs % 60));
+  out[19] = '.';
+  unsigned micros = static_cast<unsigned>(rem % 1'000'000);
+  for (int i = 25; i >= 20; --i) {
+    out[i] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  }
+  out[26] = 'Z';
+  return 27;
+}
+
+int64_t bin2_trunc_saturating(double x) {
+  if (x >= 9.223372036854775807e18) return INT64_MAX;
+  if (x <= -9.223372036854775808e18) return INT64_MIN;
+  return static_cast<int64_t>(std::trunc(x));
+}
+
 }  // namespace
+
+void refresh_contract_facts(TapeDictionary& dict) {
+  if (dict.facts.size() > dict.contracts.size()) dict.facts.resize(dict.contracts.size());
+  while (dict.facts.size() < dict.contracts.size()) {
+    const ContractEntry& e = dict.contracts[dict.facts.size()];
+    ContractFacts f;
+    if (e.ticker_index < dict.tickers.size()) {
+      // The checks and normal forms the row conversion applies, through the
+      // conversion itself on a probe row, so both can never drift apart.
+      RawRow probe;
+      probe[RawField::timestamp] = std::string("2026-01-02T00:00:00.000000Z");
+      probe[RawField::ticker] = dict.tickers[e.ticker_index];
+      probe[RawField::contract] = e.contract;
+      probe[RawField::expiry] = e.expiry;
+      probe[RawField::strike] = e.strike;
+      probe[RawField::option_type] = e.right;
+      probe[RawField::size] = uint64_t{1};
+      probe[RawField::premium] = 0.0;
+      if (auto p = tape::raw_row_to_print(probe)) {
+        f.usable = true;
+        f.ticker = std::move(p->ticker);
+        f.contract = std::move(p->contract);
+        f.right = p->right;
+        f.strike = p->strike;
+        f.expiry_day = p->expiry_day;
+      }
+    }
+    dict.facts.push_back(std::move(f));
+  }
+}
 
 std::string iso_utc_micros_text(int64_t time_us) {
   const int64_t day = time_math::floor_div(time_us, 86'400'000'000);
@@ -260,6 +335,57 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     if (!exch) return tl::unexpected(exch.error());
     const double premium = raw_premium ? *raw_premium : static_cast<double>(price_cents * *size);
     if (entry.ticker_index >= dict.tickers.size()) return feed_fail("unknown ticker");
+
+    if (!(flags & 0x80) && *ci < dict.facts.size() && running_time >= 0 && running_time < kBin2LastTimeUs) {
+      // The row conversion's rules applied directly to the decoded numbers.
+      const ContractFacts& f = dict.facts[*ci];
+      const double size_d = static_cast<double>(*size);
+      if (!f.usable || !(size_d >= 1.0 && size_d < 1'000'000'000.0) || !std::isfinite(premium) ||
+          premium < 0 || !(premium < 10'000'000'000'000.0)) {
+        ++skipped;
+        continue;
+      } else {
+        tape::FeedPrint& p = out.emplace_back();
+        char ts[32];
+        const size_t ts_len = bin2_format_time(ts, running_time);
+        p.time_us = running_time;
+        p.ticker = f.ticker;
+        p.contract = f.contract;
+        p.right = f.right;
+        p.size = static_cast<int64_t>(std::round(size_d));
+        p.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
+        if (f.expiry_day) {
+          p.expiry_day = f.expiry_day;
+          const int64_t today = ny_day_from_ms(running_time / 1000);
+          p.dte = static_cast<int32_t>(std::clamp<int64_t>(*f.expiry_day - today, 0, 100'000));
+        } else if (*dte > 0 && *dte < 100'000) {
+          p.dte = static_cast<int32_t>(*dte);
+        }
+        p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
+        p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
+        p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
+        SipHasher13 h;
+        h.write(p.contract);
+        h.write_u8(0xff);
+        h.write(p.ticker);
+        h.write_u8(0xff);
+        h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+        h.write_u64(static_cast<uint64_t>(p.trade_exchange));
+        h.write(std::string_view(ts, ts_len));
+        h.write_u8(0xff);
+        p.identity = h.finish();
+        p.strike = f.strike;
+        p.price = std::isfinite(price) ? price : 0;
+        const double oi_d = static_cast<double>(*oi);
+        p.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
+        p.trade_condition = static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
+        p.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
+        p.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
+        const double n_d = static_cast<double>(n);
+        if (n_d >= 1 && n_d < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(n_d);
+        continue;
+      }
+    }
 
     RawRow row;
     row[RawField::timestamp] = iso_utc_micros_text(running_time);

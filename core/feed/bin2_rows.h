@@ -26,12 +26,28 @@ struct ContractEntry {
   uint32_t ticker_index = 0;
 };
 
+// What every print of a contract shares, worked out once per entry: the
+// checked ticker and contract texts, the right, strike and expiry day.
+struct ContractFacts {
+  bool usable = false;  // ticker 1-12 bytes and a C or P right
+  std::string ticker;   // upper-cased
+  std::string contract; // white space removed, upper-cased
+  uint8_t right = 0;
+  double strike = 0;
+  std::optional<int64_t> expiry_day;
+};
+
 // The binary stream's dictionaries, kept by the tape thread between frames.
+// `facts` runs parallel to `contracts` (shorter while not yet worked out).
 struct TapeDictionary {
   std::optional<uint64_t> generation;
   std::vector<std::string> tickers;
   std::vector<ContractEntry> contracts;
+  std::vector<ContractFacts> facts;
 };
+
+// Works out the facts of every contract entry that has none yet.
+void refresh_contract_facts(TapeDictionary& dict);
 
 struct BlockRowHeader {
   uint64_t base_n = 0;

@@ -55,6 +55,9 @@ FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDict
 }  // namespace
 
 FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
+  // Entries replaced in place invalidate the facts worked out for them.
+  ByteCursor peek = c;
+  if (auto ts = read_varint(peek); ts && *ts < dict.tickers.size()) dict.facts.clear();
   auto tickers = apply_entry_table_update(
       dict.tickers, c,
       [](ByteCursor& cc) -> FeedResult<std::string> {
@@ -64,9 +67,13 @@ FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
       },
       "ticker entries out of order", 0, false);
   if (!tickers) return tickers;
-  return apply_entry_table_update(
+  ByteCursor peek_contracts = c;
+  if (auto cs = read_varint(peek_contracts); cs && *cs < dict.facts.size()) dict.facts.resize(*cs);
+  auto placed = apply_entry_table_update(
       dict.contracts, c, [&dict](ByteCursor& cc) { return tape_read_contract_entry(cc, dict); },
       "contract entries out of order", 0, false);
+  refresh_contract_facts(dict);
+  return placed;
 }
 
 FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict) {
@@ -77,6 +84,7 @@ FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, T
     dict.generation = head->generation;
     dict.tickers.clear();
     dict.contracts.clear();
+    dict.facts.clear();
   } else if (dict.generation != head->generation) {
     return feed_fail("another dictionary generation");
   }

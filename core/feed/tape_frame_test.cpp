@@ -4,6 +4,8 @@
 
 #include "core/feed/feed_writer.h"
 #include "core/feed/inflate.h"
+#include "core/feed/wire_frame.h"
+#include "testing/gateway_frames.h"
 
 namespace kova::feed {
 namespace {
@@ -347,6 +349,51 @@ TEST(Inflate, CapsTheOutputWhileInflating) {
   // A stream cut before its end is corrupt.
   packed.resize(packed.size() / 2);
   EXPECT_FALSE(inflate_raw(packed, 2 << 20, 0, out));
+}
+
+}  // namespace
+}  // namespace kova::feed
+
+namespace kova::feed {
+namespace {
+
+std::span<const uint8_t> bytes_of_text(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Every print of a synthetic day decodes from bin2 (compact and explicit
+// dictionaries) exactly as from its JSON row.
+TEST(TapeFrame, Bin2PrintsEqualTheirJsonRows) {
+  auto day = testing::make_synthetic_day({.seed = 11, .tickers = 120, .prints = 6'000});
+  // Rows the conversion refuses must be refused alike: a bad ticker and a
+  // zero size.
+  day.tickers.push_back("TOOLONGTICKERNAME");
+  day.prints[10].ticker = static_cast<uint32_t>(day.tickers.size() - 1);
+  day.prints[11].size = 0;
+  for (auto format : {testing::TapeWireFormat::bin_compact, testing::TapeWireFormat::bin_explicit}) {
+    testing::TapeFrameEncoder bin(day, format, false);
+    testing::TapeFrameEncoder json(day, testing::TapeWireFormat::json, false);
+    TapeDictionary dict;
+    for (size_t at = 0; at < day.prints.size(); at += 1'000) {
+      std::span<const testing::SyntheticPrint> part(day.prints.data() + at, 1'000);
+      auto b = decode_tape_frame(bytes_of_text(bin.encode(part, {})), dict);
+      auto j = decode_json_tape_frame(json.encode(part, {}));
+      ASSERT_TRUE(b && j);
+      ASSERT_EQ(b->prints.size(), j->prints.size());
+      EXPECT_EQ(b->refused, j->refused);
+      for (size_t i = 0; i < b->prints.size(); ++i) {
+        const auto& x = b->prints[i];
+        const auto& y = j->prints[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(x.identity, y.identity);
+        EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
+                           x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
+                  std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
+                           y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
+        EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+      }
+    }
+  }
 }
 
 }  // namespace
