@@ -8,28 +8,15 @@
 #include "core/feed/bin2_rows.h"
 #include "core/json/json.h"
 #include "core/tape/store.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::testing {
 
 namespace {
 
-void synth_civil(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
 uint32_t synth_ymd(int64_t day) {
-  int64_t y;
-  unsigned m, d;
-  synth_civil(day, y, m, d);
-  return static_cast<uint32_t>(y * 10000 + m * 100 + d);
+  const CivilDate c = civil_from_days(day);
+  return static_cast<uint32_t>(c.year * 10000 + c.month * 100 + c.day);
 }
 
 }  // namespace

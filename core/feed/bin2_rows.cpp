@@ -21,20 +21,6 @@ namespace {
 
 constexpr double kPow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
 
-// Civil date of a day number (days since 1970-01-01), proleptic Gregorian.
-void bin2_civil_from_days(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  y = static_cast<int64_t>(yoe) + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = doy - (153 * mp + 2) / 5 + 1;
-  m = mp < 10 ? mp + 3 : mp - 9;
-  y += (m <= 2);
-}
-
 RowValue bin2_json_row_value(const boost::json::value& v) {
   switch (v.kind()) {
     case boost::json::kind::string:
@@ -94,9 +80,9 @@ constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
 size_t bin2_format_time(char* out, int64_t time_us) {
   const int64_t day = time_us / 86'400'000'000;
   const int64_t rem = time_us % 86'400'000'000;
-  int64_t y;
-  unsigned m, d;
-  bin2_civil_from_days(day, y, m, d);
+  const CivilDate cd = civil_from_days(day);
+  const int64_t y = cd.year;
+  const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
   auto two = [](char* at, unsigned v) {
     at[0] = static_cast<char>('0' + v / 10);
     at[1] = static_cast<char>('0' + v % 10);
@@ -166,9 +152,9 @@ void refresh_contract_facts(TapeDictionary& dict) {
 std::string iso_utc_micros_text(int64_t time_us) {
   const int64_t day = time_math::floor_div(time_us, 86'400'000'000);
   const int64_t rem = time_us - day * 86'400'000'000;
-  int64_t y;
-  unsigned m, d;
-  bin2_civil_from_days(day, y, m, d);
+  const CivilDate cd = civil_from_days(day);
+  const long long y = cd.year;
+  const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
   const int64_t secs = rem / 1'000'000;
   const int64_t micros = rem % 1'000'000;
   char buf[48];

@@ -9,6 +9,7 @@
 #include "core/feed/bin2_rows.h"
 #include "core/feed/inflate.h"
 #include "core/time/date_text.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::feed {
 
@@ -148,17 +149,9 @@ boost::json::value build_legacy_chain_row(const ChainRowValues& r, int64_t today
   std::string yymmdd, mmddyy;
   if (day) {
     char ymd[32];
-    int64_t y = 0;
-    // Written back as year-month-day from the day number.
-    const int64_t z0 = *day + 719468;
-    const int64_t era = (z0 >= 0 ? z0 : z0 - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z0 - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-    const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+    const CivilDate cd = civil_from_days(*day);
+    const long long y = cd.year;
+    const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
     std::snprintf(ymd, sizeof ymd, "%04lld-%02u-%02u", static_cast<long long>(y), m, d);
     const std::string text(ymd);
     yymmdd = text.substr(2, 2) + text.substr(5, 2) + text.substr(8, 2);

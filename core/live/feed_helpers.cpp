@@ -5,10 +5,14 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/json/json.h"
+#include "core/live/ws_client.h"
 #include "core/text/white_space.h"
 #include "core/time/date_text.h"
 
 namespace kova::live {
+
+void send_json_text(WsConnection& ws, const boost::json::value& value) { (void)ws.send_text(json::write(value)); }
 
 std::optional<double> parse_f64_or_none(std::string_view t) {
   std::string_view body = t;

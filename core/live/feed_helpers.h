@@ -15,6 +15,12 @@
 
 namespace kova::live {
 
+class WsConnection;
+
+// Writes the value as compact JSON (keys in byte order) and sends it as one
+// text message; a send error is dropped.
+void send_json_text(WsConnection& ws, const boost::json::value& value);
+
 // A whole decimal floating-point text (sign, digits with an optional point
 // and exponent, or inf / infinity / nan in any case); none otherwise.
 std::optional<double> parse_f64_or_none(std::string_view text);
