@@ -15,3 +15,5 @@ cmake --build --preset check -j "$jobs"
 export SDL_AUDIODRIVER=dummy
 export KOVA_TEST_FONTS_DIR="$here/.cache/fonts"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset check -j "$jobs" "$@"
+# Every fuzz target over its seed corpus for a short while.
+scripts/fuzz.sh "${KOVA_FUZZ_SECONDS:-10}"

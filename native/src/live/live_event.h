@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace kova::live {
+class EventSink;
+}
+
 namespace kova {
 
 // One frame as the live stream shares it between the panes that want it.
@@ -25,6 +29,9 @@ struct LiveEvent {
     wake,
     reads_due,
     pane_frame_notice,
+    day_summary_changed,  // handled like tape_changed
+    market_changed,       // handled like tape_changed
+    push_changed,         // handled like tape_changed
   };
   Kind kind = Kind::wake;
   uint8_t state = 0;
@@ -39,5 +46,9 @@ struct LiveEvent {
 // Sends one event to the application from any thread. Dropped when no
 // receiver is installed (before the windows run or after they ended).
 void post_to_app(LiveEvent event);
+
+// The sink the core's worker threads (tape threads, the live thread) post
+// through: each event becomes a LiveEvent handed to post_to_app.
+live::EventSink& app_event_sink();
 
 }  // namespace kova

@@ -1,0 +1,122 @@
+// Feed throughput: bin2 blocks decoded from memory, a 20k-print frame decoded
+// and ingested, decoded prints through the tape thread's message application,
+// and JSON tape messages parsed, normalised and ingested.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/feed/tape_frame.h"
+#include "core/feed/wire_frame.h"
+#include "core/tape/tape_thread.h"
+#include "testing/gateway_frames.h"
+#include "testing/synthetic_day.h"
+
+namespace {
+
+using namespace kova;
+
+const testing::SyntheticDay& bench_day() {
+  static const testing::SyntheticDay day = testing::make_synthetic_day(
+      {.seed = 3, .tickers = 2'000, .prints = 200'000, .repeat_share = 0.0});
+  return day;
+}
+
+// The day as frames of `per` prints.
+std::vector<std::string> bench_frames(testing::TapeWireFormat format, size_t per, bool deflate = false) {
+  const auto& day = bench_day();
+  testing::TapeFrameEncoder enc(day, format, deflate);
+  std::vector<std::string> out;
+  for (size_t at = 0; at < day.prints.size(); at += per) {
+    const size_t end = std::min(day.prints.size(), at + per);
+    testing::TapeFrameFacts f;
+    f.head_n = day.prints.back().n;
+    out.push_back(enc.encode(std::span<const testing::SyntheticPrint>(day.prints.data() + at, end - at), f));
+  }
+  return out;
+}
+
+std::span<const uint8_t> bytes_of(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// bin2 decoding of undeflated blocks (one stream, dictionaries carried over).
+void BM_Bin2DecodeUndeflated(benchmark::State& state) {
+  const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 20'000);
+  size_t bytes = 0, prints = 0;
+  for (auto _ : state) {
+    feed::TapeDictionary dict;
+    for (const auto& f : frames) {
+      auto r = feed::decode_tape_frame(bytes_of(f), dict);
+      if (!r) state.SkipWithError(r.error().text);
+      prints += r->prints.size();
+      bytes += f.size();
+      benchmark::DoNotOptimize(r->prints.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(prints));
+}
+BENCHMARK(BM_Bin2DecodeUndeflated)->Unit(benchmark::kMillisecond);
+
+// One 20,000-print frame from bytes to the tape (decode, ingest, journal-free).
+void BM_Bin2FrameToTape(benchmark::State& state) {
+  const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 20'000);
+  size_t i = 0;
+  auto ctx = std::make_unique<tape::TapeContext>(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+  feed::TapeDictionary dict;
+  for (auto _ : state) {
+    if (i == frames.size()) {
+      state.PauseTiming();
+      ctx = std::make_unique<tape::TapeContext>(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+      dict = {};
+      i = 0;
+      state.ResumeTiming();
+    }
+    auto r = feed::decode_tape_frame(bytes_of(frames[i++]), dict);
+    tape::start_tape_day(*ctx, "c1", r->prints, r->info, r->refused);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20'000);
+}
+BENCHMARK(BM_Bin2FrameToTape)->Unit(benchmark::kMillisecond);
+
+// Decoded prints through the tape thread's message application (bin1 frames
+// of 2,000 prints applied in order on one core).
+void BM_TapeThreadPrints(benchmark::State& state) {
+  const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 2'000);
+  size_t prints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tape::TapeThreadState st;
+    st.queue = std::make_shared<tape::TapeQueue>();
+    tape::TapeContext ctx(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+    state.ResumeTiming();
+    for (const auto& f : frames)
+      tape::apply_tape_message(st, ctx, tape::TapeMessage::bin1_frame("c1", f));
+    prints += ctx.store->counters.prints_applied.load();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(prints));
+}
+BENCHMARK(BM_TapeThreadPrints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// JSON tape messages (500 rows each) parsed, normalised and ingested.
+void BM_JsonRowsToTape(benchmark::State& state) {
+  const auto frames = bench_frames(testing::TapeWireFormat::json, 500);
+  size_t rows = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tape::TapeContext ctx(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+    state.ResumeTiming();
+    for (const auto& f : frames) {
+      auto r = feed::decode_json_tape_frame(f);
+      tape::start_tape_day(ctx, "c1", r->prints, r->info, r->refused);
+      rows += r->prints.size();
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(rows));
+}
+BENCHMARK(BM_JsonRowsToTape)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The per-print alert feed: every print that reaches the terminal is handed to
+// the engine, and the shared alert state keeps the fired events (at most 500,
+// one New York day), the ring of recent prints (at most 50,000) and the
+// incompleteness marks of rules that may have missed prints.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/alerts/alert_engine.h"
+
+namespace kova::alerts {
+
+inline constexpr size_t kMaxAlertEvents = 500;
+inline constexpr size_t kMaxRecentPrints = 50'000;
+
+struct AlertsState {
+  std::vector<Rule> rules;
+  AlertEngine engine;
+  std::deque<std::pair<uint64_t, AlertEvent>> events;
+  uint64_t event_seq = 0;
+  uint64_t unread = 0;
+  std::optional<int64_t> day_seen;
+  int64_t last_print_at_ms = 0;  // monotonic
+  std::deque<std::shared_ptr<const AlertPrint>> recent_prints;
+  bool recent_prints_trimmed = false;
+  std::optional<std::string> replay_label;
+  uint64_t skipped_total = 0;
+  uint64_t prints_fed = 0;
+  uint64_t rows_unusable = 0;
+  // Writes a fired event to the alert log (live events only); may be empty.
+  std::function<void(const AlertEvent&)> log_event;
+};
+
+// The process-wide alert state behind its lock (the alert lock), with the
+// replay driver's alert start time (µs since 1970 UTC; none = no filter).
+struct AlertFeed {
+  std::mutex lock;
+  AlertsState state;
+  std::optional<int64_t> start_us;  // guarded by lock
+};
+
+// Evaluates one print (caller holds the alert lock); true when an event was
+// recorded. `now_mono_ms` stamps `last_print_at_ms`.
+bool alert_feed_print(AlertsState& s, AlertPrint print, bool keep_recent, int64_t now_mono_ms);
+
+// Records, once per message, that the gateway left `skipped` prints out of a
+// subscription to `symbols` (empty: all tickers). Caller holds the alert lock.
+void note_skipped_prints(AlertsState& s, std::span<const std::string> symbols, uint64_t skipped,
+                         bool has_floor, double floor_premium);
+
+bool alerts_any_enabled(const AlertsState& s);
+
+}  // namespace kova::alerts

@@ -1,0 +1,406 @@
+#include "core/feed/bin2_rows.h"
+
+#include <boost/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "core/base/hash.h"
+#include "core/tape/raw_row.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
+
+namespace kova::feed {
+
+using tape::RawField;
+using tape::RawRow;
+using tape::RowValue;
+
+namespace {
+
+constexpr double kPow10[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+RowValue bin2_json_row_value(const boost::json::value& v) {
+  switch (v.kind()) {
+    case boost::json::kind::string:
+      return std::string(v.get_string());
+    case boost::json::kind::int64:
+      if (v.get_int64() < 0) return v.get_int64();
+      return static_cast<uint64_t>(v.get_int64());
+    case boost::json::kind::uint64:
+      return v.get_uint64();
+    case boost::json::kind::double_:
+      return v.get_double();
+    case boost::json::kind::null:
+      return std::monostate{};
+    default:
+      return tape::RowOther{};
+  }
+}
+
+// A JSON object text from the raw column; none when it is not JSON or not an
+// object.
+std::optional<boost::json::object> bin2_read_object(ByteCursor& raw, FeedError& err,
+                                                    const char* refusal) {
+  auto text = read_varint_text(raw);
+  if (!text) {
+    err = text.error();
+    return std::nullopt;
+  }
+  boost::json::error_code ec;
+  boost::json::value v = boost::json::parse(*text, ec);
+  if (ec || !v.is_object()) {
+    err = FeedError{refusal};
+    return std::nullopt;
+  }
+  return std::move(v.get_object());
+}
+
+void bin2_append_print(const RawRow& row, std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+  if (auto p = tape::raw_row_to_print(row))
+    out.push_back(std::move(*p));
+  else
+    ++skipped;
+}
+
+RowValue bin2_signed_value(int64_t v) {
+  if (v < 0) return v;
+  return static_cast<uint64_t>(v);
+}
+
+struct Bin2ContractMark {
+  int64_t time = 0;
+  int64_t sequence = 0;
+};
+
+// "YYYY-MM-DDThh:mm:ss.ffffffZ" for 0 <= time_us < year 10000, by hand.
+constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
+
+size_t bin2_format_time(char* out, int64_t time_us) {
+  const int64_t day = time_us / 86'400'000'000;
+  const int64_t rem = time_us % 86'400'000'000;
+  const CivilDate cd = civil_from_days(day);
+  const int64_t y = cd.year;
+  const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
+  auto two = [](char* at, unsigned v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  };
+  const unsigned yy = static_cast<unsigned>(y);
+  two(out, yy / 100);
+  two(out + 2, yy % 100);
+  out[4] = '-';
+  two(out + 5, m);
+  out[7] = '-';
+  two(out + 8, d);
+  out[10] = 'T';
+  const int64_t secs = rem / 1'000'000;
+  two(out + 11, static_cast<unsigned>(secs / 3600));
+  out[13] = ':';
+  two(out + 14, static_cast<unsigned>(secs / 60 % 60));
+  out[16] = ':';
+  two(out + 17, static_cast<unsigned>(secs % 60));
+  out[19] = '.';
+  unsigned micros = static_cast<unsigned>(rem % 1'000'000);
+  for (int i = 25; i >= 20; --i) {
+    out[i] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+  }
+  out[26] = 'Z';
+  return 27;
+}
+
+int64_t bin2_trunc_saturating(double x) {
+  if (x >= 9.223372036854775807e18) return INT64_MAX;
+  if (x <= -9.223372036854775808e18) return INT64_MIN;
+  return static_cast<int64_t>(std::trunc(x));
+}
+
+}  // namespace
+
+void refresh_contract_facts(TapeDictionary& dict) {
+  if (dict.facts.size() > dict.contracts.size()) dict.facts.resize(dict.contracts.size());
+  while (dict.facts.size() < dict.contracts.size()) {
+    const ContractEntry& e = dict.contracts[dict.facts.size()];
+    ContractFacts f;
+    if (e.ticker_index < dict.tickers.size()) {
+      // The checks and normal forms the row conversion applies, through the
+      // conversion itself on a probe row, so both can never drift apart.
+      RawRow probe;
+      probe[RawField::timestamp] = std::string("2026-01-02T00:00:00.000000Z");
+      probe[RawField::ticker] = dict.tickers[e.ticker_index];
+      probe[RawField::contract] = e.contract;
+      probe[RawField::expiry] = e.expiry;
+      probe[RawField::strike] = e.strike;
+      probe[RawField::option_type] = e.right;
+      probe[RawField::size] = uint64_t{1};
+      probe[RawField::premium] = 0.0;
+      if (auto p = tape::raw_row_to_print(probe)) {
+        f.usable = true;
+        f.ticker = std::move(p->ticker);
+        f.contract = std::move(p->contract);
+        f.right = p->right;
+        f.strike = p->strike;
+        f.expiry_day = p->expiry_day;
+      }
+    }
+    dict.facts.push_back(std::move(f));
+  }
+}
+
+std::string iso_utc_micros_text(int64_t time_us) {
+  const int64_t day = time_math::floor_div(time_us, 86'400'000'000);
+  const int64_t rem = time_us - day * 86'400'000'000;
+  const CivilDate cd = civil_from_days(day);
+  const long long y = cd.year;
+  const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
+  const int64_t secs = rem / 1'000'000;
+  const int64_t micros = rem % 1'000'000;
+  char buf[48];
+  const int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%06lldZ",
+                              static_cast<long long>(y), m, d, static_cast<long long>(secs / 3600),
+                              static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60),
+                              static_cast<long long>(micros));
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+FeedResult<BlockRowHeader> read_block_row_header(ByteCursor& c) {
+  BlockRowHeader h;
+  uint64_t* fields[4] = {&h.base_n, &h.row_count, &h.base_time, &h.base_counter};
+  for (uint64_t* f : fields) {
+    auto v = read_varint(c);
+    if (!v) return tl::unexpected(v.error());
+    *f = *v;
+  }
+  return h;
+}
+
+FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw) {
+  auto v = read_varint(num);
+  if (!v) return tl::unexpected(v.error());
+  if (*v == 7) return read_f64_le(raw);
+  const unsigned scale = *v & 7;
+  if (scale == 7) return feed_fail("scale");
+  return static_cast<double>(*v >> 3) / kPow10[scale];
+}
+
+FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
+                                  uint8_t block_flags, const TapeDictionary& dict,
+                                  std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+  ByteCursor col[16];
+  for (auto& cc : col) {
+    auto n = read_varint(block);
+    if (!n) return tl::unexpected(n.error());
+    if (*n > block.left()) return feed_fail("short");
+    cc = ByteCursor(block.data + block.pos, *n);
+    block.pos += *n;
+  }
+  if (header.row_count == 0) return {};
+
+  // Every row reads at least its flags byte, so a count beyond column 0 is
+  // bounded by the data: never reserve from the wire count alone.
+  out.reserve(out.size() + static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
+
+  uint64_t running_n = header.base_n;
+  int64_t running_time = static_cast<int64_t>(header.base_time);
+  int64_t running_seq = 0;
+  std::unordered_map<uint64_t, Bin2ContractMark> marks;
+  std::unordered_map<uint32_t, double> spots;
+  ByteCursor& raw = col[15];
+  const bool explicit_n = block_flags & 0x02;
+
+  for (uint64_t i = 0; i < header.row_count; ++i) {
+    uint64_t n;
+    if (explicit_n) {
+      auto d = read_varint(col[14]);
+      if (!d) return tl::unexpected(d.error());
+      running_n += *d;
+      n = running_n;
+    } else {
+      n = header.base_n + i;
+    }
+    auto flags_r = read_varint(col[0]);
+    if (!flags_r) return tl::unexpected(flags_r.error());
+    const uint64_t flags = *flags_r;
+
+    if (flags & 0x4000) {
+      FeedError err;
+      auto obj = bin2_read_object(raw, err, "raw row");
+      if (!obj) return tl::unexpected(err);
+      bin2_append_print(tape::read_raw_print_row(boost::json::value(std::move(*obj))), out, skipped);
+      continue;
+    }
+
+    auto ci = read_varint(col[1]);
+    if (!ci) return tl::unexpected(ci.error());
+    if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
+    const ContractEntry& entry = dict.contracts[*ci];
+
+    if (flags & 0x10) {
+      if (spots.find(entry.ticker_index) == spots.end()) return feed_fail("no spot to repeat");
+    } else {
+      auto s1 = read_scaled_number(col[12], raw);
+      if (!s1) return tl::unexpected(s1.error());
+      if (flags & 0x2000) {
+        auto s2 = read_scaled_number(col[12], raw);
+        if (!s2) return tl::unexpected(s2.error());
+        spots.erase(entry.ticker_index);
+      } else {
+        spots[entry.ticker_index] = *s1;
+      }
+    }
+    if (!(flags & 0x20)) {
+      auto cd = read_zigzag_varint(col[13]);
+      if (!cd) return tl::unexpected(cd.error());
+    }
+    if (auto it = marks.find(*ci); it != marks.end()) {
+      running_time = it->second.time;
+      running_seq = it->second.sequence;
+    }
+    auto td = read_zigzag_varint(col[2]);
+    if (!td) return tl::unexpected(td.error());
+    // Wrapping arithmetic: hostile deltas must not be undefined behaviour.
+    if (flags & 0x40)
+      running_time = static_cast<int64_t>(
+          (static_cast<uint64_t>(time_math::floor_div(running_time, 1000)) + static_cast<uint64_t>(*td)) *
+          1000u);
+    else
+      running_time = static_cast<int64_t>(static_cast<uint64_t>(running_time) + static_cast<uint64_t>(*td));
+    auto sd = read_zigzag_varint(col[3]);
+    if (!sd) return tl::unexpected(sd.error());
+    running_seq = static_cast<int64_t>(static_cast<uint64_t>(running_seq) + static_cast<uint64_t>(*sd));
+    marks[*ci] = Bin2ContractMark{running_time, running_seq};
+
+    double price, bid, ask;
+    uint64_t price_cents = 0;
+    if (flags & 0x200) {
+      auto p = read_f64_le(raw);
+      if (!p) return tl::unexpected(p.error());
+      auto b = read_f64_le(raw);
+      if (!b) return tl::unexpected(b.error());
+      auto a = read_f64_le(raw);
+      if (!a) return tl::unexpected(a.error());
+      price = *p;
+      bid = *b;
+      ask = *a;
+    } else {
+      auto c = read_varint(col[4]);
+      if (!c) return tl::unexpected(c.error());
+      auto bo = read_zigzag_varint(col[5]);
+      if (!bo) return tl::unexpected(bo.error());
+      auto ao = read_zigzag_varint(col[6]);
+      if (!ao) return tl::unexpected(ao.error());
+      price_cents = *c;
+      const auto cents = static_cast<int64_t>(*c);
+      price = static_cast<double>(*c) / 100.0;
+      bid = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(cents) - static_cast<uint64_t>(*bo))) / 100.0;
+      ask = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(cents) + static_cast<uint64_t>(*ao))) / 100.0;
+    }
+    std::optional<double> raw_premium;
+    if (flags & 0x400) {
+      auto p = read_f64_le(raw);
+      if (!p) return tl::unexpected(p.error());
+      raw_premium = *p;
+    }
+    std::optional<boost::json::object> extras;
+    if (flags & 0x80) {
+      FeedError err;
+      extras = bin2_read_object(raw, err, "extras");
+      if (!extras) return tl::unexpected(err);
+    }
+    auto dte = read_zigzag_varint(col[7]);
+    if (!dte) return tl::unexpected(dte.error());
+    auto size = read_varint(col[8]);
+    if (!size) return tl::unexpected(size.error());
+    auto oi = read_varint(col[9]);
+    if (!oi) return tl::unexpected(oi.error());
+    auto cond = read_varint(col[10]);
+    if (!cond) return tl::unexpected(cond.error());
+    auto exch = read_varint(col[11]);
+    if (!exch) return tl::unexpected(exch.error());
+    const double premium = raw_premium ? *raw_premium : static_cast<double>(price_cents * *size);
+    if (entry.ticker_index >= dict.tickers.size()) return feed_fail("unknown ticker");
+
+    if (!(flags & 0x80) && *ci < dict.facts.size() && running_time >= 0 && running_time < kBin2LastTimeUs) {
+      // The row conversion's rules applied directly to the decoded numbers.
+      const ContractFacts& f = dict.facts[*ci];
+      const double size_d = static_cast<double>(*size);
+      if (!f.usable || !(size_d >= 1.0 && size_d < 1'000'000'000.0) || !std::isfinite(premium) ||
+          premium < 0 || !(premium < 10'000'000'000'000.0)) {
+        ++skipped;
+        continue;
+      } else {
+        tape::FeedPrint& p = out.emplace_back();
+        char ts[32];
+        const size_t ts_len = bin2_format_time(ts, running_time);
+        p.time_us = running_time;
+        p.ticker = f.ticker;
+        p.contract = f.contract;
+        p.right = f.right;
+        p.size = static_cast<int64_t>(std::round(size_d));
+        p.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
+        if (f.expiry_day) {
+          p.expiry_day = f.expiry_day;
+          const int64_t today = ny_day_from_ms(running_time / 1000);
+          p.dte = static_cast<int32_t>(std::clamp<int64_t>(*f.expiry_day - today, 0, 100'000));
+        } else if (*dte > 0 && *dte < 100'000) {
+          p.dte = static_cast<int32_t>(*dte);
+        }
+        p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
+        p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
+        p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
+        SipHasher13 h;
+        h.write(p.contract);
+        h.write_u8(0xff);
+        h.write(p.ticker);
+        h.write_u8(0xff);
+        h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+        h.write_u64(static_cast<uint64_t>(p.trade_exchange));
+        h.write(std::string_view(ts, ts_len));
+        h.write_u8(0xff);
+        p.identity = h.finish();
+        p.strike = f.strike;
+        p.price = std::isfinite(price) ? price : 0;
+        const double oi_d = static_cast<double>(*oi);
+        p.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
+        p.trade_condition = static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
+        p.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
+        p.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
+        const double n_d = static_cast<double>(n);
+        if (n_d >= 1 && n_d < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(n_d);
+        continue;
+      }
+    }
+
+    RawRow row;
+    row[RawField::timestamp] = iso_utc_micros_text(running_time);
+    row[RawField::ticker] = dict.tickers[entry.ticker_index];
+    row[RawField::contract] = entry.contract;
+    row[RawField::expiry] = entry.expiry;
+    row[RawField::strike] = entry.strike;
+    row[RawField::option_type] = entry.right;
+    static const char* const kSides[4] = {"Bid", "Ask", "Mid", nullptr};
+    if (const char* side = kSides[flags & 3]) {
+      row[RawField::side] = std::string(side);
+    } else if (extras) {
+      if (auto it = extras->find("side"); it != extras->end())
+        row[RawField::side] = bin2_json_row_value(it->value());
+    }
+    row[RawField::size] = *size;
+    row[RawField::price] = price;
+    row[RawField::premium] = premium;
+    row[RawField::dte] = bin2_signed_value(*dte);
+    row[RawField::oi] = *oi;
+    row[RawField::bid] = bid;
+    row[RawField::ask] = ask;
+    row[RawField::trade_condition] = *cond;
+    row[RawField::trade_sequence] = bin2_signed_value(running_seq);
+    row[RawField::trade_exchange] = *exch;
+    row[RawField::n] = n;
+    bin2_append_print(row, out, skipped);
+  }
+  return {};
+}
+
+}  // namespace kova::feed

@@ -1,0 +1,125 @@
+#pragma once
+// bin2 blocks of the tape channel: the binary stream's ticker and contract
+// dictionaries, a block's row header, its sixteen column sections and the
+// conversion of every row into the print the tape ingests.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/feed/byte_cursor.h"
+#include "core/tape/store.h"
+
+namespace boost::json {
+class object;
+}
+
+namespace kova::feed {
+
+// One contract of the binary stream's dictionary.
+struct ContractEntry {
+  std::string contract;
+  std::string expiry;
+  std::string right;  // "C", "P", or any other text as sent
+  double strike = 0;
+  uint32_t ticker_index = 0;
+};
+
+// What every print of a contract shares, worked out once per entry: the
+// checked ticker and contract texts, the right, strike and expiry day.
+struct ContractFacts {
+  bool usable = false;  // ticker 1-12 bytes and a C or P right
+  std::string ticker;   // upper-cased
+  std::string contract; // white space removed, upper-cased
+  uint8_t right = 0;
+  double strike = 0;
+  std::optional<int64_t> expiry_day;
+};
+
+// The binary stream's dictionaries, kept by the tape thread between frames.
+// `facts` runs parallel to `contracts` (shorter while not yet worked out).
+struct TapeDictionary {
+  std::optional<uint64_t> generation;
+  std::vector<std::string> tickers;
+  std::vector<ContractEntry> contracts;
+  std::vector<ContractFacts> facts;
+};
+
+// Works out the facts of every contract entry that has none yet.
+void refresh_contract_facts(TapeDictionary& dict);
+
+struct BlockRowHeader {
+  uint64_t base_n = 0;
+  uint64_t row_count = 0;
+  uint64_t base_time = 0;  // µs since 1970 UTC
+  uint64_t base_counter = 0;
+};
+
+inline constexpr uint64_t kMaxTableEntries = 400'000;
+
+FeedResult<BlockRowHeader> read_block_row_header(ByteCursor& c);
+
+// A bin2 number: a varint v from `num`; v == 7 takes a little-endian double
+// from `raw`; otherwise (v >> 3) / 10^(v & 7). Error "scale" for a low three
+// bits of 7 on any other v.
+FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw);
+
+// Reads the sixteen column sections and every row of a block (the cursor sits
+// behind the row header and any dictionary entries). Appends one print per
+// accepted row to `out` and counts refused rows in `skipped`. On an error the
+// prints appended so far stay in `out`; the caller drops the frame.
+FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
+                                  uint8_t block_flags, const TapeDictionary& dict,
+                                  std::vector<tape::FeedPrint>& out, uint64_t& skipped);
+
+// A print's time as "YYYY-MM-DDThh:mm:ss.ffffffZ" (days and seconds rounded
+// down for times before 1970).
+std::string iso_utc_micros_text(int64_t time_us);
+
+// The rule of the entry tables: an update (start, count) is refused with
+// `refusal` when start is beyond the entries held or start + count exceeds
+// `max_entries`; entry k replaces index start + k or is appended. The reader
+// is called `count` times; its first error ends the update (entries placed
+// before it stay when `all_or_nothing` is false).
+template <class T, class Reader>
+FeedResult<void> apply_entry_table_update(std::vector<T>& table, ByteCursor& c, Reader read_entry,
+                                          const char* refusal, uint64_t max_entries,
+                                          bool all_or_nothing) {
+  auto start = read_varint(c);
+  if (!start) return tl::unexpected(start.error());
+  auto count = read_varint(c);
+  if (!count) return tl::unexpected(count.error());
+  if (*start > table.size()) return feed_fail(refusal);
+  if (max_entries && (*count > max_entries || *start + *count > max_entries))
+    return feed_fail(refusal);
+  if (all_or_nothing) {
+    std::vector<T> staged;
+    staged.reserve(static_cast<size_t>(std::min<uint64_t>(*count, 4096)));
+    for (uint64_t k = 0; k < *count; ++k) {
+      auto e = read_entry(c);
+      if (!e) return tl::unexpected(e.error());
+      staged.push_back(std::move(*e));
+    }
+    for (uint64_t k = 0; k < *count; ++k) {
+      const uint64_t at = *start + k;
+      if (at < table.size())
+        table[at] = std::move(staged[k]);
+      else
+        table.push_back(std::move(staged[k]));
+    }
+    return {};
+  }
+  for (uint64_t k = 0; k < *count; ++k) {
+    auto e = read_entry(c);
+    if (!e) return tl::unexpected(e.error());
+    const uint64_t at = *start + k;
+    if (at < table.size())
+      table[at] = std::move(*e);
+    else
+      table.push_back(std::move(*e));
+  }
+  return {};
+}
+
+}  // namespace kova::feed

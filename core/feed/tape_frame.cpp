@@ -1,0 +1,125 @@
+#include "core/feed/tape_frame.h"
+
+#include "core/feed/inflate.h"
+
+namespace kova::feed {
+
+namespace {
+
+FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDictionary& dict) {
+  auto v = read_varint(c);
+  if (!v) return tl::unexpected(v.error());
+  if (*v >= (1ull << 33)) return feed_fail("ticker id");
+  const uint64_t ticker = *v >> 1;
+  if (ticker >= dict.tickers.size()) return feed_fail("unknown ticker");
+  ContractEntry e;
+  e.ticker_index = static_cast<uint32_t>(ticker);
+  if (*v & 1) {
+    auto contract = read_varint_text(c);
+    if (!contract) return tl::unexpected(contract.error());
+    auto expiry = read_varint_text(c);
+    if (!expiry) return tl::unexpected(expiry.error());
+    auto right = read_varint_text(c);
+    if (!right) return tl::unexpected(right.error());
+    auto strike = read_f64_le(c);
+    if (!strike) return tl::unexpected(strike.error());
+    e.contract.assign(*contract);
+    e.expiry.assign(*expiry);
+    e.right.assign(*right);
+    e.strike = *strike;
+    return e;
+  }
+  auto ex = read_varint(c);
+  if (!ex) return tl::unexpected(ex.error());
+  auto k = read_varint(c);
+  if (!k) return tl::unexpected(k.error());
+  if (*k > 199'999'999 || *ex > 99'999'999) return feed_fail("contract entry");
+  char expiry[24];
+  std::snprintf(expiry, sizeof expiry, "%08llu", static_cast<unsigned long long>(*ex));
+  e.expiry.assign(expiry, 8);
+  const char right = (*k & 1) ? 'P' : 'C';
+  e.right.assign(1, right);
+  const uint64_t thousandths = *k >> 1;
+  e.strike = static_cast<double>(thousandths) / 1000.0;
+  const std::string& name = dict.tickers[ticker];
+  e.contract = name;
+  if (e.contract.size() < 6) e.contract.append(6 - e.contract.size(), ' ');
+  e.contract.append(e.expiry, 2, 6);
+  e.contract.push_back(right);
+  char strike[24];
+  std::snprintf(strike, sizeof strike, "%08llu", static_cast<unsigned long long>(thousandths));
+  e.contract.append(strike);
+  return e;
+}
+
+}  // namespace
+
+FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
+  // Entries replaced in place invalidate the facts worked out for them.
+  ByteCursor peek = c;
+  if (auto ts = read_varint(peek); ts && *ts < dict.tickers.size()) dict.facts.clear();
+  auto tickers = apply_entry_table_update(
+      dict.tickers, c,
+      [](ByteCursor& cc) -> FeedResult<std::string> {
+        auto t = read_varint_text(cc);
+        if (!t) return tl::unexpected(t.error());
+        return std::string(*t);
+      },
+      "ticker entries out of order", 0, false);
+  if (!tickers) return tickers;
+  ByteCursor peek_contracts = c;
+  if (auto cs = read_varint(peek_contracts); cs && *cs < dict.facts.size()) dict.facts.resize(*cs);
+  auto placed = apply_entry_table_update(
+      dict.contracts, c, [&dict](ByteCursor& cc) { return tape_read_contract_entry(cc, dict); },
+      "contract entries out of order", 0, false);
+  refresh_contract_facts(dict);
+  return placed;
+}
+
+FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict) {
+  ByteCursor c(frame);
+  auto head = read_bin1_record(c);
+  if (!head) return tl::unexpected(head.error());
+  if (head->new_generation) {
+    dict.generation = head->generation;
+    dict.tickers.clear();
+    dict.contracts.clear();
+    dict.facts.clear();
+  } else if (dict.generation != head->generation) {
+    return feed_fail("another dictionary generation");
+  }
+  DecodedTapeFrame out;
+  std::vector<uint8_t> inflated;
+  while (!c.at_end()) {
+    auto len = read_varint(c);
+    if (!len) return tl::unexpected(len.error());
+    if (*len > c.left()) return feed_fail("short");
+    if (*len == 0) return feed_fail("empty block");
+    const uint8_t flags = c.data[c.pos];
+    ByteCursor body(c.data + c.pos + 1, *len - 1);
+    c.pos += *len;
+    if (flags & 0x01) {
+      auto ok = inflate_raw(body.rest(), kBlockInflateCap, 4 * body.len, inflated);
+      if (!ok) return tl::unexpected(ok.error());
+      body = ByteCursor(inflated.data(), inflated.size());
+    }
+    auto rh = read_block_row_header(body);
+    if (!rh) return tl::unexpected(rh.error());
+    if (flags & 0x04) {
+      auto d = read_dictionary_entries(body, dict);
+      if (!d) return tl::unexpected(d.error());
+    }
+    auto rows = decode_bin2_rows(body, *rh, flags, dict, out.prints, out.refused);
+    if (!rows) return tl::unexpected(rows.error());
+  }
+  out.info.snapshot = head->flag0;
+  if (head->flag0) {
+    out.info.head_n = head->second;
+    out.info.min_premium = 0.0;
+  }
+  out.info.skipped = head->third;
+  if (head->tri_state != 2) out.info.resumed = head->tri_state == 1;
+  return out;
+}
+
+}  // namespace kova::feed

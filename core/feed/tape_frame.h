@@ -1,0 +1,32 @@
+#pragma once
+// A binary tape frame: a bin1 header followed by bin2 blocks, each block
+// optionally raw-deflated and optionally carrying dictionary entries.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/feed/bin2_rows.h"
+
+namespace kova::feed {
+
+// What a decoded frame gives the tape.
+struct DecodedTapeFrame {
+  std::vector<tape::FeedPrint> prints;
+  tape::BatchInfo info;
+  uint64_t refused = 0;  // rows the print conversion refused
+};
+
+// Decodes a whole frame against the stream's dictionaries. A frame with
+// `new_generation` empties both lists and adopts its generation; any other
+// frame must name the held generation ("another dictionary generation").
+// Dictionary entries placed by blocks before an error stay placed; the prints
+// of a failed frame are dropped. Errors: the header's, "short", "empty block",
+// "deflate", "ticker entries out of order", "contract entries out of order",
+// "ticker id", "unknown ticker", "contract entry" and the row errors.
+FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict);
+
+// Reads one block's ticker and contract entries into the dictionary.
+FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict);
+
+}  // namespace kova::feed

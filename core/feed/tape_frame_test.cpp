@@ -1,0 +1,400 @@
+#include "core/feed/tape_frame.h"
+
+#include <gtest/gtest.h>
+
+#include "core/feed/feed_writer.h"
+#include "core/feed/inflate.h"
+#include "core/feed/wire_frame.h"
+#include "testing/gateway_frames.h"
+
+namespace kova::feed {
+namespace {
+
+// One plain row: contract, time and sequence deltas, price in cents, size.
+struct PlainRow {
+  uint64_t flags = 0x01 | 0x20;  // "Ask", no counter delta
+  uint64_t contract = 0;
+  int64_t time_delta = 0;
+  int64_t seq_delta = 1;
+  uint64_t cents = 100;
+  int64_t bid_off = 1;
+  int64_t ask_off = 1;
+  uint64_t size = 1;
+  uint64_t spot_varint = 600 << 3;
+};
+
+void put_row(Bin2BlockWriter& b, const PlainRow& r) {
+  b.col[0].varint(r.flags);
+  b.col[1].varint(r.contract);
+  if (!(r.flags & 0x10)) b.col[12].varint(r.spot_varint);
+  b.col[2].zigzag(r.time_delta);
+  b.col[3].zigzag(r.seq_delta);
+  b.col[4].varint(r.cents);
+  b.col[5].zigzag(r.bid_off);
+  b.col[6].zigzag(r.ask_off);
+  b.col[7].zigzag(3);
+  b.col[8].varint(r.size);
+  b.col[9].varint(10);
+  b.col[10].varint(0);
+  b.col[11].varint(4);
+  ++b.row_count;
+}
+
+// Ticker entries SPY, QQQ and compact contracts: 0 SPY 600 C, 1 QQQ 500 P.
+ByteWriter standard_dictionary() {
+  ByteWriter d;
+  d.varint(0);
+  d.varint(2);
+  d.text("SPY");
+  d.text("QQQ");
+  d.varint(0);
+  d.varint(2);
+  d.varint(0 << 1);
+  d.varint(20260116);
+  d.varint(1'200'000);
+  d.varint(1 << 1);
+  d.varint(20260116);
+  d.varint(1'000'001);
+  return d;
+}
+
+std::vector<uint8_t> frame_of(Bin1Header h, std::vector<std::vector<uint8_t>> blocks) {
+  ByteWriter w;
+  write_bin1_header(w, h);
+  for (auto& b : blocks) w.raw(b);
+  return w.bytes;
+}
+
+Bin1Header new_gen(uint64_t g = 1) {
+  Bin1Header h;
+  h.new_generation = true;
+  h.generation = g;
+  return h;
+}
+
+constexpr uint64_t kT0 = 1'768'577'400'000'000;  // 2026-01-16 15:30 UTC
+
+TEST(Bin2Rows, RowNumbersTimesAndPrices) {
+  Bin2BlockWriter b;
+  b.dictionary = standard_dictionary();
+  b.base_n = 100;
+  b.base_time = kT0;
+  put_row(b, {.contract = 0, .time_delta = 10, .seq_delta = 5, .cents = 1234, .bid_off = 4, .ask_off = 6, .size = 3});
+  put_row(b, {.contract = 1, .time_delta = 500, .seq_delta = 100});
+  // A raw JSON row in between still takes its index for the n of later rows.
+  b.col[0].varint(0x4000);
+  b.col[15].text(R"({"timestamp":"2026-01-16T15:30:00Z","ticker":"iwm","option_type":"P","size":2,"premium":10,"n":9})");
+  ++b.row_count;
+  // Same contract as row 0: its deltas apply to row 0's time and sequence.
+  put_row(b, {.contract = 0, .time_delta = 1, .seq_delta = 1});
+  TapeDictionary dict;
+  auto f = decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict);
+  ASSERT_TRUE(f) << f.error().text;
+  ASSERT_EQ(f->prints.size(), 4u);
+  const auto& p0 = f->prints[0];
+  EXPECT_EQ(p0.ticker, "SPY");
+  EXPECT_EQ(p0.contract, "SPY260116C00600000");  // white space removed by the row check
+  EXPECT_EQ(p0.time_us, static_cast<int64_t>(kT0 + 10));
+  EXPECT_EQ(p0.trade_sequence, 5);
+  EXPECT_DOUBLE_EQ(p0.price, 12.34);
+  EXPECT_DOUBLE_EQ(p0.bid, 12.30);
+  EXPECT_DOUBLE_EQ(p0.ask, 12.40);
+  EXPECT_EQ(p0.premium_cents, 370200);
+  EXPECT_EQ(p0.side, 0);
+  EXPECT_EQ(p0.n, 100u);
+  EXPECT_EQ(f->prints[1].time_us, static_cast<int64_t>(kT0 + 510));
+  EXPECT_EQ(f->prints[1].right, 1);
+  EXPECT_EQ(f->prints[1].n, 101u);
+  EXPECT_EQ(f->prints[2].ticker, "IWM");
+  EXPECT_EQ(f->prints[2].n, 9u);
+  EXPECT_EQ(f->prints[3].time_us, static_cast<int64_t>(kT0 + 11));
+  EXPECT_EQ(f->prints[3].trade_sequence, 6);
+  EXPECT_EQ(f->prints[3].n, 103u);
+}
+
+TEST(Bin2Rows, WholeMillisecondDeltaFollowsTheAlgorithm) {
+  // 1,500,999 µs and a delta of 2 ms: (1500 + 2) × 1000.
+  Bin2BlockWriter b;
+  b.dictionary = standard_dictionary();
+  b.base_time = 1'500'999;
+  put_row(b, {.flags = 0x21 | 0x40, .time_delta = 2});
+  TapeDictionary dict;
+  auto f = decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict);
+  ASSERT_TRUE(f) << f.error().text;
+  ASSERT_EQ(f->prints.size(), 1u);
+  EXPECT_EQ(f->prints[0].time_us, 1'502'000);
+  EXPECT_EQ(iso_utc_micros_text(0), "1970-01-01T00:00:00.000000Z");
+  EXPECT_EQ(iso_utc_micros_text(1'500'999), "1970-01-01T00:00:01.500999Z");
+  EXPECT_EQ(iso_utc_micros_text(-1), "1969-12-31T23:59:59.999999Z");
+}
+
+TEST(Bin2Rows, SpotRepeatAndRowErrors) {
+  struct Case {
+    std::vector<PlainRow> rows;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {{{.flags = 0x21 | 0x10}}, "no spot to repeat"},
+      {{{.flags = 0x21}, {.flags = 0x21 | 0x10}}, ""},
+      {{{.flags = 0x21 | 0x2000}, {.flags = 0x21 | 0x10}}, "no spot to repeat"},
+      {{{.contract = 5}}, "unknown contract"},
+      {{{.spot_varint = 15}}, "scale"},
+  };
+  for (const Case& c : cases) {
+    Bin2BlockWriter b;
+    b.dictionary = standard_dictionary();
+    b.base_time = kT0;
+    for (const auto& r : c.rows) {
+      put_row(b, r);
+      if (r.flags & 0x2000) b.col[12].varint(1 << 3);
+    }
+    TapeDictionary dict;
+    auto f = decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict);
+    SCOPED_TRACE(c.error);
+    if (*c.error) {
+      ASSERT_FALSE(f);
+      EXPECT_STREQ(f.error().text, c.error);
+    } else {
+      ASSERT_TRUE(f) << f.error().text;
+    }
+  }
+}
+
+TEST(Bin2Rows, ScaledNumbers) {
+  ByteWriter num, raw;
+  num.varint(7);
+  raw.f64(2.5);
+  num.varint(75);
+  num.varint(15);
+  ByteCursor n(num.bytes), r(raw.bytes);
+  EXPECT_EQ(*read_scaled_number(n, r), 2.5);
+  EXPECT_DOUBLE_EQ(*read_scaled_number(n, r), 0.009);
+  auto bad = read_scaled_number(n, r);
+  ASSERT_FALSE(bad);
+  EXPECT_STREQ(bad.error().text, "scale");
+}
+
+TEST(Bin2Rows, SectionsAreReadEvenWithoutRows) {
+  Bin2BlockWriter b;
+  b.dictionary = standard_dictionary();
+  TapeDictionary dict;
+  EXPECT_TRUE(decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict));
+  // Fifteen sections only.
+  ByteWriter body;
+  body.byte(0x00);
+  for (int i = 0; i < 4; ++i) body.varint(0);
+  for (int i = 0; i < 15; ++i) body.varint(0);
+  ByteWriter blk;
+  blk.section(body.bytes);
+  auto f = decode_tape_frame(frame_of(new_gen(), {blk.bytes}), dict);
+  ASSERT_FALSE(f);
+  EXPECT_STREQ(f.error().text, "short");
+}
+
+TEST(TapeFrame, CompactAndExplicitEntries) {
+  struct Case {
+    uint64_t v;
+    uint64_t e;
+    uint64_t k;
+    const char* error;
+    const char* contract;
+  };
+  const Case cases[] = {
+      {0, 20260116, 1'200'001, "", "SPY   260116P00600000"},
+      {0, 20260116, 400'000'000, "contract entry", ""},
+      {0, 202601161, 2, "contract entry", ""},
+      {1ull << 33, 0, 0, "ticker id", ""},
+      {2, 20260116, 2, "unknown ticker", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.v);
+    ByteWriter d;
+    d.varint(0);
+    d.varint(1);
+    d.text("SPY");
+    d.varint(0);
+    d.varint(1);
+    d.varint(c.v);
+    d.varint(c.e);
+    d.varint(c.k);
+    ByteCursor cur(d.bytes);
+    TapeDictionary dict;
+    auto r = read_dictionary_entries(cur, dict);
+    if (*c.error) {
+      ASSERT_FALSE(r);
+      EXPECT_STREQ(r.error().text, c.error);
+      continue;
+    }
+    ASSERT_TRUE(r);
+    ASSERT_EQ(dict.contracts.size(), 1u);
+    EXPECT_EQ(dict.contracts[0].contract, c.contract);
+    EXPECT_EQ(dict.contracts[0].contract.size(), 21u);
+    EXPECT_EQ(dict.contracts[0].expiry, "20260116");
+    EXPECT_EQ(dict.contracts[0].right, "P");
+    EXPECT_EQ(dict.contracts[0].strike, 600.0);
+  }
+  // Explicit form keeps a right text that is not one letter.
+  ByteWriter d;
+  d.varint(0);
+  d.varint(1);
+  d.text("SPY");
+  d.varint(0);
+  d.varint(1);
+  d.varint(1);
+  d.text("SPY C 600");
+  d.text("2026-01-16");
+  d.text("call");
+  d.f64(600.5);
+  ByteCursor cur(d.bytes);
+  TapeDictionary dict;
+  ASSERT_TRUE(read_dictionary_entries(cur, dict));
+  EXPECT_EQ(dict.contracts[0].right, "call");
+  EXPECT_EQ(dict.contracts[0].strike, 600.5);
+}
+
+TEST(TapeFrame, TickerEntryPlacement) {
+  TapeDictionary dict;
+  dict.tickers = {"A", "B", "C", "D", "E"};
+  auto update = [&](uint64_t start, std::vector<std::string> names) {
+    ByteWriter d;
+    d.varint(start);
+    d.varint(names.size());
+    for (auto& n : names) d.text(n);
+    d.varint(0);
+    d.varint(0);
+    ByteCursor c(d.bytes);
+    return read_dictionary_entries(c, dict);
+  };
+  ASSERT_TRUE(update(5, {"F"}));
+  EXPECT_EQ(dict.tickers.size(), 6u);
+  auto bad = update(7, {"X"});
+  ASSERT_FALSE(bad);
+  EXPECT_STREQ(bad.error().text, "ticker entries out of order");
+  ASSERT_TRUE(update(2, {"c", "d", "e", "f", "g", "h"}));
+  EXPECT_EQ(dict.tickers, (std::vector<std::string>{"A", "B", "c", "d", "e", "f", "g", "h"}));
+}
+
+TEST(TapeFrame, GenerationsAndBlockErrors) {
+  TapeDictionary dict;
+  Bin1Header same;
+  same.generation = 1;
+  auto before = decode_tape_frame(frame_of(same, {}), dict);
+  ASSERT_FALSE(before);
+  EXPECT_STREQ(before.error().text, "another dictionary generation");
+
+  // A header-only frame applies an empty batch with its facts.
+  Bin1Header snap = new_gen();
+  snap.snapshot = true;
+  snap.head_n = 42;
+  snap.skipped = 3;
+  snap.resumed = 1;
+  auto empty = decode_tape_frame(frame_of(snap, {}), dict);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->prints.empty());
+  EXPECT_EQ(empty->info.head_n, 42u);
+  EXPECT_EQ(empty->info.min_premium, 0.0);
+  EXPECT_EQ(empty->info.skipped, 3u);
+  EXPECT_EQ(empty->info.resumed, true);
+  EXPECT_TRUE(decode_tape_frame(frame_of(same, {}), dict));
+
+  ByteWriter zero;
+  zero.varint(0);
+  auto e = decode_tape_frame(frame_of(same, {zero.bytes}), dict);
+  ASSERT_FALSE(e);
+  EXPECT_STREQ(e.error().text, "empty block");
+  ByteWriter past;
+  past.varint(5);
+  past.byte(0);
+  e = decode_tape_frame(frame_of(same, {past.bytes}), dict);
+  ASSERT_FALSE(e);
+  EXPECT_STREQ(e.error().text, "short");
+  ByteWriter junk;
+  junk.section({0x01, 0xFF, 0xFF, 0xFF});
+  e = decode_tape_frame(frame_of(same, {junk.bytes}), dict);
+  ASSERT_FALSE(e);
+  EXPECT_STREQ(e.error().text, "deflate");
+}
+
+TEST(TapeFrame, DeflatedBlocksMatchPlainOnes) {
+  Bin2BlockWriter b;
+  b.dictionary = standard_dictionary();
+  b.base_time = kT0;
+  b.explicit_n = true;
+  for (int i = 0; i < 50; ++i) {
+    put_row(b, {.contract = static_cast<uint64_t>(i % 2), .time_delta = i, .cents = 100u + i});
+    b.col[14].varint(2);
+  }
+  TapeDictionary d1, d2;
+  auto plain = decode_tape_frame(frame_of(new_gen(), {b.finish()}), d1);
+  b.deflate = true;
+  auto deflated = decode_tape_frame(frame_of(new_gen(), {b.finish()}), d2);
+  ASSERT_TRUE(plain && deflated);
+  ASSERT_EQ(plain->prints.size(), 50u);
+  ASSERT_EQ(deflated->prints.size(), 50u);
+  for (size_t i = 0; i < 50; ++i) {
+    EXPECT_EQ(plain->prints[i].identity, deflated->prints[i].identity);
+    EXPECT_EQ(plain->prints[i].n, 2 * (i + 1));
+  }
+}
+
+TEST(Inflate, CapsTheOutputWhileInflating) {
+  std::vector<uint8_t> big(1 << 20, 'x');
+  auto packed = deflate_raw(big);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(inflate_raw(packed, 1000, 1 << 30, out));
+  EXPECT_EQ(out.size(), 1000u);
+  EXPECT_LE(out.capacity(), 1000u + 32 * 1024);
+  ASSERT_TRUE(inflate_raw(packed, 2 << 20, 0, out));
+  EXPECT_EQ(out, big);
+  // A stream cut before its end is corrupt.
+  packed.resize(packed.size() / 2);
+  EXPECT_FALSE(inflate_raw(packed, 2 << 20, 0, out));
+}
+
+}  // namespace
+}  // namespace kova::feed
+
+namespace kova::feed {
+namespace {
+
+std::span<const uint8_t> bytes_of_text(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Every print of a synthetic day decodes from bin2 (compact and explicit
+// dictionaries) exactly as from its JSON row.
+TEST(TapeFrame, Bin2PrintsEqualTheirJsonRows) {
+  auto day = testing::make_synthetic_day({.seed = 11, .tickers = 120, .prints = 6'000});
+  // Rows the conversion refuses must be refused alike: a bad ticker and a
+  // zero size.
+  day.tickers.push_back("TOOLONGTICKERNAME");
+  day.prints[10].ticker = static_cast<uint32_t>(day.tickers.size() - 1);
+  day.prints[11].size = 0;
+  for (auto format : {testing::TapeWireFormat::bin_compact, testing::TapeWireFormat::bin_explicit}) {
+    testing::TapeFrameEncoder bin(day, format, false);
+    testing::TapeFrameEncoder json(day, testing::TapeWireFormat::json, false);
+    TapeDictionary dict;
+    for (size_t at = 0; at < day.prints.size(); at += 1'000) {
+      std::span<const testing::SyntheticPrint> part(day.prints.data() + at, 1'000);
+      auto b = decode_tape_frame(bytes_of_text(bin.encode(part, {})), dict);
+      auto j = decode_json_tape_frame(json.encode(part, {}));
+      ASSERT_TRUE(b && j);
+      ASSERT_EQ(b->prints.size(), j->prints.size());
+      EXPECT_EQ(b->refused, j->refused);
+      for (size_t i = 0; i < b->prints.size(); ++i) {
+        const auto& x = b->prints[i];
+        const auto& y = j->prints[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(x.identity, y.identity);
+        EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
+                           x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
+                  std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
+                           y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
+        EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kova::feed

@@ -1,0 +1,84 @@
+#pragma once
+// A stand-in for the platform's live gateway on 127.0.0.1 (wss, the test CA),
+// speaking the gateway protocol: a hello with the server run and limits on
+// every connection; "sub" and "unsub" messages recorded; a core-feed
+// subscription ("c" ids) answered with the synthetic day's prints as JSON
+// tape messages or bin1 frames (explicit or compact dictionaries, deflated or
+// not), from "from_n" on (resumed) or from the start (a snapshot); status
+// messages with the replay clock and feed_lost; market-channel (0xB2) frames;
+// close codes and refused upgrades.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+#include "testing/gateway_frames.h"
+#include "testing/synthetic_day.h"
+#include "testing/test_ca.h"
+#include "testing/ws_server.h"
+
+namespace kova::testing {
+
+struct FakeGatewayOptions {
+  std::string run = "run-1";
+  uint32_t subs_limit = 40;
+  double wildcard_min_premium = 0;
+  bool full_tape = true;
+  TapeWireFormat format = TapeWireFormat::bin_compact;
+  bool deflate = false;
+  size_t rows_per_frame = 500;
+  // Answer a core-feed subscription at once with the whole day (from its
+  // from_n). Off: the test plays frames itself with play().
+  bool auto_play = true;
+};
+
+// One "sub" or "unsub" a client sent.
+struct GatewayRequest {
+  uint64_t connection = 0;
+  std::string op;  // "sub" or "unsub"
+  std::string id;
+  std::string ch;
+  std::optional<uint64_t> from_n;
+  std::string text;  // the message as sent
+};
+
+class FakeGateway {
+ public:
+  static Result<FakeGateway> start(const TlsIdentity& identity, std::shared_ptr<const SyntheticDay> day,
+                                   FakeGatewayOptions options = {});
+  FakeGateway(FakeGateway&&) noexcept;
+  FakeGateway& operator=(FakeGateway&&) noexcept;
+  ~FakeGateway();
+
+  // "wss://127.0.0.1:<port>/api/live/stream".
+  std::string url() const;
+  WsServer& server();
+
+  std::vector<GatewayRequest> requests() const;
+  bool wait_for_requests(size_t count, std::chrono::milliseconds timeout) const;
+
+  // The frames a core-feed subscription gets from `from_n` on, in order.
+  std::vector<WsFrame> tape_frames(const std::string& sub_id, std::optional<uint64_t> from_n) const;
+  // Sends them on the newest connection.
+  size_t play(const std::string& sub_id, std::optional<uint64_t> from_n);
+
+  // {"ch":"status","feed":"up"|"lost",...,"replay":{"at":..,"speed":..},"feed_lost":..}
+  bool send_status(bool feed_up, std::optional<int64_t> replay_at_ms, int64_t speed,
+                   std::optional<uint64_t> feed_lost, std::optional<int64_t> last_print_age_ms = {});
+  bool send_market_frame(uint8_t kind, uint8_t flags, const std::string& key, const std::vector<uint8_t>& body);
+  bool close(uint16_t code);
+  void refuse_upgrades(int status);
+  void accept_upgrades();
+  void set_run(std::string run);
+
+ private:
+  struct Impl;
+  explicit FakeGateway(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kova::testing
