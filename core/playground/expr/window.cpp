@@ -19,26 +19,30 @@ double finite_or_nan(double v) { return std::isfinite(v) ? v : kNaN; }
 // of a group of rows. Groups are built by adding values (Welford) and joined
 // with the pairwise update, never by subtracting, so a window's moments do not
 // inherit the rounding of values that have left it, and a window of equal
-// values has moments of exactly zero.
+// values has moments of exactly zero. The moments are of the values shifted by
+// a value of the window (`kx`, `ky`), so large levels (prices near 1e9) do not
+// swamp their small spread; `sum` is of the values themselves.
 struct WinMoments {
   double n = 0, sum = 0, mx = 0, my = 0, m2x = 0, m2y = 0, cxy = 0;
 
-  void add(double x) {
+  void add(double x, double kx) {
     n += 1;
     sum += x;
-    double dx = x - mx;
+    double v = x - kx;
+    double dx = v - mx;
     mx += dx / n;
-    m2x += dx * (x - mx);
+    m2x += dx * (v - mx);
   }
-  void add_pair(double x, double y) {
+  void add_pair(double x, double y, double kx, double ky) {
     n += 1;
-    double dx = x - mx;
+    double u = x - kx, v = y - ky;
+    double dx = u - mx;
     mx += dx / n;
-    double dy = y - my;
+    double dy = v - my;
     my += dy / n;
-    m2x += dx * (x - mx);
-    m2y += dy * (y - my);
-    cxy += dx * (y - my);
+    m2x += dx * (u - mx);
+    m2y += dy * (v - my);
+    cxy += dx * (v - my);
   }
 };
 
@@ -60,12 +64,14 @@ WinMoments merge_moments(const WinMoments& a, const WinMoments& b) {
 
 // Calls emit(j, moments of rows j - n + 1 .. j) for every row j >= n - 1.
 // Rows are cut into blocks of n: a window is a suffix of the previous block
-// joined with a prefix of the current one.
-template <class Add, class Emit>
-void for_each_window(size_t len, size_t n, Add add, Emit emit) {
+// joined with a prefix of the current one. rebase(start) is called at each
+// block start, before that pair of blocks is added, to choose the shift.
+template <class Rebase, class Add, class Emit>
+void for_each_window(size_t len, size_t n, Rebase rebase, Add add, Emit emit) {
   if (n > len) return;  // no row ends a full window
   std::vector<WinMoments> suffix(n + 1);
   for (size_t start = 0; start < len; start += n) {
+    rebase(start);
     if (start >= n) {
       suffix[n] = WinMoments{};
       for (size_t i = n; i-- > 0;) {
@@ -84,26 +90,41 @@ void for_each_window(size_t len, size_t n, Add add, Emit emit) {
   }
 }
 
+// The shift for windows that end in the block at `start`: every such window
+// holds row `start`, so its value is a value of the window. When it is
+// missing, the nearest finite value after it in the block, else before it.
+double block_shift(const Column& x, size_t start, size_t n, size_t len) {
+  for (size_t i = start; i < std::min(len, start + n); ++i)
+    if (fin(x[i])) return x[i];
+  for (size_t i = start; i-- > (start >= n ? start - n : 0);)
+    if (fin(x[i])) return x[i];
+  return 0;
+}
+
 Column rolling_moments(std::string_view name, const Column& x, size_t n) {
   Column out(x.size(), kNaN);
+  double k = 0;
+  auto rebase = [&](size_t start) { k = block_shift(x, start, n, x.size()); };
   auto add = [&](WinMoments& m, size_t i) {
-    if (fin(x[i])) m.add(x[i]);
+    if (fin(x[i])) m.add(x[i], k);
   };
   if (name == "rolling_sum") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum) : kNaN; });
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum) : kNaN; });
   } else if (name == "rolling_std") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) {
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) {
       out[j] = m.n < 2 ? kNaN : finite_or_nan(std::sqrt(std::max(0.0, m.m2x) / (m.n - 1)));
     });
   } else if (name == "zscore") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) {
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) {
       if (m.n < 2) return;
       double sd = std::sqrt(std::max(0.0, m.m2x) / (m.n - 1));
       if (!(sd > 0) || !fin(sd)) return;
-      out[j] = finite_or_nan((x[j] - m.sum / m.n) / sd);
+      // Centred on the shifted mean: x - k is exact for values near the shift.
+      out[j] = finite_or_nan(((x[j] - k) - m.mx) / sd);
     });
   } else {  // rolling_mean, sma
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum / m.n) : kNaN; });
+    for_each_window(x.size(), n, rebase, add,
+                    [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum / m.n) : kNaN; });
   }
   return out;
 }
@@ -111,10 +132,15 @@ Column rolling_moments(std::string_view name, const Column& x, size_t n) {
 Column rolling_corr_column(const Column& x, const Column& y, size_t n) {
   size_t len = std::min(x.size(), y.size());
   Column out(len, kNaN);
-  auto add = [&](WinMoments& m, size_t i) {
-    if (fin(x[i]) && fin(y[i])) m.add_pair(x[i], y[i]);
+  double kx = 0, ky = 0;
+  auto rebase = [&](size_t start) {
+    kx = block_shift(x, start, n, len);
+    ky = block_shift(y, start, n, len);
   };
-  for_each_window(len, n, add, [&](size_t j, const WinMoments& m) {
+  auto add = [&](WinMoments& m, size_t i) {
+    if (fin(x[i]) && fin(y[i])) m.add_pair(x[i], y[i], kx, ky);
+  };
+  for_each_window(len, n, rebase, add, [&](size_t j, const WinMoments& m) {
     if (m.n < 3 || !(m.m2x > 1e-300) || !(m.m2y > 1e-300)) return;
     double r = m.cxy / (std::sqrt(m.m2x) * std::sqrt(m.m2y));
     if (!fin(r)) return;
