@@ -8,10 +8,10 @@
 #include <cmath>
 #include <limits>
 
-#include "core/playground/eval/number_format.h"
 #include "core/playground/expr/numeric.h"
 #include "core/playground/expr/window.h"
 #include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::playground {
 namespace {
@@ -190,6 +190,35 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
   return ExprValue(eval_window_function(name, *x, nullptr, n, vals.size()));
 }
 
+// New York local time of many instants in a row: the offset is worked out
+// once per UTC day (again only on the two days a year when it changes), and
+// the civil date once per local day, so a column of times costs a few integer
+// operations per value.
+struct NyTimeCache {
+  int64_t utc_day = INT64_MIN;
+  int64_t day_offset = 0;
+  bool offset_changes = false;
+  int64_t civil_day = INT64_MIN;
+  CivilDate civil;
+
+  int64_t offset(int64_t s) {
+    int64_t day = time_math::floor_div(s, 86'400);
+    if (day != utc_day) {
+      utc_day = day;
+      day_offset = ny_utc_offset(day * 86'400);
+      offset_changes = ny_utc_offset(day * 86'400 + 86'399) != day_offset;
+    }
+    return offset_changes ? ny_utc_offset(s) : day_offset;
+  }
+  const CivilDate& civil_of(int64_t local_day) {
+    if (local_day != civil_day) {
+      civil_day = local_day;
+      civil = civil_from_days(local_day);
+    }
+    return civil;
+  }
+};
+
 Result<ExprValue> eval_time_fn(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.size() != 1) return call_fail(name + "() takes 1 argument: " + std::string(fn.help));
@@ -199,29 +228,31 @@ Result<ExprValue> eval_time_fn(const ExprFunction& fn, Values& vals, const ExprS
   if (!x) return tl::unexpected(x.error());
   if (auto c = charge(scope, x->size()); !c) return tl::unexpected(c.error());
   char which = name == "time_of_day" ? 't' : name == "hour" ? 'h' : name == "weekday" ? 'w' : 'd';
+  NyTimeCache cache;
   for (double& v : *x) {
     if (!std::isfinite(v)) {
       v = kNaN;
       continue;
     }
-    int64_t ms = sat_cast_i64(v);
-    NyLocalFields f = ny_local_fields(ms);
+    // Whole seconds: every sum below stays far from the 64-bit ends.
+    int64_t s = time_math::floor_div(sat_cast_i64(v), 1000);
+    int64_t local = s + cache.offset(s);
+    int64_t local_day = time_math::floor_div(local, 86'400);
+    int64_t second_of_day = local - local_day * 86'400;
     switch (which) {
       case 't':
-        v = f.hour * 60 + f.minute;
+        v = static_cast<double>(second_of_day / 60);
         break;
       case 'h':
-        v = f.hour;
+        v = static_cast<double>(second_of_day / 3600);
         break;
-      case 'w': {
-        // The local day number from the local date; 1970-01-05 was a Monday.
-        int64_t s = time_math::floor_div(ms, 1000);
-        int64_t local_day = time_math::floor_div(s + ny_utc_offset(s), 86'400);
+      case 'w':  // 1970-01-05 (day 4) was a Monday
         v = static_cast<double>(time_math::floor_mod(local_day + 3, 7) + 1);
         break;
+      default: {
+        const CivilDate& c = cache.civil_of(local_day);
+        v = fin_or_nan(static_cast<double>(c.year) * 10000 + c.month * 100 + c.day);
       }
-      default:
-        v = fin_or_nan(static_cast<double>(f.year) * 10000 + f.month * 100 + f.day);
     }
   }
   if (scope.current == nullptr && x->size() == 1) return ExprValue((*x)[0]);
