@@ -16,11 +16,11 @@
 namespace kova::playground {
 namespace {
 
-using Values = std::vector<ExprValue>;
+using CallValues = std::vector<ExprValue>;
 
 tl::unexpected<Error> call_fail(std::string text) { return fail(std::move(text), ErrorKind::refused); }
 
-Result<void> charge(const ExprScope& scope, uint64_t count) { return charge_compute_budget(*scope.budget, count); }
+Result<void> charge_call(const ExprScope& scope, uint64_t count) { return charge_compute_budget(*scope.budget, count); }
 
 double fin_or_nan(double v) { return std::isfinite(v) ? v : kNaN; }
 
@@ -91,7 +91,7 @@ RowFn per_row_fn(std::string_view f) {
   return [](double, double, double) { return kNaN; };
 }
 
-Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_per_row(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   size_t rows = 1;
   bool any_column = false;
@@ -102,7 +102,7 @@ Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprS
     rows = column_length(v);
     any_column = true;
   }
-  if (auto c = charge(scope, sat_mul(rows, vals.size())); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(rows, vals.size())); !c) return tl::unexpected(c.error());
   for (const ExprValue& v : vals) {
     ValueKind k = value_kind(v);
     if (k == ValueKind::text || k == ValueKind::text_column) return call_fail(name + " needs numbers, not text");
@@ -130,7 +130,7 @@ Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprS
   return ExprValue(std::move(out));
 }
 
-Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_over_rows(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.size() < fn.min_args || vals.size() > fn.max_args)
     return call_fail(name + "() takes " +
@@ -144,7 +144,7 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
   }
   if (name == "row") {
     size_t n = scope.current ? scope.current->rows : 1;
-    if (auto c = charge(scope, n); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, n); !c) return tl::unexpected(c.error());
     return ExprValue(row_numbers(n));
   }
   auto x = arg_as_numbers(std::move(vals[0]), name);
@@ -154,7 +154,7 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     auto b = arg_as_numbers(std::move(vals[1]), name);
     if (!b) return tl::unexpected(b.error());
     if (b->size() != rows) return call_fail(name + "(a, b): a and b are columns of one table (or a number)");
-    if (auto c = charge(scope, sat_mul(2, rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(2, rows)); !c) return tl::unexpected(c.error());
     return ExprValue(crossing_flags(*x, *b, name == "cross_above" ? CrossDirection::above : CrossDirection::below));
   }
   if (name == "rolling_corr" || name == "polyfit") {
@@ -164,10 +164,10 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     if (!n) return tl::unexpected(n.error());
     if (name == "polyfit") {
       if (second->size() != rows) return call_fail("polyfit(y, x, deg): y and x are columns of one table");
-      if (auto c = charge(scope, sat_mul(sat_mul(4, (*n + 1) * (*n + 1)), rows)); !c) return tl::unexpected(c.error());
+      if (auto c = charge_call(scope, sat_mul(sat_mul(4, (*n + 1) * (*n + 1)), rows)); !c) return tl::unexpected(c.error());
       return ExprValue(fit_polynomial(*x, *second, *n, *second));
     }
-    if (auto c = charge(scope, sat_mul(4, rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(4, rows)); !c) return tl::unexpected(c.error());
     return ExprValue(eval_window_function(name, *x, &*second, *n, vals.size()));
   }
   uint64_t n = 1;
@@ -182,11 +182,11 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     if (qv.index() == 0) q = std::get<0>(qv);
     else if (qv.index() == 2) q = std::get<2>(qv).empty() ? kNaN : std::get<2>(qv).front();
     if (!(q >= 0 && q <= 1)) return call_fail("rolling_quantile(x, n, q): q is a number from 0 to 1");
-    if (auto c = charge(scope, sat_mul(sat_mul(2, n), rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(sat_mul(2, n), rows)); !c) return tl::unexpected(c.error());
     return ExprValue(rolling_quantile_column(*x, n, q));
   }
   uint64_t per_row = name == "rank" ? 20 : name == "percentile_rank" ? n : 4;
-  if (auto c = charge(scope, sat_mul(per_row, rows)); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(per_row, rows)); !c) return tl::unexpected(c.error());
   return ExprValue(eval_window_function(name, *x, nullptr, n, vals.size()));
 }
 
@@ -219,14 +219,14 @@ struct NyTimeCache {
   }
 };
 
-Result<ExprValue> eval_time_fn(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_time_fn(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.size() != 1) return call_fail(name + "() takes 1 argument: " + std::string(fn.help));
   if (scope.current != nullptr && vals[0].index() == 0)
     vals[0] = std::vector<double>(scope.current->rows, std::get<0>(vals[0]));
   auto x = arg_as_numbers(std::move(vals[0]), name);
   if (!x) return tl::unexpected(x.error());
-  if (auto c = charge(scope, x->size()); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, x->size()); !c) return tl::unexpected(c.error());
   char which = name == "time_of_day" ? 't' : name == "hour" ? 'h' : name == "weekday" ? 'w' : 'd';
   NyTimeCache cache;
   for (double& v : *x) {
@@ -271,7 +271,7 @@ double percentile_of(std::vector<double>& v, double p) {
   return vlo + (pos - static_cast<double>(lo)) * (vhi - vlo);
 }
 
-Result<ExprValue> eval_aggregate(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_aggregate(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.empty()) return call_fail(name + "() needs a column");
   std::vector<double> x;
@@ -292,7 +292,7 @@ Result<ExprValue> eval_aggregate(const ExprFunction& fn, Values& vals, const Exp
     }
   }
   bool sorts = name == "median" || name == "quantile" || name == "percentile";
-  if (auto c = charge(scope, sat_mul(sorts ? 20 : 2, x.size())); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(sorts ? 20 : 2, x.size())); !c) return tl::unexpected(c.error());
   if (name == "corr" || name == "slope" || name == "intercept" || name == "r2") {
     if (vals.size() < 2 || vals[1].index() != 2) return call_fail(name + "() needs two columns of numbers");
     const auto& xs = std::get<2>(vals[1]);
@@ -343,7 +343,7 @@ Result<ExprValue> eval_function_call(std::string_view name, const std::vector<Ex
                                      int depth) {
   const ExprFunction* fn = find_expr_function(name);
   if (fn == nullptr) return call_fail(std::string(name) + "() is not a known function");
-  Values vals;
+  CallValues vals;
   vals.reserve(args.size());
   for (const ExprPtr& a : args) {
     if (!a) return call_fail("an expression part is missing");

@@ -21,8 +21,8 @@ constexpr int kMaxParts = 80;
 
 auto parse_fail(std::string text) { return fail(std::move(text), ErrorKind::parse); }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool expr_is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool expr_is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the digits of a number token (separators already removed). Decimal
 // floating point: one point at most, a digit before any exponent, a digit in
@@ -30,7 +30,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::optional<double> read_number_text(const std::string& s) {
   size_t i = 0, mant_digits = 0, points = 0;
   int64_t first_nonzero = -1, point_pos = -1, int_digits = 0;
-  while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) {
+  while (i < s.size() && (expr_is_digit(s[i]) || s[i] == '.')) {
     if (s[i] == '.') {
       ++points;
       point_pos = static_cast<int64_t>(mant_digits);
@@ -49,7 +49,7 @@ std::optional<double> read_number_text(const std::string& s) {
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     size_t exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) {
+    while (i < s.size() && expr_is_digit(s[i])) {
       if (exp < 1'000'000'000) exp = exp * 10 + (s[i] - '0');
       ++i, ++exp_digits;
     }
@@ -102,13 +102,13 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
       i += ch.len;
       continue;
     }
-    if (is_digit(c) || (c == '.' && i + 1 < src.size() && is_digit(src[i + 1]))) {
+    if (expr_is_digit(c) || (c == '.' && i + 1 < src.size() && expr_is_digit(src[i + 1]))) {
       size_t j = i;
-      while (j < src.size() && (is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
+      while (j < src.size() && (expr_is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
       if (j < src.size() && (src[j] == 'e' || src[j] == 'E') && j + 1 < src.size() &&
-          (is_digit(src[j + 1]) || src[j + 1] == '+' || src[j + 1] == '-')) {
+          (expr_is_digit(src[j + 1]) || src[j + 1] == '+' || src[j + 1] == '-')) {
         j += 2;
-        while (j < src.size() && is_digit(src[j])) ++j;
+        while (j < src.size() && expr_is_digit(src[j])) ++j;
       }
       std::string digits;
       for (size_t k = i; k < j; ++k)
@@ -119,11 +119,11 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
       i = j;
       continue;
     }
-    if (is_ascii_letter(c) || c == '_' || c == '$') {
+    if (expr_is_letter(c) || c == '_' || c == '$') {
       bool param = c == '$';
       size_t start = param ? i + 1 : i;
       size_t j = start;
-      while (j < src.size() && (is_ascii_letter(src[j]) || is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
+      while (j < src.size() && (expr_is_letter(src[j]) || expr_is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
       size_t len = j - start;
       if (len < 1 || len > kMaxNameLen) return parse_fail("a name is 1 to 48 letters, digits or _");
       out.push_back({param ? ExprTokenKind::param : ExprTokenKind::name, 0, std::string(src.substr(start, len))});
