@@ -193,24 +193,38 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, CallValues& vals, const
 }
 
 // New York local time of many instants in a row: the offset is worked out
-// once per UTC day (again only on the two days a year when it changes), and
-// the civil date once per local day, so a column of times costs a few integer
-// operations per value.
+// once per UTC day (and per value only on the two days a year when it
+// changes), and the civil date once per local day, so a column of times costs
+// a few integer operations per value.
 struct NyTimeCache {
   int64_t utc_day = INT64_MIN;
-  int64_t day_offset = 0;
+  int64_t day_start_ms = 0;
+  int64_t day_offset_s = 0;
   bool offset_changes = false;
   int64_t civil_day = INT64_MIN;
   CivilDate civil;
 
-  int64_t offset(int64_t s) {
-    int64_t day = time_math::floor_div(s, 86'400);
-    if (day != utc_day) {
-      utc_day = day;
-      day_offset = ny_utc_offset(day * 86'400);
-      offset_changes = ny_utc_offset(day * 86'400 + 86'399) != day_offset;
+  // The local day number and the local second of that day.
+  std::pair<int64_t, int64_t> local_of(int64_t ms) {
+    // Near the ends of the range the day's start in ms would overflow: work
+    // in seconds there, without the cache.
+    constexpr int64_t kEdge = INT64_MAX - 1'000'000'000'000;
+    if (ms > kEdge || ms < -kEdge) {
+      int64_t s = time_math::floor_div(ms, 1000);
+      int64_t local = s + ny_utc_offset(s);
+      return {time_math::floor_div(local, 86'400), time_math::floor_mod(local, 86'400)};
     }
-    return offset_changes ? ny_utc_offset(s) : day_offset;
+    if (utc_day == INT64_MIN || ms < day_start_ms || ms - day_start_ms >= 86'400'000) {
+      int64_t s = time_math::floor_div(ms, 1000);
+      utc_day = time_math::floor_div(s, 86'400);
+      day_start_ms = utc_day * 86'400'000;
+      day_offset_s = ny_utc_offset(utc_day * 86'400);
+      offset_changes = ny_utc_offset(utc_day * 86'400 + 86'399) != day_offset_s;
+    }
+    int64_t second = (ms - day_start_ms) / 1000;  // 0 .. 86,399
+    int64_t offset = offset_changes ? ny_utc_offset(utc_day * 86'400 + second) : day_offset_s;
+    int64_t local = second + offset;
+    return local < 0 ? std::pair{utc_day - 1, local + 86'400} : std::pair{utc_day, local};
   }
   const CivilDate& civil_of(int64_t local_day) {
     if (local_day != civil_day) {
@@ -236,11 +250,7 @@ Result<ExprValue> eval_time_fn(const ExprFunction& fn, CallValues& vals, const E
       v = kNaN;
       continue;
     }
-    // Whole seconds: every sum below stays far from the 64-bit ends.
-    int64_t s = time_math::floor_div(sat_cast_i64(v), 1000);
-    int64_t local = s + cache.offset(s);
-    int64_t local_day = time_math::floor_div(local, 86'400);
-    int64_t second_of_day = local - local_day * 86'400;
+    auto [local_day, second_of_day] = cache.local_of(sat_cast_i64(v));
     switch (which) {
       case 't':
         v = static_cast<double>(second_of_day / 60);
