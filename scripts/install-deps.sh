@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-16 libclang-rt-16-dev
   xvfb xauth xdotool woff2
+  python3-numpy python3-pandas
   fonts-inter fonts-noto-core fonts-jetbrains-mono fonts-sora
 )
 
