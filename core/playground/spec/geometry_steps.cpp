@@ -1,14 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/lab/json_numbers.h"
 #include "core/playground/spec/compute_steps.h"
 #include "core/playground/spec/expr_ref_texts.h"
 #include "core/playground/spec/geometry_step_texts.h"
 
 namespace kova::playground {
-
-// Owned by the lab issue (json_numbers_as_f64); declared here until it lands.
-std::vector<double> json_numbers_as_f64(const boost::json::array& list);
 
 namespace {
 
@@ -128,7 +126,7 @@ std::optional<ComputeStep> read_quantiles_step(SpecErrorList& errors, StepContex
   step.table = *table;
   step.y = *y;
   const JsonValue* q = find_member(ctx.step, "q");
-  step.q = q != nullptr && q->is_array() ? json_numbers_as_f64(q->get_array()) : default_quantiles();
+  step.q = q != nullptr && q->is_array() ? lab::json_numbers_as_f64(q->get_array()) : default_quantiles();
   const bool fits = !step.q.empty() && step.q.size() <= 9 &&
                     std::all_of(step.q.begin(), step.q.end(), [](double v) { return v >= 0 && v <= 1; });
   if (!fits) {
