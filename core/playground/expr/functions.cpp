@@ -12,6 +12,7 @@
 #include "core/playground/expr/numeric.h"
 #include "core/playground/expr/window.h"
 #include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
 
 namespace kova::playground {
 namespace {

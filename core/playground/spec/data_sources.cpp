@@ -129,7 +129,7 @@ void read_argument(SpecErrorList& errors, const ObjectFields& f, const SourceArg
     const std::string_view name = std::string_view(*text).substr(1);
     if (std::find(defined_names.begin(), defined_names.end(), name) == defined_names.end())
       add_spec_error_texts(errors, a, "$" + std::string(name) + std::string(data_texts::kNotParamSuffix),
-                           std::string(data_texts::kParamsPrefix) + join_names(defined_names));
+                           std::string(data_texts::kParamsPrefix) + join_spec_names(defined_names));
     source.args[std::string(arg.name)] = std::move(*text);
     return;
   }

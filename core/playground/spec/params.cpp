@@ -20,7 +20,7 @@ constexpr std::array<std::string_view, 7> kParamKindNames = {
 const std::vector<std::string_view> kParamKeys = {"type", "default", "label", "options",
                                                   "min",  "max",     "step",  "days"};
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotATime = std::numeric_limits<double>::quiet_NaN();
 
 // A decimal floating-point number filling the whole text.
 std::optional<double> read_decimal(std::string_view text) {
@@ -102,8 +102,8 @@ void read_range_param(SpecErrorList& errors, const ObjectFields& f, const std::s
   param.high = param.max;
   if (const JsonValue* d = f.find("default"); d != nullptr && d->is_array()) {
     auto [lo, hi] = read_number_pair(*d);
-    param.low = lo.value_or(kNaN);
-    param.high = hi.value_or(kNaN);
+    param.low = lo.value_or(kNotATime);
+    param.high = hi.value_or(kNotATime);
   }
   if (!(steps_fit(param) && param.min <= param.low && param.high <= param.max &&
         param.low <= param.high))
@@ -154,15 +154,15 @@ std::vector<std::string> param_names(const SpecParam& param) {
 
 double read_time_of_day(const JsonValue* value, double fallback) {
   if (value == nullptr) return fallback;
-  if (!value->is_string()) return kNaN;
+  if (!value->is_string()) return kNotATime;
   const std::string_view text = json_text(*value);
   const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) return kNaN;
+  if (colon == std::string_view::npos) return kNotATime;
   const auto h = read_decimal(text.substr(0, colon));
   const auto m = read_decimal(text.substr(colon + 1));
-  if (!h || !m) return kNaN;
+  if (!h || !m) return kNotATime;
   if (*h >= 0 && *h <= 24 && *m >= 0 && *m < 60 && *h * 60 + *m <= 1440) return *h * 60 + *m;
-  return kNaN;
+  return kNotATime;
 }
 
 std::pair<std::optional<double>, std::optional<double>> read_number_pair(const JsonValue& list) {

@@ -170,7 +170,7 @@ std::string read_symbol(std::string_view text) {
   return out;
 }
 
-std::string join_names(const std::vector<std::string>& names) {
+std::string join_spec_names(const std::vector<std::string>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) out += ", ";

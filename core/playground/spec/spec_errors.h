@@ -118,6 +118,6 @@ bool is_spec_id(std::string_view text);
 std::string read_symbol(std::string_view text);
 
 // Texts joined with ", ".
-std::string join_names(const std::vector<std::string>& names);
+std::string join_spec_names(const std::vector<std::string>& names);
 
 }  // namespace kova::playground
