@@ -1,4 +1,5 @@
 #include "core/playground/backtest/lab_step.h"
+#include "core/playground/table/tool_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ void read_lab_inputs(SpecErrorList& errors, const JsonValue* v, const std::strin
     const std::string t(json_text(table));
     if (!contains_name(table_names, t)) {
       add_spec_error_texts(errors, entry, "no table \"" + t + "\" before this point",
-                           "tables so far: " + join_spec_names(table_names));
+                           "tables so far: " + join_names(table_names));
       continue;
     }
     if (!is_lab_input_name(name)) {

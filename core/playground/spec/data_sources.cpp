@@ -1,9 +1,11 @@
 #include "core/playground/spec/data_sources.h"
+#include "core/playground/table/tool_table.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "core/json/json.h"
+#include "core/playground/table/json_rows.h"
 #include "core/playground/spec/data_texts.h"
 #include "core/text/white_space.h"
 
@@ -129,7 +131,7 @@ void read_argument(SpecErrorList& errors, const ObjectFields& f, const SourceArg
     const std::string_view name = std::string_view(*text).substr(1);
     if (std::find(defined_names.begin(), defined_names.end(), name) == defined_names.end())
       add_spec_error_texts(errors, a, "$" + std::string(name) + std::string(data_texts::kNotParamSuffix),
-                           std::string(data_texts::kParamsPrefix) + join_spec_names(defined_names));
+                           std::string(data_texts::kParamsPrefix) + join_names(defined_names));
     source.args[std::string(arg.name)] = std::move(*text);
     return;
   }
@@ -198,14 +200,14 @@ void read_spec_data(SpecErrorList& errors, const JsonValue* data_value,
         add_spec_error(errors, child_path(q, "source"), data_texts::kNoData, data_texts::kNoDataHint);
         continue;
       }
-      auto rows = std::make_shared<InlineRows>();
+      ToolTable table;
       const JsonObject& o = entry.get_object();
       if (const JsonValue* r = find_member(o, "rows"); r != nullptr && r->is_array()) {
-        rows->rows = *r;
-        if (const JsonValue* c = find_member(o, "columns"); c != nullptr && c->is_array())
-          rows->columns = *c;
+        const JsonValue* c = find_member(o, "columns");
+        table = json_rows_to_table(c != nullptr && c->is_array() ? c->get_array() : boost::json::array(),
+                                   r->get_array());
       }
-      source.inline_rows = std::move(rows);
+      source.inline_table = std::make_shared<const ToolTable>(std::move(table));
       source.refresh = default_refresh(*kind);
     } else {
       const SourceCatalogueEntry* def = find_data_source(source_text);

@@ -8,14 +8,10 @@
 
 #include "core/playground/data/source_catalogue.h"
 #include "core/playground/spec/spec_errors.h"
+#include "core/playground/table/tool_table.h"
 
 namespace kova::playground {
 
-
-struct InlineRows {
-  JsonValue columns;  // as given (a JSON list, or null)
-  JsonValue rows;     // as given (a JSON list, or null)
-};
 
 struct DataSourceSpec {
   std::string name;
@@ -24,9 +20,8 @@ struct DataSourceSpec {
   // kept with their "$". Absent optional arguments are not in it.
   std::map<std::string, std::string> args;
   SourceRefresh refresh;
-  // An inline source only: its columns and rows, turned into a table when
-  // the tool is evaluated.
-  std::shared_ptr<const InlineRows> inline_rows;
+  // An inline source only: the rows it carries.
+  std::shared_ptr<const ToolTable> inline_table;
 };
 
 // Reads "data" (or nullptr) into `sources` in key byte order, appending each

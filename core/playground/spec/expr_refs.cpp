@@ -1,4 +1,5 @@
 #include "core/playground/spec/expr_refs.h"
+#include "core/playground/table/tool_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,12 +130,12 @@ void check_expr_refs(SpecErrorList& errors, const ExprRefs& refs, std::string_vi
   for (const std::string& table : refs.tables)
     if (std::find(table_names.begin(), table_names.end(), table) == table_names.end())
       add_spec_error_texts(errors, path, "no table \"" + table + "\" before this point",
-                           std::string(t::kTablesSoFar) + join_spec_names(table_names));
+                           std::string(t::kTablesSoFar) + join_names(table_names));
   for (const std::string& name : refs.names)
     if (std::find(defined_names.begin(), defined_names.end(), name) == defined_names.end())
       add_spec_error_texts(errors, path, "$" + name + std::string(t::kNotParamSuffix),
                            defined_names.empty() ? std::string(t::kKnownNone)
-                                                 : std::string(t::kKnownPrefix) + join_spec_names(defined_names));
+                                                 : std::string(t::kKnownPrefix) + join_names(defined_names));
 }
 
 std::optional<ReadExpr> read_expr_field(SpecErrorList& errors, std::optional<std::string_view> text,
@@ -182,7 +183,7 @@ std::optional<std::string> read_table_ref(SpecErrorList& errors, const JsonObjec
     return std::string(*text);
   add_spec_error_texts(errors, child_path(path, key), "no table \"" + std::string(*text) + "\" before this point",
                        table_names.empty() ? std::string(expr_ref_texts::kTablesSoFarNone)
-                                           : std::string(expr_ref_texts::kTablesSoFar) + join_spec_names(table_names));
+                                           : std::string(expr_ref_texts::kTablesSoFar) + join_names(table_names));
   return std::nullopt;
 }
 

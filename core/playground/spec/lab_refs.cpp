@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/playground/expr/expr.h"
+#include "core/playground/expr/functions.h"
 #include "core/playground/spec/lab_ref_texts.h"
 
 namespace kova::playground {
@@ -35,5 +37,29 @@ std::vector<std::string> read_lab_names(const JsonObject& step, std::string_view
   if (names.size() > most) names.resize(most);
   return names;
 }
+
+namespace {
+
+std::optional<std::string> lookahead_at(const Expr& node, int depth) {
+  if (depth > kMaxExprWalkDepth) return std::string(kExprTooDeep);
+  if (node.kind == ExprKind::call) {
+    const std::string& f = node.name;
+    const ExprFunction* row = find_expr_function(f);
+    const bool aggregate = (row != nullptr && row->kind == FunctionKind::aggregate) ||
+                           ((f == "min" || f == "max") && node.args.size() == 1);
+    if (aggregate)
+      return f + std::string(lab_ref_texts::kWholeColumnFuture) + f +
+             std::string(lab_ref_texts::kWholeColumnFutureEnd);
+    if (f == "polyfit" || f == "rank" || (f == "zscore" && node.args.size() != 2))
+      return f + std::string(lab_ref_texts::kWholeColumnUse);
+  }
+  for (const ExprPtr& arg : node.args)
+    if (auto found = lookahead_at(*arg, depth + 1)) return found;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> find_rule_lookahead(const Expr& rule) { return lookahead_at(rule, 0); }
 
 }  // namespace kova::playground

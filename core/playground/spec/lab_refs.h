@@ -2,6 +2,7 @@
 // What a lab step may name: saved studies and scripts, and the names of the
 // tables and figures it asks for.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,5 +20,12 @@ bool parse_lab_ref(std::string_view text);
 std::vector<std::string> read_lab_names(const JsonObject& step, std::string_view path,
                                         SpecErrorList& errors, std::string_view key,
                                         std::size_t most);
+
+struct Expr;
+
+// Whether a back-test rule looks past its own bar: nothing when it sees only
+// the bars up to its decision, else the message of the first look-ahead met
+// (an aggregate over the whole column, a whole-column rank, zscore or fit).
+std::optional<std::string> find_rule_lookahead(const Expr& rule);
 
 }  // namespace kova::playground

@@ -1,4 +1,5 @@
 #include "core/playground/spec/layout.h"
+#include "core/playground/table/tool_table.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ std::optional<LayoutNode> parse_layout(SpecErrorList& errors, const JsonValue& v
     const std::string id(json_text(value));
     if (std::find(component_ids.begin(), component_ids.end(), id) == component_ids.end()) {
       add_spec_error_texts(errors, path, std::string(layout_texts::kNoComponentPrefix) + "\"" + id + "\"",
-                           std::string(layout_texts::kComponentsPrefix) + join_spec_names(component_ids));
+                           std::string(layout_texts::kComponentsPrefix) + join_names(component_ids));
       return std::nullopt;
     }
     if (std::find(placed.begin(), placed.end(), id) != placed.end()) {

@@ -170,13 +170,5 @@ std::string read_symbol(std::string_view text) {
   return out;
 }
 
-std::string join_spec_names(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += names[i];
-  }
-  return out;
-}
 
 }  // namespace kova::playground

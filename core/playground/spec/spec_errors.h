@@ -117,7 +117,4 @@ bool is_spec_id(std::string_view text);
 // The result may hold "." and "/": whoever puts it in a request encodes it.
 std::string read_symbol(std::string_view text);
 
-// Texts joined with ", ".
-std::string join_spec_names(const std::vector<std::string>& names);
-
 }  // namespace kova::playground

@@ -231,7 +231,11 @@ JsonValue tool_spec_summary(const ToolSpec& spec) {
     for (const auto& [name, value] : d.args) args[name] = value;
     object o{{"name", d.name}, {"source", source_kind_name(d.source)}, {"args", std::move(args)},
              {"refresh", refresh_json(d.refresh)}};
-    if (d.inline_rows) o["rows"] = d.inline_rows->rows;
+    if (d.inline_table) {
+      array names;
+      for (const std::string& n : d.inline_table->names) names.emplace_back(n);
+      o["inline"] = object{{"columns", std::move(names)}, {"rows", d.inline_table->rows}};
+    }
     data.push_back(std::move(o));
   }
   for (const ComputeStep& s : spec.compute) compute.push_back(step_json(s));
