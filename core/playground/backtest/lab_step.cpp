@@ -6,6 +6,7 @@
 
 #include "core/json/json.h"
 #include "core/playground/backtest/lab_step_texts.h"
+#include "core/playground/spec/expr_ref_texts.h"
 #include "core/playground/spec/lab_refs.h"
 
 namespace kova::playground {
@@ -46,8 +47,8 @@ void read_lab_inputs(SpecErrorList& errors, const JsonValue* v, const std::strin
     }
     const std::string t(json_text(table));
     if (!contains_name(table_names, t)) {
-      add_spec_error_texts(errors, entry, "no table \"" + t + "\" before this point",
-                           "tables so far: " + join_names(table_names));
+      add_spec_error_texts(errors, entry, spec_text(expr_ref_texts::kNoTable, t),
+                           spec_text(expr_ref_texts::kTablesSoFar, join_names(table_names)));
       continue;
     }
     if (!is_lab_input_name(name)) {
@@ -114,8 +115,7 @@ std::optional<LabStepSpec> parse_lab_step(SpecErrorList& errors, const JsonValue
   for (const std::string& output : spec.outputs) {
     std::string table = spec.as + "_" + output;
     if (contains_name(table_names, table)) {
-      add_spec_error_text(errors, child_path(path, "outputs"),
-                          "the table \"" + table + std::string(lab_step_texts::kTableTakenSuffix));
+      add_spec_error_text(errors, child_path(path, "outputs"), spec_text(lab_step_texts::kTableTaken, table));
       continue;
     }
     table_names.push_back(std::move(table));

@@ -27,7 +27,7 @@ inline constexpr std::string_view kInputName =
     "a lab input name is 1-48 letters, digits or _";
 inline constexpr std::string_view kParam =
     "a lab parameter is a finite number, a short text, true / false or \"$param\"";
-inline constexpr std::string_view kTableTakenSuffix = "\" is there already";
+inline constexpr std::string_view kTableTaken = "the table \"{}\" is there already";
 inline constexpr std::string_view kNoOutputs = "a lab step returns tables (outputs) and / or figures";
 inline constexpr std::string_view kNoOutputsHint = "\"outputs\": [\"cone\"]";
 inline constexpr std::string_view kTimeout = "timeout_ms is 100 to 5000";

@@ -5,7 +5,7 @@
 
 namespace kova::playground::colour_texts {
 
-inline constexpr std::string_view kNotFormatSuffix = "\" is not a format";
+inline constexpr std::string_view kNotFormat = "\"{}\" is not a format";
 inline constexpr std::string_view kFormatHint =
     "auto, 0, 0.0, 0.00, 0%, 0.0%, compact, $compact, time, date, datetime";
 inline constexpr std::string_view kNotColour = "not a colour";

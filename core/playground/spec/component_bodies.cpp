@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "core/playground/spec/colour_texts.h"
-#include "core/playground/spec/component_texts.h"
+#include "core/playground/spec/body_texts.h"
 #include "core/playground/spec/compute_steps.h"
 #include "core/playground/spec/components.h"
 #include "core/playground/spec/expr_ref_texts.h"
@@ -20,21 +20,21 @@ std::optional<TableColumnSpec> read_table_column(SpecErrorList& errors, const Js
   if (entry.is_string()) {
     column.name = json_text(entry);
     if (!is_column_name(column.name)) {
-      add_spec_error(errors, child_path(at, "col"), component_texts::kColumnName);
+      add_spec_error(errors, child_path(at, "col"), body_texts::kColumnName);
       return std::nullopt;
     }
     column.label = {column.name, column.name};
     return column;
   }
   if (!entry.is_object()) {
-    add_spec_error(errors, at, component_texts::kColumnForm);
+    add_spec_error(errors, at, body_texts::kColumnForm);
     return std::nullopt;
   }
   auto f = check_object_fields(errors, entry, at, kTableColumnKeys);
   if (!f || !f->clean) return std::nullopt;
   const auto col = text_member(*f->object, "col");
   if (!col || !is_column_name(*col)) {
-    add_spec_error(errors, child_path(at, "col"), component_texts::kColumnName);
+    add_spec_error(errors, child_path(at, "col"), body_texts::kColumnName);
     return std::nullopt;
   }
   column.name = *col;
@@ -68,7 +68,7 @@ void check_placeholders(SpecErrorList& errors, std::string_view text, const std:
   const std::vector<std::string_view> placeholders = text_placeholders(text);
   for (std::size_t i = 0; i < placeholders.size(); ++i) {
     if (i == 12) {
-      add_spec_error(errors, at, component_texts::kTooManyPlaceholders);
+      add_spec_error(errors, at, body_texts::kTooManyPlaceholders);
       return;
     }
     std::string_view expression = placeholders[i];
@@ -78,8 +78,8 @@ void check_placeholders(SpecErrorList& errors, std::string_view text, const std:
       expression = expression.substr(0, bar);
     }
     if (!parse_number_format(format))
-      add_spec_error_text(errors, at, "\"" + std::string(format) + std::string(colour_texts::kNotFormatSuffix),
-                          component_texts::kPlaceholderFormatHint);
+      add_spec_error_text(errors, at, spec_text(colour_texts::kNotFormat, format),
+                          body_texts::kPlaceholderFormatHint);
     read_checked_expr(errors, expression, at, ExprPlace::one_number, ctx.table_names,
                       ctx.defined_names);
   }
@@ -95,24 +95,24 @@ std::optional<TableComponentSpec> read_table_body(SpecErrorList& errors, const B
   const std::string columns_path = child_path(ctx.path, "columns");
   if (const JsonValue* columns = ctx.fields.find("columns"); columns != nullptr) {
     if (!columns->is_array()) {
-      add_spec_error(errors, columns_path, component_texts::kColumnsList);
+      add_spec_error(errors, columns_path, body_texts::kColumnsList);
     } else {
       const boost::json::array& list = columns->get_array();
       for (std::size_t i = 0; i < list.size() && i < 10; ++i)
         if (auto column = read_table_column(errors, list[i], child_path(columns_path, i), ctx))
           spec.columns.push_back(std::move(*column));
-      if (list.size() > 10) add_spec_error(errors, columns_path, component_texts::kTooManyColumns);
+      if (list.size() > 10) add_spec_error(errors, columns_path, body_texts::kTooManyColumns);
     }
   }
   if (auto limit = unsigned_whole(ctx.fields.find("limit"))) {
     spec.limit = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(*limit, 1, 200));
-    if (spec.limit != *limit) add_spec_error(errors, child_path(ctx.path, "limit"), component_texts::kLimit);
+    if (spec.limit != *limit) add_spec_error(errors, child_path(ctx.path, "limit"), body_texts::kLimit);
   }
   if (auto sort = text_member(*ctx.fields.object, "sort")) {
     if (*sort == "as_is") {
       spec.newest_first = false;
     } else if (*sort != "newest_first") {
-      add_spec_error(errors, child_path(ctx.path, "sort"), component_texts::kSort);
+      add_spec_error(errors, child_path(ctx.path, "sort"), body_texts::kSort);
       spec.newest_first = false;
     }
   }
@@ -149,7 +149,7 @@ std::optional<GaugeSpec> read_gauge_body(SpecErrorList& errors, const BodyContex
   spec.value = std::move(*expr);
   spec.min = json_number(ctx.fields.find("min")).value_or(0);
   spec.max = json_number(ctx.fields.find("max")).value_or(1);
-  if (!(spec.min < spec.max)) add_spec_error(errors, ctx.path, component_texts::kGaugeMinMax);
+  if (!(spec.min < spec.max)) add_spec_error(errors, ctx.path, body_texts::kGaugeMinMax);
   spec.format = read_format_field(errors, ctx.fields.find("format"), child_path(ctx.path, "format"));
   if (const JsonValue* zones = ctx.fields.find("zones"); zones != nullptr && zones->is_array()) {
     const boost::json::array& list = zones->get_array();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/playground/spec/component_texts.h"
+#include "core/playground/spec/tile_texts.h"
 #include "core/playground/spec/expr_ref_texts.h"
 
 namespace kova::playground {
@@ -54,12 +55,10 @@ std::optional<ComponentBody> read_control(SpecErrorList& errors, const ObjectFie
   const auto param = std::find_if(params.begin(), params.end(),
                                   [&](const SpecParam& p) { return p.id == *name; });
   if (param == params.end()) {
-    add_spec_error_text(errors, at, "no parameter \"" + std::string(*name) + "\"",
-                        component_texts::kNoParamHint);
+    add_spec_error_text(errors, at, spec_text(component_texts::kNoParam, *name), component_texts::kNoParamHint);
   } else if (param_kind_name(param->kind) != type) {
     add_spec_error_text(errors, at,
-                        "$" + std::string(*name) + " is a " + std::string(param_kind_name(param->kind)) +
-                            " parameter, not " + std::string(type));
+                        spec_text(component_texts::kWrongParamKind, *name, param_kind_name(param->kind), type));
   }
   return ControlSpec{std::string(*name)};
 }
@@ -70,7 +69,7 @@ std::optional<ComponentBody> read_tiles(SpecErrorList& errors, const BodyContext
   const std::string items_path = child_path(ctx.path, "items");
   if (items == nullptr || !items->is_array() || items->get_array().empty() ||
       items->get_array().size() > 8) {
-    add_spec_error(errors, items_path, component_texts::kTileItems, component_texts::kTileItemsHint);
+    add_spec_error(errors, items_path, tile_texts::kItems, tile_texts::kItemsHint);
     return tiles;
   }
   const boost::json::array& list = items->get_array();
@@ -111,7 +110,7 @@ std::optional<TileItem> parse_tile_item(SpecErrorList& errors, const ObjectField
   const JsonValue* value = tile.find("value");
   const std::string value_path = child_path(path, "value");
   if (value == nullptr || !value->is_string()) {
-    add_spec_error(errors, value_path, component_texts::kTileValue, component_texts::kTileValueHint);
+    add_spec_error(errors, value_path, tile_texts::kValue, tile_texts::kValueHint);
     return std::nullopt;
   }
   auto expr = read_checked_expr(errors, json_text(*value), value_path, ExprPlace::one_number,
@@ -139,8 +138,7 @@ std::optional<ComponentSpec> parse_component(SpecErrorList& errors, const JsonVa
   if (entry.is_object()) type = text_member(entry.get_object(), "type").value_or("");
   const std::vector<std::string_view>* keys = allowed_keys(type);
   if (keys == nullptr) {
-    add_spec_error_text(errors, child_path(path, "type"),
-                        "\"" + std::string(type) + std::string(component_texts::kNotTypeSuffix),
+    add_spec_error_text(errors, child_path(path, "type"), spec_text(component_texts::kNotType, type),
                         component_texts::kTypeHint);
     return std::nullopt;
   }

@@ -267,8 +267,7 @@ std::optional<ComputeStep> parse_compute_step(SpecErrorList& errors, const JsonV
   }
   const auto keys = kStepKeys.find(op);
   if (keys == kStepKeys.end()) {
-    add_spec_error_text(errors, op_path, "\"" + std::string(op) + std::string(step_texts::kNotStepSuffix),
-                        step_texts::kStepsHint);
+    add_spec_error_text(errors, op_path, spec_text(step_texts::kNotStep, op), step_texts::kStepsHint);
     return std::nullopt;
   }
   check_object_fields(errors, step, path, keys->second);

@@ -97,7 +97,7 @@ std::optional<std::string> checked_argument(SpecErrorList& errors, std::string t
     case SourceArgKind::integer: {
       const auto n = read_signed_decimal(text);
       if (n && *n >= arg.least && *n <= arg.most) return text;
-      hint = "a whole number from " + std::to_string(arg.least) + " to " + std::to_string(arg.most);
+      hint = spec_text(data_texts::kWholeNumberHint, arg.least, arg.most);
       break;
     }
     case SourceArgKind::choice:
@@ -108,8 +108,7 @@ std::optional<std::string> checked_argument(SpecErrorList& errors, std::string t
       }
       break;
   }
-  add_spec_error_texts(errors, a, "\"" + text + std::string(data_texts::kNotAllowedSuffix),
-                       std::move(hint));
+  add_spec_error_texts(errors, a, spec_text(data_texts::kNotAllowed, text), std::move(hint));
   return std::nullopt;
 }
 
@@ -120,9 +119,7 @@ void read_argument(SpecErrorList& errors, const ObjectFields& f, const SourceArg
   const JsonValue* v = f.find(arg.name);
   if (v == nullptr) {
     if (arg.required)
-      add_spec_error_text(errors, a,
-                          "\"" + std::string(arg.name) + "\" is needed for " +
-                              std::string(source_kind_name(kind)));
+      add_spec_error_text(errors, a, spec_text(data_texts::kNeededFor, arg.name, source_kind_name(kind)));
     return;
   }
   auto text = argument_text(errors, *v, arg, a);
@@ -130,8 +127,8 @@ void read_argument(SpecErrorList& errors, const ObjectFields& f, const SourceArg
   if (text->starts_with('$')) {
     const std::string_view name = std::string_view(*text).substr(1);
     if (std::find(defined_names.begin(), defined_names.end(), name) == defined_names.end())
-      add_spec_error_texts(errors, a, "$" + std::string(name) + std::string(data_texts::kNotParamSuffix),
-                           std::string(data_texts::kParamsPrefix) + join_names(defined_names));
+      add_spec_error_texts(errors, a, spec_text(data_texts::kNotParam, name),
+                           spec_text(data_texts::kParams, join_names(defined_names)));
     source.args[std::string(arg.name)] = std::move(*text);
     return;
   }
@@ -187,8 +184,7 @@ void read_spec_data(SpecErrorList& errors, const JsonValue* data_value,
       }
     }
     if (!kind) {
-      add_spec_error_text(errors, child_path(q, "source"),
-                          "\"" + std::string(source_text) + std::string(data_texts::kNotSourceSuffix),
+      add_spec_error_text(errors, child_path(q, "source"), spec_text(data_texts::kNotSource, source_text),
                           data_texts::kNotSourceHint);
       continue;
     }

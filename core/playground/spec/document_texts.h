@@ -6,8 +6,7 @@
 namespace kova::playground::document_texts {
 
 inline constexpr std::size_t kMostBytes = 32768;
-inline constexpr std::string_view kSizePrefix = "the spec is ";
-inline constexpr std::string_view kSizeSuffix = " bytes; at most 32768";
+inline constexpr std::string_view kSize = "the spec is {} bytes; at most 32768";
 inline constexpr std::string_view kSizeHint = "fewer components or shorter texts";
 inline constexpr std::string_view kTopKeysHint =
     "allowed: v, title, icon, description, params, data, compute, components, layout";
@@ -26,7 +25,7 @@ inline constexpr std::string_view kNoComponentsHint =
     "\"close\"}]}]";
 inline constexpr std::string_view kTooManyComponents = "at most 16 components";
 inline constexpr std::string_view kTooManyComponentsHint = "split it into two tools";
-inline constexpr std::string_view kUsedTwiceSuffix = "\" is used twice";
+inline constexpr std::string_view kUsedTwice = "\"{}\" is used twice";
 inline constexpr std::string_view kUsedTwiceHint = "every component id is different";
 
 }  // namespace kova::playground::document_texts

@@ -37,13 +37,11 @@ std::optional<std::string> walk_node(const Expr& node, bool one_number, bool ins
     case ExprKind::text:
       return std::nullopt;
     case ExprKind::column:
-      if (one_number) return "\"" + node.name + std::string(t::kSayWhichTableMid) + node.name + ")";
+      if (one_number) return spec_text(t::kSayWhichTable, node.name);
       add_once(refs.columns, node.name);
       return std::nullopt;
     case ExprKind::table_column:
-      if (!inside_aggregate)
-        return "\"" + node.name + std::string(t::kOtherTableMid) + node.name +
-               std::string(t::kOtherTableMid2) + node.name + std::string(t::kOtherTableEnd);
+      if (!inside_aggregate) return spec_text(t::kOtherTable, node.name);
       add_once(refs.tables, node.name);
       return std::nullopt;
     case ExprKind::parameter:
@@ -60,24 +58,24 @@ std::optional<std::string> walk_node(const Expr& node, bool one_number, bool ins
   }
   const std::string& f = node.name;
   const ExprFunction* row = find_expr_function(f);
-  if (row == nullptr) return f + std::string(t::kUnknownFunction);
+  if (row == nullptr) return spec_text(t::kUnknownFunction, f);
   if (node.args.size() < row->min_args || node.args.size() > row->max_args)
-    return f + "() takes " + arity_text(*row) + " argument(s): " + std::string(row->help);
+    return spec_text(t::kArity, f, arity_text(*row), row->help);
   const bool aggregate = is_aggregate_call(node, *row);
-  if (aggregate && inside_aggregate) return f + std::string(t::kNestedAggregate);
+  if (aggregate && inside_aggregate) return spec_text(t::kNestedAggregate, f);
   if ((row->kind == FunctionKind::over_rows || row->kind == FunctionKind::time) && one_number &&
       !inside_aggregate)
-    return f + std::string(t::kOverRowsMid) + f + std::string(t::kOverRowsEnd);
+    return spec_text(t::kOverRows, f);
   if (row->bounded_arg && *row->bounded_arg < node.args.size()) {
     const Expr& count = *node.args[*row->bounded_arg];
     if (count.kind == ExprKind::number) {
       const double n = count.number;
       if (!(std::isfinite(n) && n == std::floor(n) && n >= 1 && n <= static_cast<double>(row->bound)))
-        return f + std::string(t::kLengthWhole) + std::to_string(row->bound);
+        return spec_text(t::kLengthWhole, f, row->bound);
     } else if (count.kind == ExprKind::parameter) {
       add_once(refs.names, count.name);
     } else {
-      return f + std::string(t::kLengthKind);
+      return spec_text(t::kLengthKind, f);
     }
   }
   if (f == "round" && node.args.size() == 2) {
@@ -92,7 +90,7 @@ std::optional<std::string> walk_node(const Expr& node, bool one_number, bool ins
   }
   if (aggregate && one_number && !inside_aggregate &&
       std::any_of(node.args.begin(), node.args.end(), [](const ExprPtr& a) { return has_bare_column(*a); }))
-    return f + std::string(t::kAggregateColumnsMid) + f + std::string(t::kAggregateColumnsEnd);
+    return spec_text(t::kAggregateColumns, f);
   return std::nullopt;
 }
 
@@ -129,13 +127,13 @@ void check_expr_refs(SpecErrorList& errors, const ExprRefs& refs, std::string_vi
   namespace t = expr_ref_texts;
   for (const std::string& table : refs.tables)
     if (std::find(table_names.begin(), table_names.end(), table) == table_names.end())
-      add_spec_error_texts(errors, path, "no table \"" + table + "\" before this point",
-                           std::string(t::kTablesSoFar) + join_names(table_names));
+      add_spec_error_texts(errors, path, spec_text(t::kNoTable, table),
+                           spec_text(t::kTablesSoFar, join_names(table_names)));
   for (const std::string& name : refs.names)
     if (std::find(defined_names.begin(), defined_names.end(), name) == defined_names.end())
-      add_spec_error_texts(errors, path, "$" + name + std::string(t::kNotParamSuffix),
+      add_spec_error_texts(errors, path, spec_text(t::kNotParam, name),
                            defined_names.empty() ? std::string(t::kKnownNone)
-                                                 : std::string(t::kKnownPrefix) + join_names(defined_names));
+                                                 : spec_text(t::kKnown, join_names(defined_names)));
 }
 
 std::optional<ReadExpr> read_expr_field(SpecErrorList& errors, std::optional<std::string_view> text,
@@ -170,7 +168,7 @@ std::optional<std::string_view> read_text_field(SpecErrorList& errors, const Jso
   const JsonValue* v = find_member(object, key);
   if (v != nullptr && v->is_string()) return json_text(*v);
   if (v != nullptr) add_spec_error(errors, child_path(path, key), expr_ref_texts::kMustBeText);
-  else add_spec_error_text(errors, child_path(path, key), "\"" + std::string(key) + "\" is needed");
+  else add_spec_error_text(errors, child_path(path, key), spec_text(expr_ref_texts::kNeeded, key));
   return std::nullopt;
 }
 
@@ -181,9 +179,9 @@ std::optional<std::string> read_table_ref(SpecErrorList& errors, const JsonObjec
   if (!text) return std::nullopt;
   if (std::find(table_names.begin(), table_names.end(), *text) != table_names.end())
     return std::string(*text);
-  add_spec_error_texts(errors, child_path(path, key), "no table \"" + std::string(*text) + "\" before this point",
+  add_spec_error_texts(errors, child_path(path, key), spec_text(expr_ref_texts::kNoTable, *text),
                        table_names.empty() ? std::string(expr_ref_texts::kTablesSoFarNone)
-                                           : std::string(expr_ref_texts::kTablesSoFar) + join_names(table_names));
+                                           : spec_text(expr_ref_texts::kTablesSoFar, join_names(table_names)));
   return std::nullopt;
 }
 

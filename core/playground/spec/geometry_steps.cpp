@@ -65,8 +65,7 @@ std::optional<ComputeStep> read_fit_step(SpecErrorList& errors, StepContext& ctx
       step.frac = std::isnan(step.frac) ? 0.3 : std::clamp(step.frac, 0.05, 1.0);
     }
   } else {
-    add_spec_error_text(errors, child_path(ctx.path, "method"),
-                        "\"" + std::string(method) + std::string(geometry_step_texts::kNotFitSuffix),
+    add_spec_error_text(errors, child_path(ctx.path, "method"), spec_text(geometry_step_texts::kNotFit, method),
                         geometry_step_texts::kFitHint);
     return std::nullopt;
   }
@@ -155,7 +154,7 @@ std::optional<SpecExpr> read_one_number_field(const StepContext& ctx, SpecErrorL
     return read_checked_expr(errors, text, at, ExprPlace::one_number, ctx.table_names,
                              ctx.defined_names);
   }
-  add_spec_error_text(errors, at, std::string(key) + std::string(geometry_step_texts::kOneNumberSuffix),
+  add_spec_error_text(errors, at, spec_text(geometry_step_texts::kOneNumber, key),
                       geometry_step_texts::kOneNumberHint);
   return std::nullopt;
 }

@@ -30,10 +30,10 @@ std::vector<std::string> read_lab_names(const JsonObject& step, std::string_view
       if (item.is_string()) names.emplace_back(json_text(item));
   const std::string at = child_path(path, key);
   if (names.size() > most)
-    add_spec_error_text(errors, at, "at most " + std::to_string(most) + " " + std::string(key));
+    add_spec_error_text(errors, at, spec_text(lab_ref_texts::kTooManyNames, most, key));
   for (const std::string& name : names)
     if (!is_spec_id(name) || name.size() > 11)
-      add_spec_error_text(errors, at, "\"" + name + std::string(lab_ref_texts::kNamesSuffix));
+      add_spec_error_text(errors, at, spec_text(lab_ref_texts::kBadName, name));
   if (names.size() > most) names.resize(most);
   return names;
 }
@@ -48,10 +48,9 @@ std::optional<std::string> lookahead_at(const Expr& node, int depth) {
     const bool aggregate = (row != nullptr && row->kind == FunctionKind::aggregate) ||
                            ((f == "min" || f == "max") && node.args.size() == 1);
     if (aggregate)
-      return f + std::string(lab_ref_texts::kWholeColumnFuture) + f +
-             std::string(lab_ref_texts::kWholeColumnFutureEnd);
+      return spec_text(lab_ref_texts::kWholeColumnFuture, f);
     if (f == "polyfit" || f == "rank" || (f == "zscore" && node.args.size() != 2))
-      return f + std::string(lab_ref_texts::kWholeColumnUse);
+      return spec_text(lab_ref_texts::kWholeColumnUse, f);
   }
   for (const ExprPtr& arg : node.args)
     if (auto found = lookahead_at(*arg, depth + 1)) return found;

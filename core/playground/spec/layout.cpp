@@ -59,12 +59,12 @@ std::optional<LayoutNode> parse_layout(SpecErrorList& errors, const JsonValue& v
   if (value.is_string()) {
     const std::string id(json_text(value));
     if (std::find(component_ids.begin(), component_ids.end(), id) == component_ids.end()) {
-      add_spec_error_texts(errors, path, std::string(layout_texts::kNoComponentPrefix) + "\"" + id + "\"",
-                           std::string(layout_texts::kComponentsPrefix) + join_names(component_ids));
+      add_spec_error_texts(errors, path, spec_text(layout_texts::kNoComponent, id),
+                           spec_text(layout_texts::kComponents, join_names(component_ids)));
       return std::nullopt;
     }
     if (std::find(placed.begin(), placed.end(), id) != placed.end()) {
-      add_spec_error_text(errors, path, "\"" + id + "\"" + std::string(layout_texts::kPlacedTwiceSuffix));
+      add_spec_error_text(errors, path, spec_text(layout_texts::kPlacedTwice, id));
       return std::nullopt;
     }
     placed.push_back(id);

@@ -6,9 +6,9 @@
 namespace kova::playground::layout_texts {
 
 inline constexpr std::string_view kTooDeep = "a layout nests at most 4 deep";
-inline constexpr std::string_view kNoComponentPrefix = "no component ";
-inline constexpr std::string_view kComponentsPrefix = "components: ";
-inline constexpr std::string_view kPlacedTwiceSuffix = " is placed twice";
+inline constexpr std::string_view kNoComponent = "no component \"{}\"";
+inline constexpr std::string_view kComponents = "components: {}";
+inline constexpr std::string_view kPlacedTwice = "\"{}\" is placed twice";
 inline constexpr std::string_view kObjectForm =
     "a layout part is a component id, {\"row\": [...]} or {\"col\": [...]}";
 inline constexpr std::string_view kObjectFormHint =

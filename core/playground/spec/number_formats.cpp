@@ -32,8 +32,7 @@ std::optional<NumberFormat> parse_number_format(std::string_view text) {
 NumberFormat read_format_field(SpecErrorList& errors, const JsonValue* value, std::string_view path) {
   if (value == nullptr || !value->is_string()) return {};
   if (auto f = parse_number_format(json_text(*value))) return *f;
-  add_spec_error_text(errors, path,
-                      "\"" + std::string(json_text(*value)) + std::string(colour_texts::kNotFormatSuffix),
+  add_spec_error_text(errors, path, spec_text(colour_texts::kNotFormat, json_text(*value)),
                       colour_texts::kFormatHint);
   return {};
 }

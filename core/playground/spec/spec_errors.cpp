@@ -98,15 +98,8 @@ std::optional<ObjectFields> check_object_fields(SpecErrorList& errors, const Jso
     if (std::find(allowed.begin(), allowed.end(), key) != allowed.end()) continue;
     fields.clean = false;
     if (errors.full()) continue;
-    std::string hint(field_texts::kAllowedPrefix);
-    for (std::size_t i = 0; i < allowed.size(); ++i) {
-      if (i > 0) hint += ", ";
-      hint += allowed[i];
-    }
-    std::string message = "\"";
-    message += key;
-    message += field_texts::kUnknownFieldSuffix;
-    add_spec_error_texts(errors, child_path(path, key), std::move(message), std::move(hint));
+    add_spec_error_texts(errors, child_path(path, key), spec_text(field_texts::kUnknownField, key),
+                         spec_text(field_texts::kAllowed, fmt::join(allowed, ", ")));
   }
   return fields;
 }

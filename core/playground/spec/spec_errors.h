@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
@@ -46,6 +47,12 @@ class SpecErrorList {
  private:
   std::vector<SpecError> errors_;
 };
+
+// A message or hint made from one of the texts, its {} places filled in order.
+template <typename... Args>
+std::string spec_text(std::string_view text, Args&&... args) {
+  return fmt::format(fmt::runtime(text), std::forward<Args>(args)...);
+}
 
 // The three ways of adding an error; they differ only in who owns the texts.
 // An empty path is stored as "/".

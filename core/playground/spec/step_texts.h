@@ -9,7 +9,7 @@ inline constexpr std::string_view kCode = "code cannot be written into a spec";
 inline constexpr std::string_view kCodeHint =
     "the Zoruv Ire runs SAVED studies: {\"op\": \"lab\", \"study\": \"study:<id>\", \"inputs\": "
     "{…}, \"outputs\": […]} (PLAYGROUND-SPEC §4.4)";
-inline constexpr std::string_view kNotStepSuffix = "\" is not a step";
+inline constexpr std::string_view kNotStep = "\"{}\" is not a step";
 inline constexpr std::string_view kStepsHint =
     "column, filter, sort, tail, head, resample, group, join, select, scalar, range, fit, hull, "
     "contour, quantiles, backtest or lab";

@@ -46,19 +46,17 @@ LayoutNode read_layout(SpecErrorList& errors, const JsonValue* layout,
   auto node = parse_layout(errors, *layout, "/layout", ids, placed, 0);
   LayoutNode root;
   root.kind = LayoutNode::Kind::col;
-  if (node && placed.size() == ids.size()) return std::move(*node);
+  std::vector<std::string> unplaced;
+  for (const std::string& id : ids)
+    if (std::find(placed.begin(), placed.end(), id) == placed.end()) unplaced.push_back(id);
+  if (node && unplaced.empty()) return std::move(*node);
   if (node) {
-    // The unplaced components go below the tree, which keeps twice their count
-    // as its weight (not clamped: a tree may outweigh the 1-12 of a spec).
-    std::size_t unplaced = 0;
-    for (const std::string& id : ids)
-      if (std::find(placed.begin(), placed.end(), id) == placed.end()) ++unplaced;
-    node->weight = static_cast<std::uint16_t>(std::min<std::size_t>(2 * unplaced, UINT16_MAX));
+    // The unplaced components go below the tree, which weighs twice their
+    // count (not clamped: a repaired tree may outweigh the 1-12 of a spec).
+    node->weight = static_cast<std::uint16_t>(std::min<std::size_t>(2 * unplaced.size(), UINT16_MAX));
     root.children.push_back(std::move(*node));
   }
-  for (const std::string& id : ids)
-    if (std::find(placed.begin(), placed.end(), id) == placed.end())
-      root.children.push_back(leaf_node(id, 1));
+  for (const std::string& id : unplaced) root.children.push_back(leaf_node(id, 1));
   return root;
 }
 
@@ -72,10 +70,7 @@ tl::expected<ToolSpec, std::vector<SpecError>> parse_tool_spec(const JsonValue& 
     if (size > document_texts::kMostBytes) {
       // The count stopped early: measure the whole document for the message.
       const std::size_t whole = json::compact_size(doc);
-      add_spec_error_text(errors, "/",
-                          std::string(document_texts::kSizePrefix) + std::to_string(whole) +
-                              std::string(document_texts::kSizeSuffix),
-                          document_texts::kSizeHint);
+      add_spec_error_text(errors, "/", spec_text(document_texts::kSize, whole), document_texts::kSizeHint);
       return tl::unexpected(std::move(errors).take());
     }
     refuse_outside_references(doc, "", errors);
@@ -139,8 +134,7 @@ tl::expected<ToolSpec, std::vector<SpecError>> parse_tool_spec(const JsonValue& 
       const bool twice = std::any_of(spec.components.begin(), spec.components.end(),
                                      [&](const ComponentSpec& c) { return c.id == component->id; });
       if (twice)
-        add_spec_error_text(errors, child_path(path, "id"),
-                            "\"" + component->id + std::string(document_texts::kUsedTwiceSuffix),
+        add_spec_error_text(errors, child_path(path, "id"), spec_text(document_texts::kUsedTwice, component->id),
                             document_texts::kUsedTwiceHint);
       spec.components.push_back(std::move(*component));
     }
