@@ -15,7 +15,7 @@ using kova::playground::JsonValue;
 
 // 8 parameters, 8 sources, 12 steps, 8 components: about 3 KB.
 std::string typical_spec_text() {
-  return R"({"v": 1, "title": {"en": "SPX board", "ar": "لوحة"}, "icon": "bolt",
+  return R"J({"v": 1, "title": {"en": "SPX board", "ar": "لوحة"}, "icon": "bolt",
   "params": {"sym": {"type": "symbol", "default": "SPX"}, "days": {"type": "date_range", "days": 30},
     "pick": {"type": "dropdown", "options": ["a", "b", "c"]}, "len": {"type": "slider", "min": 5, "max": 50, "default": 20},
     "flag": {"type": "toggle"}, "band": {"type": "range", "default": [20, 80]},
@@ -46,14 +46,14 @@ std::string typical_spec_text() {
     {"id": "lad", "type": "ladder", "table": "st", "levels": [{"value": "last(lv.call_wall)", "label": "Call wall"}]},
     {"id": "gauge", "type": "gauge", "value": "last(vol.iv_rank)", "min": 0, "max": 100, "zones": [{"to": 30, "color": "up"}, {"color": "down"}]},
     {"id": "note", "type": "text", "text": "Close {{last(bars.close)|0.00}} ({{$market_words}})"},
-    {"id": "c_len", "type": "slider", "param": "len"}]})";
+    {"id": "c_len", "type": "slider", "param": "len"}]})J";
 }
 
 // Just under 32 KB: tiles whose values, subs and colour rules are expressions.
 std::string expression_spec_text() {
   const std::string tile =
-      R"({"label": "T", "value": "last(bars.close) * 2 + mean(bars.open) - corr(bars.close, bars.open) / max(bars.high)", )"
-      R"("sub": "last(bars.close) - first(bars.close)", "color": {"if": "last(bars.close) > last(bars.open)", "then": "up", "else": "down"}})";
+      R"J({"label": "T", "value": "last(bars.close) * 2 + mean(bars.open) - corr(bars.close, bars.open) / max(bars.high)", )J"
+      R"J("sub": "last(bars.close) - first(bars.close)", "color": {"if": "last(bars.close) > last(bars.open)", "then": "up", "else": "down"}})J";
   std::string out = R"({"v": 1, "title": "E", "data": {"bars": {"source": "bars", "symbol": "SPX"}}, "components": [)";
   for (int c = 0; c < 16; ++c) {
     std::string component = (c > 0 ? "," : "") + std::string(R"({"id": "t)") + std::to_string(c) +

@@ -242,6 +242,23 @@ std::vector<AggColumn> read_agg_map(SpecErrorList& errors, const JsonValue* valu
   return out;
 }
 
+std::vector<ComputeStep> parse_compute_steps(SpecErrorList& errors, const JsonValue* compute,
+                                             std::vector<std::string>& table_names,
+                                             std::vector<std::string>& defined_names) {
+  std::vector<ComputeStep> steps;
+  if (compute == nullptr) return steps;
+  if (!compute->is_array()) {
+    add_spec_error(errors, "/compute", step_texts::kComputeList);
+    return steps;
+  }
+  const boost::json::array& list = compute->get_array();
+  if (list.size() > 24) add_spec_error(errors, "/compute", step_texts::kTooManySteps);
+  for (std::size_t i = 0; i < list.size() && i < 24; ++i)
+    if (auto step = parse_compute_step(errors, list[i], child_path("/compute", i), table_names, defined_names))
+      steps.push_back(std::move(*step));
+  return steps;
+}
+
 std::optional<ComputeStep> parse_compute_step(SpecErrorList& errors, const JsonValue& step,
                                               std::string_view path_view,
                                               std::vector<std::string>& table_names,

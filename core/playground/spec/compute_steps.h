@@ -116,6 +116,12 @@ std::optional<ComputeStep> parse_compute_step(SpecErrorList& errors, const JsonV
                                               std::vector<std::string>& table_names,
                                               std::vector<std::string>& defined_names);
 
+// The "compute" member (or nullptr): a list of at most 24 steps, each read by
+// parse_compute_step at "/compute/{i}"; the steps that come back, in order.
+std::vector<ComputeStep> parse_compute_steps(SpecErrorList& errors, const JsonValue* compute,
+                                             std::vector<std::string>& table_names,
+                                             std::vector<std::string>& defined_names);
+
 // The result table's name ("as", else `fallback`), appended to `table_names`.
 std::string read_step_table_name(SpecErrorList& errors, const JsonObject& step,
                                  std::string_view path, std::string_view fallback,

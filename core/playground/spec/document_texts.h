@@ -17,8 +17,6 @@ inline constexpr std::string_view kTitleHint = "{\"en\": \"…\", \"ar\": \"…\
 inline constexpr std::string_view kIcon = "not an icon";
 inline constexpr std::string_view kIconHint =
     "chart, table, gauge, flow, levels, bolt, eye, star, grid, clock";
-inline constexpr std::string_view kComputeList = "must be a list of steps";
-inline constexpr std::string_view kTooManySteps = "at most 24 steps";
 inline constexpr std::string_view kNoComponents = "at least one component is needed";
 inline constexpr std::string_view kNoComponentsHint =
     "e.g. [{\"id\": \"chart1\", \"type\": \"line\", \"table\": \"spx\", \"series\": [{\"y\": "

@@ -5,6 +5,8 @@
 
 namespace kova::playground::step_texts {
 
+inline constexpr std::string_view kComputeList = "must be a list of steps";
+inline constexpr std::string_view kTooManySteps = "at most 24 steps";
 inline constexpr std::string_view kCode = "code cannot be written into a spec";
 inline constexpr std::string_view kCodeHint =
     "the Zoruv Ire runs SAVED studies: {\"op\": \"lab\", \"study\": \"study:<id>\", \"inputs\": "

@@ -105,18 +105,7 @@ tl::expected<ToolSpec, std::vector<SpecError>> parse_tool_spec(const JsonValue& 
   std::vector<std::string> table_names;
   read_spec_data(errors, top->find("data"), defined_names, from_chart, spec.data, table_names);
 
-  if (const JsonValue* compute = top->find("compute")) {
-    if (!compute->is_array()) {
-      add_spec_error(errors, "/compute", document_texts::kComputeList);
-    } else {
-      const boost::json::array& steps = compute->get_array();
-      if (steps.size() > 24) add_spec_error(errors, "/compute", document_texts::kTooManySteps);
-      for (std::size_t i = 0; i < steps.size() && i < 24; ++i)
-        if (auto step = parse_compute_step(errors, steps[i], child_path("/compute", i), table_names,
-                                           defined_names))
-          spec.compute.push_back(std::move(*step));
-    }
-  }
+  spec.compute = parse_compute_steps(errors, top->find("compute"), table_names, defined_names);
 
   const JsonValue* components = top->find("components");
   if (components == nullptr || !components->is_array() || components->get_array().empty()) {
