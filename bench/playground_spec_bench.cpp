@@ -55,13 +55,14 @@ std::string expression_spec_text() {
       R"J({"label": "T", "value": "last(bars.close) * 2 + mean(bars.open) - corr(bars.close, bars.open) / max(bars.high)", )J"
       R"J("sub": "last(bars.close) - first(bars.close)", "color": {"if": "last(bars.close) > last(bars.open)", "then": "up", "else": "down"}})J";
   std::string out = R"({"v": 1, "title": "E", "data": {"bars": {"source": "bars", "symbol": "SPX"}}, "components": [)";
+  // Up to 16 components of up to 8 tiles, as many as fit in 32,768 bytes.
   for (int c = 0; c < 16; ++c) {
-    std::string component = (c > 0 ? "," : "") + std::string(R"({"id": "t)") + std::to_string(c) +
-                            R"(", "type": "tiles", "items": [)";
-    for (int k = 0; k < 8; ++k) component += (k > 0 ? "," : "") + tile;
-    component += "]}";
-    if (out.size() + component.size() + 2 > 32000) break;
-    out += component;
+    const std::string head = (c > 0 ? "," : "") + std::string(R"({"id": "t)") + std::to_string(c) +
+                             R"(", "type": "tiles", "items": [)";
+    if (out.size() + head.size() + tile.size() + 6 > 32768) break;
+    out += head;
+    for (int k = 0; k < 8 && out.size() + tile.size() + 6 <= 32768; ++k) out += (k > 0 ? "," : "") + tile;
+    out += "]}";
   }
   return out + "]}";
 }

@@ -31,6 +31,9 @@ bool looks_like_email(std::string_view text, std::size_t at) {
 }
 
 std::optional<std::string_view> outside_reference_in_text(std::string_view text) {
+  // Every pattern holds one of these ASCII marks, which lower-casing never
+  // makes from other characters: a text without them is clean.
+  if (text.find_first_of(":./\\@~") == std::string_view::npos) return std::nullopt;
   const std::string lower = to_lower_text(text);
   const std::string_view t = lower;
   if (contains_any(t, {"://", "www.", "file:", "mailto:", "\\\\", "data:", "javascript:"}))
