@@ -17,12 +17,6 @@ const std::vector<std::string_view> kLabStepKeys = {
     "op",      "as",      "study",      "script", "inputs", "params", "outputs",
     "figures", "timeout_ms", "code",    "python", "source", "r"};
 
-bool is_lab_input_name(std::string_view t) {
-  return !t.empty() && t.size() <= 48 && std::all_of(t.begin(), t.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
 bool contains_name(const std::vector<std::string>& list, std::string_view name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
@@ -51,7 +45,7 @@ void read_lab_inputs(SpecErrorList& errors, const JsonValue* v, const std::strin
                            spec_text(expr_ref_texts::kTablesSoFar, join_names(table_names)));
       continue;
     }
-    if (!is_lab_input_name(name)) {
+    if (!is_column_name(name)) {
       add_spec_error(errors, entry, lab_step_texts::kInputName);
       continue;
     }

@@ -191,12 +191,6 @@ std::optional<ComputeStep> read_table_step(SpecErrorList& errors, std::string_vi
 
 std::string_view agg_fn_name(AggFn fn) { return kAggFnNames[static_cast<std::size_t>(fn)]; }
 
-bool is_column_name(std::string_view t) {
-  return !t.empty() && t.size() <= 48 && std::all_of(t.begin(), t.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
 std::vector<std::string> collect_list_texts(const boost::json::array& list, std::size_t most) {
   std::vector<std::string> out;
   for (const JsonValue& item : list) {

@@ -133,9 +133,6 @@ std::vector<AggColumn> read_agg_map(SpecErrorList& errors, const JsonValue* valu
 // The texts of a list in order, at most `most`.
 std::vector<std::string> collect_list_texts(const boost::json::array& list, std::size_t most);
 
-// 1-48 ASCII letters, digits or "_".
-bool is_column_name(std::string_view text);
-
 // The geometry steps (range, fit, hull, contour, quantiles), read by
 // parse_compute_step once the op and keys are checked.
 struct StepContext {

@@ -13,12 +13,6 @@ namespace kova::playground {
 
 namespace {
 
-bool is_field_name(std::string_view t) {
-  return !t.empty() && t.size() <= 48 && std::all_of(t.begin(), t.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-}
-
 bool is_date_shape(std::string_view t) {
   if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
   for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -65,7 +59,7 @@ std::optional<std::string> argument_text(SpecErrorList& errors, const JsonValue&
     std::string out;
     std::size_t n = 0;
     for (const JsonValue& item : v.get_array()) {
-      if (!item.is_string() || !is_field_name(json_text(item))) continue;
+      if (!item.is_string() || !is_column_name(json_text(item))) continue;
       if (n++ > 0) out += ',';
       for (char c : json_text(item)) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
       if (n == 30) break;

@@ -148,6 +148,12 @@ bool is_spec_id(std::string_view text) {
   });
 }
 
+bool is_column_name(std::string_view t) {
+  return !t.empty() && t.size() <= 48 && std::all_of(t.begin(), t.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 std::string read_symbol(std::string_view text) {
   std::string_view t = trim_white_space(text);
   while (!t.empty() && t.front() == '$') t.remove_prefix(1);

@@ -118,6 +118,10 @@ std::size_t count_chars(std::string_view text);
 // 1 to 24 bytes, a-z first, then a-z, 0-9 or "_".
 bool is_spec_id(std::string_view text);
 
+// A column name: 1-48 ASCII letters, digits or "_" (also the names of a
+// source's field list and of a lab step's inputs).
+bool is_column_name(std::string_view text);
+
 // A ticker written by an agent or the member: trimmed of Unicode white space,
 // leading "$" dropped, upper-cased (full Unicode), only ASCII letters, digits
 // and "!", "-", ".", "/", "^" kept, at most 12. Empty: not a symbol.
