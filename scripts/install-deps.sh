@@ -12,6 +12,7 @@ packages=(
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool woff2
+  python3-numpy python3-pandas
   fonts-inter fonts-noto-core fonts-jetbrains-mono fonts-sora
 )
 

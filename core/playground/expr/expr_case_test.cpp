@@ -65,12 +65,13 @@ double case_number(const bj::value& v) {
 }
 
 // Bit-exact (NaN equals NaN), or within `ulps` units in the last place, or
-// within `rel` relative when given.
+// within `rel` relative when given (relative to at least 1, so values that
+// are differences near zero are held to `rel` absolute).
 ::testing::AssertionResult same_number(double got, double want, int64_t ulps, double rel) {
   if (std::isnan(got) && std::isnan(want)) return ::testing::AssertionSuccess();
   if (std::bit_cast<uint64_t>(got) == std::bit_cast<uint64_t>(want)) return ::testing::AssertionSuccess();
   if (!std::isnan(got) && !std::isnan(want)) {
-    if (rel > 0 && std::fabs(got - want) <= rel * std::max({std::fabs(got), std::fabs(want), 1e-3}))
+    if (rel > 0 && std::fabs(got - want) <= rel * std::max({std::fabs(got), std::fabs(want), 1.0}))
       return ::testing::AssertionSuccess();
     if (ulps > 0 && std::signbit(got) == std::signbit(want)) {
       int64_t a = std::bit_cast<int64_t>(got), b = std::bit_cast<int64_t>(want);
@@ -232,7 +233,18 @@ void run_kernel_case(const bj::object& c) {
   std::string fn(c.at("fn").get_string());
   std::vector<double> x = case_column(c.at("x"));
   std::vector<double> got;
-  if (fn == "rolling_quantile") {
+  if (fn == "op") {
+    ToolTable t;
+    ASSERT_TRUE(table_set_column(t, "a", x));
+    ASSERT_TRUE(table_set_column(t, "b", case_column(c.at("y"))));
+    auto tree = parse_expression(c.at("expr").get_string());
+    ASSERT_TRUE(tree);
+    ManualClock clock;
+    ComputeBudget budget = make_compute_budget(clock);
+    auto r = eval_column(**tree, t, {}, {}, budget);
+    ASSERT_TRUE(r) << r.error().text;
+    got = r->numbers();
+  } else if (fn == "rolling_quantile") {
     got = rolling_quantile_column(x, c.at("n").to_number<uint64_t>(), c.at("q").to_number<double>());
   } else if (fn == "polyfit") {
     std::vector<double> xs = case_column(c.at("y"));  // y holds the fit's x

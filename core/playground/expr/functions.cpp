@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/playground/eval/number_format.h"
 #include "core/playground/expr/numeric.h"
 #include "core/playground/expr/window.h"
 #include "core/time/int_math.h"
@@ -17,11 +16,11 @@
 namespace kova::playground {
 namespace {
 
-using Values = std::vector<ExprValue>;
+using CallValues = std::vector<ExprValue>;
 
 tl::unexpected<Error> call_fail(std::string text) { return fail(std::move(text), ErrorKind::refused); }
 
-Result<void> charge(const ExprScope& scope, uint64_t count) { return charge_compute_budget(*scope.budget, count); }
+Result<void> charge_call(const ExprScope& scope, uint64_t count) { return charge_compute_budget(*scope.budget, count); }
 
 double fin_or_nan(double v) { return std::isfinite(v) ? v : kNaN; }
 
@@ -92,7 +91,7 @@ RowFn per_row_fn(std::string_view f) {
   return [](double, double, double) { return kNaN; };
 }
 
-Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_per_row(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   size_t rows = 1;
   bool any_column = false;
@@ -103,7 +102,7 @@ Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprS
     rows = column_length(v);
     any_column = true;
   }
-  if (auto c = charge(scope, sat_mul(rows, vals.size())); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(rows, vals.size())); !c) return tl::unexpected(c.error());
   for (const ExprValue& v : vals) {
     ValueKind k = value_kind(v);
     if (k == ValueKind::text || k == ValueKind::text_column) return call_fail(name + " needs numbers, not text");
@@ -131,7 +130,7 @@ Result<ExprValue> eval_per_row(const ExprFunction& fn, Values& vals, const ExprS
   return ExprValue(std::move(out));
 }
 
-Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_over_rows(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.size() < fn.min_args || vals.size() > fn.max_args)
     return call_fail(name + "() takes " +
@@ -145,7 +144,7 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
   }
   if (name == "row") {
     size_t n = scope.current ? scope.current->rows : 1;
-    if (auto c = charge(scope, n); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, n); !c) return tl::unexpected(c.error());
     return ExprValue(row_numbers(n));
   }
   auto x = arg_as_numbers(std::move(vals[0]), name);
@@ -155,7 +154,7 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     auto b = arg_as_numbers(std::move(vals[1]), name);
     if (!b) return tl::unexpected(b.error());
     if (b->size() != rows) return call_fail(name + "(a, b): a and b are columns of one table (or a number)");
-    if (auto c = charge(scope, sat_mul(2, rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(2, rows)); !c) return tl::unexpected(c.error());
     return ExprValue(crossing_flags(*x, *b, name == "cross_above" ? CrossDirection::above : CrossDirection::below));
   }
   if (name == "rolling_corr" || name == "polyfit") {
@@ -165,10 +164,10 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     if (!n) return tl::unexpected(n.error());
     if (name == "polyfit") {
       if (second->size() != rows) return call_fail("polyfit(y, x, deg): y and x are columns of one table");
-      if (auto c = charge(scope, sat_mul(sat_mul(4, (*n + 1) * (*n + 1)), rows)); !c) return tl::unexpected(c.error());
+      if (auto c = charge_call(scope, sat_mul(sat_mul(4, (*n + 1) * (*n + 1)), rows)); !c) return tl::unexpected(c.error());
       return ExprValue(fit_polynomial(*x, *second, *n, *second));
     }
-    if (auto c = charge(scope, sat_mul(4, rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(4, rows)); !c) return tl::unexpected(c.error());
     return ExprValue(eval_window_function(name, *x, &*second, *n, vals.size()));
   }
   uint64_t n = 1;
@@ -183,46 +182,77 @@ Result<ExprValue> eval_over_rows(const ExprFunction& fn, Values& vals, const Exp
     if (qv.index() == 0) q = std::get<0>(qv);
     else if (qv.index() == 2) q = std::get<2>(qv).empty() ? kNaN : std::get<2>(qv).front();
     if (!(q >= 0 && q <= 1)) return call_fail("rolling_quantile(x, n, q): q is a number from 0 to 1");
-    if (auto c = charge(scope, sat_mul(sat_mul(2, n), rows)); !c) return tl::unexpected(c.error());
+    if (auto c = charge_call(scope, sat_mul(sat_mul(2, n), rows)); !c) return tl::unexpected(c.error());
     return ExprValue(rolling_quantile_column(*x, n, q));
   }
   uint64_t per_row = name == "rank" ? 20 : name == "percentile_rank" ? n : 4;
-  if (auto c = charge(scope, sat_mul(per_row, rows)); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(per_row, rows)); !c) return tl::unexpected(c.error());
   return ExprValue(eval_window_function(name, *x, nullptr, n, vals.size()));
 }
 
-Result<ExprValue> eval_time_fn(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+// New York local time of many instants in a row: the offset is worked out
+// once per UTC day (again only on the two days a year when it changes), and
+// the civil date once per local day, so a column of times costs a few integer
+// operations per value.
+struct NyTimeCache {
+  int64_t utc_day = INT64_MIN;
+  int64_t day_offset = 0;
+  bool offset_changes = false;
+  int64_t civil_day = INT64_MIN;
+  CivilDate civil;
+
+  int64_t offset(int64_t s) {
+    int64_t day = time_math::floor_div(s, 86'400);
+    if (day != utc_day) {
+      utc_day = day;
+      day_offset = ny_utc_offset(day * 86'400);
+      offset_changes = ny_utc_offset(day * 86'400 + 86'399) != day_offset;
+    }
+    return offset_changes ? ny_utc_offset(s) : day_offset;
+  }
+  const CivilDate& civil_of(int64_t local_day) {
+    if (local_day != civil_day) {
+      civil_day = local_day;
+      civil = civil_from_days(local_day);
+    }
+    return civil;
+  }
+};
+
+Result<ExprValue> eval_time_fn(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.size() != 1) return call_fail(name + "() takes 1 argument: " + std::string(fn.help));
   if (scope.current != nullptr && vals[0].index() == 0)
     vals[0] = std::vector<double>(scope.current->rows, std::get<0>(vals[0]));
   auto x = arg_as_numbers(std::move(vals[0]), name);
   if (!x) return tl::unexpected(x.error());
-  if (auto c = charge(scope, x->size()); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, x->size()); !c) return tl::unexpected(c.error());
   char which = name == "time_of_day" ? 't' : name == "hour" ? 'h' : name == "weekday" ? 'w' : 'd';
+  NyTimeCache cache;
   for (double& v : *x) {
     if (!std::isfinite(v)) {
       v = kNaN;
       continue;
     }
-    int64_t ms = sat_cast_i64(v);
-    NyLocalFields f = ny_local_fields(ms);
+    // Whole seconds: every sum below stays far from the 64-bit ends.
+    int64_t s = time_math::floor_div(sat_cast_i64(v), 1000);
+    int64_t local = s + cache.offset(s);
+    int64_t local_day = time_math::floor_div(local, 86'400);
+    int64_t second_of_day = local - local_day * 86'400;
     switch (which) {
       case 't':
-        v = f.hour * 60 + f.minute;
+        v = static_cast<double>(second_of_day / 60);
         break;
       case 'h':
-        v = f.hour;
+        v = static_cast<double>(second_of_day / 3600);
         break;
-      case 'w': {
-        // The local day number from the local date; 1970-01-05 was a Monday.
-        int64_t s = time_math::floor_div(ms, 1000);
-        int64_t local_day = time_math::floor_div(s + ny_utc_offset(s), 86'400);
+      case 'w':  // 1970-01-05 (day 4) was a Monday
         v = static_cast<double>(time_math::floor_mod(local_day + 3, 7) + 1);
         break;
+      default: {
+        const CivilDate& c = cache.civil_of(local_day);
+        v = fin_or_nan(static_cast<double>(c.year) * 10000 + c.month * 100 + c.day);
       }
-      default:
-        v = fin_or_nan(static_cast<double>(f.year) * 10000 + f.month * 100 + f.day);
     }
   }
   if (scope.current == nullptr && x->size() == 1) return ExprValue((*x)[0]);
@@ -241,7 +271,7 @@ double percentile_of(std::vector<double>& v, double p) {
   return vlo + (pos - static_cast<double>(lo)) * (vhi - vlo);
 }
 
-Result<ExprValue> eval_aggregate(const ExprFunction& fn, Values& vals, const ExprScope& scope) {
+Result<ExprValue> eval_aggregate(const ExprFunction& fn, CallValues& vals, const ExprScope& scope) {
   std::string name(fn.name);
   if (vals.empty()) return call_fail(name + "() needs a column");
   std::vector<double> x;
@@ -262,7 +292,7 @@ Result<ExprValue> eval_aggregate(const ExprFunction& fn, Values& vals, const Exp
     }
   }
   bool sorts = name == "median" || name == "quantile" || name == "percentile";
-  if (auto c = charge(scope, sat_mul(sorts ? 20 : 2, x.size())); !c) return tl::unexpected(c.error());
+  if (auto c = charge_call(scope, sat_mul(sorts ? 20 : 2, x.size())); !c) return tl::unexpected(c.error());
   if (name == "corr" || name == "slope" || name == "intercept" || name == "r2") {
     if (vals.size() < 2 || vals[1].index() != 2) return call_fail(name + "() needs two columns of numbers");
     const auto& xs = std::get<2>(vals[1]);
@@ -313,7 +343,7 @@ Result<ExprValue> eval_function_call(std::string_view name, const std::vector<Ex
                                      int depth) {
   const ExprFunction* fn = find_expr_function(name);
   if (fn == nullptr) return call_fail(std::string(name) + "() is not a known function");
-  Values vals;
+  CallValues vals;
   vals.reserve(args.size());
   for (const ExprPtr& a : args) {
     if (!a) return call_fail("an expression part is missing");

@@ -21,8 +21,8 @@ constexpr int kMaxParts = 80;
 
 auto parse_fail(std::string text) { return fail(std::move(text), ErrorKind::parse); }
 
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool expr_is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool expr_is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Reads the digits of a number token (separators already removed). Decimal
 // floating point: one point at most, a digit before any exponent, a digit in
@@ -30,7 +30,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 std::optional<double> read_number_text(const std::string& s) {
   size_t i = 0, mant_digits = 0, points = 0;
   int64_t first_nonzero = -1, point_pos = -1, int_digits = 0;
-  while (i < s.size() && (is_digit(s[i]) || s[i] == '.')) {
+  while (i < s.size() && (expr_is_digit(s[i]) || s[i] == '.')) {
     if (s[i] == '.') {
       ++points;
       point_pos = static_cast<int64_t>(mant_digits);
@@ -49,7 +49,7 @@ std::optional<double> read_number_text(const std::string& s) {
     bool neg = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
     size_t exp_digits = 0;
-    while (i < s.size() && is_digit(s[i])) {
+    while (i < s.size() && expr_is_digit(s[i])) {
       if (exp < 1'000'000'000) exp = exp * 10 + (s[i] - '0');
       ++i, ++exp_digits;
     }
@@ -92,21 +92,23 @@ std::string token_text(const ExprToken& t) {
 
 Result<std::vector<ExprToken>> tokenize(std::string_view src) {
   std::vector<ExprToken> out;
+  out.reserve(src.size() / 2 + 1);
   size_t i = 0;
   while (i < src.size()) {
-    Utf8Char ch = utf8_char_at(src, i);
     char c = src[i];
-    if (is_white_space(ch.cp)) {
+    // ASCII bytes are read directly; only other bytes are decoded.
+    Utf8Char ch = static_cast<unsigned char>(c) < 0x80 ? Utf8Char{static_cast<char32_t>(c), 1} : utf8_char_at(src, i);
+    if (c == ' ' || is_white_space(ch.cp)) {
       i += ch.len;
       continue;
     }
-    if (is_digit(c) || (c == '.' && i + 1 < src.size() && is_digit(src[i + 1]))) {
+    if (expr_is_digit(c) || (c == '.' && i + 1 < src.size() && expr_is_digit(src[i + 1]))) {
       size_t j = i;
-      while (j < src.size() && (is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
+      while (j < src.size() && (expr_is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
       if (j < src.size() && (src[j] == 'e' || src[j] == 'E') && j + 1 < src.size() &&
-          (is_digit(src[j + 1]) || src[j + 1] == '+' || src[j + 1] == '-')) {
+          (expr_is_digit(src[j + 1]) || src[j + 1] == '+' || src[j + 1] == '-')) {
         j += 2;
-        while (j < src.size() && is_digit(src[j])) ++j;
+        while (j < src.size() && expr_is_digit(src[j])) ++j;
       }
       std::string digits;
       for (size_t k = i; k < j; ++k)
@@ -117,11 +119,11 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
       i = j;
       continue;
     }
-    if (is_ascii_letter(c) || c == '_' || c == '$') {
+    if (expr_is_letter(c) || c == '_' || c == '$') {
       bool param = c == '$';
       size_t start = param ? i + 1 : i;
       size_t j = start;
-      while (j < src.size() && (is_ascii_letter(src[j]) || is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
+      while (j < src.size() && (expr_is_letter(src[j]) || expr_is_digit(src[j]) || src[j] == '.' || src[j] == '_')) ++j;
       size_t len = j - start;
       if (len < 1 || len > kMaxNameLen) return parse_fail("a name is 1 to 48 letters, digits or _");
       out.push_back({param ? ExprTokenKind::param : ExprTokenKind::name, 0, std::string(src.substr(start, len))});
@@ -134,7 +136,7 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
       // Keep the first 60 characters, cut at a character boundary.
       size_t j = i + 1, count = 0;
       while (j < close && count < kMaxTextChars) {
-        j += utf8_char_at(src, j).len;
+        j += static_cast<unsigned char>(src[j]) < 0x80 ? 1 : utf8_char_at(src, j).len;
         ++count;
       }
       if (j > close) j = close;
@@ -143,9 +145,11 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
       continue;
     }
     if (i + 1 < src.size()) {
-      std::string_view two = src.substr(i, 2);
-      if (two == "<=" || two == ">=" || two == "==" || two == "!=" || two == "&&" || two == "||") {
-        out.push_back({ExprTokenKind::op, 0, std::string(two)});
+      char d = src[i + 1];
+      bool two = ((c == '<' || c == '>' || c == '=' || c == '!') && d == '=') || (c == '&' && d == '&') ||
+                 (c == '|' && d == '|');
+      if (two) {
+        out.push_back({ExprTokenKind::op, 0, std::string(src.substr(i, 2))});
         i += 2;
         continue;
       }
@@ -189,16 +193,55 @@ Result<std::vector<ExprToken>> tokenize(std::string_view src) {
   return out;
 }
 
+// Operator tokens as small codes, so the grammar compares bytes, not texts.
+enum class OpCode : uint8_t { none, logical_or, logical_and, lt, le, gt, ge, eq, ne, add, sub, mul, div, mod, pow, bang };
+
+OpCode op_code_of(const ExprToken& t) {
+  if (t.kind != ExprTokenKind::op) return OpCode::none;
+  const std::string& s = t.text;
+  char a = s[0], b = s.size() > 1 ? s[1] : '\0';
+  switch (a) {
+    case '|':
+      return OpCode::logical_or;
+    case '&':
+      return OpCode::logical_and;
+    case '<':
+      return b == '=' ? OpCode::le : OpCode::lt;
+    case '>':
+      return b == '=' ? OpCode::ge : OpCode::gt;
+    case '=':
+      return OpCode::eq;
+    case '!':
+      return b == '=' ? OpCode::ne : OpCode::bang;
+    case '+':
+      return OpCode::add;
+    case '-':
+      return OpCode::sub;
+    case '*':
+      return OpCode::mul;
+    case '/':
+      return OpCode::div;
+    case '%':
+      return OpCode::mod;
+    case '^':
+      return OpCode::pow;
+  }
+  return OpCode::none;
+}
+
 struct ExprParser {
   const std::vector<ExprToken>& toks;
+  std::vector<OpCode> codes;
   size_t pos = 0;
   int parts = 0;
 
-  const ExprToken* peek() const { return pos < toks.size() ? &toks[pos] : nullptr; }
-  bool peek_op(std::string_view op) const {
-    const ExprToken* t = peek();
-    return t && t->kind == ExprTokenKind::op && t->text == op;
+  explicit ExprParser(const std::vector<ExprToken>& t) : toks(t) {
+    codes.reserve(t.size());
+    for (const ExprToken& k : t) codes.push_back(op_code_of(k));
   }
+
+  const ExprToken* peek() const { return pos < toks.size() ? &toks[pos] : nullptr; }
+  OpCode peek_code() const { return pos < toks.size() ? codes[pos] : OpCode::none; }
   bool peek_kind(ExprTokenKind k) const {
     const ExprToken* t = peek();
     return t && t->kind == k;
@@ -214,32 +257,30 @@ struct ExprParser {
   }
 
   // Operators of binary levels 0 to 4.
-  static std::optional<ExprOp> level_op(int level, const ExprToken& t) {
-    if (t.kind != ExprTokenKind::op) return std::nullopt;
-    const std::string& s = t.text;
+  static std::optional<ExprOp> level_op(int level, OpCode c) {
     switch (level) {
       case 0:
-        if (s == "||") return ExprOp::logical_or;
+        if (c == OpCode::logical_or) return ExprOp::logical_or;
         break;
       case 1:
-        if (s == "&&") return ExprOp::logical_and;
+        if (c == OpCode::logical_and) return ExprOp::logical_and;
         break;
       case 2:
-        if (s == "<") return ExprOp::lt;
-        if (s == "<=") return ExprOp::le;
-        if (s == ">") return ExprOp::gt;
-        if (s == ">=") return ExprOp::ge;
-        if (s == "==") return ExprOp::eq;
-        if (s == "!=") return ExprOp::ne;
+        if (c == OpCode::lt) return ExprOp::lt;
+        if (c == OpCode::le) return ExprOp::le;
+        if (c == OpCode::gt) return ExprOp::gt;
+        if (c == OpCode::ge) return ExprOp::ge;
+        if (c == OpCode::eq) return ExprOp::eq;
+        if (c == OpCode::ne) return ExprOp::ne;
         break;
       case 3:
-        if (s == "+") return ExprOp::add;
-        if (s == "-") return ExprOp::sub;
+        if (c == OpCode::add) return ExprOp::add;
+        if (c == OpCode::sub) return ExprOp::sub;
         break;
       case 4:
-        if (s == "*") return ExprOp::mul;
-        if (s == "/") return ExprOp::div;
-        if (s == "%") return ExprOp::mod;
+        if (c == OpCode::mul) return ExprOp::mul;
+        if (c == OpCode::div) return ExprOp::div;
+        if (c == OpCode::mod) return ExprOp::mod;
         break;
     }
     return std::nullopt;
@@ -250,8 +291,8 @@ struct ExprParser {
     auto left = next();
     if (!left) return left;
     ExprPtr acc = std::move(*left);
-    while (const ExprToken* t = peek()) {
-      auto op = level_op(level, *t);
+    while (pos < toks.size()) {
+      auto op = level_op(level, codes[pos]);
       if (!op) break;
       ++pos;
       auto right = next();
@@ -263,9 +304,9 @@ struct ExprParser {
   }
 
   Result<ExprPtr> parse_unary(int depth) {
-    const ExprToken* t = peek();
-    if (t && t->kind == ExprTokenKind::op && (t->text == "+" || t->text == "-" || t->text == "!")) {
-      char c = t->text[0];
+    OpCode code = peek_code();
+    if (code == OpCode::add || code == OpCode::sub || code == OpCode::bang) {
+      char c = code == OpCode::add ? '+' : code == OpCode::sub ? '-' : '!';
       ++pos;
       if (auto r = open_level(depth); !r) return tl::unexpected(r.error());
       auto child = parse_unary(depth + 1);
@@ -275,7 +316,7 @@ struct ExprParser {
     }
     auto base = parse_primary(depth);
     if (!base) return base;
-    if (peek_op("^")) {
+    if (peek_code() == OpCode::pow) {
       ++pos;
       if (auto r = open_level(depth); !r) return tl::unexpected(r.error());
       auto right = parse_unary(depth + 1);
@@ -364,7 +405,7 @@ struct ExprParser {
 
 Result<ExprPtr> parse_expression(std::string_view text) {
   size_t chars = 0;
-  for (size_t i = 0; i < text.size(); i += utf8_char_at(text, i).len)
+  for (size_t i = 0; i < text.size(); i += static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_char_at(text, i).len)
     if (++chars > kMaxChars) return parse_fail("an expression is at most 300 characters");
   auto toks = tokenize(text);
   if (!toks) return tl::unexpected(std::move(toks.error()));

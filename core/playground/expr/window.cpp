@@ -12,33 +12,37 @@ namespace kova::playground {
 namespace {
 
 
-bool fin(double v) { return std::isfinite(v); }
+bool win_finite(double v) { return std::isfinite(v); }
 double finite_or_nan(double v) { return std::isfinite(v) ? v : kNaN; }
 
 // Count, sum, mean and centred second moments of the finite values (or pairs)
 // of a group of rows. Groups are built by adding values (Welford) and joined
 // with the pairwise update, never by subtracting, so a window's moments do not
 // inherit the rounding of values that have left it, and a window of equal
-// values has moments of exactly zero.
+// values has moments of exactly zero. The moments are of the values shifted by
+// a value of the window (`kx`, `ky`), so large levels (prices near 1e9) do not
+// swamp their small spread; `sum` is of the values themselves.
 struct WinMoments {
   double n = 0, sum = 0, mx = 0, my = 0, m2x = 0, m2y = 0, cxy = 0;
 
-  void add(double x) {
+  void add(double x, double kx) {
     n += 1;
     sum += x;
-    double dx = x - mx;
+    double v = x - kx;
+    double dx = v - mx;
     mx += dx / n;
-    m2x += dx * (x - mx);
+    m2x += dx * (v - mx);
   }
-  void add_pair(double x, double y) {
+  void add_pair(double x, double y, double kx, double ky) {
     n += 1;
-    double dx = x - mx;
+    double u = x - kx, v = y - ky;
+    double dx = u - mx;
     mx += dx / n;
-    double dy = y - my;
+    double dy = v - my;
     my += dy / n;
-    m2x += dx * (x - mx);
-    m2y += dy * (y - my);
-    cxy += dx * (y - my);
+    m2x += dx * (u - mx);
+    m2y += dy * (v - my);
+    cxy += dx * (v - my);
   }
 };
 
@@ -60,12 +64,14 @@ WinMoments merge_moments(const WinMoments& a, const WinMoments& b) {
 
 // Calls emit(j, moments of rows j - n + 1 .. j) for every row j >= n - 1.
 // Rows are cut into blocks of n: a window is a suffix of the previous block
-// joined with a prefix of the current one.
-template <class Add, class Emit>
-void for_each_window(size_t len, size_t n, Add add, Emit emit) {
+// joined with a prefix of the current one. rebase(start) is called at each
+// block start, before that pair of blocks is added, to choose the shift.
+template <class Rebase, class Add, class Emit>
+void for_each_window(size_t len, size_t n, Rebase rebase, Add add, Emit emit) {
   if (n > len) return;  // no row ends a full window
   std::vector<WinMoments> suffix(n + 1);
   for (size_t start = 0; start < len; start += n) {
+    rebase(start);
     if (start >= n) {
       suffix[n] = WinMoments{};
       for (size_t i = n; i-- > 0;) {
@@ -84,26 +90,41 @@ void for_each_window(size_t len, size_t n, Add add, Emit emit) {
   }
 }
 
+// The shift for windows that end in the block at `start`: every such window
+// holds row `start`, so its value is a value of the window. When it is
+// missing, the nearest finite value after it in the block, else before it.
+double block_shift(const Column& x, size_t start, size_t n, size_t len) {
+  for (size_t i = start; i < std::min(len, start + n); ++i)
+    if (win_finite(x[i])) return x[i];
+  for (size_t i = start; i-- > (start >= n ? start - n : 0);)
+    if (win_finite(x[i])) return x[i];
+  return 0;
+}
+
 Column rolling_moments(std::string_view name, const Column& x, size_t n) {
   Column out(x.size(), kNaN);
+  double k = 0;
+  auto rebase = [&](size_t start) { k = block_shift(x, start, n, x.size()); };
   auto add = [&](WinMoments& m, size_t i) {
-    if (fin(x[i])) m.add(x[i]);
+    if (win_finite(x[i])) m.add(x[i], k);
   };
   if (name == "rolling_sum") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum) : kNaN; });
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum) : kNaN; });
   } else if (name == "rolling_std") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) {
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) {
       out[j] = m.n < 2 ? kNaN : finite_or_nan(std::sqrt(std::max(0.0, m.m2x) / (m.n - 1)));
     });
   } else if (name == "zscore") {
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) {
+    for_each_window(x.size(), n, rebase, add, [&](size_t j, const WinMoments& m) {
       if (m.n < 2) return;
       double sd = std::sqrt(std::max(0.0, m.m2x) / (m.n - 1));
-      if (!(sd > 0) || !fin(sd)) return;
-      out[j] = finite_or_nan((x[j] - m.sum / m.n) / sd);
+      if (!(sd > 0) || !win_finite(sd)) return;
+      // Centred on the shifted mean: x - k is exact for values near the shift.
+      out[j] = finite_or_nan(((x[j] - k) - m.mx) / sd);
     });
   } else {  // rolling_mean, sma
-    for_each_window(x.size(), n, add, [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum / m.n) : kNaN; });
+    for_each_window(x.size(), n, rebase, add,
+                    [&](size_t j, const WinMoments& m) { out[j] = m.n > 0 ? finite_or_nan(m.sum / m.n) : kNaN; });
   }
   return out;
 }
@@ -111,13 +132,18 @@ Column rolling_moments(std::string_view name, const Column& x, size_t n) {
 Column rolling_corr_column(const Column& x, const Column& y, size_t n) {
   size_t len = std::min(x.size(), y.size());
   Column out(len, kNaN);
-  auto add = [&](WinMoments& m, size_t i) {
-    if (fin(x[i]) && fin(y[i])) m.add_pair(x[i], y[i]);
+  double kx = 0, ky = 0;
+  auto rebase = [&](size_t start) {
+    kx = block_shift(x, start, n, len);
+    ky = block_shift(y, start, n, len);
   };
-  for_each_window(len, n, add, [&](size_t j, const WinMoments& m) {
+  auto add = [&](WinMoments& m, size_t i) {
+    if (win_finite(x[i]) && win_finite(y[i])) m.add_pair(x[i], y[i], kx, ky);
+  };
+  for_each_window(len, n, rebase, add, [&](size_t j, const WinMoments& m) {
     if (m.n < 3 || !(m.m2x > 1e-300) || !(m.m2y > 1e-300)) return;
     double r = m.cxy / (std::sqrt(m.m2x) * std::sqrt(m.m2y));
-    if (!fin(r)) return;
+    if (!win_finite(r)) return;
     out[j] = std::clamp(r, -1.0, 1.0);
   });
   return out;
@@ -128,7 +154,7 @@ Column rolling_extreme(const Column& x, size_t n, bool is_min) {
   std::deque<size_t> q;
   for (size_t j = 0; j < x.size(); ++j) {
     while (!q.empty() && q.front() + n <= j) q.pop_front();
-    if (fin(x[j])) {
+    if (win_finite(x[j])) {
       while (!q.empty() && (is_min ? x[q.back()] >= x[j] : x[q.back()] <= x[j])) q.pop_back();
       q.push_back(j);
     }
@@ -153,8 +179,8 @@ void slide_sorted(const Column& x, size_t n, Emit emit) {
   SortedWindow w;
   w.v.reserve(std::min(n, x.size()) + 1);
   for (size_t j = 0; j < x.size(); ++j) {
-    if (fin(x[j])) w.insert(x[j]);
-    if (j >= n && fin(x[j - n])) w.erase(x[j - n]);
+    if (win_finite(x[j])) w.insert(x[j]);
+    if (j >= n && win_finite(x[j - n])) w.erase(x[j - n]);
     if (j + 1 >= n) emit(j, w.v);
   }
 }
@@ -163,7 +189,7 @@ Column rank_column(const Column& x) {
   Column out(x.size(), kNaN);
   std::vector<size_t> idx;
   for (size_t i = 0; i < x.size(); ++i)
-    if (fin(x[i])) idx.push_back(i);
+    if (win_finite(x[i])) idx.push_back(i);
   std::sort(idx.begin(), idx.end(), [&](size_t a, size_t b) { return x[a] < x[b]; });
   size_t k = idx.size();
   for (size_t l = 0; l < k;) {
@@ -183,7 +209,7 @@ Column ema_column(const Column& x, size_t n) {
   size_t count = 0;
   size_t threshold = std::max<size_t>(1, std::min(n, x.size()));
   for (size_t j = 0; j < x.size(); ++j) {
-    if (fin(x[j])) {
+    if (win_finite(x[j])) {
       avg = std::isnan(avg) ? x[j] : alpha * x[j] + (1 - alpha) * avg;
       ++count;
     }
@@ -227,7 +253,7 @@ Column eval_window_function(std::string_view name, const Column& x, const Column
   if (name == "percentile_rank") {
     Column out(len, kNaN);
     slide_sorted(x, n, [&](size_t j, const std::vector<double>& w) {
-      if (!fin(x[j]) || w.empty()) return;
+      if (!win_finite(x[j]) || w.empty()) return;
       auto at_or_below = std::upper_bound(w.begin(), w.end(), x[j]) - w.begin();
       out[j] = static_cast<double>(at_or_below) / static_cast<double>(w.size());
     });
@@ -238,7 +264,7 @@ Column eval_window_function(std::string_view name, const Column& x, const Column
     Column out(len);
     double s = 0;
     for (size_t j = 0; j < len; ++j) {
-      if (fin(x[j])) s += x[j];
+      if (win_finite(x[j])) s += x[j];
       out[j] = finite_or_nan(s);
     }
     return out;
@@ -248,7 +274,7 @@ Column eval_window_function(std::string_view name, const Column& x, const Column
     Column out(len, kNaN);
     double best = kNaN;
     for (size_t j = 0; j < len; ++j) {
-      if (fin(x[j]) && (std::isnan(best) || (is_max ? x[j] > best : x[j] < best))) best = x[j];
+      if (win_finite(x[j]) && (std::isnan(best) || (is_max ? x[j] > best : x[j] < best))) best = x[j];
       out[j] = best;
     }
     return out;
@@ -276,7 +302,7 @@ Column fit_polynomial(const Column& y, const Column& x, uint64_t degree, const C
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   size_t pairs = 0;
   for (size_t i = 0; i < len; ++i) {
-    if (!fin(x[i]) || !fin(y[i])) continue;
+    if (!win_finite(x[i]) || !win_finite(y[i])) continue;
     lo = std::min(lo, x[i]);
     hi = std::max(hi, x[i]);
     ++pairs;
@@ -286,7 +312,7 @@ Column fit_polynomial(const Column& y, const Column& x, uint64_t degree, const C
   double a[7][8] = {};
   double pw[13];
   for (size_t i = 0; i < len; ++i) {
-    if (!fin(x[i]) || !fin(y[i])) continue;
+    if (!win_finite(x[i]) || !win_finite(y[i])) continue;
     double u = (x[i] - c) / h;
     pw[0] = 1;
     for (size_t k = 1; k <= 2 * d; ++k) pw[k] = pw[k - 1] * u;
@@ -312,7 +338,7 @@ Column fit_polynomial(const Column& y, const Column& x, uint64_t degree, const C
   double coef[7];
   for (size_t r = 0; r <= d; ++r) coef[r] = a[r][d + 1] / a[r][r];
   for (size_t i = 0; i < points.size(); ++i) {
-    if (!fin(points[i])) continue;
+    if (!win_finite(points[i])) continue;
     double u = (points[i] - c) / h;
     double v = coef[d];
     for (size_t r = d; r-- > 0;) v = v * u + coef[r];
@@ -325,7 +351,7 @@ Column crossing_flags(const Column& a, const Column& b, CrossDirection dir) {
   size_t len = std::min(a.size(), b.size());
   Column out(a.size(), kNaN);
   for (size_t j = 1; j < len; ++j) {
-    if (!fin(a[j]) || !fin(b[j]) || !fin(a[j - 1]) || !fin(b[j - 1])) continue;
+    if (!win_finite(a[j]) || !win_finite(b[j]) || !win_finite(a[j - 1]) || !win_finite(b[j - 1])) continue;
     bool hit = dir == CrossDirection::above ? (a[j] > b[j] && a[j - 1] <= b[j - 1])
                                             : (a[j] < b[j] && a[j - 1] >= b[j - 1]);
     out[j] = hit ? 1 : 0;
@@ -344,7 +370,7 @@ LineFit fit_line(const Column& y, const Column& x) {
   double sx = 0, sy = 0;
   uint64_t k = 0;
   for (size_t i = 0; i < len; ++i) {
-    if (!fin(x[i]) || !fin(y[i])) continue;
+    if (!win_finite(x[i]) || !win_finite(y[i])) continue;
     sx += x[i], sy += y[i], ++k;
   }
   LineFit r{kNaN, kNaN, kNaN, k};
@@ -352,7 +378,7 @@ LineFit fit_line(const Column& y, const Column& x) {
   double mx = sx / static_cast<double>(k), my = sy / static_cast<double>(k);
   double sxx = 0, syy = 0, sxy = 0;
   for (size_t i = 0; i < len; ++i) {
-    if (!fin(x[i]) || !fin(y[i])) continue;
+    if (!win_finite(x[i]) || !win_finite(y[i])) continue;
     double dx = x[i] - mx, dy = y[i] - my;
     sxx += dx * dx, syy += dy * dy, sxy += dx * dy;
   }
@@ -367,13 +393,13 @@ MeanStd mean_and_std(const Column& x) {
   double s = 0;
   size_t k = 0;
   for (double v : x)
-    if (fin(v)) s += v, ++k;
+    if (win_finite(v)) s += v, ++k;
   if (k == 0) return {kNaN, kNaN};
   double mean = s / static_cast<double>(k);
   if (k == 1) return {mean, kNaN};
   double ss = 0;
   for (double v : x)
-    if (fin(v)) ss += (v - mean) * (v - mean);
+    if (win_finite(v)) ss += (v - mean) * (v - mean);
   return {mean, std::sqrt(ss / static_cast<double>(k - 1))};
 }
 
@@ -381,7 +407,7 @@ Column finite_values(const Column& x) {
   Column out;
   out.reserve(x.size());
   for (double v : x)
-    if (fin(v)) out.push_back(v);
+    if (win_finite(v)) out.push_back(v);
   return out;
 }
 

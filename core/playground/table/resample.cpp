@@ -49,7 +49,7 @@ double aggregate_group(AggKind kind, std::vector<double>& v) {
   return kNaN;
 }
 
-bool ends_with(std::string_view s, std::string_view tail) {
+bool agg_name_ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
@@ -77,7 +77,7 @@ std::vector<Aggregation> default_aggregations(const std::vector<std::string>& na
     else if (n == "volume" || n == "prints" || n == "trades" || n == "bought" || n == "sold" || n == "net" ||
              n == "contracts")
       k = AggKind::sum;
-    else if (n.size() >= 8 && ends_with(n, "_premium") && n.rfind("largest", 0) != 0)
+    else if (n.size() >= 8 && agg_name_ends_with(n, "_premium") && n.rfind("largest", 0) != 0)
       k = AggKind::sum;
     out.push_back({n, k});
   }
