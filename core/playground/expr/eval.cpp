@@ -19,7 +19,10 @@ constexpr std::string_view kTextCompare = "a text can only be compared with == o
 inline bool truthy(double v) { return std::isfinite(v) && v != 0; }
 inline double keep_finite(double v) { return std::isfinite(v) ? v : kNaN; }
 
+// Relative tolerance of 1e-12 (never below 1e-12). An infinite side equals
+// only the same infinity: its tolerance would be infinite too.
 inline bool tol_equal(double a, double b) {
+  if (std::isinf(a) || std::isinf(b)) return a == b;
   return std::fabs(a - b) <= 1e-12 * std::max({std::fabs(a), std::fabs(b), 1.0});
 }
 

@@ -64,6 +64,7 @@ ExprPtr make_binary_expr(ExprOp op, ExprPtr left, ExprPtr right) {
   auto e = std::make_unique<Expr>();
   e->kind = ExprKind::binary;
   e->op = op;
+  e->args.reserve(2);
   e->args.push_back(std::move(left));
   e->args.push_back(std::move(right));
   return e;

@@ -42,6 +42,8 @@ RowFn per_row_fn(std::string_view f) {
        [](double x, double y, double) {
          double d = std::isnan(y) ? 0 : std::trunc(std::clamp(y, 0.0, 8.0));
          double scale = std::pow(10.0, d);
+         // From 2^52 every double is whole: scaling it could only overflow.
+         if (!(std::fabs(x) < 4503599627370496.0)) return x;
          return std::round(x * scale) / scale;
        }},
       {"floor", [](double x, double, double) { return std::floor(x); }},
