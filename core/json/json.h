@@ -6,6 +6,7 @@
 // write or write_pretty, so numbers and key order are the same everywhere.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@ struct Limits {
   std::size_t max_depth = 64;
   // Longest document in bytes; 0 means no limit.
   std::size_t max_bytes = 0;
+  // A key given twice in one object: refused (the default), or the last
+  // value given is kept and the earlier ones are dropped.
+  enum class RepeatedKeys { refuse, keep_last };
+  RepeatedKeys repeated_keys = RepeatedKeys::refuse;
 };
 
 // Reads exactly one JSON document (RFC 8259), with white space around it.
@@ -66,6 +71,12 @@ std::string write(const boost::json::value& v, WriteOptions options = {});
 // The same with one member or element per line, two spaces of indent per level,
 // ": " after each key, empty containers as {} and [], and no final line break.
 std::string write_pretty(const boost::json::value& v, WriteOptions options = {});
+
+// The length in bytes of write(v) (compact, any key order gives the same
+// length), counted without building the text. Counting stops as soon as the
+// length passes stop_above; the result is then some number above stop_above.
+// Iterative: any nesting depth is safe.
+std::size_t compact_size(const boost::json::value& v, std::size_t stop_above = SIZE_MAX);
 
 // Appending forms of the two writers.
 void write_to(std::string& out, const boost::json::value& v, WriteOptions options = {});

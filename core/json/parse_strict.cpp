@@ -127,7 +127,8 @@ class StrictReader {
       : begin_(reinterpret_cast<const unsigned char*>(text.data())),
         p_(begin_),
         end_(begin_ + text.size()),
-        max_depth_(std::min(limits.max_depth, kDepthCeiling)) {}
+        max_depth_(std::min(limits.max_depth, kDepthCeiling)),
+        keep_last_(limits.repeated_keys == Limits::RepeatedKeys::keep_last) {}
 
   Result<boost::json::value> run() {
     try {
@@ -273,7 +274,10 @@ class StrictReader {
       const unsigned char* key_start = p_;
       std::string_view key;
       if (!parse_string(key)) return false;
-      if (!keys.insert(key, key.data() != reinterpret_cast<const char*>(key_start + 1)))
+      // A repeated key is passed to the value stack as well, which keeps the
+      // last member of each key when it builds the object.
+      if (!keys.insert(key, key.data() != reinterpret_cast<const char*>(key_start + 1)) &&
+          !keep_last_)
         return repeated_key(key, key_start);
       stack_.push_key(boost::json::string_view(key.data(), key.size()));
       skip_space();
@@ -514,6 +518,7 @@ class StrictReader {
   const unsigned char* p_;
   const unsigned char* end_;
   std::size_t max_depth_;
+  bool keep_last_;
   std::string error_;
   std::string scratch_;
   boost::json::value_stack stack_;

@@ -305,3 +305,93 @@ std::string write_pretty(const boost::json::value& v, WriteOptions options) {
 }
 
 }  // namespace kova::json
+
+namespace kova::json {
+
+namespace {
+
+std::size_t compact_quoted_size(std::string_view s) {
+  std::size_t n = 2;
+  for (const char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != '"' && c != '\\') {
+      ++n;
+    } else if (escape_table_detail::kEscapedChars.find(ch) != std::string_view::npos) {
+      n += 2;
+    } else {
+      n += 6;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+std::size_t compact_size(const boost::json::value& root, std::size_t stop_above) {
+  // Each frame is a container being walked: the next element or member to
+  // visit. Brackets, commas, keys and colons are counted when a frame opens.
+  struct Frame {
+    const boost::json::value* array_items = nullptr;
+    const boost::json::key_value_pair* members = nullptr;
+    std::size_t next = 0;
+    std::size_t size = 0;
+  };
+  std::vector<Frame> stack;
+  std::size_t total = 0;
+  std::string scratch;
+  const boost::json::value* v = &root;
+  for (;;) {
+    if (v != nullptr) {
+      switch (v->kind()) {
+        case boost::json::kind::null:
+          total += 4;
+          break;
+        case boost::json::kind::bool_:
+          total += v->get_bool() ? 4 : 5;
+          break;
+        case boost::json::kind::int64:
+        case boost::json::kind::uint64:
+        case boost::json::kind::double_:
+          scratch.clear();
+          if (v->is_int64()) append_int(scratch, v->get_int64());
+          else if (v->is_uint64()) append_uint(scratch, v->get_uint64());
+          else append_double(scratch, v->get_double());
+          total += scratch.size();
+          break;
+        case boost::json::kind::string: {
+          const boost::json::string& s = v->get_string();
+          total += compact_quoted_size(std::string_view(s.data(), s.size()));
+          break;
+        }
+        case boost::json::kind::array: {
+          const boost::json::array& a = v->get_array();
+          // Brackets and the commas between the elements.
+          total += 2 + (a.empty() ? 0 : a.size() - 1);
+          stack.push_back({a.data(), nullptr, 0, a.size()});
+          break;
+        }
+        case boost::json::kind::object: {
+          const boost::json::object& o = v->get_object();
+          total += 2 + (o.empty() ? 0 : o.size() - 1);
+          stack.push_back({nullptr, o.begin(), 0, o.size()});
+          break;
+        }
+      }
+      v = nullptr;
+    }
+    if (total > stop_above) return total;
+    while (!stack.empty() && stack.back().next == stack.back().size) stack.pop_back();
+    if (stack.empty()) return total;
+    Frame& top = stack.back();
+    const std::size_t i = top.next++;
+    if (top.array_items != nullptr) {
+      v = &top.array_items[i];
+    } else {
+      const boost::json::key_value_pair& kv = top.members[i];
+      total += compact_quoted_size(std::string_view(kv.key().data(), kv.key().size())) + 1;
+      v = &kv.value();
+    }
+  }
+}
+
+}  // namespace kova::json

@@ -13,12 +13,11 @@ std::string ascii_upper_text(std::string_view text) {
   return out;
 }
 
-std::string to_upper_text(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return ascii_upper_text(text);
-  // ICU would turn bytes that are not UTF-8 into U+FFFD; upper-case only the
-  // valid runs and copy the rest unchanged.
+namespace {
+
+// ICU would turn bytes that are not UTF-8 into U+FFFD; map only the valid runs
+// and copy the rest unchanged.
+std::string map_letter_case(std::string_view text, bool upper) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -31,7 +30,8 @@ std::string to_upper_text(std::string_view text) {
     if (run > i) {
       icu::UnicodeString u = icu::UnicodeString::fromUTF8(
           icu::StringPiece(text.data() + i, static_cast<int32_t>(run - i)));
-      u.toUpper(icu::Locale::getRoot());
+      if (upper) u.toUpper(icu::Locale::getRoot());
+      else u.toLower(icu::Locale::getRoot());
       u.toUTF8String(out);
       i = run;
     } else {
@@ -39,6 +39,29 @@ std::string to_upper_text(std::string_view text) {
     }
   }
   return out;
+}
+
+bool all_ascii(std::string_view text) {
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string to_upper_text(std::string_view text) {
+  if (all_ascii(text)) return ascii_upper_text(text);
+  return map_letter_case(text, true);
+}
+
+std::string to_lower_text(std::string_view text) {
+  if (all_ascii(text)) {
+    std::string out(text);
+    for (char& c : out)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+  }
+  return map_letter_case(text, false);
 }
 
 std::string collapse_whitespace_upper(std::string_view text) {

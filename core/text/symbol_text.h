@@ -19,6 +19,11 @@ std::string ascii_upper_text(std::string_view text);
 // ASCII-only texts take a fast path. Bytes that are not UTF-8 stay as they are.
 std::string to_upper_text(std::string_view text);
 
+// The text in lower case by the Unicode rules (full mapping, root locale:
+// "İ" gives "i̇"); ASCII-only texts take a fast path. Bytes that are not UTF-8
+// stay as they are.
+std::string to_lower_text(std::string_view text);
+
 // Trimmed, upper-cased, with every run of Unicode white space between words
 // made one space: " spx   weekly " gives "SPX WEEKLY".
 std::string collapse_whitespace_upper(std::string_view text);

@@ -186,3 +186,11 @@ TEST(WhiteSpace, TrimsUnicodeSpaceOnly) {
 
 }  // namespace
 }  // namespace kova
+
+TEST(SymbolText, FullLowerCaseWithAsciiFastPath) {
+  EXPECT_EQ(kova::to_lower_text("WWW.Example"), "www.example");
+  EXPECT_EQ(kova::to_lower_text("ÀÉÎ ΣΑΣ"), "àéî σας");
+  EXPECT_EQ(kova::to_lower_text("İ"), "i\u0307");
+  EXPECT_EQ(kova::to_lower_text(std::string("A\xFF" "B")), std::string("a\xFF" "b"));
+  EXPECT_EQ(kova::to_upper_text("straße"), "STRASSE");
+}
