@@ -1,0 +1,140 @@
+#include "core/lab/expr/rolling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+
+namespace kova::lab {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+bool too_few(std::size_t kept, std::size_t n) { return 10 * kept < 8 * n; }
+
+// Sums of (x − ref) and (x − ref)² over the finite values of a sliding
+// window. ref is re-set to the window's mean and the sums rebuilt every
+// `kRebuild` steps, so the removal of old values never loses more than a
+// few units in the last place against the two-pass form.
+struct ShiftedSums {
+  double ref = 0.0;
+  double s1 = 0.0;
+  double s2 = 0.0;
+  std::size_t count = 0;
+
+  void add(double v) {
+    const double d = v - ref;
+    s1 += d;
+    s2 += d * d;
+    ++count;
+  }
+  void remove(double v) {
+    const double d = v - ref;
+    s1 -= d;
+    s2 -= d * d;
+    --count;
+  }
+  void rebuild(std::span<const double> w) {
+    double sum = 0.0;
+    std::size_t c = 0;
+    for (double v : w)
+      if (std::isfinite(v)) {
+        sum += v;
+        ++c;
+      }
+    ref = c ? sum / static_cast<double>(c) : 0.0;
+    s1 = s2 = 0.0;
+    count = 0;
+    for (double v : w)
+      if (std::isfinite(v)) add(v);
+  }
+  double mean() const { return ref + s1 / static_cast<double>(count); }
+  double variance() const {
+    const double c = static_cast<double>(count);
+    const double v = (s2 - s1 * s1 / c) / std::max(c - 1.0, 1.0);
+    return v < 0.0 ? 0.0 : v;
+  }
+};
+
+std::vector<double> rolling_moments(std::span<const double> x, std::size_t n, RollingKind kind) {
+  const std::size_t rows = x.size();
+  std::vector<double> out(rows, kNaN);
+  if (n == 0 || rows < n) return out;
+  constexpr std::size_t kRebuild = 64;
+  ShiftedSums sums;
+  for (std::size_t i = n - 1; i < rows; ++i) {
+    const std::size_t lo = i + 1 - n;
+    if (i == n - 1 || (i - (n - 1)) % kRebuild == 0) {
+      sums.rebuild(x.subspan(lo, n));
+    } else {
+      if (std::isfinite(x[lo - 1])) sums.remove(x[lo - 1]);
+      if (std::isfinite(x[i])) sums.add(x[i]);
+    }
+    if (sums.count == 0 || too_few(sums.count, n)) continue;
+    const double mean = sums.mean();
+    if (kind == RollingKind::sma) {
+      out[i] = mean;
+      continue;
+    }
+    const double var = sums.variance();
+    const double sd = std::sqrt(var);
+    if (kind == RollingKind::std) {
+      out[i] = sd;
+    } else if (var > 0.0 && !std::isnan(x[i])) {
+      out[i] = (x[i] - mean) / sd;
+    }
+  }
+  return out;
+}
+
+std::vector<double> rolling_extreme(std::span<const double> x, std::size_t n, bool want_max) {
+  const std::size_t rows = x.size();
+  std::vector<double> out(rows, kNaN);
+  std::deque<std::size_t> dq;  // indexes of finite values, values monotonic
+  std::size_t finite = 0;
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (std::isfinite(x[i])) {
+      ++finite;
+      while (!dq.empty() && (want_max ? x[dq.back()] <= x[i] : x[dq.back()] >= x[i])) dq.pop_back();
+      dq.push_back(i);
+    }
+    if (i >= n && std::isfinite(x[i - n])) --finite;
+    while (!dq.empty() && dq.front() + n <= i) dq.pop_front();
+    if (i + 1 < n || finite == 0 || too_few(finite, n)) continue;
+    out[i] = x[dq.front()];
+  }
+  return out;
+}
+
+std::vector<double> rolling_rank(std::span<const double> x, std::size_t n) {
+  const std::size_t rows = x.size();
+  std::vector<double> out(rows, kNaN);
+  std::vector<double> sorted;  // the finite values of rows i − n .. i − 1
+  sorted.reserve(n);
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i >= 1 && std::isfinite(x[i - 1])) sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), x[i - 1]), x[i - 1]);
+    if (i >= n + 1 && std::isfinite(x[i - n - 1]))
+      sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), x[i - n - 1]));
+    if (i < n || sorted.empty() || too_few(sorted.size(), n) || std::isnan(x[i])) continue;
+    const auto below = std::lower_bound(sorted.begin(), sorted.end(), x[i]) - sorted.begin();
+    out[i] = 100.0 * static_cast<double>(below) / static_cast<double>(sorted.size());
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<double> rolling_stat(std::span<const double> x, std::size_t n, RollingKind kind) {
+  switch (kind) {
+    case RollingKind::sma:
+    case RollingKind::std:
+    case RollingKind::z: return rolling_moments(x, n, kind);
+    case RollingKind::rmax: return rolling_extreme(x, n, true);
+    case RollingKind::rmin: return rolling_extreme(x, n, false);
+    case RollingKind::rank: return rolling_rank(x, n);
+  }
+  return std::vector<double>(x.size(), kNaN);
+}
+
+}  // namespace kova::lab

@@ -1,0 +1,133 @@
+#include "core/lab/num/lab_matrix.h"
+
+#include <cmath>
+#include <utility>
+
+namespace kova::lab {
+
+NormalEquations normal_equations(const DesignRows& rows, std::span<const double> target,
+                                 std::optional<std::span<const double>> weights) {
+  const std::size_t k = rows.empty() ? 0 : rows.front().size();
+  NormalEquations out{LabMatrix::zeros(k, k), std::vector<double>(k, 0.0)};
+  double* a = out.xtx.values.data();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double* x = rows[i].data();
+    const double w = weights ? (*weights)[i] : 1.0;
+    const double y = i < target.size() ? target[i] : 0.0;
+    for (std::size_t p = 0; p < k; ++p) {
+      const double g = x[p] * w;
+      // NaN compares unequal to 0 and is summed, so it shows in the result.
+      if (g == 0.0) continue;
+      out.xty[p] += y * g;
+      double* arow = a + p * k;
+      for (std::size_t c = p; c < k; ++c) arow[c] += x[c] * g;
+    }
+  }
+  for (std::size_t p = 0; p < k; ++p)
+    for (std::size_t c = p + 1; c < k; ++c) a[c * k + p] = a[p * k + c];
+  return out;
+}
+
+std::optional<LabMatrix> invert_matrix(const LabMatrix& m) {
+  const std::size_t k = m.rows;
+  if (m.cols != k) return std::nullopt;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const double d = std::fabs(m.at(i, i));
+    if (d > largest) largest = d;  // NaN never compares above
+  }
+  const double tolerance = 1e-12 * std::max(largest, 1e-300);
+  LabMatrix a = m;
+  LabMatrix inv = LabMatrix::zeros(k, k);
+  for (std::size_t i = 0; i < k; ++i) inv.at(i, i) = 1.0;
+  for (std::size_t col = 0; col < k; ++col) {
+    std::size_t pivot = col;
+    double best = std::fabs(a.at(col, col));
+    for (std::size_t r = col + 1; r < k; ++r) {
+      const double v = std::fabs(a.at(r, col));
+      if (v > best) {
+        best = v;
+        pivot = r;
+      }
+    }
+    if (!(best > tolerance)) return std::nullopt;
+    if (pivot != col) {
+      for (std::size_t c = 0; c < k; ++c) {
+        std::swap(a.at(pivot, c), a.at(col, c));
+        std::swap(inv.at(pivot, c), inv.at(col, c));
+      }
+    }
+    const double p = a.at(col, col);
+    for (std::size_t c = 0; c < k; ++c) {
+      a.at(col, c) /= p;
+      inv.at(col, c) /= p;
+    }
+    for (std::size_t r = 0; r < k; ++r) {
+      if (r == col) continue;
+      const double f = a.at(r, col);
+      if (f == 0.0) continue;
+      for (std::size_t c = 0; c < k; ++c) {
+        a.at(r, c) -= f * a.at(col, c);
+        inv.at(r, c) -= f * inv.at(col, c);
+      }
+    }
+  }
+  return inv;
+}
+
+std::vector<double> mat_vec_mul(const LabMatrix& m, std::span<const double> v) {
+  std::vector<double> out(m.rows, 0.0);
+  for (std::size_t i = 0; i < m.rows; ++i) {
+    double s = 0.0;
+    for (std::size_t j = 0; j < m.cols && j < v.size(); ++j) s += m.at(i, j) * v[j];
+    out[i] = s;
+  }
+  return out;
+}
+
+LabMatrix mat_mul(const LabMatrix& a, const LabMatrix& b) {
+  LabMatrix c = LabMatrix::zeros(a.rows, b.cols);
+  for (std::size_t i = 0; i < a.rows; ++i) {
+    double* crow = &c.values[i * b.cols];
+    for (std::size_t m = 0; m < a.cols && m < b.rows; ++m) {
+      const double f = a.at(i, m);
+      if (f == 0.0) continue;
+      const double* brow = &b.values[m * b.cols];
+      for (std::size_t j = 0; j < b.cols; ++j) crow[j] += f * brow[j];
+    }
+  }
+  return c;
+}
+
+LabMatrix hac_meat(const DesignRows& rows, std::span<const double> residuals, std::size_t lags) {
+  const std::size_t k = rows.empty() ? 0 : rows.front().size();
+  const std::size_t n = std::min(rows.size(), residuals.size());
+  // u_t = e_t x_t laid out contiguously: every product of the sum is u_t u_s'.
+  std::vector<double> u(n * k);
+  for (std::size_t t = 0; t < n; ++t)
+    for (std::size_t c = 0; c < k; ++c) u[t * k + c] = residuals[t] * rows[t][c];
+  LabMatrix s = LabMatrix::zeros(k, k);
+  std::vector<double> g(k * k);
+  for (std::size_t lag = 0; lag <= lags && lag < std::max<std::size_t>(n, 1); ++lag) {
+    std::fill(g.begin(), g.end(), 0.0);
+    for (std::size_t t = lag; t < n; ++t) {
+      const double* ut = &u[t * k];
+      const double* us = &u[(t - lag) * k];
+      for (std::size_t p = 0; p < k; ++p) {
+        const double f = ut[p];
+        double* grow = &g[p * k];
+        for (std::size_t c = 0; c < k; ++c) grow[c] += f * us[c];
+      }
+    }
+    if (lag == 0) {
+      for (std::size_t i = 0; i < k * k; ++i) s.values[i] += g[i];
+    } else {
+      const double w = 1.0 - static_cast<double>(lag) / static_cast<double>(lags + 1);
+      for (std::size_t p = 0; p < k; ++p)
+        for (std::size_t c = 0; c < k; ++c) s.values[p * k + c] += w * (g[p * k + c] + g[c * k + p]);
+    }
+  }
+  return s;
+}
+
+}  // namespace kova::lab
