@@ -6,36 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "core/lab/frame/frame_columns.h"
+#include "testing/lab/small_frame.h"
 
 namespace kova::lab {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Sessions of the given bar counts on consecutive days from day 20000 (a
-// Monday), tod 5, 10, ...; close follows `close_of(row)`, open = close − 0.5.
 DecisionFrame frame_of(const std::vector<int>& sessions, double (*close_of)(std::size_t) = nullptr) {
-  DecisionFrame f;
-  std::vector<double> o, h, l, c;
-  for (std::size_t s = 0; s < sessions.size(); ++s)
-    for (int b = 0; b < sessions[s]; ++b) {
-      const std::size_t i = f.ts.size();
-      f.day.push_back(20000 + int64_t(s));
-      f.tod.push_back(5 * (b + 1));
-      f.ts.push_back(f.day.back() * 86'400'000 + f.tod.back() * 60'000);
-      f.session_start.push_back(b == 0 ? i : f.session_start.back());
-      const double close = close_of ? close_of(i) : 100.0 + std::sin(double(i)) + 0.01 * double(i);
-      c.push_back(close);
-      o.push_back(close - 0.5);
-      h.push_back(close + 1);
-      l.push_back(close - 1);
-    }
-  add_column(f, "open", o, ColumnKind::base);
-  add_column(f, "high", h, ColumnKind::base);
-  add_column(f, "low", l, ColumnKind::base);
-  add_column(f, "close", c, ColumnKind::base);
-  f.sources = {DataBlock::bars};
-  return f;
+  return close_of ? testing::small_frame(sessions, close_of) : testing::small_frame(sessions);
 }
 
 double at(const DecisionFrame& f, const char* col, std::size_t row) { return f.find(col)->values.at(row); }
