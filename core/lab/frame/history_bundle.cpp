@@ -5,9 +5,9 @@
 
 #include <boost/json/object.hpp>
 #include <fmt/format.h>
-#include <openssl/evp.h>
 
 #include "core/json/json.h"
+#include "core/lab/lab_digest.h"
 #include "core/text/query_text.h"
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
@@ -33,24 +33,6 @@ std::string_view bucket_word(OptionsBucket b) {
   }
   return "front";
 }
-
-class Sha256 {
- public:
-  Sha256() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr); }
-  ~Sha256() { EVP_MD_CTX_free(ctx_); }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-  void update(std::string_view bytes) { EVP_DigestUpdate(ctx_, bytes.data(), bytes.size()); }
-  std::array<unsigned char, 32> finish() {
-    std::array<unsigned char, 32> d{};
-    unsigned int n = 0;
-    EVP_DigestFinal_ex(ctx_, d.data(), &n);
-    return d;
-  }
-
- private:
-  EVP_MD_CTX* ctx_;
-};
 
 const boost::json::value* member(const boost::json::value& v, std::string_view key) {
   const boost::json::object* o = v.if_object();
@@ -282,7 +264,7 @@ tl::expected<HistoryChunk, ChunkFailure> download_chunk(LabHost& host, const Bun
 LabResult<PulledHistory> pull_study_history(LabState& lab, const std::vector<BundleChunk>& plan, uint64_t months,
                                             const LabProgress& progress, const std::atomic<bool>& cancel) {
   PulledHistory out;
-  Sha256 fingerprint;
+  LabDigest fingerprint;
   const uint64_t n = plan.size();
   for (uint64_t i = 0; i < n; ++i) {
     const BundleChunk& chunk = plan[i];
@@ -325,9 +307,7 @@ LabResult<PulledHistory> pull_study_history(LabState& lab, const std::vector<Bun
       record = history_chunk_json(*kept);
     }
     fingerprint.update(key);
-    Sha256 digest;
-    digest.update(record);
-    const auto d = digest.finish();
+    const auto d = lab_sha256(record);
     fingerprint.update(std::string_view(reinterpret_cast<const char*>(d.data()), 8));
     append_page_rows(out.tables[chunk.part], kept->table);
   }
