@@ -3,6 +3,7 @@
 // a downloaded chunk, the date and time texts of the bundle, and the
 // coverage of one dataset in the platform's catalogue.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct HistoryChunk {
   PageTable table;
   int64_t pulled_ms = 0;  // when its download began
   bool partial = false;   // the platform held the part only up to a day before the chunk's end
+  // The first 8 bytes of the SHA-256 of history_chunk_json(*this), set by
+  // the download when it keeps the chunk, so a kept chunk is not written
+  // out again for every study's fingerprint.
+  std::array<uint8_t, 8> record_digest{};
 };
 
 // "columns" (strings; other elements give "") and "rows" (array elements

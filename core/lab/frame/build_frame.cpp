@@ -17,11 +17,38 @@ namespace {
 constexpr double kCellNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int64_t kBarMs = 300'000;
 
-// Index of the first column named exactly `name`, or -1.
-std::ptrdiff_t column_index(const PageTable& t, std::string_view name) {
-  auto it = std::find(t.columns.begin(), t.columns.end(), name);
-  return it == t.columns.end() ? -1 : it - t.columns.begin();
-}
+// Reads a part's rows across its chunks by column name: a name the part's
+// columns lack is missing everywhere; otherwise each chunk gives its first
+// column of that name (a chunk without one gives nothing there).
+class PartReader {
+ public:
+  PartReader(const PartHistory& part, const std::vector<std::string_view>& names) : part_(part) {
+    for (const auto& chunk : part.chunks) {
+      std::vector<std::ptrdiff_t> cols;
+      for (std::string_view n : names) {
+        const bool in_part = std::find(part.columns.begin(), part.columns.end(), n) != part.columns.end();
+        const auto& cc = chunk->table.columns;
+        auto it = std::find(cc.begin(), cc.end(), n);
+        cols.push_back(in_part && it != cc.end() ? it - cc.begin() : -1);
+      }
+      maps_.push_back(std::move(cols));
+    }
+  }
+  template <class F>
+  void for_each_row(F&& f) const {
+    for (std::size_t c = 0; c < part_.chunks.size(); ++c)
+      for (const boost::json::array& row : part_.chunks[c]->table.rows) f(row, maps_[c].data());
+  }
+  std::size_t row_count() const {
+    std::size_t n = 0;
+    for (const auto& c : part_.chunks) n += c->table.rows.size();
+    return n;
+  }
+
+ private:
+  const PartHistory& part_;
+  std::vector<std::vector<std::ptrdiff_t>> maps_;
+};
 
 const boost::json::value* cell(const boost::json::array& row, std::ptrdiff_t c) {
   return c >= 0 && static_cast<std::size_t>(c) < row.size() ? &row[static_cast<std::size_t>(c)] : nullptr;
@@ -55,29 +82,34 @@ bool known_late(const boost::json::array& row, std::ptrdiff_t known_at, int64_t 
   return k && *k > limit;
 }
 
-void build_bar_grid(DecisionFrame& f, const PageTable& bars) {
-  const std::ptrdiff_t ts = column_index(bars, "ts"), known = column_index(bars, "known_at");
-  const std::ptrdiff_t cols[] = {column_index(bars, "open"),   column_index(bars, "high"),
-                                 column_index(bars, "low"),    column_index(bars, "close"),
-                                 column_index(bars, "volume"), column_index(bars, "vwap")};
-  std::vector<std::pair<int64_t, const boost::json::array*>> order;
-  if (ts >= 0)
-    for (const boost::json::array& row : bars.rows)
-      if (auto t = time_cell(row, ts)) order.emplace_back(*t, &row);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  order.erase(std::unique(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+void build_bar_grid(DecisionFrame& f, const PartHistory& bars) {
+  enum { kTs, kKnown, kOpen };
+  const PartReader reader(bars, {"ts", "known_at", "open", "high", "low", "close", "volume", "vwap"});
+  struct Entry {
+    int64_t ts;
+    const boost::json::array* row;
+    const std::ptrdiff_t* cols;
+  };
+  std::vector<Entry> order;
+  order.reserve(reader.row_count());
+  reader.for_each_row([&](const boost::json::array& row, const std::ptrdiff_t* cols) {
+    if (auto t = time_cell(row, cols[kTs])) order.push_back({*t, &row, cols});
+  });
+  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ts < b.ts; });
+  order.erase(std::unique(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ts == b.ts; }),
               order.end());
   std::vector<double> values[6];
-  for (const auto& [start, row] : order) {
-    const int64_t close_ms = start + kBarMs;
+  for (auto& v : values) v.reserve(order.size());
+  for (const Entry& e : order) {
+    const int64_t close_ms = e.ts + kBarMs;
     const NyDayMinute dm = ny_day_minute(close_ms);
-    const double close = number_cell(*row, cols[3]);
+    const double close = number_cell(*e.row, e.cols[kOpen + 3]);
     if (!(close > 0.0) || dm.minute < 571 || dm.minute > 960) continue;
-    const bool usable = !known_late(*row, known, close_ms);
+    const bool usable = !known_late(*e.row, e.cols[kKnown], close_ms);
     f.ts.push_back(close_ms);
     f.day.push_back(dm.day);
     f.tod.push_back(dm.minute - 570);
-    for (int k = 0; k < 6; ++k) values[k].push_back(usable || k == 0 ? number_cell(*row, cols[k]) : kCellNaN);
+    for (int k = 0; k < 6; ++k) values[k].push_back(usable || k == 0 ? number_cell(*e.row, e.cols[kOpen + k]) : kCellNaN);
   }
   const std::size_t rows = f.ts.size();
   f.session_start.resize(rows);
@@ -94,25 +126,23 @@ void build_bar_grid(DecisionFrame& f, const PageTable& bars) {
 
 // time → the wanted cells, rows known by their own time only; a later row of
 // the same key replaces an earlier one.
-TimeTable time_table(const PageTable& t, const std::vector<std::string_view>& wanted, int64_t key_shift) {
-  const std::ptrdiff_t ts = column_index(t, "ts"), known = column_index(t, "known_at");
-  std::vector<std::ptrdiff_t> cols;
-  for (std::string_view w : wanted) cols.push_back(column_index(t, w));
+TimeTable time_table(const PartHistory& part, const std::vector<std::string_view>& wanted, int64_t key_shift) {
+  std::vector<std::string_view> names{"ts", "known_at"};
+  names.insert(names.end(), wanted.begin(), wanted.end());
+  const PartReader reader(part, names);
   TimeTable out;
-  if (ts < 0) return out;
-  out.reserve(t.rows.size());
-  for (const boost::json::array& row : t.rows) {
-    const auto stamp = time_cell(row, ts);
-    if (!stamp || known_late(row, known, *stamp + key_shift)) continue;
-    std::vector<double> v;
-    v.reserve(cols.size());
-    for (std::ptrdiff_t c : cols) v.push_back(number_cell(row, c));
+  out.reserve(reader.row_count());
+  reader.for_each_row([&](const boost::json::array& row, const std::ptrdiff_t* cols) {
+    const auto stamp = time_cell(row, cols[0]);
+    if (!stamp || known_late(row, cols[1], *stamp + key_shift)) return;
+    std::vector<double> v(wanted.size());
+    for (std::size_t k = 0; k < wanted.size(); ++k) v[k] = number_cell(row, cols[2 + k]);
     out[*stamp + key_shift] = std::move(v);
-  }
+  });
   return out;
 }
 
-void join_options(DecisionFrame& f, const PageTable& t, OptionsBucket bucket) {
+void join_options(DecisionFrame& f, const PartHistory& t, OptionsBucket bucket) {
   struct Field {
     const char* source;
     const char* column;
@@ -132,17 +162,20 @@ void join_options(DecisionFrame& f, const PageTable& t, OptionsBucket bucket) {
   std::vector<std::string_view> wanted;
   for (const Field& fd : fields) wanted.push_back(fd.source);
   const TimeTable table = time_table(t, wanted, 0);
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    std::vector<double> v = column_at_times(f.ts, table, k);
-    for (double& x : v) x *= fields[k].scale;
-    add_column(f, fields[k].column, std::move(v), ColumnKind::base);
+  // One lookup per row for all the bucket's columns.
+  std::vector<std::vector<double>> cols(fields.size(), std::vector<double>(f.rows(), kCellNaN));
+  for (std::size_t i = 0; i < f.rows(); ++i) {
+    auto it = table.find(f.ts[i]);
+    if (it == table.end()) continue;
+    for (std::size_t k = 0; k < fields.size(); ++k) cols[k][i] = it->second[k] * fields[k].scale;
   }
+  for (std::size_t k = 0; k < fields.size(); ++k) add_column(f, fields[k].column, std::move(cols[k]), ColumnKind::base);
   f.sources.push_back(bucket == OptionsBucket::front  ? DataBlock::front
                       : bucket == OptionsBucket::week ? DataBlock::week
                                                       : DataBlock::month);
 }
 
-void join_flow(DecisionFrame& f, const PageTable& t) {
+void join_flow(DecisionFrame& f, const PartHistory& t) {
   const TimeTable table = time_table(t, {"net_premium", "total_premium", "call_premium", "put_premium"}, kBarMs);
   const std::vector<double> net = column_at_times(f.ts, table, 0), total = column_at_times(f.ts, table, 1),
                             call = column_at_times(f.ts, table, 2), put = column_at_times(f.ts, table, 3);
@@ -170,16 +203,22 @@ void join_flow(DecisionFrame& f, const PageTable& t) {
 
 }  // namespace
 
-DecisionFrame frame_from_tables(std::string_view symbol, const std::map<BundlePart, PageTable>& tables) {
+DecisionFrame frame_from_parts(std::string_view symbol, const std::map<BundlePart, PartHistory>& parts) {
   DecisionFrame f;
   f.symbol = std::string(symbol);
-  static const PageTable kEmpty;
-  auto bars = tables.find(BundlePart::bars());
-  build_bar_grid(f, bars == tables.end() ? kEmpty : bars->second);
+  static const PartHistory kEmpty;
+  auto bars = parts.find(BundlePart::bars());
+  build_bar_grid(f, bars == parts.end() ? kEmpty : bars->second);
   for (OptionsBucket b : {OptionsBucket::front, OptionsBucket::week, OptionsBucket::month})
-    if (auto it = tables.find(BundlePart::options(b)); it != tables.end()) join_options(f, it->second, b);
-  if (auto it = tables.find(BundlePart::flow()); it != tables.end()) join_flow(f, it->second);
+    if (auto it = parts.find(BundlePart::options(b)); it != parts.end()) join_options(f, it->second, b);
+  if (auto it = parts.find(BundlePart::flow()); it != parts.end()) join_flow(f, it->second);
   return f;
+}
+
+DecisionFrame frame_from_tables(std::string_view symbol, const std::map<BundlePart, PageTable>& tables) {
+  std::map<BundlePart, PartHistory> parts;
+  for (const auto& [part, table] : tables) parts[part].append(std::make_shared<const HistoryChunk>(HistoryChunk{table}));
+  return frame_from_parts(symbol, parts);
 }
 
 std::optional<FrameHandle> find_loaded_frame(LabState& lab, std::string_view key) {
@@ -201,8 +240,8 @@ LabResult<FrameHandle> build_decision_frame(LabState& lab, const HypothesisSpec&
   if (!pulled) return tl::unexpected(pulled.error());
   if (progress) progress(plan.size(), plan.size(), "building the decision frame", "بناء إطار القرار");
 
-  DecisionFrame frame = frame_from_tables(study.symbol, pulled->tables);
-  pulled->tables.clear();
+  DecisionFrame frame = frame_from_parts(study.symbol, pulled->parts);
+  pulled->parts.clear();
   derive_frame_features(frame);
   if (frame.rows() < kMinFrameRows)
     return lab_fail(fmt::format(

@@ -45,7 +45,9 @@ std::optional<FrameHandle> find_loaded_frame(LabState& lab, std::string_view key
 LabResult<FrameHandle> build_decision_frame(LabState& lab, const HypothesisSpec& study, const LabProgress& progress,
                                             const std::atomic<bool>& cancel);
 
-// The frame's base columns from the per-part tables (no derived features).
+// The frame's base columns from the per-part chunks (no derived features).
+DecisionFrame frame_from_parts(std::string_view symbol, const std::map<BundlePart, PartHistory>& parts);
+// The same from one table per part.
 DecisionFrame frame_from_tables(std::string_view symbol, const std::map<BundlePart, PageTable>& tables);
 
 }  // namespace kova::lab

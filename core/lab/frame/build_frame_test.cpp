@@ -65,6 +65,19 @@ TEST(LabFrameGrid, SessionWindowAndTimeOfDay) {
   EXPECT_EQ(frame_from_tables("SPY", {}).rows(), 0u);
 }
 
+TEST(LabFrameGrid, ChunksOfAPartAreReadByColumnName) {
+  const int64_t open = utc(2024, 3, 8, 14, 30);
+  std::map<BundlePart, PartHistory> parts;
+  PartHistory& bars = parts[BundlePart::bars()];
+  bars.append(std::make_shared<const HistoryChunk>(HistoryChunk{table({"ts", "close"}, {bj::array{open, 10}})}));
+  bars.append(std::make_shared<const HistoryChunk>(
+      HistoryChunk{table({"open", "close", "ts"}, {bj::array{3, 11, open + 300'000}})}));
+  const DecisionFrame f = frame_from_parts("SPY", parts);
+  ASSERT_EQ(f.rows(), 2u);
+  EXPECT_EQ(at(f, "close", 1), 11.0);
+  EXPECT_TRUE(std::isnan(at(f, "open", 1)));  // the part's columns (from its first chunk) have no open
+}
+
 TEST(LabFrameGrid, OptionsAndFlowJoins) {
   const int64_t open = utc(2024, 3, 8, 14, 30);
   const std::vector<std::string> opt_cols = {"ts", "atm_iv", "net_gex", "known_at"};

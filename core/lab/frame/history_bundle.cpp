@@ -208,6 +208,20 @@ void append_page_rows(PageTable& table, PageTable other) {
   }
 }
 
+void PartHistory::append(std::shared_ptr<const HistoryChunk> chunk) {
+  if (columns.empty()) {
+    if (chunk->table.columns.empty()) return;
+    columns = chunk->table.columns;
+  }
+  chunks.push_back(std::move(chunk));
+}
+
+PageTable PartHistory::table() const {
+  PageTable t;
+  for (const auto& c : chunks) append_page_rows(t, c->table);
+  return t;
+}
+
 bool chunk_is_stale(const HistoryChunk& chunk, int64_t now_ms) {
   return chunk.partial && now_ms - chunk.pulled_ms >= kPartialChunkMaxAgeMs;
 }
@@ -281,10 +295,12 @@ LabResult<PulledHistory> pull_study_history(LabState& lab, const std::vector<Bun
         kept = it->second;
       if (!kept && book->history_store)
         if (auto bytes = book->history_store->read_lab_record(key))
-          if (auto c = chunk_from_record(*bytes); c && !chunk_is_stale(*c, now))
+          if (auto c = chunk_from_record(*bytes); c && !chunk_is_stale(*c, now)) {
+            const auto digest = lab_sha256(history_chunk_json(*c));
+            std::copy_n(digest.begin(), 8, c->record_digest.begin());
             kept = std::make_shared<const HistoryChunk>(std::move(*c));
+          }
     }
-    std::string record;
     if (!kept) {
       auto fresh = download_chunk(lab.host(), chunk, cancel);
       if (!fresh) {
@@ -294,8 +310,10 @@ LabResult<PulledHistory> pull_study_history(LabState& lab, const std::vector<Bun
                                     fresh.error().text, i + 1, n, chunk_dataset(chunk.part),
                                     day_text(chunk.first_day), day_text(chunk.last_day)));
       }
+      const std::string record = history_chunk_json(*fresh);
+      const auto digest = lab_sha256(record);
+      std::copy_n(digest.begin(), 8, fresh->record_digest.begin());
       kept = std::make_shared<const HistoryChunk>(std::move(*fresh));
-      record = history_chunk_json(*kept);
       LabBook book = lock_lab_book(lab);
       if (book->history_store) {
         book->history_store->write_lab_record(key, record);  // a failed write only costs a later download
@@ -303,13 +321,10 @@ LabResult<PulledHistory> pull_study_history(LabState& lab, const std::vector<Bun
         if (book->chunks.size() >= kMaxMemoryChunks) book->chunks.clear();
         book->chunks[key] = kept;
       }
-    } else {
-      record = history_chunk_json(*kept);
     }
     fingerprint.update(key);
-    const auto d = lab_sha256(record);
-    fingerprint.update(std::string_view(reinterpret_cast<const char*>(d.data()), 8));
-    append_page_rows(out.tables[chunk.part], kept->table);
+    fingerprint.update(std::string_view(reinterpret_cast<const char*>(kept->record_digest.data()), 8));
+    out.parts[chunk.part].append(std::move(kept));
   }
   const auto d = fingerprint.finish();
   for (int b = 0; b < 8; ++b) out.fingerprint += fmt::format("{:02x}", d[b]);

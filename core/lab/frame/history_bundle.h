@@ -95,9 +95,22 @@ tl::expected<HistoryChunk, ChunkFailure> download_chunk(LabHost& host, const Bun
 // True when a kept chunk must be pulled again: partial and 12 hours old.
 bool chunk_is_stale(const HistoryChunk& chunk, int64_t now_ms);
 
+// The chunks of one part, read as one table without copying them: the
+// first chunk with columns fixes the part's columns (earlier chunks are
+// dropped) and every later chunk's rows are re-laid in them by name, as
+// append_page_rows would.
+struct PartHistory {
+  std::vector<std::string> columns;
+  std::vector<std::shared_ptr<const HistoryChunk>> chunks;
+
+  void append(std::shared_ptr<const HistoryChunk> chunk);
+  // The part as one table (a copy of every row).
+  PageTable table() const;
+};
+
 struct PulledHistory {
-  std::map<BundlePart, PageTable> tables;  // parts without chunks absent
-  std::string fingerprint;                 // 16 lower-case hex digits
+  std::map<BundlePart, PartHistory> parts;  // parts without chunks absent
+  std::string fingerprint;                  // 16 lower-case hex digits
 };
 
 // Every chunk of the plan in order: kept ones reused, the rest downloaded

@@ -119,6 +119,17 @@ TEST(LabHistoryPlan, AppendReLaysColumns) {
   EXPECT_EQ(json::write(bj::value(t.rows[1])), "[7,8]");
   EXPECT_EQ(json::write(bj::value(t.rows[2])), "[null,null]");
   EXPECT_EQ(t.columns, (std::vector<std::string>{"a", "b"}));
+
+  // A part's chunks read the same way: the first chunk with columns fixes them.
+  PartHistory part;
+  for (const char* page : {R"({"rows":[[5]]})", R"({"columns":["a","b"],"rows":[[1,2]]})",
+                           R"({"columns":["c","b","a"],"rows":[[9,8,7],[6]]})"})
+    part.append(std::make_shared<const HistoryChunk>(HistoryChunk{read_page_table(*json::parse_strict(page))}));
+  EXPECT_EQ(part.chunks.size(), 2u);
+  const PageTable joined = part.table();
+  EXPECT_EQ(joined.columns, t.columns);
+  ASSERT_EQ(joined.rows.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(json::write(bj::value(joined.rows[i])), json::write(bj::value(t.rows[i])));
 }
 
 TEST(LabHistoryPull, ExamplePlanProgressAndAllowanceFailure) {
@@ -145,7 +156,7 @@ TEST(LabHistoryPull, ExamplePlanProgressAndAllowanceFailure) {
   EXPECT_NE(calls[0].find("from=2025-03-01"), std::string::npos);
   EXPECT_EQ(p.english[3], "downloading history: 1 of 3 months (6 parts)");
   EXPECT_EQ(pulled->fingerprint.size(), 16u);
-  EXPECT_EQ(pulled->tables.size(), 2u);
+  EXPECT_EQ(pulled->parts.size(), 2u);
   EXPECT_FALSE(r.host.lock_was_held_during_a_request());
 
   // Everything kept: the same fingerprint and no request.
@@ -162,7 +173,7 @@ TEST(LabHistoryPull, EmptyPlanEndsAtOnce) {
   auto pulled = pull_study_history(r.lab, {}, 0, p.fn(), r.cancel);
   ASSERT_TRUE(pulled.has_value());
   EXPECT_TRUE(p.english.empty());
-  EXPECT_TRUE(pulled->tables.empty());
+  EXPECT_TRUE(pulled->parts.empty());
 }
 
 TEST(LabHistoryPull, RefusalTexts) {

@@ -102,31 +102,37 @@ LabMatrix mat_mul(const LabMatrix& a, const LabMatrix& b) {
 LabMatrix hac_meat(const DesignRows& rows, std::span<const double> residuals, std::size_t lags) {
   const std::size_t k = rows.empty() ? 0 : rows.front().size();
   const std::size_t n = std::min(rows.size(), residuals.size());
-  // u_t = e_t x_t laid out contiguously: every product of the sum is u_t u_s'.
+  // With u_t = e_t x_t the lag sums fold into one pass:
+  //   Σ_l w_l Σ_t (u_t u_{t−l}' + u_{t−l} u_t') = Σ_t (u_t v_t' + v_t u_t'),
+  //   v_t = Σ_{l=1..min(L,t)} w_l u_{t−l},
+  // so each row costs L·k for v and k² for the symmetric update instead of
+  // L·k² for the lag products.
   std::vector<double> u(n * k);
   for (std::size_t t = 0; t < n; ++t)
     for (std::size_t c = 0; c < k; ++c) u[t * k + c] = residuals[t] * rows[t][c];
+  std::vector<double> weight(lags + 1);
+  for (std::size_t l = 1; l <= lags; ++l)
+    weight[l] = 1.0 - static_cast<double>(l) / static_cast<double>(lags + 1);
   LabMatrix s = LabMatrix::zeros(k, k);
-  std::vector<double> g(k * k);
-  for (std::size_t lag = 0; lag <= lags && lag < std::max<std::size_t>(n, 1); ++lag) {
-    std::fill(g.begin(), g.end(), 0.0);
-    for (std::size_t t = lag; t < n; ++t) {
-      const double* ut = &u[t * k];
-      const double* us = &u[(t - lag) * k];
-      for (std::size_t p = 0; p < k; ++p) {
-        const double f = ut[p];
-        double* grow = &g[p * k];
-        for (std::size_t c = 0; c < k; ++c) grow[c] += f * us[c];
-      }
+  std::vector<double> v(k), a(k);
+  for (std::size_t t = 0; t < n; ++t) {
+    const double* ut = &u[t * k];
+    std::fill(v.begin(), v.end(), 0.0);
+    for (std::size_t l = 1; l <= std::min(lags, t); ++l) {
+      const double w = weight[l];
+      const double* us = &u[(t - l) * k];
+      for (std::size_t c = 0; c < k; ++c) v[c] += w * us[c];
     }
-    if (lag == 0) {
-      for (std::size_t i = 0; i < k * k; ++i) s.values[i] += g[i];
-    } else {
-      const double w = 1.0 - static_cast<double>(lag) / static_cast<double>(lags + 1);
-      for (std::size_t p = 0; p < k; ++p)
-        for (std::size_t c = 0; c < k; ++c) s.values[p * k + c] += w * (g[p * k + c] + g[c * k + p]);
+    for (std::size_t c = 0; c < k; ++c) a[c] = ut[c] + v[c];
+    // Upper triangle of u u' + u v' + v u' = u a' + v u'.
+    for (std::size_t p = 0; p < k; ++p) {
+      const double up = ut[p], vp = v[p];
+      double* srow = &s.values[p * k];
+      for (std::size_t c = p; c < k; ++c) srow[c] += up * a[c] + vp * ut[c];
     }
   }
+  for (std::size_t p = 0; p < k; ++p)
+    for (std::size_t c = p + 1; c < k; ++c) s.values[c * k + p] = s.values[p * k + c];
   return s;
 }
 
