@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -124,20 +126,39 @@ void build_bar_grid(DecisionFrame& f, const PartHistory& bars) {
   f.sources.push_back(DataBlock::bars);
 }
 
-// time → the wanted cells, rows known by their own time only; a later row of
-// the same key replaces an earlier one.
-TimeTable time_table(const PartHistory& part, const std::vector<std::string_view>& wanted, int64_t key_shift) {
+// time → the wanted cells of the part's last row with that time, over the
+// rows known by their own time (+ key_shift). Cells live in one flat list.
+struct JoinTable {
+  std::unordered_map<int64_t, std::size_t> at;  // time → first cell of its row
+  std::vector<double> cells;
+  std::size_t width = 0;
+
+  // The columns of the wanted cells at each of `times`, NaN where missing.
+  std::vector<std::vector<double>> columns_at(std::span<const int64_t> times) const {
+    std::vector<std::vector<double>> out(width, std::vector<double>(times.size(), kCellNaN));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+      auto it = at.find(times[i]);
+      if (it == at.end()) continue;
+      for (std::size_t k = 0; k < width; ++k) out[k][i] = cells[it->second + k];
+    }
+    return out;
+  }
+};
+
+JoinTable time_table(const PartHistory& part, const std::vector<std::string_view>& wanted, int64_t key_shift) {
   std::vector<std::string_view> names{"ts", "known_at"};
   names.insert(names.end(), wanted.begin(), wanted.end());
   const PartReader reader(part, names);
-  TimeTable out;
-  out.reserve(reader.row_count());
+  JoinTable out;
+  out.width = wanted.size();
+  out.at.reserve(reader.row_count());
+  out.cells.reserve(reader.row_count() * wanted.size());
   reader.for_each_row([&](const boost::json::array& row, const std::ptrdiff_t* cols) {
     const auto stamp = time_cell(row, cols[0]);
     if (!stamp || known_late(row, cols[1], *stamp + key_shift)) return;
-    std::vector<double> v(wanted.size());
-    for (std::size_t k = 0; k < wanted.size(); ++k) v[k] = number_cell(row, cols[2 + k]);
-    out[*stamp + key_shift] = std::move(v);
+    auto [it, fresh] = out.at.try_emplace(*stamp + key_shift, out.cells.size());
+    if (fresh) out.cells.resize(out.cells.size() + wanted.size());
+    for (std::size_t k = 0; k < wanted.size(); ++k) out.cells[it->second + k] = number_cell(row, cols[2 + k]);
   });
   return out;
 }
@@ -161,24 +182,20 @@ void join_options(DecisionFrame& f, const PartHistory& t, OptionsBucket bucket) 
                                                                   : std::span<const Field>(kMonth);
   std::vector<std::string_view> wanted;
   for (const Field& fd : fields) wanted.push_back(fd.source);
-  const TimeTable table = time_table(t, wanted, 0);
-  // One lookup per row for all the bucket's columns.
-  std::vector<std::vector<double>> cols(fields.size(), std::vector<double>(f.rows(), kCellNaN));
-  for (std::size_t i = 0; i < f.rows(); ++i) {
-    auto it = table.find(f.ts[i]);
-    if (it == table.end()) continue;
-    for (std::size_t k = 0; k < fields.size(); ++k) cols[k][i] = it->second[k] * fields[k].scale;
+  std::vector<std::vector<double>> cols = time_table(t, wanted, 0).columns_at(f.ts);
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    for (double& x : cols[k]) x *= fields[k].scale;
+    add_column(f, fields[k].column, std::move(cols[k]), ColumnKind::base);
   }
-  for (std::size_t k = 0; k < fields.size(); ++k) add_column(f, fields[k].column, std::move(cols[k]), ColumnKind::base);
   f.sources.push_back(bucket == OptionsBucket::front  ? DataBlock::front
                       : bucket == OptionsBucket::week ? DataBlock::week
                                                       : DataBlock::month);
 }
 
 void join_flow(DecisionFrame& f, const PartHistory& t) {
-  const TimeTable table = time_table(t, {"net_premium", "total_premium", "call_premium", "put_premium"}, kBarMs);
-  const std::vector<double> net = column_at_times(f.ts, table, 0), total = column_at_times(f.ts, table, 1),
-                            call = column_at_times(f.ts, table, 2), put = column_at_times(f.ts, table, 3);
+  const std::vector<std::vector<double>> cols =
+      time_table(t, {"net_premium", "total_premium", "call_premium", "put_premium"}, kBarMs).columns_at(f.ts);
+  const std::vector<double>&net = cols[0], &total = cols[1], &call = cols[2], &put = cols[3];
   const std::size_t rows = f.rows();
   std::vector<double> flow_net(rows), imb(rows, kCellNaN), cp(rows, kCellNaN), imb30(rows, kCellNaN);
   for (std::size_t i = 0; i < rows; ++i) {

@@ -8,6 +8,7 @@
 #include "core/json/json.h"
 #include "core/lab/frame/frame_columns.h"
 #include "core/time/date_text.h"
+#include "core/time/market_calendar.h"
 #include "testing/lab/fake_history.h"
 
 namespace kova::lab {
@@ -251,6 +252,43 @@ TEST(LabFrameBuild, RerunAfterARefusalAsksOnlyFromTheFailedChunk) {
   const DecisionFrame& f = *got->frame->frame;
   EXPECT_TRUE(f.find("iv_rank") && f.find("term_slope") && f.find("dist_flip"));
   EXPECT_FALSE(f.find("flow_net"));
+}
+
+TEST(LabFrameBuild, ThreeYearsOverTheBundle) {
+  SyntheticBundleOptions o;
+  o.first_day = d(2023, 1, 3);
+  o.last_day = d(2025, 12, 31);
+  FrameRig r(o);
+  const HypothesisSpec study{"SPY", {DataBlock::front, DataBlock::week, DataBlock::month}, o.first_day, o.last_day};
+  auto got = build_decision_frame(r.lab, study, r.report(), r.cancel);
+  ASSERT_TRUE(got.has_value()) << got.error();
+  const DecisionFrame& f = *got->frame->frame;
+  std::size_t sessions = 0, trading_days = 0;
+  for (std::size_t i = 0; i < f.rows(); ++i) sessions += f.session_start[i] == i;
+  for (int64_t day = o.first_day; day <= o.last_day; ++day) trading_days += is_us_trading_day(day);
+  EXPECT_EQ(sessions, trading_days);
+  EXPECT_EQ(f.rows(), r.bundle.bars().size());
+  EXPECT_GT(f.rows(), 58'000u);
+  EXPECT_EQ(f.sources, (std::vector<DataBlock>{DataBlock::bars, DataBlock::front, DataBlock::week, DataBlock::month}));
+  for (std::size_t i = 1; i < f.rows(); ++i) ASSERT_LT(f.ts[i - 1], f.ts[i]);
+  // 36 bars chunks and 13 for each bucket; the progress ends with the build.
+  EXPECT_EQ(r.progress.size(), 36u + 3 * 13 + 1);
+  EXPECT_EQ(r.progress[0], "downloading history: 0 of 36 months (75 parts)");
+  // Options exist from 2024-12-02 on; iv_rank needs 60 earlier sessions of them.
+  std::size_t with_rank = 0;
+  for (double v : f.find("iv_rank")->values) with_rank += !std::isnan(v);
+  EXPECT_GT(with_rank, 0u);
+  EXPECT_TRUE(std::isnan(at(f, "atm_iv", 0)));
+
+  // Dropping the kept frame and building again takes every chunk from memory:
+  // the same fingerprint, no request.
+  lock_lab_book(r.lab)->loaded_frames.clear();
+  r.host.clear_calls();
+  auto again = build_decision_frame(r.lab, study, nullptr, r.cancel);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->fingerprint, got->fingerprint);
+  EXPECT_NE(again->frame, got->frame);
+  EXPECT_TRUE(r.host.calls().empty());
 }
 
 }  // namespace

@@ -35,12 +35,11 @@ std::vector<std::size_t> session_ends(const DecisionFrame& f) {
 
 void add_high_rv(DecisionFrame& f, const std::vector<double>& rv_1d, const std::vector<std::size_t>& end) {
   std::vector<double> high_rv(f.rows(), kFeatureNaN);
-  std::vector<double> closing;  // closing rv_1d of earlier sessions
+  std::vector<double> closing;  // closing rv_1d of earlier sessions, kept sorted
   for (std::size_t s = 0; s < f.rows(); s = end[s]) {
     double median = kFeatureNaN;
     if (closing.size() >= 20) {
-      std::vector<double> p = closing;
-      std::sort(p.begin(), p.end());
+      const std::vector<double>& p = closing;
       const double pos = static_cast<double>(p.size() - 1) * 0.5;
       const std::size_t lo = static_cast<std::size_t>(pos);
       const std::size_t hi = std::min(lo + 1, p.size() - 1);
@@ -49,19 +48,21 @@ void add_high_rv(DecisionFrame& f, const std::vector<double>& rv_1d, const std::
     if (std::isfinite(median))
       for (std::size_t i = s; i < end[s]; ++i)
         if (std::isfinite(rv_1d[i])) high_rv[i] = flag(rv_1d[i] > median);
-    if (std::isfinite(rv_1d[end[s] - 1])) closing.push_back(rv_1d[end[s] - 1]);
+    const double last = rv_1d[end[s] - 1];
+    if (std::isfinite(last)) closing.insert(std::upper_bound(closing.begin(), closing.end(), last), last);
   }
   add_column(f, "high_rv", std::move(high_rv), ColumnKind::derived);
 }
 
 void add_front_features(DecisionFrame& f, const std::vector<double>& c, const std::vector<std::size_t>& end) {
   const std::size_t rows = f.rows();
-  const auto col = [&](const char* name) {
+  const std::vector<double> missing(rows, kFeatureNaN);
+  const auto col = [&](const char* name) -> const std::vector<double>& {
     const FrameColumn* p = f.find(name);
-    return p ? p->values : std::vector<double>(rows, kFeatureNaN);
+    return p ? p->values : missing;
   };
-  const std::vector<double> flip = col("gamma_flip"), call = col("call_wall"), put = col("put_wall"),
-                            gex = col("net_gex"), iv = col("atm_iv");
+  const std::vector<double>&flip = col("gamma_flip"), &call = col("call_wall"), &put = col("put_wall"),
+                           &gex = col("net_gex"), &iv = col("atm_iv");
   std::vector<double> dist_flip(rows), above(rows), dist_call(rows), dist_put(rows), gex_pos(rows),
       iv_chg(rows, kFeatureNaN);
   for (std::size_t i = 0; i < rows; ++i) {
@@ -92,20 +93,23 @@ void add_front_features(DecisionFrame& f, const std::vector<double>& c, const st
 void add_month_features(DecisionFrame& f, const std::vector<std::size_t>& end) {
   const std::size_t rows = f.rows();
   const FrameColumn* month_col = f.find("iv_month");
-  const std::vector<double> ivm = month_col ? month_col->values : std::vector<double>(rows, kFeatureNaN);
+  const std::vector<double> missing(month_col ? 0 : rows, kFeatureNaN);
+  const std::vector<double>& ivm = month_col ? month_col->values : missing;
   std::vector<double> rank(rows, kFeatureNaN), pct(rows, kFeatureNaN);
   std::vector<double> closing;
   for (std::size_t s = 0; s < rows; s = end[s]) {
     const std::size_t w = std::min<std::size_t>(closing.size(), 252);
     const double* wb = closing.data() + (closing.size() - w);
     if (w >= 60) {
-      const auto [lo_it, hi_it] = std::minmax_element(wb, wb + w);
-      const double lo = *lo_it, hi = *hi_it;
+      // One sorted copy of the window per session; each row counts by binary search.
+      std::vector<double> sorted(wb, wb + w);
+      std::sort(sorted.begin(), sorted.end());
+      const double lo = sorted.front(), hi = sorted.back();
       if (lo < hi)
         for (std::size_t i = s; i < end[s]; ++i) {
           if (!std::isfinite(ivm[i])) continue;
           rank[i] = std::clamp((ivm[i] - lo) / (hi - lo) * 100.0, 0.0, 100.0);
-          const auto below = std::count_if(wb, wb + w, [&](double v) { return v < ivm[i]; });
+          const auto below = std::lower_bound(sorted.begin(), sorted.end(), ivm[i]) - sorted.begin();
           pct[i] = static_cast<double>(below) / static_cast<double>(w) * 100.0;
         }
     }
@@ -137,8 +141,9 @@ std::vector<double> bar_log_returns(std::size_t rows, std::span<const int64_t> d
 
 void derive_frame_features(DecisionFrame& f) {
   const std::size_t rows = f.rows();
-  const std::vector<double> o = f.find("open")->values, h = f.find("high")->values, l = f.find("low")->values,
-                            c = f.find("close")->values;
+  // The bar columns are never replaced here, so references into the map stay good.
+  const std::vector<double>&o = f.find("open")->values, &h = f.find("high")->values, &l = f.find("low")->values,
+                           &c = f.find("close")->values;
   const std::vector<std::size_t> end = session_ends(f);
 
   add_column(f, "ret_5m", bar_log_returns(rows, f.day, c, 1), ColumnKind::derived);
