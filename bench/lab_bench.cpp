@@ -110,7 +110,7 @@ void BM_LabShapeAnswer24KB(benchmark::State& state) {
   boost::json::object answer;
   boost::json::array terms;
   for (int i = 0; i < 60; ++i)
-    terms.push_back(boost::json::object{{"term", "feature_" + std::to_string(i) + std::string(180, 'x')},
+    terms.push_back(boost::json::object{{"term", "feature_" + std::to_string(i) + std::string(300, 'x')},
                                         {"coef", 0.123456789 * i}, {"se", 0.0123456789}, {"t", 1.5}, {"p", 0.0345678}});
   answer["terms"] = std::move(terms);
   answer["note"] = std::string(350, 'n');

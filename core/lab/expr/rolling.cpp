@@ -113,6 +113,8 @@ std::vector<double> rolling_rank(std::span<const double> x, std::size_t n) {
   std::vector<double> sorted;  // the finite values of rows i − n .. i − 1
   sorted.reserve(n);
   for (std::size_t i = 0; i < rows; ++i) {
+    // A sorted window: an insert and an erase of a few hundred bytes a row
+    // measured faster here than branch-free searches or a single shift.
     if (i >= 1 && std::isfinite(x[i - 1])) sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), x[i - 1]), x[i - 1]);
     if (i >= n + 1 && std::isfinite(x[i - n - 1]))
       sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), x[i - n - 1]));
