@@ -11,7 +11,7 @@ packages=(
   libcurl4-openssl-dev libssl-dev zlib1g-dev libpng-dev libzip-dev libfmt-dev libexpected-dev
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3-numpy python3-statsmodels
+  python3-numpy
   xvfb xauth xdotool woff2
   fonts-inter fonts-noto-core fonts-jetbrains-mono fonts-sora
 )
