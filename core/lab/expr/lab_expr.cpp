@@ -44,7 +44,7 @@ constexpr std::size_t kMaxExprChars = 300;
 constexpr int kMaxExprParts = 80;
 
 // One UTF-8 character: its code point (U+FFFD for a bad byte) and length.
-std::pair<char32_t, std::size_t> next_char(std::string_view s, std::size_t i) {
+std::pair<char32_t, std::size_t> expr_next_char(std::string_view s, std::size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   if (b0 < 0x80) return {b0, 1};
   const std::size_t len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 0;
@@ -60,7 +60,7 @@ std::pair<char32_t, std::size_t> next_char(std::string_view s, std::size_t i) {
 
 std::size_t scalar_count(std::string_view s) {
   std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); i += next_char(s, i).second) ++n;
+  for (std::size_t i = 0; i < s.size(); i += expr_next_char(s, i).second) ++n;
   return n;
 }
 
@@ -69,8 +69,8 @@ bool is_white_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool expr_is_digit(char c) { return c >= '0' && c <= '9'; }
+bool expr_is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A decimal literal that must be read whole ("5.", ".5", "1e-3").
 std::optional<double> read_decimal(const std::string& text) {
@@ -282,19 +282,19 @@ class LabParser {
   int parts_ = 0;
 };
 
-void render(const LabExpr& e, std::string& out);
+void render_expr(const LabExpr& e, std::string& out);
 
-void render_child(const LabExpr& c, std::string& out) {
+void render_expr_child(const LabExpr& c, std::string& out) {
   if (c.kind == LabExpr::Kind::bin) {
     out += '(';
-    render(c, out);
+    render_expr(c, out);
     out += ')';
   } else {
-    render(c, out);
+    render_expr(c, out);
   }
 }
 
-void render(const LabExpr& e, std::string& out) {
+void render_expr(const LabExpr& e, std::string& out) {
   switch (e.kind) {
     case LabExpr::Kind::number: out += lab_number_text(e.number); break;
     case LabExpr::Kind::var: out += e.name; break;
@@ -303,24 +303,24 @@ void render(const LabExpr& e, std::string& out) {
       out += '(';
       for (std::size_t i = 0; i < e.args.size(); ++i) {
         if (i) out += ", ";
-        render(e.args[i], out);
+        render_expr(e.args[i], out);
       }
       out += ')';
       break;
     case LabExpr::Kind::neg:
       out += '-';
-      render_child(e.args[0], out);
+      render_expr_child(e.args[0], out);
       break;
     case LabExpr::Kind::not_:
       out += "not ";
-      render_child(e.args[0], out);
+      render_expr_child(e.args[0], out);
       break;
     case LabExpr::Kind::bin:
-      render_child(e.args[0], out);
+      render_expr_child(e.args[0], out);
       out += ' ';
       out += lab_op_symbol(e.op);
       out += ' ';
-      render_child(e.args[1], out);
+      render_expr_child(e.args[1], out);
       break;
   }
 }
@@ -348,17 +348,17 @@ LabResult<std::vector<LabToken>> tokenize_lab_expr(std::string_view s) {
   std::vector<LabToken> out;
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto [cp, len] = next_char(s, i);
+    const auto [cp, len] = expr_next_char(s, i);
     if (is_white_space(cp)) {
       i += len;
       continue;
     }
     const char c = s[i];
-    if (is_digit(c) || (c == '.' && i + 1 < s.size() && is_digit(s[i + 1]))) {
+    if (expr_is_digit(c) || (c == '.' && i + 1 < s.size() && expr_is_digit(s[i + 1]))) {
       const std::size_t start = i;
       while (i < s.size()) {
         const char d = s[i];
-        if (is_digit(d) || d == '.' || d == 'e' || ((d == '+' || d == '-') && i > start && s[i - 1] == 'e')) ++i;
+        if (expr_is_digit(d) || d == '.' || d == 'e' || ((d == '+' || d == '-') && i > start && s[i - 1] == 'e')) ++i;
         else break;
       }
       const std::string text(s.substr(start, i - start));
@@ -368,9 +368,9 @@ LabResult<std::vector<LabToken>> tokenize_lab_expr(std::string_view s) {
       out.push_back({LabToken::Kind::num, *v, {}});
       continue;
     }
-    if (is_letter(c) || c == '_') {
+    if (expr_is_letter(c) || c == '_') {
       std::string name;
-      while (i < s.size() && (is_letter(s[i]) || is_digit(s[i]) || s[i] == '.' || s[i] == '_'))
+      while (i < s.size() && (expr_is_letter(s[i]) || expr_is_digit(s[i]) || s[i] == '.' || s[i] == '_'))
         name += static_cast<char>(s[i] >= 'A' && s[i] <= 'Z' ? s[i] - 'A' + 'a' : s[i]), ++i;
       if (name == "and") out.push_back({LabToken::Kind::op, 0, "&&"});
       else if (name == "or") out.push_back({LabToken::Kind::op, 0, "||"});
@@ -412,13 +412,13 @@ LabResult<std::vector<LabToken>> tokenize_lab_expr(std::string_view s) {
 LabResult<LabExpr> parse_lab_expr(std::string_view text) {
   if (scalar_count(text) > kMaxExprChars) return lab_fail("an expression is at most 300 characters");
   std::size_t a = 0, b = text.size();
-  while (a < b && is_white_space(next_char(text, a).first)) a += next_char(text, a).second;
+  while (a < b && is_white_space(expr_next_char(text, a).first)) a += expr_next_char(text, a).second;
   bool empty = a >= b;
   if (!empty) {
     // Whitespace only also when the rest is made of white space characters.
     empty = true;
-    for (std::size_t i = a; i < b; i += next_char(text, i).second)
-      if (!is_white_space(next_char(text, i).first)) {
+    for (std::size_t i = a; i < b; i += expr_next_char(text, i).second)
+      if (!is_white_space(expr_next_char(text, i).first)) {
         empty = false;
         break;
       }
@@ -435,7 +435,7 @@ LabResult<LabExpr> parse_lab_expr(std::string_view text) {
 
 std::string lab_expr_text(const LabExpr& e) {
   std::string out;
-  render(e, out);
+  render_expr(e, out);
   return out;
 }
 

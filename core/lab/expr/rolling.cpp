@@ -9,9 +9,9 @@ namespace kova::lab {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRollingNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool too_few(std::size_t kept, std::size_t n) { return 10 * kept < 8 * n; }
+bool rolling_too_few(std::size_t kept, std::size_t n) { return 10 * kept < 8 * n; }
 
 // Sums of (x − ref) and (x − ref)² over the finite values of a sliding
 // window. ref is re-set to the window's mean and the sums rebuilt every
@@ -59,7 +59,7 @@ struct ShiftedSums {
 
 std::vector<double> rolling_moments(std::span<const double> x, std::size_t n, RollingKind kind) {
   const std::size_t rows = x.size();
-  std::vector<double> out(rows, kNaN);
+  std::vector<double> out(rows, kRollingNaN);
   if (n == 0 || rows < n) return out;
   constexpr std::size_t kRebuild = 64;
   ShiftedSums sums;
@@ -71,7 +71,7 @@ std::vector<double> rolling_moments(std::span<const double> x, std::size_t n, Ro
       if (std::isfinite(x[lo - 1])) sums.remove(x[lo - 1]);
       if (std::isfinite(x[i])) sums.add(x[i]);
     }
-    if (sums.count == 0 || too_few(sums.count, n)) continue;
+    if (sums.count == 0 || rolling_too_few(sums.count, n)) continue;
     const double mean = sums.mean();
     if (kind == RollingKind::sma) {
       out[i] = mean;
@@ -90,7 +90,7 @@ std::vector<double> rolling_moments(std::span<const double> x, std::size_t n, Ro
 
 std::vector<double> rolling_extreme(std::span<const double> x, std::size_t n, bool want_max) {
   const std::size_t rows = x.size();
-  std::vector<double> out(rows, kNaN);
+  std::vector<double> out(rows, kRollingNaN);
   std::deque<std::size_t> dq;  // indexes of finite values, values monotonic
   std::size_t finite = 0;
   for (std::size_t i = 0; i < rows; ++i) {
@@ -101,7 +101,7 @@ std::vector<double> rolling_extreme(std::span<const double> x, std::size_t n, bo
     }
     if (i >= n && std::isfinite(x[i - n])) --finite;
     while (!dq.empty() && dq.front() + n <= i) dq.pop_front();
-    if (i + 1 < n || finite == 0 || too_few(finite, n)) continue;
+    if (i + 1 < n || finite == 0 || rolling_too_few(finite, n)) continue;
     out[i] = x[dq.front()];
   }
   return out;
@@ -109,7 +109,7 @@ std::vector<double> rolling_extreme(std::span<const double> x, std::size_t n, bo
 
 std::vector<double> rolling_rank(std::span<const double> x, std::size_t n) {
   const std::size_t rows = x.size();
-  std::vector<double> out(rows, kNaN);
+  std::vector<double> out(rows, kRollingNaN);
   std::vector<double> sorted;  // the finite values of rows i − n .. i − 1
   sorted.reserve(n);
   for (std::size_t i = 0; i < rows; ++i) {
@@ -118,7 +118,7 @@ std::vector<double> rolling_rank(std::span<const double> x, std::size_t n) {
     if (i >= 1 && std::isfinite(x[i - 1])) sorted.insert(std::upper_bound(sorted.begin(), sorted.end(), x[i - 1]), x[i - 1]);
     if (i >= n + 1 && std::isfinite(x[i - n - 1]))
       sorted.erase(std::lower_bound(sorted.begin(), sorted.end(), x[i - n - 1]));
-    if (i < n || sorted.empty() || too_few(sorted.size(), n) || std::isnan(x[i])) continue;
+    if (i < n || sorted.empty() || rolling_too_few(sorted.size(), n) || std::isnan(x[i])) continue;
     const auto below = std::lower_bound(sorted.begin(), sorted.end(), x[i]) - sorted.begin();
     out[i] = 100.0 * static_cast<double>(below) / static_cast<double>(sorted.size());
   }
@@ -136,7 +136,7 @@ std::vector<double> rolling_stat(std::span<const double> x, std::size_t n, Rolli
     case RollingKind::rmin: return rolling_extreme(x, n, false);
     case RollingKind::rank: return rolling_rank(x, n);
   }
-  return std::vector<double>(x.size(), kNaN);
+  return std::vector<double>(x.size(), kRollingNaN);
 }
 
 }  // namespace kova::lab

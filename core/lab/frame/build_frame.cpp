@@ -52,13 +52,13 @@ class PartReader {
   std::vector<std::vector<std::ptrdiff_t>> maps_;
 };
 
-const boost::json::value* cell(const boost::json::array& row, std::ptrdiff_t c) {
+const boost::json::value* page_cell(const boost::json::array& row, std::ptrdiff_t c) {
   return c >= 0 && static_cast<std::size_t>(c) < row.size() ? &row[static_cast<std::size_t>(c)] : nullptr;
 }
 
 // A JSON integer that fits 64 signed bits, or a date-time text.
 std::optional<int64_t> time_cell(const boost::json::array& row, std::ptrdiff_t c) {
-  const boost::json::value* v = cell(row, c);
+  const boost::json::value* v = page_cell(row, c);
   if (!v) return std::nullopt;
   if (v->is_int64()) return v->get_int64();
   if (v->is_uint64()) {
@@ -70,7 +70,7 @@ std::optional<int64_t> time_cell(const boost::json::array& row, std::ptrdiff_t c
 }
 
 double number_cell(const boost::json::array& row, std::ptrdiff_t c) {
-  const boost::json::value* v = cell(row, c);
+  const boost::json::value* v = page_cell(row, c);
   if (!v) return kCellNaN;
   if (v->is_double()) return v->get_double();
   if (v->is_int64()) return static_cast<double>(v->get_int64());

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kFeatureNaN = std::numeric_limits<double>::quiet_NaN();
 
-double flag(bool b) { return b ? 1.0 : 0.0; }
+double feature_flag(bool b) { return b ? 1.0 : 0.0; }
 
 // Sample standard deviation (divisor n − 1) of v[lo .. hi].
 double sample_sd(const std::vector<double>& v, std::size_t lo, std::size_t hi) {
@@ -47,7 +47,7 @@ void add_high_rv(DecisionFrame& f, const std::vector<double>& rv_1d, const std::
     }
     if (std::isfinite(median))
       for (std::size_t i = s; i < end[s]; ++i)
-        if (std::isfinite(rv_1d[i])) high_rv[i] = flag(rv_1d[i] > median);
+        if (std::isfinite(rv_1d[i])) high_rv[i] = feature_flag(rv_1d[i] > median);
     const double last = rv_1d[end[s] - 1];
     if (std::isfinite(last)) closing.insert(std::upper_bound(closing.begin(), closing.end(), last), last);
   }
@@ -67,10 +67,10 @@ void add_front_features(DecisionFrame& f, const std::vector<double>& c, const st
       iv_chg(rows, kFeatureNaN);
   for (std::size_t i = 0; i < rows; ++i) {
     dist_flip[i] = (c[i] - flip[i]) / c[i] * 100.0;
-    above[i] = std::isfinite(flip[i]) ? flag(flip[i] < c[i]) : kFeatureNaN;
+    above[i] = std::isfinite(flip[i]) ? feature_flag(flip[i] < c[i]) : kFeatureNaN;
     dist_call[i] = (call[i] - c[i]) / c[i] * 100.0;
     dist_put[i] = (c[i] - put[i]) / c[i] * 100.0;
-    gex_pos[i] = std::isfinite(gex[i]) ? flag(gex[i] > 0.0) : kFeatureNaN;
+    gex_pos[i] = std::isfinite(gex[i]) ? feature_flag(gex[i] > 0.0) : kFeatureNaN;
   }
   double reference = kFeatureNaN;
   for (std::size_t s = 0; s < rows; s = end[s]) {
@@ -168,7 +168,7 @@ void derive_frame_features(DecisionFrame& f) {
       rv_1d[i] = sample_sd(r, i - 77, i) * kVolatilityScale;
       double sum = 0.0;
       for (std::size_t t = i - 77; t <= i; ++t) sum += c[t];
-      trend[i] = flag(c[i] > sum / 78.0);  // a NaN in the window compares false: 0
+      trend[i] = feature_flag(c[i] > sum / 78.0);  // a NaN in the window compares false: 0
     }
   }
   add_column(f, "rv_1h", std::move(rv_1h), ColumnKind::derived);
@@ -182,8 +182,8 @@ void derive_frame_features(DecisionFrame& f) {
     const int64_t t = f.tod[i];
     hour[i] = static_cast<double>((t + 569) / 60);
     weekday[i] = static_cast<double>(((f.day[i] + 3) % 7 + 7) % 7 + 1);
-    first[i] = flag(t <= 30);
-    last[i] = flag(f.tod[end[i] - 1] - t < 30);
+    first[i] = feature_flag(t <= 30);
+    last[i] = feature_flag(f.tod[end[i] - 1] - t < 30);
     tod[i] = static_cast<double>(t);
     const std::size_t s = f.session_start[i];
     if (i >= s + 5 && f.day[s + 5] == f.day[i]) {
@@ -195,8 +195,8 @@ void derive_frame_features(DecisionFrame& f) {
       or_high[i] = std::isfinite(hi) ? hi : kFeatureNaN;
       or_low[i] = std::isfinite(lo) ? lo : kFeatureNaN;
     }
-    above[i] = std::isfinite(or_high[i]) ? flag(c[i] > or_high[i]) : kFeatureNaN;
-    below[i] = std::isfinite(or_low[i]) ? flag(c[i] < or_low[i]) : kFeatureNaN;
+    above[i] = std::isfinite(or_high[i]) ? feature_flag(c[i] > or_high[i]) : kFeatureNaN;
+    below[i] = std::isfinite(or_low[i]) ? feature_flag(c[i] < or_low[i]) : kFeatureNaN;
   }
   add_column(f, "hour", std::move(hour), ColumnKind::derived);
   add_column(f, "weekday", std::move(weekday), ColumnKind::derived);

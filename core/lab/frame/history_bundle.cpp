@@ -34,21 +34,21 @@ std::string_view bucket_word(OptionsBucket b) {
   return "front";
 }
 
-const boost::json::value* member(const boost::json::value& v, std::string_view key) {
+const boost::json::value* bundle_member(const boost::json::value& v, std::string_view key) {
   const boost::json::object* o = v.if_object();
   return o ? o->if_contains(key) : nullptr;
 }
 
-std::string text_member(const boost::json::value& v, std::string_view key) {
-  const boost::json::value* m = member(v, key);
+std::string bundle_text(const boost::json::value& v, std::string_view key) {
+  const boost::json::value* m = bundle_member(v, key);
   return m && m->is_string() ? std::string(m->get_string()) : std::string();
 }
 
 // The refusal's reason: "reason" when it is a text, else "error" when that is.
 std::string refusal_reason(const boost::json::value& body) {
-  const boost::json::value* r = member(body, "reason");
+  const boost::json::value* r = bundle_member(body, "reason");
   if (r && r->is_string()) return std::string(r->get_string());
-  return text_member(body, "error");
+  return bundle_text(body, "error");
 }
 
 bool allowance_spent(const HistoryAnswer& a) {
@@ -56,13 +56,13 @@ bool allowance_spent(const HistoryAnswer& a) {
 }
 
 ChunkFailure refusal_failure(const HistoryAnswer& a) {
-  const std::string message = text_member(a.body, "message_en");
+  const std::string message = bundle_text(a.body, "message_en");
   if (allowance_spent(a))
     return {message.empty() ? "The daily history allowance is used up; it resets at 00:00 UTC." : message};
-  if (text_member(a.body, "error") == "out_of_scope") return {message};
+  if (bundle_text(a.body, "error") == "out_of_scope") return {message};
   std::string why = message;
   if (why.empty()) {
-    const boost::json::value* e = member(a.body, "error");
+    const boost::json::value* e = bundle_member(a.body, "error");
     why = e && e->is_string() ? std::string(e->get_string()) : "no reason";
   }
   return {fmt::format("the platform answered {}: {}", a.status, why)};
@@ -74,9 +74,9 @@ std::optional<HistoryChunk> chunk_from_record(std::string_view bytes) {
   if (!v) return std::nullopt;
   HistoryChunk c;
   c.table = read_page_table(*v);
-  const boost::json::value* partial = member(*v, "partial");
+  const boost::json::value* partial = bundle_member(*v, "partial");
   c.partial = !(partial && partial->is_bool()) || partial->get_bool();
-  const boost::json::value* pulled = member(*v, "pulled_ms");
+  const boost::json::value* pulled = bundle_member(*v, "pulled_ms");
   if (pulled && pulled->is_int64()) c.pulled_ms = pulled->get_int64();
   return c;
 }
@@ -236,7 +236,7 @@ tl::expected<HistoryChunk, ChunkFailure> download_chunk(LabHost& host, const Bun
     if (cancel.load()) return tl::unexpected(ChunkFailure{"cancelled", true});
     auto answer = host.lab_history_get(history_page_path(chunk, offset));
     if (!answer) return tl::unexpected(ChunkFailure{answer.error()});
-    const boost::json::value* ok = member(answer->body, "ok");
+    const boost::json::value* ok = bundle_member(answer->body, "ok");
     if (!(ok && ok->is_bool() && ok->get_bool())) {
       if (!allowance_spent(*answer) && refusal_reason(answer->body) == "dates_not_held") {
         // Days the platform does not hold yet may come later: a chunk that
@@ -248,18 +248,18 @@ tl::expected<HistoryChunk, ChunkFailure> download_chunk(LabHost& host, const Bun
       }
       return tl::unexpected(refusal_failure(*answer));
     }
-    const boost::json::value* meta = member(answer->body, "meta");
+    const boost::json::value* meta = bundle_member(answer->body, "meta");
     if (meta) {
-      const boost::json::value* clamped = member(*meta, "clamped_to_held");
+      const boost::json::value* clamped = bundle_member(*meta, "clamped_to_held");
       if (clamped && clamped->is_bool() && clamped->get_bool()) {
         out.partial = true;
-        if (const boost::json::value* held = member(*meta, "held"))
-          if (const boost::json::value* to = member(*held, "to"); to && to->is_string())
+        if (const boost::json::value* held = bundle_member(*meta, "held"))
+          if (const boost::json::value* to = bundle_member(*held, "to"); to && to->is_string())
             if (auto d = parse_ymd_date(to->get_string())) out.partial = *d < chunk.last_day;
       }
     }
     append_page_rows(out.table, read_page_table(answer->body));
-    const boost::json::value* next = meta ? member(*meta, "next_offset") : nullptr;
+    const boost::json::value* next = meta ? bundle_member(*meta, "next_offset") : nullptr;
     uint64_t next_offset = 0;
     bool more = false;
     if (next && next->is_int64() && next->get_int64() >= 0) {

@@ -128,7 +128,7 @@ boost::json::value shape_table(const boost::json::object& t, ShapeTally& tally) 
   return boost::json::object{{"columns", std::move(cols)}, {"rows", std::move(kept)}};
 }
 
-std::string hex(const uint8_t* bytes, std::size_t n) {
+std::string answer_hex(const uint8_t* bytes, std::size_t n) {
   std::string s;
   for (std::size_t i = 0; i < n; ++i) s += fmt::format("{:02x}", bytes[i]);
   return s;
@@ -210,7 +210,7 @@ LabResult<ChargedAnswer> charge_answer_numbers(const boost::json::value& answer,
   ++budget.seq;
   const auto digest = lab_sha256(fmt::format("{}|{}|{}|{}", kAnswerIdLabel, member, budget.day, budget.seq));
   ChargedAnswer out;
-  out.result_id = "lab-" + hex(digest.data(), 6);
+  out.result_id = "lab-" + answer_hex(digest.data(), 6);
   if (boost::json::object* o = shaped.if_object()) {
     (*o)["result_id"] = out.result_id;
     if (!tally.notes.empty()) {
