@@ -1,6 +1,8 @@
 #include "core/lab/expr/lab_expr.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 #include <charconv>
 #include <cstdlib>
 
@@ -86,31 +88,8 @@ class LabParser {
  public:
   explicit LabParser(std::vector<LabToken> tokens) : tokens_(std::move(tokens)) {}
 
-  LabResult<LabExpr> parse_expr_or() {
-    auto left = parse_expr_and();
-    if (!left) return left;
-    while (peek_op("||")) {
-      ++pos_;
-      if (auto e = count_part(); !e) return tl::unexpected(e.error());
-      auto right = parse_expr_and();
-      if (!right) return right;
-      left = bin(LabOp::or_, std::move(*left), std::move(*right));
-    }
-    return left;
-  }
-
-  LabResult<LabExpr> parse_expr_and() {
-    auto left = parse_expr_not();
-    if (!left) return left;
-    while (peek_op("&&")) {
-      ++pos_;
-      if (auto e = count_part(); !e) return tl::unexpected(e.error());
-      auto right = parse_expr_not();
-      if (!right) return right;
-      left = bin(LabOp::and_, std::move(*left), std::move(*right));
-    }
-    return left;
-  }
+  LabResult<LabExpr> parse_expr_or() { return parse_left_chain(&LabParser::parse_expr_and, {{"||", LabOp::or_}}); }
+  LabResult<LabExpr> parse_expr_and() { return parse_left_chain(&LabParser::parse_expr_not, {{"&&", LabOp::and_}}); }
 
   LabResult<LabExpr> parse_expr_not() {
     if (peek_op("!")) {
@@ -139,31 +118,10 @@ class LabParser {
   }
 
   LabResult<LabExpr> parse_expr_sum() {
-    auto left = parse_expr_product();
-    if (!left) return left;
-    while (peek_op("+") || peek_op("-")) {
-      const LabOp op = peek_op("+") ? LabOp::add : LabOp::sub;
-      ++pos_;
-      if (auto e = count_part(); !e) return tl::unexpected(e.error());
-      auto right = parse_expr_product();
-      if (!right) return right;
-      left = bin(op, std::move(*left), std::move(*right));
-    }
-    return left;
+    return parse_left_chain(&LabParser::parse_expr_product, {{"+", LabOp::add}, {"-", LabOp::sub}});
   }
-
   LabResult<LabExpr> parse_expr_product() {
-    auto left = parse_expr_primary();
-    if (!left) return left;
-    while (peek_op("*") || peek_op("/")) {
-      const LabOp op = peek_op("*") ? LabOp::mul : LabOp::div;
-      ++pos_;
-      if (auto e = count_part(); !e) return tl::unexpected(e.error());
-      auto right = parse_expr_primary();
-      if (!right) return right;
-      left = bin(op, std::move(*left), std::move(*right));
-    }
-    return left;
+    return parse_left_chain(&LabParser::parse_expr_primary, {{"*", LabOp::mul}, {"/", LabOp::div}});
   }
 
   // Unary signs, the primary and a right-associative "^".
@@ -197,6 +155,23 @@ class LabParser {
   const LabToken& current() const { return tokens_[pos_]; }
 
  private:
+  // Operands of the next level joined left to right by any of `ops`; each
+  // operator counts a part.
+  LabResult<LabExpr> parse_left_chain(LabResult<LabExpr> (LabParser::*next)(),
+                                      std::initializer_list<std::pair<std::string_view, LabOp>> ops) {
+    auto left = (this->*next)();
+    if (!left) return left;
+    for (;;) {
+      const auto match = std::find_if(ops.begin(), ops.end(), [&](const auto& o) { return peek_op(o.first); });
+      if (match == ops.end()) return left;
+      ++pos_;
+      if (auto e = count_part(); !e) return tl::unexpected(e.error());
+      auto right = (this->*next)();
+      if (!right) return right;
+      left = bin(match->second, std::move(*left), std::move(*right));
+    }
+  }
+
   static LabExpr bin(LabOp op, LabExpr l, LabExpr r) {
     LabExpr b;
     b.kind = LabExpr::Kind::bin;
