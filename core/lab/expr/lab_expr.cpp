@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -259,6 +260,29 @@ class LabParser {
 
 void render_expr(const LabExpr& e, std::string& out);
 
+// The shortest text that reads back to the number: plain with a ".0" on
+// whole values, in exponent form from 1e16 up and below 1e-4 ("1e16",
+// "1.5e-7").
+std::string token_number_text(double x) {
+  if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "inf" : "-inf");
+  char buf[64];
+  const double a = std::fabs(x);
+  if (a >= 1e16 || (a != 0.0 && a < 1e-4)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+    std::string t(buf, r.ptr);
+    const std::size_t e = t.find('e');
+    std::string mant = t.substr(0, e), exp = t.substr(e + 1);
+    const bool negative = exp[0] == '-';
+    exp.erase(0, exp[0] == '-' || exp[0] == '+' ? 1 : 0);
+    exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
+    return mant + "e" + (negative ? "-" : "") + exp;
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  std::string t(buf, r.ptr);
+  if (t.find('.') == std::string::npos) t += ".0";
+  return t;
+}
+
 void render_expr_child(const LabExpr& c, std::string& out) {
   if (c.kind == LabExpr::Kind::bin) {
     out += '(';
@@ -309,7 +333,7 @@ std::string_view lab_op_symbol(LabOp op) {
 
 std::string lab_token_debug(const LabToken& t) {
   switch (t.kind) {
-    case LabToken::Kind::num: return fmt::format("Num({})", json::format_double(t.number));
+    case LabToken::Kind::num: return fmt::format("Num({})", token_number_text(t.number));
     case LabToken::Kind::id: return fmt::format("Id({})", json::write(boost::json::value(t.text)));
     case LabToken::Kind::op: return fmt::format("Op({})", json::write(boost::json::value(t.text)));
     case LabToken::Kind::lparen: return "LParen";
@@ -386,18 +410,9 @@ LabResult<std::vector<LabToken>> tokenize_lab_expr(std::string_view s) {
 
 LabResult<LabExpr> parse_lab_expr(std::string_view text) {
   if (scalar_count(text) > kMaxExprChars) return lab_fail("an expression is at most 300 characters");
-  std::size_t a = 0, b = text.size();
-  while (a < b && is_white_space(expr_next_char(text, a).first)) a += expr_next_char(text, a).second;
-  bool empty = a >= b;
-  if (!empty) {
-    // Whitespace only also when the rest is made of white space characters.
-    empty = true;
-    for (std::size_t i = a; i < b; i += expr_next_char(text, i).second)
-      if (!is_white_space(expr_next_char(text, i).first)) {
-        empty = false;
-        break;
-      }
-  }
+  bool empty = true;
+  for (std::size_t i = 0; i < text.size() && empty; i += expr_next_char(text, i).second)
+    empty = is_white_space(expr_next_char(text, i).first);
   if (empty) return lab_fail("the expression is empty");
   auto tokens = tokenize_lab_expr(text);
   if (!tokens) return tl::unexpected(tokens.error());

@@ -112,8 +112,11 @@ TEST(LabExprParse, TreeShapes) {
   std::string debug;
   for (const LabToken& k : *toks) debug += lab_token_debug(k) + " ";
   EXPECT_EQ(debug, "Id(\"x\") Op(\"&&\") Num(0.001) Op(\"<=\") LParen Id(\"y\") RParen ");
-  EXPECT_EQ(lab_token_debug({LabToken::Kind::num, 1e16, {}}), "Num(1e16)");
-  EXPECT_EQ(lab_token_debug({LabToken::Kind::num, 1.5e-7, {}}), "Num(1.5e-7)");
+  const std::pair<double, const char*> numbers[] = {
+      {5, "Num(5.0)"},        {0.25, "Num(0.25)"},     {1e16, "Num(1e16)"},   {1.5e-7, "Num(1.5e-7)"},
+      {1e15, "Num(1000000000000000.0)"}, {0.0001, "Num(0.0001)"}, {0.00001, "Num(1e-5)"},
+      {123456789012345680000.0, "Num(1.2345678901234568e20)"}, {0.1, "Num(0.1)"}, {0, "Num(0.0)"}};
+  for (auto& [x, want] : numbers) EXPECT_EQ(lab_token_debug({LabToken::Kind::num, x, {}}), want);
   EXPECT_EQ(lab_function_table().size(), 24u);
   EXPECT_EQ(lab_functions()[16].help, "sign(x): −1, 0 or 1");
   EXPECT_FALSE(lab_table_find("SMA"));
