@@ -97,11 +97,16 @@ void build_bar_grid(DecisionFrame& f, const PartHistory& bars) {
   reader.for_each_row([&](const boost::json::array& row, const std::ptrdiff_t* cols) {
     if (auto t = time_cell(row, cols[kTs])) order.push_back({*t, &row, cols});
   });
-  std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ts < b.ts; });
+  const auto earlier = [](const Entry& a, const Entry& b) { return a.ts < b.ts; };
+  // Pages come in time order: check before paying for a merge sort.
+  if (!std::is_sorted(order.begin(), order.end(), earlier)) std::stable_sort(order.begin(), order.end(), earlier);
   order.erase(std::unique(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.ts == b.ts; }),
               order.end());
   std::vector<double> values[6];
   for (auto& v : values) v.reserve(order.size());
+  f.ts.reserve(order.size());
+  f.day.reserve(order.size());
+  f.tod.reserve(order.size());
   for (const Entry& e : order) {
     const int64_t close_ms = e.ts + kBarMs;
     const NyDayMinute dm = ny_day_minute(close_ms);

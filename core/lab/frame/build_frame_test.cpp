@@ -66,6 +66,14 @@ TEST(LabFrameGrid, SessionWindowAndTimeOfDay) {
   EXPECT_EQ(frame_from_tables("SPY", {}).rows(), 0u);
 }
 
+TEST(LabFrameGrid, RowsOutOfOrderAreSortedAndTheFirstOfATimeStays) {
+  const int64_t open = utc(2024, 3, 8, 14, 30);
+  const DecisionFrame f = frame_from_tables(
+      "SPY", {{BundlePart::bars(), table(kBarCols, {bar(open + 300'000, 2), bar(open, 1), bar(open + 300'000, 3)})}});
+  ASSERT_EQ(f.rows(), 2u);
+  EXPECT_EQ(f.find("close")->values, (std::vector<double>{1, 2}));
+}
+
 TEST(LabFrameGrid, ChunksOfAPartAreReadByColumnName) {
   const int64_t open = utc(2024, 3, 8, 14, 30);
   std::map<BundlePart, PartHistory> parts;
