@@ -11,8 +11,9 @@ NormalEquations normal_equations(const DesignRows& rows, std::span<const double>
   NormalEquations out{LabMatrix::zeros(k, k), std::vector<double>(k, 0.0)};
   double* a = out.xtx.values.data();
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].size() < k) continue;  // a malformed row is never read past its end
     const double* x = rows[i].data();
-    const double w = weights ? (*weights)[i] : 1.0;
+    const double w = !weights ? 1.0 : i < weights->size() ? (*weights)[i] : 0.0;
     const double y = i < target.size() ? target[i] : 0.0;
     for (std::size_t p = 0; p < k; ++p) {
       const double g = x[p] * w;
@@ -109,7 +110,7 @@ LabMatrix hac_meat(const DesignRows& rows, std::span<const double> residuals, st
   // L·k² for the lag products.
   std::vector<double> u(n * k);
   for (std::size_t t = 0; t < n; ++t)
-    for (std::size_t c = 0; c < k; ++c) u[t * k + c] = residuals[t] * rows[t][c];
+    for (std::size_t c = 0; c < k && c < rows[t].size(); ++c) u[t * k + c] = residuals[t] * rows[t][c];
   std::vector<double> weight(lags + 1);
   for (std::size_t l = 1; l <= lags; ++l)
     weight[l] = 1.0 - static_cast<double>(l) / static_cast<double>(lags + 1);

@@ -88,6 +88,9 @@ double normal_p(double t) {
 }
 
 LabResult<FitResult> fit_least_squares(const FitDesign& design, ErrorsChoice errors) {
+  const std::size_t width = design.rows.empty() ? 0 : design.rows.front().size();
+  for (const std::vector<double>& row : design.rows)
+    if (row.size() != width) return lab_fail("the design's rows differ in length");
   const NormalEquations ne = normal_equations(design.rows, design.y);
   const std::optional<LabMatrix> inv = invert_matrix(ne.xtx);
   if (!inv) return lab_fail("the terms are collinear (one is a combination of the others): drop one");
