@@ -1,6 +1,7 @@
 #include "core/lab/expr/rolling.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -107,7 +108,44 @@ std::vector<double> rolling_extreme(std::span<const double> x, std::size_t n, bo
   return out;
 }
 
+// Finite values of w[0 .. n) strictly below v, two lanes at a time: for the
+// short windows rules use, a straight count beats keeping a sorted window.
+std::size_t count_finite_below(const double* w, std::size_t n, double v) {
+  typedef double Lanes __attribute__((vector_size(16)));
+  typedef long long Counts __attribute__((vector_size(16)));
+  constexpr double kMax = std::numeric_limits<double>::max();
+  const Lanes vv = {v, v}, hi = {kMax, kMax}, lo = {-kMax, -kMax};
+  Counts c0 = {0, 0}, c1 = {0, 0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    Lanes a, b;
+    std::memcpy(&a, w + j, sizeof a);
+    std::memcpy(&b, w + j + 2, sizeof b);
+    c0 += (a < vv) & (a >= lo) & (a <= hi);  // each true lane is -1
+    c1 += (b < vv) & (b >= lo) & (b <= hi);
+  }
+  long long below = -(c0[0] + c0[1] + c1[0] + c1[1]);
+  for (; j < n; ++j) below += std::isfinite(w[j]) && w[j] < v;
+  return static_cast<std::size_t>(below);
+}
+
+constexpr std::size_t kRankScanWindow = 128;
+
+std::vector<double> rolling_rank_scan(std::span<const double> x, std::size_t n) {
+  const std::size_t rows = x.size();
+  std::vector<double> out(rows, kRollingNaN);
+  std::size_t finite = 0;  // finite values of rows i − n .. i − 1
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i >= 1 && std::isfinite(x[i - 1])) ++finite;
+    if (i >= n + 1 && std::isfinite(x[i - n - 1])) --finite;
+    if (i < n || finite == 0 || rolling_too_few(finite, n) || std::isnan(x[i])) continue;
+    out[i] = 100.0 * static_cast<double>(count_finite_below(x.data() + (i - n), n, x[i])) / static_cast<double>(finite);
+  }
+  return out;
+}
+
 std::vector<double> rolling_rank(std::span<const double> x, std::size_t n) {
+  if (n <= kRankScanWindow) return rolling_rank_scan(x, n);
   const std::size_t rows = x.size();
   std::vector<double> out(rows, kRollingNaN);
   std::vector<double> sorted;  // the finite values of rows i − n .. i − 1

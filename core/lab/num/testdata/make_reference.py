@@ -136,7 +136,7 @@ def rolling_cases():
     x[[180, 181, 182]] = x[179]                  # ties
     cases = []
     for kind in ("sma", "std", "z", "rmax", "rmin", "rank"):
-        for n in (1, 5, 10, 78):
+        for n in (1, 5, 10, 78, 150):
             cases.append({"kind": kind, "n": n, "want": rolling_reference(x, n, kind)})
     return {"x": x, "cases": cases}
 
