@@ -134,6 +134,7 @@ std::string ellipsize_to_width(std::string_view text, float width, float font_si
 }
 
 std::string fmt_compact_kmb(double x) {
+  if (!std::isfinite(x)) return "\u2013";  // the en dash of every other money text
   const double a = std::fabs(x);
   if (a >= 1e9) return fmt::format("{:.2f}B", x / 1e9);
   if (a >= 1e6) return fmt::format("{:.1f}M", x / 1e6);

@@ -26,7 +26,7 @@ bool looks_numeric(std::string_view text);
 // At most floor(width / (0.58 x font size)) characters, the last one an ellipsis when cut.
 std::string ellipsize_to_width(std::string_view text, float width, float font_size);
 
-// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two.
+// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two; "–" when not finite.
 std::string fmt_compact_kmb(double x);
 // 1,234,567.89; a negative value that rounds to zero has no sign.
 std::string fmt_grouped_decimals(double x, uint16_t decimals);
