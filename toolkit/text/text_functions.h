@@ -19,6 +19,14 @@ bool has_rtl_letter(std::string_view text);
 std::string isolate_ltr_runs(std::string_view text);
 // U+200E in front when the text holds a right-to-left letter.
 std::string lrm_prefix_arabic(std::string_view text);
+// For a sentence that holds a right-to-left letter: every run of left-to-right
+// words in it (with their inner blanks, signs and digits: "KOVA", "S&P 500",
+// "Kova Terminal") wrapped in U+2068 ... U+2069, so the sentence reads right
+// to left as a whole (its direction comes from its first Arabic letter) with
+// each Latin run intact inside it, and a closing full stop at its end. Text
+// inside an isolate or embedding it already holds is left alone; a text
+// without right-to-left letters is returned unchanged.
+std::string isolate_latin_runs(std::string_view text);
 // U+2068 + text + U+2069 when the text holds a right-to-left letter.
 std::string fsi_wrap_arabic(std::string_view text);
 // Whether a cell reads as a figure (laid out left to right).
