@@ -88,11 +88,11 @@ std::string shown_rtl(const std::string& word) {
 }
 
 TEST(IsolateLatinRuns, ArabicSentencesReadRightToLeftWithTheLatinWordsIntact) {
-  const std::string welcome = "مرحباً", you = "بك",
-                    in = "في", platform = "منصة", no = "لا",
-                    takes = "تتحمل", index = "مؤشر",
-                    today = "اليوم";
-  const std::string fsi = "⁨";
+  const std::string welcome = "\u0645\u0631\u062d\u0628\u0627\u064b", you = "\u0628\u0643",
+                    in = "\u0641\u064a", platform = "\u0645\u0646\u0635\u0629", no = "\u0644\u0627",
+                    takes = "\u062a\u062a\u062d\u0645\u0644", index = "\u0645\u0624\u0634\u0631",
+                    today = "\u0627\u0644\u064a\u0648\u0645";
+  const std::string fsi = "\u2068";
   struct Case {
     std::string logical, isolated, visual;
   } cases[] = {
@@ -123,7 +123,7 @@ TEST(IsolateLatinRuns, ArabicSentencesReadRightToLeftWithTheLatinWordsIntact) {
 
   // Left alone: text without Arabic, Arabic without Latin, and what an
   // isolate already holds.
-  for (const std::string same : {std::string("Welcome to KOVA."), platform + " 12.5%",
+  for (const std::string& same : {std::string("Welcome to KOVA."), platform + " 12.5%",
                                  platform + " " + kLri + "KOVA 5" + kPdi, std::string("")}) {
     EXPECT_EQ(isolate_latin_runs(same), same);
   }
