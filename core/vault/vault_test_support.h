@@ -38,7 +38,7 @@ class TestProtector final : public KeyProtector {
 };
 
 class VaultFolderTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "kova-vault-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
