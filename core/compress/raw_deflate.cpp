@@ -30,15 +30,15 @@ tl::expected<std::vector<uint8_t>, InflateError> inflate_raw(std::span<const uin
                                                              uint64_t reserve) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return tl::unexpected(InflateError{InflateError::corrupt});
-  std::vector<uint8_t> out;
-  out.reserve(static_cast<size_t>(std::min(reserve, cap)));
   const uint64_t limit = stop == InflateStop::cap_reached ? cap + 1 : cap;
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(std::max<uint64_t>(std::min({reserve, cap, limit}), 1)));
   const uint8_t* in = input.data();
   size_t in_left = input.size();
-  uint8_t buf[65536];
-  int rc = Z_OK;
   bool ended = false;
-  while (true) {
+  // zlib writes straight into the output's spare capacity, which doubles as
+  // needed but never beyond the limit.
+  while (out.size() < limit) {
     if (z.avail_in == 0 && in_left > 0) {
       const size_t take = std::min<size_t>(in_left, 1u << 30);
       z.next_in = const_cast<Bytef*>(in);
@@ -46,14 +46,16 @@ tl::expected<std::vector<uint8_t>, InflateError> inflate_raw(std::span<const uin
       in += take;
       in_left -= take;
     }
-    const uint64_t room = limit - out.size();
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(room, sizeof buf));
-    if (want == 0) break;
-    z.next_out = buf;
-    z.avail_out = static_cast<uInt>(want);
-    rc = inflate(&z, Z_NO_FLUSH);
-    const size_t got = want - z.avail_out;
-    out.insert(out.end(), buf, buf + got);
+    if (out.size() == out.capacity())
+      out.reserve(static_cast<size_t>(std::min<uint64_t>(limit, uint64_t{out.capacity()} * 2)));
+    const size_t old = out.size();
+    const size_t room = static_cast<size_t>(
+        std::min<uint64_t>({limit - old, out.capacity() - old, uint64_t{1} << 30}));
+    out.resize(old + room);
+    z.next_out = out.data() + old;
+    z.avail_out = static_cast<uInt>(room);
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    out.resize(old + room - z.avail_out);
     if (rc == Z_STREAM_END) {
       ended = true;
       break;

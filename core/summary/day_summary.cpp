@@ -185,8 +185,9 @@ uint32_t le32_at(std::span<const uint8_t> b, size_t at) {
 
 tl::expected<std::vector<uint32_t>, std::string> read_planar_column(Cursor& c, uint64_t n, int k) {
   if (n * static_cast<uint64_t>(k) > c.left()) return Refusal(kCut);
-  std::vector<uint32_t> out(static_cast<size_t>(n), 0);
-  for (int j = 0; j < k; ++j) {
+  const uint8_t* first = c.bytes.data() + c.at;
+  std::vector<uint32_t> out(first, first + n);
+  for (int j = 1; j < k; ++j) {
     const uint8_t* plane = c.bytes.data() + c.at + static_cast<size_t>(j) * n;
     const int shift = 8 * j;
     for (size_t i = 0; i < n; ++i) out[i] |= uint32_t{plane[i]} << shift;

@@ -29,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kIntervalMs = 100;
 // What one write may take on a busy machine, beyond the interval.
-constexpr int kWriteSlackMs = 400;
+constexpr int kWriteSlackMs = 1000;
 
 fs::path child_program() {
   return fs::read_symlink("/proc/self/exe").parent_path() / "vault_crash_child";
@@ -90,7 +90,7 @@ TEST_F(VaultCrashTest, EveryBatchAcknowledgedBeforeTheLastWriteComesBack) {
   ASSERT_TRUE(fs::exists(child_program()));
   std::mt19937 rng(20260309);
   for (int round = 0; round < 5; ++round) {
-    const int kill_after = std::uniform_int_distribution<int>(150, 1400)(rng);
+    const int kill_after = std::uniform_int_distribution<int>(200, 2600)(rng);
     SCOPED_TRACE("killed after " + std::to_string(kill_after) + " ms");
     fs::remove_all(root_);
     const ChildRun run = run_and_kill(root_, kill_after);

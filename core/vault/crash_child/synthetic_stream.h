@@ -25,7 +25,7 @@ inline std::vector<tape::FeedPrint> synthetic_batch(int i) {
     p.strike = 100.0 + (row * 7 % 50);
     p.right = static_cast<uint8_t>(row % 2);
     p.contract = p.ticker + (p.right ? "P" : "C") + std::to_string(static_cast<int>(p.strike));
-    p.time_us = kEpochUs + 9LL * 3'600'000'000 + int64_t{row} * 250'000;
+    p.time_us = kEpochUs + 9LL * 3'600'000'000 + int64_t{row} * 10'000;
     p.expiry_day = kDay + 4;
     p.side = static_cast<uint8_t>(row % 3);
     p.size = 1 + row % 9;
