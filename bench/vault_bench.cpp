@@ -90,7 +90,7 @@ void BM_VaultJournalling(benchmark::State& state) {
   std::vector<std::vector<tape::FeedPrint>> batches;
   for (int i = 0; i < 25; ++i) batches.push_back(vault::crash::synthetic_batch(i));
   int64_t items = 0;
-  double longest_queue_ms = 0;
+  std::vector<double> waits;
   for (auto _ : state) {
     for (const auto& b : batches) {
       // The journal's own share: queuing the batch into the pending buffer.
@@ -98,12 +98,17 @@ void BM_VaultJournalling(benchmark::State& state) {
       writer->print_batch("tape:all", {}, 0, b);
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      longest_queue_ms = std::max(longest_queue_ms, ms);
+      waits.push_back(ms);
       items += static_cast<int64_t>(b.size());
     }
   }
   state.SetItemsProcessed(items);
-  state.counters["longest_queue_ms"] = longest_queue_ms;
+  std::sort(waits.begin(), waits.end());
+  state.counters["queue_ms_p999"] = waits[waits.size() * 999 / 1000];
+  state.counters["queue_ms_max"] = waits.back();
+  state.counters["queues_over_5ms"] =
+      static_cast<double>(waits.end() - std::upper_bound(waits.begin(), waits.end(), 5.0));
+  state.counters["queues"] = static_cast<double>(waits.size());
   writer->request_stop();
   writer->wait_stopped();
   fs::remove_all(root.parent_path());

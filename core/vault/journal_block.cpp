@@ -137,9 +137,17 @@ void append_stream_gap_mark(PendingBuffer& b, std::string_view key) {
 void append_print_batch(PendingBuffer& b, std::string_view key, const tape::BatchInfo& info,
                         uint64_t refused, std::span<const tape::FeedPrint> prints,
                         int64_t vault_day) {
+  // The vault day's span in µs: a print is of that day when its millisecond
+  // falls inside.
+  const int64_t from_us = tape::tape_day_epoch_us(vault_day);
+  const int64_t to_us = tape::tape_day_epoch_us(vault_day + 1);
+  auto of_day = [&](const tape::FeedPrint& p) {
+    const int64_t ms_us = floor_div(p.time_us, 1000) * 1000;
+    return ms_us >= from_us && ms_us < to_us;
+  };
   uint64_t rows = 0;
   for (const tape::FeedPrint& p : prints)
-    if (ny_day_from_ms(floor_div(p.time_us, 1000)) == vault_day) rows += 1;
+    if (of_day(p)) rows += 1;
   b.bytes.push_back(kPrintBatch);
   put_text(b, key);
   uint8_t flags = info.snapshot ? 1 : 0;
@@ -156,7 +164,7 @@ void append_print_batch(PendingBuffer& b, std::string_view key, const tape::Batc
   put_varint(b.bytes, refused);
   put_varint(b.bytes, rows);
   for (const tape::FeedPrint& p : prints) {
-    if (ny_day_from_ms(floor_div(p.time_us, 1000)) != vault_day) continue;
+    if (!of_day(p)) continue;
     put_zigzag(b.bytes, static_cast<int64_t>(static_cast<uint64_t>(p.time_us) -
                                              static_cast<uint64_t>(b.time_base)));
     b.time_base = p.time_us;
