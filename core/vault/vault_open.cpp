@@ -273,7 +273,8 @@ void with_day_vault_state(const std::function<void(DayVaultState&)>& fn) {
 }
 
 bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
-                     uint64_t member_tag, std::shared_ptr<KeyProtector> protector, Clock* clock) {
+                     uint64_t member_tag, std::shared_ptr<KeyProtector> protector, Clock* clock,
+                     const std::function<void()>& posted) {
   VaultOptions o;
   o.root = root;
   o.protector = std::move(protector);
@@ -287,6 +288,7 @@ bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
     s.tape_feed_ready = true;
     stored = true;
   });
+  if (posted) posted();
   return stored;
 }
 

@@ -61,10 +61,11 @@ void with_day_vault_state(const std::function<void(DayVaultState&)>& fn);
 
 // The vault-opening job for the live tape's thread: opens the vault for
 // `member_tag` in `root` and, when the slot still holds that tag, stores the
-// report and sets `tape_feed_ready`; gives whether it was stored. With no
-// sealer to be had the report says `journal_off` and nothing is written.
+// report and sets `tape_feed_ready`; gives whether it was stored. In every
+// case `posted` (the tape-changed event to the application) runs last. With
+// no sealer to be had the report says `journal_off` and nothing is written.
 bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
                      uint64_t member_tag, std::shared_ptr<KeyProtector> protector,
-                     Clock* clock = nullptr);
+                     Clock* clock = nullptr, const std::function<void()>& posted = {});
 
 }  // namespace kova::vault

@@ -322,7 +322,9 @@ TEST_F(VaultOpenTest, TheTaskStoresItsReportOnlyForTheTagItWasStartedFor) {
     s.member_tag = kTag + 1;  // the member changed meanwhile
   });
   auto b = tape::testing::make_context();
-  EXPECT_FALSE(open_vault_task(*b, root_, kTag, protector_));
+  int posted = 0;
+  EXPECT_FALSE(open_vault_task(*b, root_, kTag, protector_, nullptr, [&] { ++posted; }));
+  EXPECT_EQ(posted, 1);
   with_day_vault_state([](DayVaultState& s) {
     EXPECT_FALSE(s.tape_feed_ready);
     EXPECT_FALSE(s.loaded);
