@@ -305,6 +305,20 @@ TEST_F(VaultOpenTest, FlippedAndCutBytesGiveARefusalOrATornTailNeverAHalfTape) {
   for (size_t n = 0; n < original.size(); n += 11)
     check(std::vector<uint8_t>(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(n)),
           "cut at " + std::to_string(n));
+  // Any change to the key file refuses the day.
+  const auto key = *read_file_at(open_subfolder(open_vault_root(root_)->get(), day_text(kDay))->get(), "key.dv");
+  for (size_t i = 0; i < key.size(); i += 5) {
+    SCOPED_TRACE("key flip at " + std::to_string(i));
+    restore();
+    auto f = key;
+    f[i] ^= 0x10;
+    std::ofstream(day_folder() / "key.dv", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(f.data()), static_cast<std::streamsize>(f.size()));
+    auto ctx = tape::testing::make_context();
+    auto r = reopen(*ctx);
+    EXPECT_TRUE(r.refusal);
+    EXPECT_TRUE(tape::tape_all_tickers(*ctx->store).empty());
+  }
 }
 
 TEST_F(VaultOpenTest, TheTaskStoresItsReportOnlyForTheTagItWasStartedFor) {
