@@ -109,6 +109,7 @@ void BM_VaultJournalling(benchmark::State& state) {
   state.counters["queues_over_5ms"] =
       static_cast<double>(waits.end() - std::upper_bound(waits.begin(), waits.end(), 5.0));
   state.counters["queues"] = static_cast<double>(waits.size());
+  if (auto stopped = writer->stored_message()) state.SkipWithError(stopped->c_str());
   writer->request_stop();
   writer->wait_stopped();
   fs::remove_all(root.parent_path());
