@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "native/src/main/app.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "platform/clock.h"

@@ -5,8 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "native/src/main/app_clock.h"
-#include "native/src/main/app_update.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/update/app_update.h"
 #include "native/src/main/async_runtime.h"
 #include "native/src/main/window_host.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "native/src/main/app.h"
-#include "native/src/main/app_channel.h"
+#include "native/src/app/app.h"
+#include "native/src/app/app_channel.h"
 #include "native/src/main/subscription.h"
-#include "native/src/main/task.h"
+#include "native/src/app/task.h"
 #include "platform/error.h"
 
 namespace kova {

@@ -10,12 +10,12 @@
 #include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/live/live_services.h"
-#include "native/src/main/app_clock.h"
-#include "native/src/main/desk_windows.h"
-#include "native/src/main/diag_bridge.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/desk/desk_windows.h"
+#include "native/src/start/diag_bridge.h"
 #include "native/src/market/market_store.h"
 #include "native/src/playground/playground_state.h"
-#include "native/src/session/saved_session.h"
+#include "native/src/client/saved_session.h"
 #include "platform/folders.h"
 
 namespace kova {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 
 namespace kova {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <set>
 
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/src/main/app.h"
+#include "native/src/app/app.h"
 
 namespace kova {
 

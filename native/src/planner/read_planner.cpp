@@ -7,7 +7,7 @@
 
 #include "native/src/agents/agents_state.h"
 #include "native/src/client/platform_client.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"

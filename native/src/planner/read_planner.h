@@ -14,8 +14,8 @@
 
 #include <boost/json/fwd.hpp>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 #include "native/src/tool/tool.h"
 #include "platform/error.h"
 

@@ -5,7 +5,7 @@
 #include <boost/json.hpp>
 
 #include "native/src/client/client_fixture.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"

@@ -8,7 +8,7 @@
 
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/read_planner.h"
 
 namespace kova {

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 #include "platform/error.h"
 
 namespace kova {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 namespace {

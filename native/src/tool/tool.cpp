@@ -35,6 +35,10 @@ std::optional<PaneModel> Tool::apply_frame(
 
 std::optional<boost::json::value> Tool::agent_read(const ViewCtx&) const { return std::nullopt; }
 
+std::optional<PaneMsg> Tool::command(const PaneMsg::Command&, const ReadParams&) const {
+  return std::nullopt;
+}
+
 bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in) {
   return signed_in && path.size() >= 5 && path.starts_with("/api/") &&
          path.find("..") == std::string_view::npos && tool.is_write_path(path);

@@ -112,6 +112,11 @@ class Tool {
   virtual ToolElement view(const ViewCtx& ctx) const = 0;
   // The pane's summary for an agent; none by default.
   virtual std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const;
+  // A command sent to the pane (`PaneMsg::Command`, from a menu, a key or an
+  // agent): what to do to the pane in answer, handled as if the view had sent
+  // it. Main thread. Default: nothing.
+  virtual std::optional<PaneMsg> command(const PaneMsg::Command& command,
+                                         const ReadParams& params) const;
 };
 
 // A shared reference to one registered tool; valid for the life of the
