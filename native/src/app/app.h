@@ -148,6 +148,7 @@ struct App {
   ResponseCache response_cache;
   uint8_t live_state = 0;
   TickDeadline tick_deadline;
+  uint64_t device_tick_ms = 0;  // the shortest refresh period of the open "core:" reads (0: none)
   uint64_t frames_applied = 0;
   TapeRate tape_rate;
   bool stable_fetching = false;

@@ -62,6 +62,9 @@ inline Task no_task() { return {}; }
 inline Task message_task(Message m) { return Task{{task::Send{std::move(m)}}}; }
 inline Task job_task(std::function<Message()> run) { return Task{{task::Job{std::move(run)}}}; }
 inline Task exit_task() { return Task{{task::Exit{}}}; }
+// Asks the read planner to run (handled at once by the loop): how a handler
+// outside the planner's reach says that reads may have changed.
+inline Task plan_reads_task() { return message_task(msg::PlanReads{}); }
 
 // One task running the given ones together (in order).
 inline Task batch(std::vector<Task> tasks) {

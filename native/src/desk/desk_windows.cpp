@@ -11,7 +11,6 @@
 #include "native/src/alerts/alert_state.h"
 #include "native/src/desk/pane_messages.h"
 #include "native/src/start/diag_bridge.h"
-#include "native/src/planner/read_planner.h"
 
 namespace kova {
 
@@ -255,9 +254,8 @@ Task refresh_alert_and_agent_answers(App& app) {
     if (key.tool_id == "alerts" || key.tool_id == "agents") entry.received.reset();
   }
   app.alerts_enabled = alerts_any_enabled().first;
-  return plan_reads(app);
+  return plan_reads_task();
 }
 
-Task plan_reads(App& app) { return read_planner_run(app); }
 
 }  // namespace kova

@@ -55,8 +55,6 @@ Task ensure_tool_shown(App& app, WindowId window, PaneMsg message);
 Task refresh_alert_banners(App& app, bool full);
 Task refresh_alert_and_agent_answers(App& app);
 
-// The read planner's task (the planner lands with the tool framework).
-Task plan_reads(App& app);
 
 // The window tree as a layout record.
 Tree tree_from_window(const DeskWindow& window);

@@ -51,7 +51,7 @@ Task handle_pane_message(App& app, const msg::Pane& m) {
               std::map<std::string, std::string>(k.request.params.begin(), k.request.params.end()),
               pane->link};
           *pane = pane_from_spec(spec);
-          return plan_reads(app);
+          return plan_reads_task();
         } else if constexpr (std::is_same_v<K, PaneMsg::Command>) {
           // A command is the pane's tool's own business: it answers with what
           // to do to its pane, handled as if the view had sent it.

@@ -248,6 +248,9 @@ BootResult app_boot(const BootOptions& options) {
   set_current_member(app.access_token.empty() ? std::nullopt : std::optional<std::string>(app.access_token));
   client::set_current_member(app.access_token.empty() ? std::nullopt
                                                       : std::optional<std::string>(app.access_token));
+  // The services: the terminal's read roads; the parts of subsystems that
+  // are not built yet stay empty.
+  out.services.reads.sources = standard_read_sources(out.services.reads);
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

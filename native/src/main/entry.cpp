@@ -53,7 +53,7 @@ int run_windows(const std::vector<std::string>& args) {
     startup_log_line("service settings ignored: " + redact_secrets(services.error().text));
   // 14. The boot, inside the run time's lifetime.
   BootResult boot = app_boot();
-  AppLoop loop(std::move(boot.app), *host, runtime->get());
+  AppLoop loop(std::move(boot.app), *host, runtime->get(), std::move(boot.services));
   WindowHost& windows = *host;
   (void)start_instance_answerer([&loop, &windows](FrontRequest request) {
     // The request is answered on the loop's thread, which owns the windows.

@@ -11,8 +11,6 @@ namespace kova {
 
 namespace subscription_detail {
 
-std::mutex g_probe_mu;
-SubscriptionProbes g_probes;
 std::atomic<int64_t> g_animate_until{0};
 
 int64_t origin_ms() {
@@ -24,11 +22,6 @@ bool probe(const std::function<bool()>& f) { return f && f(); }
 
 }  // namespace subscription_detail
 
-void set_subscription_probes(SubscriptionProbes probes) {
-  std::lock_guard lock(subscription_detail::g_probe_mu);
-  subscription_detail::g_probes = std::move(probes);
-}
-
 void raise_animate_until_ms(int64_t ms) {
   auto& v = subscription_detail::g_animate_until;
   int64_t cur = v.load();
@@ -38,13 +31,8 @@ void raise_animate_until_ms(int64_t ms) {
 
 int64_t animation_ms_since_origin() { return system_clock().monotonic_ms() - subscription_detail::origin_ms(); }
 
-SubscriptionBatch app_subscription(const App& app) {
+SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes) {
   namespace d = subscription_detail;
-  SubscriptionProbes probes;
-  {
-    std::lock_guard lock(d::g_probe_mu);
-    probes = d::g_probes;
-  }
   const Instant now = app_now();
   SubscriptionBatch b;
   b.timers.push_back({5'000, msg::HousekeepingTick{}});

@@ -49,15 +49,6 @@ std::optional<std::string> lenient_base64(std::string_view text) {
   return out;
 }
 
-std::mutex& effects_mutex() {
-  static std::mutex m;
-  return m;
-}
-SessionEffects& effects_slot() {
-  static SessionEffects e;
-  return e;
-}
-
 }  // namespace session_detail
 
 std::optional<SavedSession> load_session_file(const std::filesystem::path& settings_dir) {
@@ -107,17 +98,7 @@ bool access_token_expires_soon(std::string_view access_token, int64_t now_secs) 
   return now_secs >= e - 900;  // now + 900 >= exp, without overflow
 }
 
-void set_session_effects(SessionEffects effects) {
-  std::lock_guard lock(session_detail::effects_mutex());
-  session_detail::effects_slot() = std::move(effects);
-}
-
-void apply_session(App& app, const SavedSession& next) {
-  SessionEffects fx;
-  {
-    std::lock_guard lock(session_detail::effects_mutex());
-    fx = session_detail::effects_slot();
-  }
+void apply_session(App& app, const SavedSession& next, const SessionEffects& fx) {
   const bool sign_out = next.access_token.empty();
   if (sign_out) app.notice_accepted = false;
   set_member_hash_key(sign_out ? std::string_view() : std::string_view(next.email));

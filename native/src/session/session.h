@@ -29,8 +29,8 @@ void delete_session_file(const std::filesystem::path& settings_dir);
 // "=" skipped) is within 900 s of `now_secs`, or cannot be read at all.
 bool access_token_expires_soon(std::string_view access_token, int64_t now_secs);
 
-// What other parts do when the session changes; each hook may be empty
-// until its owner installs it.
+// What other parts do when the session changes; part of the services the
+// boot builds, each function may be empty until its owner fills it.
 struct SessionEffects {
   // The member changed: the live stream's shared status is reset and its
   // tape workers are told to reset.
@@ -38,8 +38,6 @@ struct SessionEffects {
   std::function<void()> clear_playground_cache;
   std::function<void()> clear_answer_stamps;
 };
-// Process-wide hooks used by apply_session; installed at start.
-void set_session_effects(SessionEffects effects);
 
 // Installs `next` (the empty session signs out), in this order: the notice
 // flag (cleared at sign-out), the member key, the previous member's state when
@@ -48,6 +46,6 @@ void set_session_effects(SessionEffects effects);
 // deleted and the tokens withdrawn, else the file written and the live
 // stream, the trade portal and the agent port given the new state; last the
 // App's three session fields. Main thread.
-void apply_session(App& app, const SavedSession& next);
+void apply_session(App& app, const SavedSession& next, const SessionEffects& effects);
 
 }  // namespace kova

@@ -5,7 +5,6 @@
 #include "native/src/session/session.h"
 #include "native/src/start/start_state_log.h"
 #include "native/src/desk/desk_windows.h"
-#include "native/src/planner/read_planner.h"
 
 namespace kova {
 namespace session_messages_detail {
@@ -64,15 +63,15 @@ Task handle_sign_in_submit(App& app) {
   });
 }
 
-Task handle_sign_in_done(App& app, msg::SignInDone done) {
+Task handle_sign_in_done(App& app, msg::SignInDone done, const SessionEffects& effects) {
   app.signing_in = false;
   if (auto* text = std::get_if<std::string>(&done.result)) {
     app.signin_status = std::move(*text);
     return no_task();
   }
-  apply_session(app, std::get<SavedSession>(done.result));
+  apply_session(app, std::get<SavedSession>(done.result), effects);
   log_start_state(app);
-  return read_planner_run(app);
+  return plan_reads_task();
 }
 
 Task start_renewal(App& app) {
@@ -100,28 +99,28 @@ Task renewal_after_refused_token(App& app) {
   return start_renewal(app);
 }
 
-Task handle_refresh_done(App& app, msg::RefreshDone done) {
+Task handle_refresh_done(App& app, msg::RefreshDone done, const SessionEffects& effects) {
   app.refreshing = false;
   if (auto* s = std::get_if<SavedSession>(&done.result)) {
-    apply_session(app, *s);
+    apply_session(app, *s, effects);
     for (auto& [key, entry] : app.response_cache) entry.received.reset();
-    return read_planner_run(app);
+    return plan_reads_task();
   }
   const auto& failure = std::get<msg::RefreshDone::Failure>(done.result);
   if (!failure.ended) return no_task();
   app.signin_status = session_messages_detail::pick(app, kSessionEndedEn, kSessionEndedAr);
-  apply_session(app, SavedSession{});
+  apply_session(app, SavedSession{}, effects);
   app.response_cache.clear();
   return no_task();
 }
 
-Task handle_sign_out(App& app) {
+Task handle_sign_out(App& app, const SessionEffects& effects) {
   const std::string refresh = std::move(app.refresh_token);
   app.member_email.clear();
   app.access_token.clear();
   app.refresh_token.clear();
   save_layout_file(app);
-  apply_session(app, SavedSession{});
+  apply_session(app, SavedSession{}, effects);
   app.response_cache.clear();
   app.signin_status.clear();
   app.banners.clear();

@@ -9,6 +9,7 @@
 
 #include "native/src/app/app.h"
 #include "native/src/app/task.h"
+#include "native/src/session/session.h"
 
 namespace kova {
 
@@ -28,15 +29,15 @@ std::string normalise_sign_in_email(std::string_view typed);
 Task handle_sign_in_submit(App& app);
 // SignInDone: an error text goes to the form; a session is installed, the
 // start state logged and the reads planned.
-Task handle_sign_in_done(App& app, msg::SignInDone done);
+Task handle_sign_in_done(App& app, msg::SignInDone done, const SessionEffects& effects);
 // RefreshDone: a new session is installed and every answer made due; an ended
 // failure signs out with the session-ended text; another failure keeps the
 // session for the next trigger.
-Task handle_refresh_done(App& app, msg::RefreshDone done);
+Task handle_refresh_done(App& app, msg::RefreshDone done, const SessionEffects& effects);
 // SignOut: saves the layout, installs the empty session, clears the answers,
 // the status and the banners, closes every window but the lowest-id one and
 // tells the account service (its answer is not read).
-Task handle_sign_out(App& app);
+Task handle_sign_out(App& app, const SessionEffects& effects);
 
 // Starts the renewal job unless one runs or no access token is held.
 Task start_renewal(App& app);

@@ -63,7 +63,6 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   int resets = 0;
   SessionEffects fx;
   fx.reset_live_stream = [&] { ++resets; };
-  set_session_effects(fx);
   auto put_doc = [] {
     push_store_subscribe("s1", "/api/edge/climate");
     push_store_apply_document({"s1", "/api/edge/climate", 1, 5},
@@ -72,7 +71,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
 
   App app;
   app.settings_dir = home.root() / "settings";
-  apply_session(app, {"a@b.co", "one.two.three", "r1"});
+  apply_session(app, {"a@b.co", "one.two.three", "r1"}, fx);
   EXPECT_EQ(app.access_token, "one.two.three");
   EXPECT_EQ(load_session_file(app.settings_dir), (SavedSession{"a@b.co", "one.two.three", "r1"}));
   EXPECT_EQ(current_member_key(), member_key("a@b.co"));
@@ -81,13 +80,13 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   put_doc();
   app.notice_accepted = true;
   const int before = resets;
-  apply_session(app, {"a@b.co", "new.acc.ess", "r2"});  // a renewal keeps the member's caches
+  apply_session(app, {"a@b.co", "new.acc.ess", "r2"}, fx);  // a renewal keeps the member's caches
   EXPECT_EQ(resets, before);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 1u << 24);
   EXPECT_EQ(live_access_token(), "new.acc.ess");
   EXPECT_TRUE(app.notice_accepted);
 
-  apply_session(app, SavedSession{});  // sign-out
+  apply_session(app, SavedSession{}, fx);  // sign-out
   EXPECT_FALSE(app.notice_accepted);
   EXPECT_EQ(resets, before + 1);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
@@ -101,10 +100,9 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   // A sign-in after a sign-out clears again, even for the same member.
   push_store_hello();
   put_doc();
-  apply_session(app, {"a@b.co", "x.y.z", "r3"});
+  apply_session(app, {"a@b.co", "x.y.z", "r3"}, fx);
   EXPECT_EQ(resets, before + 2);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
-  set_session_effects({});
 }
 
 TEST(SessionTest, AppearanceIsFiledUnderTheSignedInMember) {
@@ -114,7 +112,7 @@ TEST(SessionTest, AppearanceIsFiledUnderTheSignedInMember) {
   app.settings_dir = home.root() / "settings";
   const std::string key = *member_key("a@b.co");
 
-  apply_session(app, {"a@b.co", "one.two.three", "r1"});
+  apply_session(app, {"a@b.co", "one.two.three", "r1"}, {});
   Prefs larger;
   larger.text = 120;
   look_json_write(larger, nullptr);
@@ -122,7 +120,7 @@ TEST(SessionTest, AppearanceIsFiledUnderTheSignedInMember) {
   EXPECT_EQ(look_settings().members.at(key).text, 120);
 
   // Signed out, a change is the device's only: the last member's entry stays.
-  apply_session(app, SavedSession{});
+  apply_session(app, SavedSession{}, {});
   Prefs smaller;
   smaller.text = 95;
   look_json_write(smaller, nullptr);

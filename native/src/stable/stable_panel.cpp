@@ -118,7 +118,7 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
       }
     }
     std::optional<Task> fetch = chain_setup_request(app);
-    return batch3(fetch ? std::move(*fetch) : no_task(), read_planner_run(app));
+    return batch3(fetch ? std::move(*fetch) : no_task(), plan_reads_task());
   }
   return no_task();
 }

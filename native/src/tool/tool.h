@@ -6,6 +6,7 @@
 // the pane record (symbol, parameters, UI state) or in the response cache.
 // Tools are shared by all threads and must be safe to call concurrently.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include "native/src/tool/pane_model.h"
 #include "native/src/tool/pane_msg.h"
+#include "native/src/tool/pane_ui_state.h"
 #include "native/src/tool/response_cache.h"
 #include "toolkit/widget/widget.h"
 
@@ -27,7 +29,6 @@ class value;
 namespace kova {
 
 struct LiveFrame;    // one frame of the live stream
-struct PaneUiState;  // a pane's own UI state, owned by the pane record
 
 using PaneParams = std::map<std::string, std::string>;
 
@@ -58,6 +59,9 @@ struct ReadParams {
   std::string_view param(std::string_view key) const;
 };
 
+// A pane size not known (outside a pane, or before the first layout).
+inline constexpr float kUnknownPaneSize = std::numeric_limits<float>::infinity();
+
 // What `view` and `agent_read` receive. Its first two fields form an
 // `Answers`, so a view hands it straight to the typed lookups.
 struct ViewCtx {
@@ -67,6 +71,16 @@ struct ViewCtx {
   std::string_view symbol;
   const PaneUiState* ui = nullptr;
   bool arabic = false;
+  // The pane's content size in logical pixels (after the shell's margin;
+  // kUnknownPaneSize when not known) and whether its toolbar is unfolded.
+  float content_width = kUnknownPaneSize;
+  float content_height = kUnknownPaneSize;
+  bool toolbar_unfolded = false;
+  // The tool's own UI state when one of type T is set, else null.
+  template <class T>
+  const T* ui_state() const {
+    return ui ? ui->tool_state.get<T>() : nullptr;
+  }
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers

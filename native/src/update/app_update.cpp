@@ -85,7 +85,7 @@ std::string app_title(const App& app) {
 
 // The kinds the desk and the shell send, against the clock read once.
 template <class M>
-Task app_update_own(App& app, M& m) {
+Task app_update_own(App& app, const Services& services, M& m) {
   namespace d = app_update_detail;
   const Instant now = app_now();
   if constexpr (std::is_same_v<M, msg::WindowOpened>) {
@@ -111,7 +111,7 @@ Task app_update_own(App& app, M& m) {
     app.notice_accepted = true;
     agent_port_set_signed_in(!app.access_token.empty());
     log_start_state(app);
-    return plan_reads(app);
+    return read_planner_run(app, services.reads);
   } else if constexpr (std::is_same_v<M, msg::NoticeDecline>) {
     startup::log_line("notice declined: closing");
     return exit_task();
@@ -173,7 +173,7 @@ Task app_update_own(App& app, M& m) {
       if (valid_symbol(s)) {
         p->symbol = s;
         p->symbol_edit = s;
-        return plan_reads(app);
+        return read_planner_run(app, services.reads);
       }
       p->symbol_edit = p->symbol;
     }
@@ -183,7 +183,7 @@ Task app_update_own(App& app, M& m) {
       const PaneSpec spec{
           m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {}, pane->link};
       *pane = pane_from_spec(spec);
-      return plan_reads(app);
+      return read_planner_run(app, services.reads);
     }
   } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
     if (find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
@@ -241,7 +241,7 @@ Task app_update_own(App& app, M& m) {
   return no_task();
 }
 
-Task app_update(App& app, Message message) {
+Task app_update(App& app, const Services& services, Message message) {
   namespace d = app_update_detail;
   return std::visit(
       [&](auto& m) -> Task {
@@ -251,34 +251,39 @@ Task app_update(App& app, Message message) {
         if constexpr (std::is_same_v<M, msg::SignInSubmit>) {
           return handle_sign_in_submit(app);
         } else if constexpr (std::is_same_v<M, msg::SignInDone>) {
-          return handle_sign_in_done(app, std::move(m));
+          return handle_sign_in_done(app, std::move(m), services.session);
         } else if constexpr (std::is_same_v<M, msg::RefreshDone>) {
-          return handle_refresh_done(app, std::move(m));
+          return handle_refresh_done(app, std::move(m), services.session);
         } else if constexpr (std::is_same_v<M, msg::SignOut>) {
-          return handle_sign_out(app);
+          return handle_sign_out(app, services.session);
         } else if constexpr (std::is_same_v<M, msg::PaneAnswer>) {
-          return handle_pane_answer(app, std::move(m));
+          return handle_pane_answer(app, std::move(m), services.answers);
         } else if constexpr (std::is_same_v<M, msg::FramesApplied>) {
-          return handle_frames_applied(app, std::move(m));
+          return handle_frames_applied(app, std::move(m), services.answers);
         } else if constexpr (std::is_same_v<M, msg::LiveEvent>) {
-          return handle_live_event(app, m.event);
+          return handle_live_event(app, m.event, services);
         } else if constexpr (std::is_same_v<M, msg::StatusTick>) {
-          return handle_status_tick(app);
+          return handle_status_tick(app, services);
         } else if constexpr (std::is_same_v<M, msg::HousekeepingTick>) {
-          return handle_housekeeping_tick(app);
+          return handle_housekeeping_tick(app, services);
         } else if constexpr (std::is_same_v<M, msg::SessionDayTick>) {
-          return session_day_check(app);
+          return session_day_check(app, services);
         } else if constexpr (std::is_same_v<M, msg::Replay>) {
-          return handle_replay_message(app, m);
+          return handle_replay_message(app, m, services.replay);
         } else if constexpr (std::is_same_v<M, msg::StableChain>) {
           return handle_stable_message(app, m);
         } else if constexpr (std::is_same_v<M, msg::PlanReads>) {
-          return read_planner_run(app);
+          return read_planner_run(app, services.reads);
         } else {
-          return app_update_own(app, m);
+          return app_update_own(app, services, m);
         }
       },
       message);
+}
+
+Task app_update(App& app, Message message) {
+  static const Services kNone;
+  return app_update(app, kNone, std::move(message));
 }
 
 }  // namespace kova

@@ -12,24 +12,12 @@
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/start_settle.h"
 #include "native/src/update/pane_answers.h"
+#include "native/src/update/services.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/stable/stable_panel.h"
 
 namespace kova {
 namespace housekeeping_detail {
-
-std::mutex& hooks_mutex() {
-  static std::mutex m;
-  return m;
-}
-UpkeepHooks& hooks_slot() {
-  static UpkeepHooks h;
-  return h;
-}
-UpkeepHooks hooks() {
-  std::lock_guard lock(hooks_mutex());
-  return hooks_slot();
-}
 
 void set_deadline(App& app, Instant now) {
   app.tick_deadline.last = now;
@@ -42,13 +30,8 @@ void deferred_resync(App& app, const UpkeepHooks& h, Instant now) {
 
 }  // namespace housekeeping_detail
 
-void set_upkeep_hooks(UpkeepHooks hooks) {
-  std::lock_guard lock(housekeeping_detail::hooks_mutex());
-  housekeeping_detail::hooks_slot() = std::move(hooks);
-}
-
-Task handle_housekeeping_tick(App& app) {
-  const UpkeepHooks h = housekeeping_detail::hooks();
+Task handle_housekeeping_tick(App& app, const Services& services) {
+  const UpkeepHooks& h = services.upkeep;
   const Instant now = app_now();
   save_layout_file(app);
   check_start_settled(now);
@@ -61,7 +44,7 @@ Task handle_housekeeping_tick(App& app) {
     if (reopened) {
       Task shown = ensure_tool_shown(app, app.windows.begin()->first,
                                      PaneMsg{PaneMsg::Open{OpenPaneRequest{"agents", "", {}}}});
-      return batch3(std::move(shown), read_planner_run(app));
+      return batch3(std::move(shown), read_planner_run(app, services.reads));
     }
   }
   if (h.prune_and_agents_upkeep) h.prune_and_agents_upkeep(app);
@@ -76,31 +59,31 @@ Task handle_housekeeping_tick(App& app) {
   if (app.alerts_enabled || revision > app.alert_revision_seen)
     banners = refresh_alert_banners(app, true);
   std::optional<Task> chain = stable_auto_refresh(app, now_secs);
-  return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app));
+  return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app, services.reads));
 }
 
-Task handle_status_tick(App& app) {
-  const UpkeepHooks h = housekeeping_detail::hooks();
+Task handle_status_tick(App& app, const Services& services) {
+  const UpkeepHooks& h = services.upkeep;
   housekeeping_detail::deferred_resync(app, h, app_now());
   if (h.sample_tape_rate) h.sample_tape_rate(app);
   return no_task();
 }
 
-Task handle_live_event(App& app, const LiveEvent& event) {
-  const UpkeepHooks h = housekeeping_detail::hooks();
+Task handle_live_event(App& app, const LiveEvent& event, const Services& services) {
+  const UpkeepHooks& h = services.upkeep;
   const Instant now = app_now();
   using K = LiveEvent::Kind;
   switch (event.kind) {
     case K::tape_changed:
       housekeeping_detail::set_deadline(app, now);
       housekeeping_detail::deferred_resync(app, h, now);
-      return read_planner_run(app);
+      return read_planner_run(app, services.reads);
     case K::alerts_fired:
       return refresh_alert_banners(app, false);
     case K::wake:
       return no_task();
     case K::reads_due:
-      return read_planner_run(app);
+      return read_planner_run(app, services.reads);
     case K::connection:
     case K::hello:
       if (event.kind == K::connection) app.live_state = event.state;
@@ -117,8 +100,8 @@ Task handle_live_event(App& app, const LiveEvent& event) {
   }
 }
 
-Task session_day_check(App& app) {
-  const UpkeepHooks h = housekeeping_detail::hooks();
+Task session_day_check(App& app, const Services& services) {
+  const UpkeepHooks& h = services.upkeep;
   const int64_t wall_ms = app_clock().wall_ms();
   const bool market_open = h.market_open && h.market_open(wall_ms);
   const std::optional<int64_t> last_print =
@@ -138,7 +121,7 @@ Task session_day_check(App& app) {
     app.stream_nudge_at = now;
     live_command_send(LiveCommand{LiveCommand::Kind::start_over, std::nullopt});
   }
-  return read_planner_run(app);
+  return read_planner_run(app, services.reads);
 }
 
 }  // namespace kova

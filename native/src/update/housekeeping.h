@@ -13,7 +13,10 @@
 
 namespace kova {
 
-// Parts other subsystems supply; a missing hook does nothing.
+struct Services;
+
+// Parts other subsystems supply, held in the services; a missing function
+// does nothing.
 struct UpkeepHooks {
   // Alert engine window pruning and the agents' upkeep (tick step 4).
   std::function<void(App&)> prune_and_agents_upkeep;
@@ -36,16 +39,15 @@ struct UpkeepHooks {
   std::function<bool()> live_stream_recent;                    // a frame within 5 s
   std::function<std::optional<int64_t>()> live_last_event_ms;  // wall ms of the last live event
 };
-void set_upkeep_hooks(UpkeepHooks hooks);
 
 // The 5 s tick: layout save, start checks, wizard resume, upkeep, memory log,
 // session renewal (which ends the tick), alert banners, the Stable chain's
 // automatic refresh and the read planner.
-Task handle_housekeeping_tick(App& app);
-Task handle_status_tick(App& app);
-Task handle_live_event(App& app, const LiveEvent& event);
+Task handle_housekeeping_tick(App& app, const Services& services);
+Task handle_status_tick(App& app, const Services& services);
+Task handle_live_event(App& app, const LiveEvent& event, const Services& services);
 // On SessionDayTick: re-plans reads and asks a quiet live stream to start
 // over (at most once per 10 s) while the market is open.
-Task session_day_check(App& app);
+Task session_day_check(App& app, const Services& services);
 
 }  // namespace kova

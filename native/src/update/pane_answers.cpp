@@ -8,19 +8,6 @@
 namespace kova {
 namespace pane_answers_detail {
 
-std::mutex& hooks_mutex() {
-  static std::mutex m;
-  return m;
-}
-PaneAnswerHooks& hooks_slot() {
-  static PaneAnswerHooks h;
-  return h;
-}
-PaneAnswerHooks hooks() {
-  std::lock_guard lock(hooks_mutex());
-  return hooks_slot();
-}
-
 struct Throttle {
   std::optional<Instant> last;
   bool pending = false;
@@ -40,11 +27,6 @@ void set_tick_deadline(App& app, Instant now) {
 }
 
 }  // namespace pane_answers_detail
-
-void set_pane_answer_hooks(PaneAnswerHooks hooks) {
-  std::lock_guard lock(pane_answers_detail::hooks_mutex());
-  pane_answers_detail::hooks_slot() = std::move(hooks);
-}
 
 bool quote_resync_now(Instant now) {
   std::lock_guard lock(pane_answers_detail::throttle_mutex());
@@ -72,8 +54,7 @@ void reset_quote_resync_throttle() {
   pane_answers_detail::throttle() = {};
 }
 
-Task handle_pane_answer(App& app, msg::PaneAnswer answer) {
-  const PaneAnswerHooks h = pane_answers_detail::hooks();
+Task handle_pane_answer(App& app, msg::PaneAnswer answer, const PaneAnswerHooks& h) {
   const Instant now = app_now();
   const bool core = answer.path.starts_with("core:");
   const PaneModel* model = std::get_if<PaneModel>(&answer.answer);
@@ -99,8 +80,7 @@ Task handle_pane_answer(App& app, msg::PaneAnswer answer) {
   return batch3(std::move(renewal), std::move(frames));
 }
 
-Task handle_frames_applied(App& app, msg::FramesApplied applied) {
-  const PaneAnswerHooks h = pane_answers_detail::hooks();
+Task handle_frames_applied(App& app, msg::FramesApplied applied, const PaneAnswerHooks& h) {
   const ReadKey key{applied.tool, applied.path};
   const std::optional<PaneModel> merged = applied.model;
   if (cache_store_merged(app.response_cache, key, applied.revision, applied.model)) {

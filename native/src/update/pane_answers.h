@@ -21,7 +21,6 @@ struct PaneAnswerHooks {
   // Starts applying buffered live frames to the read's new model.
   std::function<Task(App&, const ReadKey&)> start_frame_apply;
 };
-void set_pane_answer_hooks(PaneAnswerHooks hooks);
 
 // The 400 ms quote resync throttle (process-wide). `resync_now` answers yes
 // when no resync happened yet or the last is 400 ms old (and records now),
@@ -31,7 +30,9 @@ bool quote_resync_now(Instant now);
 bool deferred_resync_due(Instant now);
 void reset_quote_resync_throttle();
 
-Task handle_pane_answer(App& app, msg::PaneAnswer answer);
-Task handle_frames_applied(App& app, msg::FramesApplied applied);
+// A read's answer filed in the cache, and a live-frame merge; `hooks` are the
+// services' answer part.
+Task handle_pane_answer(App& app, msg::PaneAnswer answer, const PaneAnswerHooks& hooks);
+Task handle_frames_applied(App& app, msg::FramesApplied applied, const PaneAnswerHooks& hooks);
 
 }  // namespace kova

@@ -58,7 +58,7 @@ TEST_F(SessionMessagesTest, SignInSendsTheNormalisedEmailAndInstallsTheSession) 
   Message done = run_only_job(std::move(t));
   EXPECT_EQ(fakes().account().last_request().body,
             R"({"email":"alice@example.com","password":"hunter2"})");
-  handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)));
+  handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)), {});
   EXPECT_FALSE(app_.signing_in);
   EXPECT_EQ(app_.member_email, "alice@example.com");
   EXPECT_EQ(app_.access_token, "new.acc.ess");
@@ -72,7 +72,7 @@ TEST_F(SessionMessagesTest, MalformedTokenIsRefused) {
   app_.signin_email = "a@b.co";
   app_.signin_password = "pw";
   Message done = run_only_job(handle_sign_in_submit(app_));
-  handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)));
+  handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)), {});
   EXPECT_EQ(app_.signin_status, "The account service sent an unexpected answer.");
   EXPECT_TRUE(app_.access_token.empty());
 }
@@ -108,13 +108,12 @@ TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) 
     app_.response_cache[ReadKey{"gamma-levels", "/api/levels"}].in_flight = true;
     fakes().account().route("POST", kAuth + "/auth/refresh",
                             Reply::json(status, R"({"error":"invalid"})"));
-    Task renew = handle_pane_answer(
-        app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, std::string("401")});
+    Task renew = handle_pane_answer(app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, std::string("401")}, {});
     EXPECT_TRUE(app_.refreshing);
     EXPECT_EQ(app_.response_cache.begin()->second.error, "Renewing the session…");
     Message done = run_only_job(std::move(renew));
     EXPECT_EQ(fakes().account().last_request().body, R"({"refresh_token":"ref-1"})");
-    handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(done)));
+    handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(done)), {});
     EXPECT_FALSE(app_.refreshing);
     EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");
     EXPECT_TRUE(app_.access_token.empty());
@@ -128,14 +127,14 @@ TEST_F(SessionMessagesTest, PassingRenewalFailureKeepsTheSessionAndSuccessMakesR
   fakes().account().route("POST", kAuth + "/auth/refresh", Reply::json(500, "{}"));
   Message failed = run_only_job(start_renewal(app_));
   EXPECT_TRUE(start_renewal(app_).empty());  // one at a time
-  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(failed)));
+  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(failed)), {});
   EXPECT_EQ(app_.access_token, "old.acc.ess");
   EXPECT_TRUE(app_.signin_status.empty());
 
   fakes().account().route("POST", kAuth + "/auth/refresh",
                           Reply::json(200, R"({"access_token":"n.e.w"})"));
   Message ok = run_only_job(start_renewal(app_));
-  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(ok)));
+  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(ok)), {});
   EXPECT_EQ(app_.access_token, "n.e.w");
   EXPECT_EQ(app_.refresh_token, "ref-1");
   EXPECT_TRUE(app_.notice_accepted);
@@ -146,8 +145,8 @@ TEST_F(SessionMessagesTest, RefusedTokenWithoutRefreshTokenSignsOutAtOnce) {
   app_.refresh_token.clear();
   app_.response_cache[ReadKey{"t", "/api/x"}].in_flight = true;
   Message m =
-      run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, std::string("401")}));
-  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(m)));
+      run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, std::string("401")}, {}));
+  handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(m)), {});
   EXPECT_TRUE(app_.access_token.empty());
   EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");
   EXPECT_EQ(fakes().account().request_count(), 0u);
@@ -174,7 +173,7 @@ TEST_F(SessionMessagesTest, SignOutKeepsTheLowestWindow) {
   app_.windows[7];
   app_.windows[9];
   app_.response_cache[ReadKey{"t", "/api/x"}];
-  Task t = handle_sign_out(app_);
+  Task t = handle_sign_out(app_, {});
   ASSERT_EQ(t.items.size(), 3u);
   EXPECT_EQ(std::get<task::CloseWindow>(t.items[0]).id, 7u);
   EXPECT_EQ(std::get<task::CloseWindow>(t.items[1]).id, 9u);
@@ -195,17 +194,16 @@ TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   int resyncs = 0;
   PaneAnswerHooks h;
   h.quote_and_live_resync = [&](App&) { ++resyncs; };
-  set_pane_answer_hooks(h);
   App app;
   ReadEntry& e = app.response_cache[ReadKey{"t", "core:pace?symbol=SPX"}];
   e.in_flight = true;
   auto model = PaneModel::of(std::make_shared<const int>(1));
-  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, model});
+  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, model}, h);
   EXPECT_FALSE(e.in_flight);
   EXPECT_EQ(e.answers_count, 1u);
   EXPECT_EQ(app.tick_deadline.next, app_now() + 900);
   clock.advance_ms(100);
-  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, std::string("broken")});
+  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, std::string("broken")}, h);
   EXPECT_EQ(resyncs, 1);
   EXPECT_EQ(e.error, "broken");
   EXPECT_TRUE(e.model);  // the old model stays shown
@@ -214,15 +212,14 @@ TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   clock.advance_ms(1);
   EXPECT_TRUE(deferred_resync_due(app_now()));
   // An answer for a closed pane stores nothing but still resyncs.
-  handle_pane_answer(app, msg::PaneAnswer{"t", "/api/gone", 5, model});
+  handle_pane_answer(app, msg::PaneAnswer{"t", "/api/gone", 5, model}, h);
   EXPECT_EQ(resyncs, 2);
   EXPECT_EQ(app.response_cache.size(), 1u);
   // Frames applied to an older answer are dropped.
-  handle_frames_applied(app, msg::FramesApplied{"t", "core:pace?symbol=SPX", 0, model});
+  handle_frames_applied(app, msg::FramesApplied{"t", "core:pace?symbol=SPX", 0, model}, h);
   EXPECT_EQ(app.frames_applied, 0u);
-  handle_frames_applied(app, msg::FramesApplied{"t", "core:pace?symbol=SPX", 1, model});
+  handle_frames_applied(app, msg::FramesApplied{"t", "core:pace?symbol=SPX", 1, model}, h);
   EXPECT_EQ(app.frames_applied, 1u);
-  set_pane_answer_hooks({});
   set_app_clock(nullptr);
 }
 
