@@ -18,7 +18,7 @@ import sys
 ROOMS = [
     # Records and services that know nothing of the application model.
     ["tool", "layout", "live", "alerts", "push", "market", "brokers", "lab", "labrun",
-     "playground", "setup", "chartnav", "look", "client"],
+     "playground", "setup", "chartnav", "look", "client", "trade"],
     # Widgets and views over plain records.
     ["ui"],
     ["shell"],

@@ -5,8 +5,8 @@
 #include <boost/json.hpp>
 
 #include "native/src/agents/agents_state.h"
-#include "native/src/client/platform_client.h"
 #include "native/src/app/app_clock.h"
+#include "native/src/client/platform_client.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
@@ -24,19 +24,21 @@ ModelOrError guarded(F&& body) {
   }
 }
 
-using ParseHook = std::function<Result<PaneModel>(const ToolRef&, std::string_view, const boost::json::value&)>;
+using ParseHook =
+    std::function<Result<PaneModel>(const ToolRef&, std::string_view, const boost::json::value&)>;
 using DocHook = std::function<void(std::string_view, const boost::json::value&)>;
 using Answerer = std::function<ModelOrError(std::string_view)>;
 
-ModelOrError parse_doc(const ParseHook& parse, const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
-                       const boost::json::value& doc) {
+ModelOrError parse_doc(const ParseHook& parse, const ToolRef& tool, const std::string& path,
+                       uint64_t refresh_secs, const boost::json::value& doc) {
   if (!parse) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
   Result<PaneModel> m = parse(tool, path, doc);
   if (!m) return m.error().text;
   return *m;
 }
 
-Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs, ModelOrError r) {
+Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
+                    ModelOrError r) {
   return msg::PaneAnswer{std::string(tool.id()), path, refresh_secs, std::move(r)};
 }
 
@@ -91,33 +93,33 @@ ReadSources standard_read_sources(const ReadServices& s) {
   using namespace read_planner_detail;
   ReadSources out;
   const auto refresh_ms = s.local_request_refresh_ms;
-  out.push_back(ReadSource{
-      "core:",
-      [refresh_ms](const PlannedRead& read, const ReadEntry& e, Instant now) {
-        if (!e.received) return true;
-        const Instant at = instant_of(*e.received);
-        const uint64_t period = refresh_ms ? refresh_ms(read.path) : 1000;
-        if (now >= at && static_cast<uint64_t>(now - at) >= period &&
-            local_request_revision(read.path) != e.source_stamp)
-          return true;
-        return read_age_due(read, e, now);
-      },
-      [answer = s.answer_local_request](const ReadStart& r, ReadEntry& e) {
-        e.source_stamp = local_request_revision(r.path);
-        return answerer_job(r, answer);
-      }});
-  out.push_back(ReadSource{
-      "live:",
-      [](const PlannedRead& read, const ReadEntry& e, Instant now) {
-        return !e.model && read_age_due(read, e, now);
-      },
-      [parse = s.parse_answer](const ReadStart& r, ReadEntry&) -> task::Item {
-        return task::Job{[r, parse] {
-          return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
-                               return parse_doc(parse, r.tool, r.path, r.refresh_secs, boost::json::value());
-                             }));
-        }};
-      }});
+  out.push_back(ReadSource{"core:",
+                           [refresh_ms](const PlannedRead& read, const ReadEntry& e, Instant now) {
+                             if (!e.received) return true;
+                             const Instant at = instant_of(*e.received);
+                             const uint64_t period = refresh_ms ? refresh_ms(read.path) : 1000;
+                             if (now >= at && static_cast<uint64_t>(now - at) >= period &&
+                                 local_request_revision(read.path) != e.source_stamp)
+                               return true;
+                             return read_age_due(read, e, now);
+                           },
+                           [answer = s.answer_local_request](const ReadStart& r, ReadEntry& e) {
+                             e.source_stamp = local_request_revision(r.path);
+                             return answerer_job(r, answer);
+                           }});
+  out.push_back(ReadSource{"live:",
+                           [](const PlannedRead& read, const ReadEntry& e, Instant now) {
+                             return !e.model && read_age_due(read, e, now);
+                           },
+                           [parse = s.parse_answer](const ReadStart& r, ReadEntry&) -> task::Item {
+                             return task::Job{[r, parse] {
+                               return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
+                                                    return parse_doc(parse, r.tool, r.path,
+                                                                     r.refresh_secs,
+                                                                     boost::json::value());
+                                                  }));
+                             }};
+                           }});
   const auto levels_revision = s.local_levels_revision;
   out.push_back(ReadSource{
       "local:levels/",
@@ -129,18 +131,22 @@ ReadSources standard_read_sources(const ReadServices& s) {
         e.source_stamp = levels_revision ? levels_revision(r.path) : 0;
         return answerer_job(r, answer);
       }});
-  out.push_back(ReadSource{"local:", nullptr, [answer = s.local_resource](const ReadStart& r, ReadEntry&) {
-                             return answerer_job(r, answer);
-                           }});
+  out.push_back(
+      ReadSource{"local:", nullptr, [answer = s.local_resource](const ReadStart& r, ReadEntry&) {
+                   return answerer_job(r, answer);
+                 }});
   out.push_back(ReadSource{"push:", nullptr, [s](const ReadStart& r, ReadEntry& e) -> task::Item {
-                             if (SharedJson pushed = push_doc_get(r.path)) return pushed_job(r, e, pushed, s);
+                             if (SharedJson pushed = push_doc_get(r.path))
+                               return pushed_job(r, e, pushed, s);
                              return task::Send{pane_answer(r.tool, r.path, r.refresh_secs,
                                                            std::string(kWaitingForLiveFeed))};
                            }});
   out.push_back(ReadSource{"", nullptr, [s](const ReadStart& r, ReadEntry& e) -> task::Item {
-                             if (SharedJson pushed = push_doc_get(r.path)) return pushed_job(r, e, pushed, s);
+                             if (SharedJson pushed = push_doc_get(r.path))
+                               return pushed_job(r, e, pushed, s);
                              return task::Job{[s, r] {
-                               return platform_read_job(s, r.tool, r.path, r.refresh_secs, r.access_token);
+                               return platform_read_job(s, r.tool, r.path, r.refresh_secs,
+                                                        r.access_token);
                              }};
                            }});
   return out;
@@ -158,7 +164,8 @@ const ReadSource* read_source_for(const ReadSources& sources, std::string_view p
 std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& services) {
   std::vector<PlannedRead> out;
   const auto& hook = services.reads_with_answers;
-  const auto reads = [&](const ToolRef& tool, const ReadParams& params, const ResponseCache& cache) {
+  const auto reads = [&](const ToolRef& tool, const ReadParams& params,
+                         const ResponseCache& cache) {
     if (hook) return hook(tool, params, cache);
     return tool->reads_with_answers(params, Answers{tool.id(), &cache});
   };
@@ -168,7 +175,8 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
       const ReadParams params{pane.symbol, &pane.params, app.arabic()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {
-          return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs && p.path == r.path;
+          return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs &&
+                 p.path == r.path;
         });
         if (!seen) out.push_back(PlannedRead{*pane.tool, std::move(r.path), r.refresh_secs});
       }
@@ -177,9 +185,11 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
   return out;
 }
 
-bool read_is_due(const PlannedRead& read, const ReadEntry* e, Instant now, const ReadSources& sources) {
+bool read_is_due(const PlannedRead& read, const ReadEntry* e, Instant now,
+                 const ReadSources& sources) {
   if (!e) return true;
-  if (push_doc_exists(read.path)) return !e->in_flight && push_doc_version(read.path) != e->source_stamp;
+  if (push_doc_exists(read.path))
+    return !e->in_flight && push_doc_version(read.path) != e->source_stamp;
   if (e->in_flight) return false;
   const ReadSource* source = read_source_for(sources, read.path);
   if (source && source->due) return source->due(read, *e, now);
@@ -282,7 +292,8 @@ Task read_planner_run(App& app, const ReadServices& h) {
     const ReadKey key{std::string(r->tool.id()), r->path};
     if (!cache_begin_read(app.response_cache, key)) continue;
     ReadEntry& e = app.response_cache.find(key)->second;
-    out.items.push_back(source->start(ReadStart{r->tool, r->path, r->refresh_secs, app.access_token}, e));
+    out.items.push_back(
+        source->start(ReadStart{r->tool, r->path, r->refresh_secs, app.access_token}, e));
   }
   return out;
 }

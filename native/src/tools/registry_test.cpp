@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
+#include <algorithm>
 #include <set>
 
 #include "native/src/tool/registry.h"
@@ -91,8 +92,11 @@ TEST(ToolRegistry, DefaultOperations) {
   const ReadParams p{"SPX", &none, false};
   const ResponseCache cache;
   const boost::json::value body = boost::json::parse(R"({"a":1})");
+  const auto built = built_tool_ids();
   for (const ToolRef& t : TOOLS) {
     SCOPED_TRACE(t.id());
+    // The entries the "not available yet" tool serves keep every default.
+    if (std::find(built.begin(), built.end(), t.id()) != built.end()) continue;
     const Answers a{t.id(), &cache};
     EXPECT_EQ(t->reads_with_answers(p, a), t->reads(p));
     EXPECT_TRUE(t->extra_reads(p, a).empty());

@@ -3,4 +3,5 @@
 // tools/<folder>/ defines `kova::tools::<folder>::make`. An entry of the
 // registry without a line here is served by the "not available yet" tool.
 // Adding a tool is its folder plus one line here.
-#define KOVA_BUILT_TOOLS(X)
+#define KOVA_BUILT_TOOLS(X) \
+  X("trade-links", trade_links)
