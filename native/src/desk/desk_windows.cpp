@@ -237,7 +237,7 @@ Task refresh_alert_banners(App& app, bool full) {
     if (app.banners.size() > 3) app.banners.erase(app.banners.begin(), app.banners.end() - 3);
     bool alerts_shown = false;
     for (const auto& [wid, w] : app.windows) {
-      for (const auto& [pid, p] : w.panes) alerts_shown = alerts_shown || (p.tool && p.tool->id() == "alerts");
+      for (const auto& [pid, p] : w.panes) alerts_shown = alerts_shown || (p.tool && (*p.tool)->shows_alerts());
     }
     if (alerts_shown) with_alert_state([](AlertState& s) { s.unread = 0; });
   }
@@ -251,7 +251,8 @@ Task refresh_alert_banners(App& app, bool full) {
 
 Task refresh_alert_and_agent_answers(App& app) {
   for (auto& [key, entry] : app.response_cache) {
-    if (key.tool_id == "alerts" || key.tool_id == "agents") entry.received.reset();
+    const std::optional<ToolRef> tool = tool_by_id(key.tool_id);
+    if (tool && (*tool)->follows_alerts()) entry.received.reset();
   }
   app.alerts_enabled = alerts_any_enabled().first;
   return plan_reads_task();

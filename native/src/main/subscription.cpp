@@ -1,5 +1,6 @@
 #include "native/src/main/subscription.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -44,15 +45,15 @@ SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& pro
   if (now < app.tick_deadline.next || d::probe(probes.flash_fading)) b.timers.push_back({33, msg::Idle{}});
   if (!app.access_token.empty() && app.notice_accepted) b.timers.push_back({1'000, msg::SessionDayTick{}});
   if (app.live_state == 2) b.timers.push_back({1'000, msg::StatusTick{}});
-  bool reads_every_second = false;
+  // The shortest re-planning period any open pane's tool asks for.
+  uint64_t replan = 0;
   for (const auto& [wid, w] : app.windows) {
     for (const auto& [pid, p] : w.panes) {
-      if (!p.tool) continue;
-      const auto id = p.tool->id();
-      reads_every_second = reads_every_second || id == "my-tool" || id == "agent-chart" || id == "playground";
+      const uint64_t ms = p.tool ? (*p.tool)->replan_ms() : 0;
+      if (ms > 0) replan = replan == 0 ? ms : std::min(replan, ms);
     }
   }
-  if (reads_every_second) b.timers.push_back({1'000, msg::PlanReads{}});
+  if (replan > 0) b.timers.push_back({static_cast<int64_t>(replan), msg::PlanReads{}});
   return b;
 }
 

@@ -39,6 +39,12 @@ std::optional<PaneMsg> Tool::command(const PaneMsg::Command&, const ReadParams&)
   return std::nullopt;
 }
 
+uint64_t Tool::replan_ms() const { return 0; }
+bool Tool::follows_chain() const { return false; }
+ParamPairs Tool::chain_params(const ChainChoice&) const { return {}; }
+bool Tool::follows_alerts() const { return false; }
+bool Tool::shows_alerts() const { return false; }
+
 bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in) {
   return signed_in && path.size() >= 5 && path.starts_with("/api/") &&
          path.find("..") == std::string_view::npos && tool.is_write_path(path);

@@ -87,6 +87,15 @@ struct ViewCtx {
   ReadParams read_params() const { return ReadParams{symbol, params, arabic}; }
 };
 
+// The Stable chain's choice as a two-axis tool reads it (texts as the chain
+// panel keeps them: expiry "all", "0dte", "weekly", ...; strikes "10", "20",
+// "40" or "all").
+struct ChainChoice {
+  std::string_view expiry;
+  std::string_view strikes;
+};
+using ParamPairs = std::vector<std::pair<std::string, std::string>>;
+
 // A parse gives a model or a user-facing error text.
 using ParsedAnswer = std::variant<PaneModel, std::string>;
 using ToolElement = ui::Element<PaneMsg>;
@@ -131,6 +140,19 @@ class Tool {
   // it. Main thread. Default: nothing.
   virtual std::optional<PaneMsg> command(const PaneMsg::Command& command,
                                          const ReadParams& params) const;
+  // While a pane of the tool is open the planner runs again every this many
+  // ms (0: only when something changes). Default 0.
+  virtual uint64_t replan_ms() const;
+  // Whether the pane follows the Stable chain (its two axes set from the
+  // chain's choice, unless the pane keeps its own), and the axis parameters
+  // a choice gives it. Default: no, none.
+  virtual bool follows_chain() const;
+  virtual ParamPairs chain_params(const ChainChoice& choice) const;
+  // Whether fired alerts and agent posts make the tool's answers due again,
+  // and whether a pane of the tool on screen marks fired alerts as read.
+  // Default: no.
+  virtual bool follows_alerts() const;
+  virtual bool shows_alerts() const;
 };
 
 // A shared reference to one registered tool; valid for the life of the

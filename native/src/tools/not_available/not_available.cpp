@@ -1,6 +1,7 @@
 #include "native/src/tools/not_available/not_available.h"
 
 #include "native/src/shell/text_widgets.h"
+#include "native/src/tools/not_available/entry_rules.h"
 
 namespace kova::tools::not_available {
 
@@ -26,6 +27,13 @@ class NotAvailableTool final : public EntryTool {
   ToolElement view(const ViewCtx& ctx) const override {
     return not_available::view(ctx, title(ctx.arabic));
   }
+  uint64_t replan_ms() const override { return entry_replan_ms(id()); }
+  bool follows_chain() const override { return entry_follows_chain(id()); }
+  ParamPairs chain_params(const ChainChoice& choice) const override {
+    return entry_chain_params(id(), choice);
+  }
+  bool follows_alerts() const override { return entry_follows_alerts(id()); }
+  bool shows_alerts() const override { return entry_shows_alerts(id()); }
 };
 
 }  // namespace
