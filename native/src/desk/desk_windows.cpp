@@ -11,6 +11,7 @@
 #include "native/src/alerts/alert_state.h"
 #include "native/src/desk/pane_messages.h"
 #include "native/src/start/diag_bridge.h"
+#include "native/src/tool/tool.h"
 
 namespace kova {
 

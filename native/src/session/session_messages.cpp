@@ -5,6 +5,7 @@
 #include "native/src/session/session.h"
 #include "native/src/start/start_state_log.h"
 #include "native/src/desk/desk_windows.h"
+#include "native/src/tool/tool.h"
 
 namespace kova {
 namespace session_messages_detail {

@@ -4,6 +4,8 @@
 
 namespace kova {
 
+std::string_view ToolRef::id() const { return tool->id(); }
+
 std::string_view ReadParams::param(std::string_view key) const {
   if (params == nullptr) return {};
   auto it = params->find(std::string(key));

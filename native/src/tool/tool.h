@@ -1,6 +1,7 @@
 #pragma once
-// The tool interface every pane's tool implements, the records that cross
-// it, and the static registry of all tools in picker order.
+// The tool interface every pane's tool implements and the records that cross
+// it. `ToolRef` and the registry lookups are in tool_ref.h, light enough for
+// the application model.
 //
 // A tool is a stateless singleton: everything that varies per pane lives in
 // the pane record (symbol, parameters, UI state) or in the response cache.
@@ -19,6 +20,7 @@
 #include "native/src/tool/pane_model.h"
 #include "native/src/tool/pane_msg.h"
 #include "native/src/tool/pane_ui_state.h"
+#include "native/src/tool/tool_ref.h"
 #include "native/src/tool/response_cache.h"
 #include "toolkit/widget/widget.h"
 
@@ -154,26 +156,6 @@ class Tool {
   virtual bool follows_alerts() const;
   virtual bool shows_alerts() const;
 };
-
-// A shared reference to one registered tool; valid for the life of the
-// process and freely copied. Compares by identity.
-struct ToolRef {
-  const Tool* tool = nullptr;
-
-  std::string_view id() const { return tool->id(); }
-  const Tool* operator->() const { return tool; }
-  const Tool& operator*() const { return *tool; }
-  friend bool operator==(const ToolRef& a, const ToolRef& b) { return a.tool == b.tool; }
-};
-
-// All tools in picker order. Filled during static initialisation; code that
-// runs before `main` finds tools through `tool_by_id` instead.
-inline constexpr size_t kToolCount = 65;
-extern const std::span<const ToolRef> TOOLS;  // NOLINT: the registry's name
-
-// The tool with this id, also under the five older ids ("news", "gamma",
-// "drift", "climate", "calendar"); exact, case-sensitive; none when unknown.
-std::optional<ToolRef> tool_by_id(std::string_view id);
 
 inline constexpr std::string_view kActionNotAvailable = "This action is not available.";
 
