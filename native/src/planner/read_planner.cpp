@@ -209,14 +209,11 @@ Message platform_read_job(const ReadServices& s, const ToolRef& tool, const std:
   return pane_answer(tool, path, refresh_secs, std::move(r));
 }
 
-Task read_planner_run(App& app, const ReadServices& h) {
-  using namespace read_planner_detail;
-  // 1. Quotes and live feeds follow the panes before any read starts.
-  if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
-  // 2. Agent port.
-  const bool open = !app.access_token.empty() && app.notice_accepted;
-  agent_port_set_signed_in(open);
-  // 3. Shared session.
+namespace read_planner_steps {
+
+// The member, the token and the open panes published for worker
+// threads and agents (none of them while the desk is not open).
+void publish_session(const App& app, const ReadServices& h, bool open) {
   std::vector<OpenPaneInfo> panes;
   if (open) {
     uint64_t number = 0;
@@ -238,7 +235,11 @@ Task read_planner_run(App& app, const ReadServices& h) {
       app.member_email, open ? std::optional<std::string>(app.access_token) : std::nullopt,
       std::move(panes));
   if (pub.identity_changed && h.clear_agent_reads) h.clear_agent_reads();
-  // 4. Data links follow the member and the panes' symbols.
+}
+
+// The data links follow the member and the panes' plain symbols.
+void follow_data_links(const App& app, const ReadServices& h, bool open) {
+  using read_planner_detail::plain_symbol_of;
   if (h.follow_links) {
     std::vector<std::string> symbols;
     for (const auto& [wid, window] : app.windows) {
@@ -252,9 +253,12 @@ Task read_planner_run(App& app, const ReadServices& h) {
     symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
     h.follow_links(open ? member_key(app.member_email) : std::nullopt, symbols);
   }
-  // 5. Only a signed-in member with the notice accepted, and no renewal running.
-  if (!open || app.refreshing) return no_task();
-  // 6. Collect and clean.
+}
+
+// Every open pane's reads; cache entries no pane reads are dropped,
+// and the shortest "core:" period is recorded for the device tick.
+std::vector<PlannedRead> collect_and_prune(App& app, const ReadServices& h) {
+  using read_planner_detail::refresh_ms_of;
   std::vector<PlannedRead> reads = collect_pane_reads(app, h);
   uint64_t tick = 0;
   for (const PlannedRead& r : reads) {
@@ -269,7 +273,12 @@ Task read_planner_run(App& app, const ReadServices& h) {
     });
   });
   if (h.prune_agent_answers) h.prune_agent_answers(app.response_cache);
-  // 7. Due test.
+  return reads;
+}
+
+// The due reads started on their roads.
+Task start_due_reads(App& app, const ReadServices& h, const std::vector<PlannedRead>& reads) {
+  // Due test.
   ReadSources standard;
   const ReadSources* sources = &h.sources;
   if (sources->empty()) {
@@ -283,7 +292,7 @@ Task read_planner_run(App& app, const ReadServices& h) {
     if (read_is_due(r, it == app.response_cache.end() ? nullptr : &it->second, now, *sources))
       due.push_back(&r);
   }
-  // 8. Start them.
+  // Start them.
   Task out;
   for (const PlannedRead* r : due) {
     // A path no road serves is left alone (the standard roads serve every path).
@@ -296,6 +305,23 @@ Task read_planner_run(App& app, const ReadServices& h) {
         source->start(ReadStart{r->tool, r->path, r->refresh_secs, app.access_token}, e));
   }
   return out;
+}
+
+}  // namespace read_planner_steps
+
+Task read_planner_run(App& app, const ReadServices& h) {
+  namespace steps = read_planner_steps;
+  // Quotes and live feeds follow the panes before any read starts.
+  if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
+  // Agent port.
+  const bool open = !app.access_token.empty() && app.notice_accepted;
+  agent_port_set_signed_in(open);
+  steps::publish_session(app, h, open);
+  steps::follow_data_links(app, h, open);
+  // Only a signed-in member with the notice accepted, and no renewal running.
+  if (!open || app.refreshing) return no_task();
+  const std::vector<PlannedRead> reads = steps::collect_and_prune(app, h);
+  return steps::start_due_reads(app, h, reads);
 }
 
 }  // namespace kova
