@@ -13,6 +13,12 @@ std::string ascii_upper_text(std::string_view text) {
   return out;
 }
 
+std::string ascii_lower_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 std::string to_upper_text(std::string_view text) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;

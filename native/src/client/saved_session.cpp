@@ -9,6 +9,7 @@
 #include "core/base/hash.h"
 #include "core/json/json.h"
 #include "platform/seal.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 
@@ -111,9 +112,7 @@ std::optional<std::string> member_key(std::string_view email) {
   while (!email.empty() && std::isspace(static_cast<unsigned char>(email.front()))) email.remove_prefix(1);
   while (!email.empty() && std::isspace(static_cast<unsigned char>(email.back()))) email.remove_suffix(1);
   if (email.empty()) return std::nullopt;
-  std::string lower(email);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return fmt::format("{:016x}", fnv1a64(lower));
+  return fmt::format("{:016x}", fnv1a64(ascii_lower_text(email)));
 }
 
 void set_member_hash_key(std::string_view email) {

@@ -12,6 +12,7 @@
 #include "native/src/desk/pane_messages.h"
 #include "native/src/start/diag_bridge.h"
 #include "native/src/tool/tool.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 
@@ -92,8 +93,7 @@ PaneState pane_from_spec(const PaneSpec& spec) {
   std::string_view sym = spec.symbol;
   while (!sym.empty() && std::isspace(static_cast<unsigned char>(sym.front()))) sym.remove_prefix(1);
   while (!sym.empty() && std::isspace(static_cast<unsigned char>(sym.back()))) sym.remove_suffix(1);
-  std::string upper(sym);
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string upper = ascii_upper_text(sym);
   p.symbol = valid_symbol(upper) ? upper : "SPX";
   p.symbol_edit = p.symbol;
   p.tool = tool_by_id(spec.tool);

@@ -10,6 +10,7 @@
 #include "toolkit/input/text_input.h"
 #include "toolkit/widget/mapped.h"
 #include "toolkit/widget/space.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 
@@ -17,11 +18,7 @@ namespace pane_body_detail {
 
 using Msg = ShellMsg;
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string lower_ascii(std::string_view s) { return ascii_lower_text(s); }
 
 bool contains(std::string_view hay, std::string_view needle) {
   return hay.find(needle) != std::string_view::npos;

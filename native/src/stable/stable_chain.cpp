@@ -12,11 +12,12 @@
 #include "native/src/client/platform_client.h"
 #include "native/src/tool/tool.h"
 #include "platform/clock.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 namespace stable_chain_detail {
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr char upper_ascii(char c) { return ascii_upper(c); }
 
 bool symbol_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '^';

@@ -18,6 +18,7 @@
 #include "native/src/tool/tool.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 
@@ -34,11 +35,7 @@ std::string first_chars(std::string_view text, std::size_t n) {
   return std::string(text.substr(0, i));
 }
 
-std::string upper(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string upper(std::string_view text) { return ascii_upper_text(text); }
 
 std::string trimmed(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
