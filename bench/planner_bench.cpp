@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "native/src/main/app.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "platform/clock.h"
@@ -44,16 +44,17 @@ kova::App make_desk(int panes) {
   return app;
 }
 
-void install_hooks() {
-  kova::ReadPlannerHooks h;
+kova::ReadServices bench_services() {
+  kova::ReadServices h;
   h.reads_with_answers = three_reads;
   h.local_request_refresh_ms = [](std::string_view) { return uint64_t{250}; };
-  kova::set_read_planner_hooks(h);
+  h.sources = kova::standard_read_sources(h);
+  return h;
 }
 
 // Answers every started read so the next pass finds nothing due.
-void settle(kova::App& app) {
-  (void)kova::read_planner_run(app);
+void settle(kova::App& app, const kova::ReadServices& services) {
+  (void)kova::read_planner_run(app, services);
   for (auto& [key, e] : app.response_cache) {
     e.in_flight = false;
     e.received = kova::mono_at(kova::app_now());
@@ -63,15 +64,14 @@ void settle(kova::App& app) {
 void BM_PlanReadsSteady(benchmark::State& state) {
   kova::ManualClock clock;
   kova::set_app_clock(&clock);
-  install_hooks();
+  const kova::ReadServices services = bench_services();
   kova::App app = make_desk(static_cast<int>(state.range(0)));
-  settle(app);
+  settle(app, services);
   for (auto _ : state) {
-    kova::Task t = kova::read_planner_run(app);
+    kova::Task t = kova::read_planner_run(app, services);
     benchmark::DoNotOptimize(t);
   }
   state.counters["reads"] = static_cast<double>(app.response_cache.size());
-  kova::set_read_planner_hooks({});
   kova::set_app_clock(nullptr);
 }
 BENCHMARK(BM_PlanReadsSteady)->Arg(48)->Unit(benchmark::kMicrosecond);
@@ -79,16 +79,15 @@ BENCHMARK(BM_PlanReadsSteady)->Arg(48)->Unit(benchmark::kMicrosecond);
 void BM_PlanReadsAllDue(benchmark::State& state) {
   kova::ManualClock clock;
   kova::set_app_clock(&clock);
-  install_hooks();
+  const kova::ReadServices services = bench_services();
   kova::App app = make_desk(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     app.response_cache.clear();
     state.ResumeTiming();
-    kova::Task t = kova::read_planner_run(app);
+    kova::Task t = kova::read_planner_run(app, services);
     benchmark::DoNotOptimize(t);
   }
-  kova::set_read_planner_hooks({});
   kova::set_app_clock(nullptr);
 }
 BENCHMARK(BM_PlanReadsAllDue)->Arg(48)->Unit(benchmark::kMicrosecond);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "native/src/main/boot.h"
-#include "native/src/main/desk_windows.h"
+#include "native/src/desk/desk_windows.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything at -O1 and runs every test.
+# Checks the include graph of native/src, installs what is missing, builds everything at -O1 and runs every test.
 # Window tests run under a private Xvfb display; audio uses SDL's dummy driver.
 # Each test executable runs whole, split in a few shards (CTest label `batch`);
 # suites that need a process of their own run one test a process (label
@@ -8,6 +8,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
+# The application layer's folders include each other downwards only.
+python3 scripts/include-graph.py --quiet
 scripts/install-deps.sh
 source scripts/env.sh
 cmake --preset check >/dev/null

@@ -13,6 +13,12 @@ std::string ascii_upper_text(std::string_view text) {
   return out;
 }
 
+std::string ascii_lower_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 namespace {
 
 // ICU would turn bytes that are not UTF-8 into U+FFFD; map only the valid runs
@@ -55,12 +61,7 @@ std::string to_upper_text(std::string_view text) {
 }
 
 std::string to_lower_text(std::string_view text) {
-  if (all_ascii(text)) {
-    std::string out(text);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  }
+  if (all_ascii(text)) return ascii_lower_text(text);
   return map_letter_case(text, false);
 }
 

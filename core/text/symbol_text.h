@@ -12,8 +12,14 @@ constexpr char ascii_upper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// The text with only its ASCII letters upper-cased.
+// The lower-case twin of an ASCII letter A-Z; any other byte unchanged.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The text with only its ASCII letters upper-cased (lower-cased).
 std::string ascii_upper_text(std::string_view text);
+std::string ascii_lower_text(std::string_view text);
 
 // The text in upper case by the Unicode rules (full mapping: "ß" gives "SS");
 // ASCII-only texts take a fast path. Bytes that are not UTF-8 stay as they are.

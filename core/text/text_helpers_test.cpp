@@ -65,6 +65,13 @@ TEST(Durations, AlertTexts) {
   }
 }
 
+TEST(SymbolText, AsciiCaseLeavesOtherBytesAlone) {
+  EXPECT_EQ(ascii_upper_text("spx.w ß é"), "SPX.W ß é");
+  EXPECT_EQ(ascii_lower_text("A@B.Co \xC3\x89"), "a@b.co \xC3\x89");
+  EXPECT_EQ(ascii_lower('Z'), 'z');
+  EXPECT_EQ(ascii_lower('['), '[');
+}
+
 TEST(SymbolText, CleaningAndRoots) {
   EXPECT_EQ(collapse_whitespace_upper("  spx   weekly\u3000 x \n"), "SPX WEEKLY X");
   EXPECT_EQ(collapse_whitespace_upper("straße"), "STRASSE");

@@ -6,7 +6,7 @@
 
 #include "core/files/atomic_file.h"
 #include "core/json/json.h"
-#include "native/src/main/app_channel.h"
+#include "native/src/app/app_channel.h"
 
 namespace kova {
 

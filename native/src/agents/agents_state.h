@@ -15,7 +15,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
-#include "native/src/agents/agent_post.h"
+#include "native/src/app/agent_post.h"
 #include "native/src/alerts/alert_state.h"
 #include "platform/error.h"
 

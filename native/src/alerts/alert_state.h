@@ -13,6 +13,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "native/src/alerts/alert_event.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -42,15 +43,6 @@ Result<std::vector<Rule>> load_alert_rules(std::string_view text);
 std::vector<Rule> builtin_alert_rules();
 
 enum class RuleSource { file, backup, builtin };
-
-// A fired alert as the handler reads it.
-struct AlertEvent {
-  std::string rule;
-  std::string ticker;
-  double strike = 0;
-  std::string expiry;
-  std::string right;  // "C" or "P"
-};
 
 struct FiredEvent {
   AlertEvent event;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "native/src/client/json_doc.h"
-#include "native/src/client/session.h"
+#include "native/src/client/saved_session.h"
 
 namespace kova::client {
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/base/version.h"
+#include "core/text/symbol_text.h"
 
 namespace kova::client {
 namespace http_detail {
@@ -24,7 +25,7 @@ void global_init_once() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char lower_ascii(char c) { return ascii_lower(c); }
 
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -9,7 +9,6 @@
 #include "native/src/client/endpoints.h"
 #include "native/src/client/http.h"
 #include "native/src/client/trade_portal.h"
-#include "native/src/planner/shared_session.h"
 #include "platform/clock.h"
 
 namespace kova::client {
@@ -289,8 +288,7 @@ tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view acce
   return std::move(r->body);
 }
 
-JsonResult member_get(std::string_view path) {
-  std::optional<std::string> token = current_access_token();
+JsonResult member_get(const std::optional<std::string>& token, std::string_view path) {
   if (!token) return fail("the member is not signed in", ErrorKind::auth);
   JsonResult r = platform_fetch(*token, path);
   if (!r && r.error().text == kRefusedToken)

@@ -55,10 +55,10 @@ struct BytesFailure {
 tl::expected<std::string, BytesFailure> platform_get_bytes(std::string_view access_token,
                                                            std::string_view path, uint64_t limit);
 
-// platform_fetch with the access token published in the shared session;
-// "the member is not signed in" without one (no request is made), and "the
-// session was not accepted" in place of the sentinel.
-JsonResult member_get(std::string_view path);
+// platform_fetch with the member's access token; "the member is not signed
+// in" without one (no request is made), and "the session was not accepted"
+// in place of the sentinel.
+JsonResult member_get(const std::optional<std::string>& access_token, std::string_view path);
 
 // A pane's write: `body` (JSON text) is sent to `path`. Trade portal paths
 // ("/api/trade-portal/...") go through the portal's allow-listed write routes

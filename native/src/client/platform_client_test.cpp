@@ -6,8 +6,6 @@
 
 #include "core/json/json.h"
 #include "native/src/client/client_fixture.h"
-#include "native/src/planner/shared_session.h"
-#include "native/src/planner/write_job.h"
 
 namespace kova::client {
 namespace {
@@ -204,20 +202,17 @@ TEST_F(PlatformClientTest, UnknownAuthorityIsRefused) {
   EXPECT_EQ(fakes().data_api().request_count(), 0u);
 }
 
-TEST_F(PlatformClientTest, MemberGetUsesThePublishedToken) {
-  publish_shared_session("", std::nullopt, {});
-  JsonResult out = member_get("/api/news/feed");
+TEST_F(PlatformClientTest, MemberGetUsesTheGivenToken) {
+  JsonResult out = member_get(std::nullopt, "/api/news/feed");
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error().text, "the member is not signed in");
   EXPECT_EQ(fakes().data_api().request_count(), 0u);
 
-  publish_shared_session("a@b.c", std::string("pub.lished.tok"), {});
   fakes().data_api().route("GET", "/api/news/feed", Reply::json(401, "{}"));
-  JsonResult refused = member_get("/api/news/feed");
+  JsonResult refused = member_get(std::string("pub.lished.tok"), "/api/news/feed");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().text, "the session was not accepted");
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer pub.lished.tok");
-  publish_shared_session("", std::nullopt, {});
 }
 
 // ---- crypto workspace ----
@@ -460,15 +455,6 @@ TEST_F(PortalTest, PaneWritesPostTheirBodyAndEmptyTheReadCache) {
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
   EXPECT_FALSE(platform_write("tok", "/api/alerts/ack", "{oops"));
 
-  Message done =
-      pane_write_job("k1", "/api/trade-portal/orders/cancel", R"({"id":"o2"})", 3, 4, "tok");
-  const auto& wd = std::get<msg::WriteDone>(done);
-  EXPECT_EQ(wd.key, "k1");
-  EXPECT_EQ(wd.window, 3u);
-  EXPECT_EQ(wd.pane, 4u);
-  const auto* doc = std::get<PaneModel>(wd.result).get<boost::json::value>();
-  ASSERT_TRUE(doc);
-  EXPECT_EQ(json::write(*doc), R"({"ok":true})");
 }
 
 TEST_F(PortalTest, CookieLivesSixHours) {

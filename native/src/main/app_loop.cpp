@@ -5,8 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "native/src/main/app_clock.h"
-#include "native/src/main/app_update.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/update/app_update.h"
 #include "native/src/main/async_runtime.h"
 #include "native/src/main/window_host.h"
 
@@ -30,8 +30,12 @@ struct AppLoop::Inbox {
   }
 };
 
-AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime)
-    : app_(std::move(app)), host_(host), runtime_(runtime), inbox_(std::make_shared<Inbox>()) {
+AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services services)
+    : app_(std::move(app)),
+      services_(std::move(services)),
+      host_(host),
+      runtime_(runtime),
+      inbox_(std::make_shared<Inbox>()) {
   inbox_->host = &host_;
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
@@ -94,7 +98,7 @@ void AppLoop::run_task(Task t) {
 void AppLoop::handle(Message m) {
   if (ended_) return;
   dirty_ = true;
-  run_task(app_update(app_, std::move(m)));
+  run_task(app_update(app_, services_, std::move(m)));
 }
 
 void AppLoop::refresh_windows() {
@@ -164,14 +168,14 @@ bool AppLoop::pass(std::optional<int64_t> wait_ms) {
   const int64_t now = app_now();
   for (auto& m : timers_.take_due(now)) handle(std::move(m));
   // The batch is rebuilt after the messages; running timers keep their times.
-  timers_.sync(app_subscription(app_).timers, app_now());
+  timers_.sync(app_subscription(app_, services_.probes).timers, app_now());
   if (!ended_ && dirty_) refresh_windows();
   dirty_ = false;
   return !ended_;
 }
 
 Result<void> AppLoop::run(Task first) {
-  timers_.sync(app_subscription(app_).timers, app_now());
+  timers_.sync(app_subscription(app_, services_.probes).timers, app_now());
   run_task(std::move(first));
   refresh_windows();
   while (!ended_) {

@@ -6,10 +6,11 @@
 #include <memory>
 #include <optional>
 
-#include "native/src/main/app.h"
-#include "native/src/main/app_channel.h"
+#include "native/src/app/app.h"
+#include "native/src/app/app_channel.h"
 #include "native/src/main/subscription.h"
-#include "native/src/main/task.h"
+#include "native/src/app/task.h"
+#include "native/src/update/services.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -19,8 +20,9 @@ class WindowHost;
 
 class AppLoop {
  public:
-  // `runtime` may be null: jobs then run inline (tests).
-  AppLoop(App app, WindowHost& host, AsyncRuntime* runtime);
+  // `runtime` may be null: jobs then run inline (tests). `services` are the
+  // boot's, handed to every message.
+  AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services services = {});
   ~AppLoop();
 
   // Runs `first` and then the loop until the program exits or the last window
@@ -50,6 +52,7 @@ class AppLoop {
 
   struct Inbox;
   App app_;
+  Services services_;
   WindowHost& host_;
   AsyncRuntime* runtime_;
   std::shared_ptr<Inbox> inbox_;

@@ -6,12 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/alerts/alert_state.h"
 #include "native/src/main/app_loop.h"
-#include "native/src/main/app_update.h"
+#include "native/src/update/app_update.h"
 #include "native/src/main/async_runtime.h"
 #include "native/src/main/boot.h"
-#include "native/src/main/desk_windows.h"
+#include "native/src/desk/desk_windows.h"
 #include "native/src/main/subscription.h"
 #include "native/src/main/window_host.h"
 #include "platform/test_home.h"

@@ -10,12 +10,12 @@
 #include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/live/live_services.h"
-#include "native/src/main/app_clock.h"
-#include "native/src/main/desk_windows.h"
-#include "native/src/main/diag_bridge.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/desk/desk_windows.h"
+#include "native/src/start/diag_bridge.h"
 #include "native/src/market/market_store.h"
 #include "native/src/playground/playground_state.h"
-#include "native/src/session/saved_session.h"
+#include "native/src/client/saved_session.h"
 #include "platform/folders.h"
 
 namespace kova {
@@ -248,6 +248,9 @@ BootResult app_boot(const BootOptions& options) {
   set_current_member(app.access_token.empty() ? std::nullopt : std::optional<std::string>(app.access_token));
   client::set_current_member(app.access_token.empty() ? std::nullopt
                                                       : std::optional<std::string>(app.access_token));
+  // The services: the terminal's read roads; the parts of subsystems that
+  // are not built yet stay empty.
+  out.services.reads.sources = standard_read_sources(out.services.reads);
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

@@ -5,8 +5,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
+#include "native/src/update/services.h"
 
 namespace kova {
 
@@ -20,6 +21,7 @@ struct BootOptions {
 
 struct BootResult {
   App app;
+  Services services;  // the read roads and the parts other subsystems fill
   Task first_task;  // opens the desk's windows, then one HousekeepingTick at once
 };
 

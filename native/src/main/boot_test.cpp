@@ -10,10 +10,10 @@
 
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
-#include "native/src/main/desk_windows.h"
+#include "native/src/desk/desk_windows.h"
 #include "native/src/market/market_store.h"
 #include "native/src/playground/playground_state.h"
-#include "native/src/session/saved_session.h"
+#include "native/src/client/saved_session.h"
 #include "platform/test_home.h"
 
 namespace kova {

@@ -12,16 +12,16 @@
 #include "native/src/agents/agents_state.h"
 #include "native/src/client/service_settings.h"
 #include "native/src/labrun/lab_services.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/main/app_loop.h"
 #include "native/src/main/async_runtime.h"
-#include "native/src/main/backend_choice.h"
+#include "native/src/start/backend_choice.h"
 #include "native/src/main/boot.h"
-#include "native/src/main/diag_bridge.h"
+#include "native/src/start/diag_bridge.h"
 #include "native/src/main/instance_flow.h"
 #include "native/src/main/lab_switches.h"
-#include "native/src/main/start_settle.h"
-#include "native/src/main/start_ui.h"
+#include "native/src/start/start_settle.h"
+#include "native/src/start/start_ui.h"
 #include "native/src/main/window_host.h"
 #include "native/src/setup/setup_switches.h"
 #include "platform/folders.h"
@@ -53,7 +53,7 @@ int run_windows(const std::vector<std::string>& args) {
     startup_log_line("service settings ignored: " + redact_secrets(services.error().text));
   // 14. The boot, inside the run time's lifetime.
   BootResult boot = app_boot();
-  AppLoop loop(std::move(boot.app), *host, runtime->get());
+  AppLoop loop(std::move(boot.app), *host, runtime->get(), std::move(boot.services));
   WindowHost& windows = *host;
   (void)start_instance_answerer([&loop, &windows](FrontRequest request) {
     // The request is answered on the loop's thread, which owns the windows.

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include "native/src/main/backend_choice.h"
-#include "native/src/main/diag_bridge.h"
-#include "native/src/main/start_settle.h"
-#include "native/src/main/start_ui.h"
+#include "native/src/start/backend_choice.h"
+#include "native/src/start/diag_bridge.h"
+#include "native/src/start/start_settle.h"
+#include "native/src/start/start_ui.h"
 #include "platform/instance_guard.h"
 
 namespace kova {

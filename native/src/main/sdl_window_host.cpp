@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "native/src/main/app.h"
-#include "native/src/main/backend_choice.h"
-#include "native/src/main/desk_windows.h"
-#include "native/src/main/start_ui.h"
+#include "native/src/app/app.h"
+#include "native/src/start/backend_choice.h"
+#include "native/src/desk/desk_windows.h"
+#include "native/src/start/start_ui.h"
 #include "native/src/main/window_host.h"
 
 namespace kova {

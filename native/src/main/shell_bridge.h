@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "native/src/main/app.h"
+#include "native/src/app/app.h"
 #include "native/src/shell/shell_msg.h"
 #include "native/src/shell/shell_state.h"
 

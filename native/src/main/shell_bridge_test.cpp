@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "native/src/client/session_messages.h"
-#include "native/src/main/app_update.h"
+#include "native/src/session/session_messages.h"
+#include "native/src/update/app_update.h"
 
 namespace kova {
 namespace {

@@ -6,11 +6,11 @@
 #include <boost/json.hpp>
 
 #include "native/src/labrun/lab_services.h"
-#include "native/src/main/backend_choice.h"
+#include "native/src/start/backend_choice.h"
 #include "native/src/main/instance_flow.h"
 #include "native/src/main/lab_switches.h"
-#include "native/src/main/start_settle.h"
-#include "native/src/main/start_ui.h"
+#include "native/src/start/start_settle.h"
+#include "native/src/start/start_ui.h"
 #include "platform/test_home.h"
 
 namespace kova {

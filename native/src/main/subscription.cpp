@@ -1,18 +1,17 @@
 #include "native/src/main/subscription.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
 
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 
 namespace subscription_detail {
 
-std::mutex g_probe_mu;
-SubscriptionProbes g_probes;
 std::atomic<int64_t> g_animate_until{0};
 
 int64_t origin_ms() {
@@ -24,11 +23,6 @@ bool probe(const std::function<bool()>& f) { return f && f(); }
 
 }  // namespace subscription_detail
 
-void set_subscription_probes(SubscriptionProbes probes) {
-  std::lock_guard lock(subscription_detail::g_probe_mu);
-  subscription_detail::g_probes = std::move(probes);
-}
-
 void raise_animate_until_ms(int64_t ms) {
   auto& v = subscription_detail::g_animate_until;
   int64_t cur = v.load();
@@ -38,13 +32,8 @@ void raise_animate_until_ms(int64_t ms) {
 
 int64_t animation_ms_since_origin() { return system_clock().monotonic_ms() - subscription_detail::origin_ms(); }
 
-SubscriptionBatch app_subscription(const App& app) {
+SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes) {
   namespace d = subscription_detail;
-  SubscriptionProbes probes;
-  {
-    std::lock_guard lock(d::g_probe_mu);
-    probes = d::g_probes;
-  }
   const Instant now = app_now();
   SubscriptionBatch b;
   b.timers.push_back({5'000, msg::HousekeepingTick{}});
@@ -56,15 +45,15 @@ SubscriptionBatch app_subscription(const App& app) {
   if (now < app.tick_deadline.next || d::probe(probes.flash_fading)) b.timers.push_back({33, msg::Idle{}});
   if (!app.access_token.empty() && app.notice_accepted) b.timers.push_back({1'000, msg::SessionDayTick{}});
   if (app.live_state == 2) b.timers.push_back({1'000, msg::StatusTick{}});
-  bool reads_every_second = false;
+  // The shortest re-planning period any open pane's tool asks for.
+  uint64_t replan = 0;
   for (const auto& [wid, w] : app.windows) {
     for (const auto& [pid, p] : w.panes) {
-      if (!p.tool) continue;
-      const auto id = p.tool->id();
-      reads_every_second = reads_every_second || id == "my-tool" || id == "agent-chart" || id == "playground";
+      const uint64_t ms = p.tool ? (*p.tool)->replan_ms() : 0;
+      if (ms > 0) replan = replan == 0 ? ms : std::min(replan, ms);
     }
   }
-  if (reads_every_second) b.timers.push_back({1'000, msg::PlanReads{}});
+  if (replan > 0) b.timers.push_back({static_cast<int64_t>(replan), msg::PlanReads{}});
   return b;
 }
 

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "native/src/main/app.h"
+#include "native/src/app/app.h"
+#include "native/src/update/services.h"
 
 namespace kova {
 
@@ -27,21 +28,14 @@ struct SubscriptionBatch {
   std::vector<TimerSpec> timers;
 };
 
-// Shared values the batch reads (each behind its owner's lock or atomic).
-struct SubscriptionProbes {
-  // Some strip symbol's price changed less than 700 ms ago.
-  std::function<bool()> strip_price_moving;
-  // A value-change flash is less than 800 ms old.
-  std::function<bool()> flash_fading;
-};
-void set_subscription_probes(SubscriptionProbes probes);
 
 // The process-wide animation deadline: ms since the animation origin (taken
 // on first use) up to which a canvas animates.
 void raise_animate_until_ms(int64_t ms_since_origin);
 int64_t animation_ms_since_origin();
 
-SubscriptionBatch app_subscription(const App& app);
+// The batch for the state; `probes` are the services' (none: no probe fires).
+SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes = {});
 
 // Keeps running timers across rebuilt batches. Not thread-safe (main loop).
 class TimerSet {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "native/src/main/app.h"
+#include "native/src/app/app.h"
 
 namespace kova {
 

@@ -8,9 +8,9 @@
 #include <map>
 #include <optional>
 
-#include "native/src/main/app.h"
-#include "native/src/main/backend_choice.h"
-#include "native/src/main/look.h"
+#include "native/src/app/app.h"
+#include "native/src/start/backend_choice.h"
+#include "native/src/look/look.h"
 #include "native/src/main/shell_bridge.h"
 #include "native/src/main/window_host.h"
 #include "native/src/shell/shell_view.h"

@@ -11,7 +11,7 @@
 #include "core/base/base64.h"
 #include "native/src/client/endpoints.h"
 #include "native/src/client/http.h"
-#include "native/src/client/session_messages.h"
+#include "native/src/session/session_messages.h"
 #include "native/src/main/app_loop.h"
 #include "native/src/main/boot.h"
 #include "native/src/main/window_host.h"

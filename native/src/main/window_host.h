@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "native/src/main/task.h"
+#include "native/src/app/task.h"
 #include "platform/error.h"
 
 namespace kova {

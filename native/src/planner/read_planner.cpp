@@ -1,13 +1,12 @@
 #include "native/src/planner/read_planner.h"
 
-#include <atomic>
-#include <mutex>
+#include <algorithm>
 
 #include <boost/json.hpp>
 
 #include "native/src/agents/agents_state.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/client/platform_client.h"
-#include "native/src/main/app_clock.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
@@ -15,34 +14,7 @@
 namespace kova {
 namespace read_planner_detail {
 
-std::mutex& hooks_mutex() {
-  static std::mutex m;
-  return m;
-}
-ReadPlannerHooks& hooks_slot() {
-  static ReadPlannerHooks h;
-  return h;
-}
-const ReadPlannerHooks& hooks() {
-  // Installed once at start before the loop runs; read on the main thread
-  // and by jobs after that.
-  return hooks_slot();
-}
-
-std::atomic<uint64_t>& tick_ms() {
-  static std::atomic<uint64_t> t{0};
-  return t;
-}
-
-
-uint64_t refresh_ms_of(std::string_view path) {
-  return hooks().local_request_refresh_ms ? hooks().local_request_refresh_ms(path) : 1000;
-}
-uint64_t levels_revision_of(std::string_view path) {
-  return hooks().local_levels_revision ? hooks().local_levels_revision(path) : 0;
-}
-
-// Runs a job's body; any exception becomes `failure`.
+// Runs a job's body; any exception becomes "Internal error.".
 template <class F>
 ModelOrError guarded(F&& body) {
   try {
@@ -52,10 +24,15 @@ ModelOrError guarded(F&& body) {
   }
 }
 
-ModelOrError parse_doc(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
-                       const boost::json::value& doc) {
-  if (!hooks().parse_answer) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
-  Result<PaneModel> m = hooks().parse_answer(tool, path, doc);
+using ParseHook =
+    std::function<Result<PaneModel>(const ToolRef&, std::string_view, const boost::json::value&)>;
+using DocHook = std::function<void(std::string_view, const boost::json::value&)>;
+using Answerer = std::function<ModelOrError(std::string_view)>;
+
+ModelOrError parse_doc(const ParseHook& parse, const ToolRef& tool, const std::string& path,
+                       uint64_t refresh_secs, const boost::json::value& doc) {
+  if (!parse) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
+  Result<PaneModel> m = parse(tool, path, doc);
   if (!m) return m.error().text;
   return *m;
 }
@@ -65,27 +42,28 @@ Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refre
   return msg::PaneAnswer{std::string(tool.id()), path, refresh_secs, std::move(r)};
 }
 
-bool age_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
-  const bool playground = read.path.size() >= 16 && read.path.starts_with("local:playground");
-  const uint64_t floor = playground ? 1 : 5;
-  const uint64_t interval =
-      e.error ? std::clamp<uint64_t>(read.refresh_secs, 5, 30) : std::max(floor, read.refresh_secs);
-  const Instant at = instant_of(*e.received);
-  if (at > now) return false;
-  const uint64_t elapsed = static_cast<uint64_t>(now - at) / 1000;
-  return elapsed >= interval;
+// A job answering through a device answerer ("Internal error." without one).
+task::Item answerer_job(const ReadStart& r, Answerer answer) {
+  return task::Job{[r, answer = std::move(answer)] {
+    return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&]() -> ModelOrError {
+                         return answer ? answer(r.path) : std::string(kInternalError);
+                       }));
+  }};
 }
 
-bool general_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
-  if (read.path.starts_with("live:") && e.model) return false;
-  if (!e.received) return true;
-  if (read.path.starts_with("core:")) {
-    const Instant at = instant_of(*e.received);
-    if (now >= at && static_cast<uint64_t>(now - at) >= refresh_ms_of(read.path) &&
-        local_request_revision(read.path) != e.source_stamp)
-      return true;
-  }
-  return age_due(read, e, now);
+// A held pushed document answers like the platform would.
+task::Item pushed_job(const ReadStart& r, ReadEntry& e, SharedJson pushed, const ReadServices& s) {
+  e.source_stamp = push_doc_version(r.path);
+  return task::Job{[r, pushed, envelope = s.parse_data_envelope, parse = s.parse_answer] {
+    return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
+                         if (envelope) envelope(r.path, *pushed);
+                         return parse_doc(parse, r.tool, r.path, r.refresh_secs, *pushed);
+                       }));
+  }};
+}
+
+uint64_t refresh_ms_of(const ReadServices& s, std::string_view path) {
+  return s.local_request_refresh_ms ? s.local_request_refresh_ms(path) : 1000;
 }
 
 std::string plain_symbol_of(std::string_view s) {
@@ -99,17 +77,95 @@ std::string plain_symbol_of(std::string_view s) {
 
 }  // namespace read_planner_detail
 
-void set_read_planner_hooks(ReadPlannerHooks hooks) {
-  std::lock_guard lock(read_planner_detail::hooks_mutex());
-  read_planner_detail::hooks_slot() = std::move(hooks);
+bool read_age_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
+  if (!e.received) return true;
+  const bool playground = read.path.size() >= 16 && read.path.starts_with("local:playground");
+  const uint64_t floor = playground ? 1 : 5;
+  const uint64_t interval =
+      e.error ? std::clamp<uint64_t>(read.refresh_secs, 5, 30) : std::max(floor, read.refresh_secs);
+  const Instant at = instant_of(*e.received);
+  if (at > now) return false;
+  const uint64_t elapsed = static_cast<uint64_t>(now - at) / 1000;
+  return elapsed >= interval;
 }
 
-uint64_t device_tick_ms() { return read_planner_detail::tick_ms().load(); }
+ReadSources standard_read_sources(const ReadServices& s) {
+  using namespace read_planner_detail;
+  ReadSources out;
+  const auto refresh_ms = s.local_request_refresh_ms;
+  out.push_back(ReadSource{"core:",
+                           [refresh_ms](const PlannedRead& read, const ReadEntry& e, Instant now) {
+                             if (!e.received) return true;
+                             const Instant at = instant_of(*e.received);
+                             const uint64_t period = refresh_ms ? refresh_ms(read.path) : 1000;
+                             if (now >= at && static_cast<uint64_t>(now - at) >= period &&
+                                 local_request_revision(read.path) != e.source_stamp)
+                               return true;
+                             return read_age_due(read, e, now);
+                           },
+                           [answer = s.answer_local_request](const ReadStart& r, ReadEntry& e) {
+                             e.source_stamp = local_request_revision(r.path);
+                             return answerer_job(r, answer);
+                           }});
+  out.push_back(ReadSource{"live:",
+                           [](const PlannedRead& read, const ReadEntry& e, Instant now) {
+                             return !e.model && read_age_due(read, e, now);
+                           },
+                           [parse = s.parse_answer](const ReadStart& r, ReadEntry&) -> task::Item {
+                             return task::Job{[r, parse] {
+                               return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
+                                                    return parse_doc(parse, r.tool, r.path,
+                                                                     r.refresh_secs,
+                                                                     boost::json::value());
+                                                  }));
+                             }};
+                           }});
+  const auto levels_revision = s.local_levels_revision;
+  out.push_back(ReadSource{
+      "local:levels/",
+      [levels_revision](const PlannedRead& read, const ReadEntry& e, Instant now) {
+        const uint64_t revision = levels_revision ? levels_revision(read.path) : 0;
+        return revision != e.source_stamp || read_age_due(read, e, now);
+      },
+      [levels_revision, answer = s.answer_device_levels](const ReadStart& r, ReadEntry& e) {
+        e.source_stamp = levels_revision ? levels_revision(r.path) : 0;
+        return answerer_job(r, answer);
+      }});
+  out.push_back(
+      ReadSource{"local:", nullptr, [answer = s.local_resource](const ReadStart& r, ReadEntry&) {
+                   return answerer_job(r, answer);
+                 }});
+  out.push_back(ReadSource{"push:", nullptr, [s](const ReadStart& r, ReadEntry& e) -> task::Item {
+                             if (SharedJson pushed = push_doc_get(r.path))
+                               return pushed_job(r, e, pushed, s);
+                             return task::Send{pane_answer(r.tool, r.path, r.refresh_secs,
+                                                           std::string(kWaitingForLiveFeed))};
+                           }});
+  out.push_back(ReadSource{"", nullptr, [s](const ReadStart& r, ReadEntry& e) -> task::Item {
+                             if (SharedJson pushed = push_doc_get(r.path))
+                               return pushed_job(r, e, pushed, s);
+                             return task::Job{[s, r] {
+                               return platform_read_job(s, r.tool, r.path, r.refresh_secs,
+                                                        r.access_token);
+                             }};
+                           }});
+  return out;
+}
 
-std::vector<PlannedRead> collect_pane_reads(const App& app) {
+const ReadSource* read_source_for(const ReadSources& sources, std::string_view path) {
+  const ReadSource* best = nullptr;
+  for (const ReadSource& source : sources) {
+    if (!path.starts_with(source.prefix)) continue;
+    if (!best || source.prefix.size() > best->prefix.size()) best = &source;
+  }
+  return best;
+}
+
+std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& services) {
   std::vector<PlannedRead> out;
-  const auto& hook = read_planner_detail::hooks().reads_with_answers;
-  const auto reads = [&](const ToolRef& tool, const ReadParams& params, const ResponseCache& cache) {
+  const auto& hook = services.reads_with_answers;
+  const auto reads = [&](const ToolRef& tool, const ReadParams& params,
+                         const ResponseCache& cache) {
     if (hook) return hook(tool, params, cache);
     return tool->reads_with_answers(params, Answers{tool.id(), &cache});
   };
@@ -129,52 +185,35 @@ std::vector<PlannedRead> collect_pane_reads(const App& app) {
   return out;
 }
 
-ReadRoad read_road(std::string_view path, bool push_held) {
-  if (path.starts_with("core:")) return ReadRoad::core;
-  if (path.starts_with("live:")) return ReadRoad::live;
-  if (path.starts_with("local:levels/")) return ReadRoad::levels;
-  if (path.starts_with("local:")) return ReadRoad::local;
-  if (push_held) return ReadRoad::pushed;
-  if (path.starts_with("push:")) return ReadRoad::push_waiting;
-  return ReadRoad::platform;
-}
-
-bool read_is_due(const PlannedRead& read, const ReadEntry* e, Instant now) {
-  using namespace read_planner_detail;
+bool read_is_due(const PlannedRead& read, const ReadEntry* e, Instant now,
+                 const ReadSources& sources) {
   if (!e) return true;
   if (push_doc_exists(read.path))
     return !e->in_flight && push_doc_version(read.path) != e->source_stamp;
-  if (read.path.starts_with("local:levels/")) {
-    if (e->in_flight) return false;
-    if (levels_revision_of(read.path) != e->source_stamp) return true;
-    return general_due(read, *e, now);
-  }
   if (e->in_flight) return false;
-  return general_due(read, *e, now);
+  const ReadSource* source = read_source_for(sources, read.path);
+  if (source && source->due) return source->due(read, *e, now);
+  return read_age_due(read, *e, now);
 }
 
-Message platform_read_job(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
-                          const std::string& access_token) {
+Message platform_read_job(const ReadServices& s, const ToolRef& tool, const std::string& path,
+                          uint64_t refresh_secs, const std::string& access_token) {
   using namespace read_planner_detail;
   ModelOrError r = guarded([&]() -> ModelOrError {
     client::JsonResult doc = client::platform_fetch(access_token, path);
     if (!doc) return doc.error().text;
-    if (hooks().store_for_agents) hooks().store_for_agents(path, **doc);
-    if (hooks().parse_data_envelope) hooks().parse_data_envelope(path, **doc);
-    return parse_doc(tool, path, refresh_secs, **doc);
+    if (s.store_for_agents) s.store_for_agents(path, **doc);
+    if (s.parse_data_envelope) s.parse_data_envelope(path, **doc);
+    return parse_doc(s.parse_answer, tool, path, refresh_secs, **doc);
   });
   return pane_answer(tool, path, refresh_secs, std::move(r));
 }
 
-Task read_planner_run(App& app) {
-  using namespace read_planner_detail;
-  const ReadPlannerHooks& h = hooks();
-  // 1. Quotes and live feeds follow the panes before any read starts.
-  if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
-  // 2. Agent port.
-  const bool open = !app.access_token.empty() && app.notice_accepted;
-  agent_port_set_signed_in(open);
-  // 3. Shared session.
+namespace read_planner_steps {
+
+// The member, the token and the open panes published for worker
+// threads and agents (none of them while the desk is not open).
+void publish_session(const App& app, const ReadServices& h, bool open) {
   std::vector<OpenPaneInfo> panes;
   if (open) {
     uint64_t number = 0;
@@ -196,7 +235,11 @@ Task read_planner_run(App& app) {
       app.member_email, open ? std::optional<std::string>(app.access_token) : std::nullopt,
       std::move(panes));
   if (pub.identity_changed && h.clear_agent_reads) h.clear_agent_reads();
-  // 4. Data links follow the member and the panes' symbols.
+}
+
+// The data links follow the member and the panes' plain symbols.
+void follow_data_links(const App& app, const ReadServices& h, bool open) {
+  using read_planner_detail::plain_symbol_of;
   if (h.follow_links) {
     std::vector<std::string> symbols;
     for (const auto& [wid, window] : app.windows) {
@@ -210,102 +253,75 @@ Task read_planner_run(App& app) {
     symbols.erase(std::unique(symbols.begin(), symbols.end()), symbols.end());
     h.follow_links(open ? member_key(app.member_email) : std::nullopt, symbols);
   }
-  // 5. Only a signed-in member with the notice accepted, and no renewal running.
-  if (!open || app.refreshing) return no_task();
-  // 6. Collect and clean.
-  std::vector<PlannedRead> reads = collect_pane_reads(app);
+}
+
+// Every open pane's reads; cache entries no pane reads are dropped,
+// and the shortest "core:" period is recorded for the device tick.
+std::vector<PlannedRead> collect_and_prune(App& app, const ReadServices& h) {
+  using read_planner_detail::refresh_ms_of;
+  std::vector<PlannedRead> reads = collect_pane_reads(app, h);
   uint64_t tick = 0;
   for (const PlannedRead& r : reads) {
     if (!r.path.starts_with("core:")) continue;
-    const uint64_t ms = refresh_ms_of(r.path);
+    const uint64_t ms = refresh_ms_of(h, r.path);
     tick = tick == 0 ? ms : std::min(tick, ms);
   }
-  tick_ms().store(tick);
+  app.device_tick_ms = tick;
   std::erase_if(app.response_cache, [&](const auto& kv) {
     return std::none_of(reads.begin(), reads.end(), [&](const PlannedRead& r) {
       return r.tool.id() == kv.first.tool_id && r.path == kv.first.path;
     });
   });
   if (h.prune_agent_answers) h.prune_agent_answers(app.response_cache);
-  // 7. Due test.
+  return reads;
+}
+
+// The due reads started on their roads.
+Task start_due_reads(App& app, const ReadServices& h, const std::vector<PlannedRead>& reads) {
+  // Due test.
+  ReadSources standard;
+  const ReadSources* sources = &h.sources;
+  if (sources->empty()) {
+    standard = standard_read_sources(h);
+    sources = &standard;
+  }
   const Instant now = app_now();
   std::vector<const PlannedRead*> due;
   for (const PlannedRead& r : reads) {
     auto it = app.response_cache.find(ReadKey{std::string(r.tool.id()), r.path});
-    if (read_is_due(r, it == app.response_cache.end() ? nullptr : &it->second, now))
+    if (read_is_due(r, it == app.response_cache.end() ? nullptr : &it->second, now, *sources))
       due.push_back(&r);
   }
-  // 8. Start them.
+  // Start them.
   Task out;
   for (const PlannedRead* r : due) {
+    // A path no road serves is left alone (the standard roads serve every path).
+    const ReadSource* source = read_source_for(*sources, r->path);
+    if (!source || !source->start) continue;
     const ReadKey key{std::string(r->tool.id()), r->path};
     if (!cache_begin_read(app.response_cache, key)) continue;
     ReadEntry& e = app.response_cache.find(key)->second;
-    const ToolRef tool = r->tool;
-    const std::string path = r->path;
-    const uint64_t secs = r->refresh_secs;
-    SharedJson pushed;
-    const bool special =
-        path.starts_with("core:") || path.starts_with("live:") || path.starts_with("local:");
-    if (!special) pushed = push_doc_get(path);
-    switch (read_road(path, pushed != nullptr)) {
-      case ReadRoad::core:
-        e.source_stamp = local_request_revision(path);
-        out.items.push_back(task::Job{[tool, path, secs] {
-          return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-                               return hooks().answer_local_request
-                                          ? hooks().answer_local_request(path)
-                                          : std::string(kInternalError);
-                             }));
-        }});
-        break;
-      case ReadRoad::live:
-        out.items.push_back(task::Job{[tool, path, secs] {
-          return pane_answer(tool, path, secs,
-                             guarded([&] { return parse_doc(tool, path, secs, boost::json::value()); }));
-        }});
-        break;
-      case ReadRoad::levels:
-        e.source_stamp = levels_revision_of(path);
-        out.items.push_back(task::Job{[tool, path, secs] {
-          return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-                               return hooks().answer_device_levels
-                                          ? hooks().answer_device_levels(path)
-                                          : std::string(kInternalError);
-                             }));
-        }});
-        break;
-      case ReadRoad::local:
-        out.items.push_back(task::Job{[tool, path, secs] {
-          return pane_answer(tool, path, secs, guarded([&]() -> ModelOrError {
-                               return hooks().local_resource ? hooks().local_resource(path)
-                                                             : std::string(kInternalError);
-                             }));
-        }});
-        break;
-      case ReadRoad::pushed:
-        e.source_stamp = push_doc_version(path);
-        out.items.push_back(task::Job{[tool, path, secs, pushed] {
-          return pane_answer(tool, path, secs, guarded([&] {
-                               if (hooks().parse_data_envelope)
-                                 hooks().parse_data_envelope(path, *pushed);
-                               return parse_doc(tool, path, secs, *pushed);
-                             }));
-        }});
-        break;
-      case ReadRoad::push_waiting:
-        out.items.push_back(
-            task::Send{pane_answer(tool, path, secs, std::string(kWaitingForLiveFeed))});
-        break;
-      case ReadRoad::platform: {
-        const std::string token = app.access_token;
-        out.items.push_back(task::Job{
-            [tool, path, secs, token] { return platform_read_job(tool, path, secs, token); }});
-        break;
-      }
-    }
+    out.items.push_back(
+        source->start(ReadStart{r->tool, r->path, r->refresh_secs, app.access_token}, e));
   }
   return out;
+}
+
+}  // namespace read_planner_steps
+
+Task read_planner_run(App& app, const ReadServices& h) {
+  namespace steps = read_planner_steps;
+  // Quotes and live feeds follow the panes before any read starts.
+  if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
+  // Agent port.
+  const bool open = !app.access_token.empty() && app.notice_accepted;
+  agent_port_set_signed_in(open);
+  steps::publish_session(app, h, open);
+  steps::follow_data_links(app, h, open);
+  // Only a signed-in member with the notice accepted, and no renewal running.
+  if (!open || app.refreshing) return no_task();
+  const std::vector<PlannedRead> reads = steps::collect_and_prune(app, h);
+  return steps::start_due_reads(app, h, reads);
 }
 
 }  // namespace kova

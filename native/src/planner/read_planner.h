@@ -14,17 +14,46 @@
 
 #include <boost/json/fwd.hpp>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 #include "native/src/tool/tool.h"
 #include "platform/error.h"
 
 namespace kova {
 
-// What the planner needs of the tool framework and the device answerers.
-// Installed at start by their owners; a missing hook reads as "nothing",
-// except the reads and the parse, which then ask the tool itself.
-struct ReadPlannerHooks {
+struct PlannedRead {
+  ToolRef tool;
+  std::string path;
+  uint64_t refresh_secs = 0;
+};
+
+// One due read as its road starts it.
+struct ReadStart {
+  ToolRef tool;
+  std::string path;
+  uint64_t refresh_secs = 0;
+  std::string access_token;
+};
+
+// A road of reads: the paths it serves (the longest matching prefix wins; the
+// empty prefix serves every path no other road takes), the due test of a read
+// whose answer is cached and not in flight (null: `read_age_due`), and its
+// start: the task item that fetches the answer (a job coming back as one
+// `PaneAnswer`, or the message itself), after setting the entry's source
+// stamp when the road keeps one. Due and start run on the main thread; a job
+// uses only what it captured.
+struct ReadSource {
+  std::string prefix;
+  std::function<bool(const PlannedRead& read, const ReadEntry& entry, Instant now)> due;
+  std::function<task::Item(const ReadStart& read, ReadEntry& entry)> start;
+};
+using ReadSources = std::vector<ReadSource>;
+
+// What the planner needs of the tool framework and the device answerers, and
+// the roads reads take. Part of the services the boot builds; a missing
+// function reads as "nothing", except the reads and the parse, which then ask
+// the tool itself.
+struct ReadServices {
   std::function<std::vector<ReadRequest>(const ToolRef&, const ReadParams&,
                                          const ResponseCache&)>
       reads_with_answers;
@@ -51,36 +80,43 @@ struct ReadPlannerHooks {
   // pruned to the keys still cached.
   std::function<void()> clear_agent_reads;
   std::function<void(const ResponseCache&)> prune_agent_answers;
+  // The roads; empty: the terminal's six (standard_read_sources).
+  ReadSources sources;
 };
-void set_read_planner_hooks(ReadPlannerHooks hooks);
 
-struct PlannedRead {
-  ToolRef tool;
-  std::string path;
-  uint64_t refresh_secs = 0;
-};
+// The terminal's roads: "core:" (device requests, due again when their
+// source revision moves), "live:" (the tool's own model, made once),
+// "local:levels/" (device levels, due when their revision moves), "local:"
+// (device resources), "push:" (a pushed document, else "Waiting for the live
+// feed…") and every other path (a pushed document when one is held, else the
+// platform). Each answers through the answerers of `services`, copied.
+ReadSources standard_read_sources(const ReadServices& services);
+
+// The road of `path` in `sources` (longest prefix), or null.
+const ReadSource* read_source_for(const ReadSources& sources, std::string_view path);
+
+// The age rule: an answer is due once its refresh interval (at least 5 s, 1 s
+// for "local:playground"; 5 to 30 s after an error) has passed; never while it
+// lies in the future.
+bool read_age_due(const PlannedRead& read, const ReadEntry& entry, Instant now);
 
 // Every open pane's reads in window and pane order, de-duplicated.
-std::vector<PlannedRead> collect_pane_reads(const App& app);
-
-// The road a read takes.
-enum class ReadRoad { core, live, levels, local, pushed, push_waiting, platform };
-ReadRoad read_road(std::string_view path, bool push_held);
+std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& services);
 
 // The due test of one collected read against its cache entry (none: no
-// entry), at the monotonic instant `now`.
-bool read_is_due(const PlannedRead& read, const ReadEntry* entry, Instant now);
+// entry), at the monotonic instant `now`: a held pushed document decides
+// first, then an entry in flight is never due, then the read's road.
+bool read_is_due(const PlannedRead& read, const ReadEntry* entry, Instant now,
+                 const ReadSources& sources);
 
-// The whole run; returns the batch of the read jobs it started.
-Task read_planner_run(App& app);
+// The whole run; returns the batch of the read jobs it started. Records the
+// shortest refresh period of the open "core:" reads in `app.device_tick_ms`.
+Task read_planner_run(App& app, const ReadServices& services);
 
-// The shortest refresh period of the open "core:" reads (0 when none).
-uint64_t device_tick_ms();
-
-// The job functions of the reads, run on the blocking pool; each gives the
-// one message the read ends in. A job that throws gives "Internal error.".
-Message platform_read_job(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
-                          const std::string& access_token);
+// The platform road's job, run on the blocking pool; gives the one message
+// the read ends in. A job that throws gives "Internal error.".
+Message platform_read_job(const ReadServices& services, const ToolRef& tool, const std::string& path,
+                          uint64_t refresh_secs, const std::string& access_token);
 
 inline constexpr std::string_view kWaitingForLiveFeed = "Waiting for the live feed…";
 

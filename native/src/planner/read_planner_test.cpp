@@ -5,7 +5,7 @@
 #include <boost/json.hpp>
 
 #include "native/src/client/client_fixture.h"
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/planner/shared_session.h"
 #include "native/src/push/core_path.h"
@@ -43,7 +43,7 @@ class ReadPlannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_app_clock(&clock_);
-    ReadPlannerHooks h;
+    ReadServices& h = services_;
     h.reads_with_answers = reads_from_params;
     h.parse_answer = [](const ToolRef&, std::string_view,
                         const boost::json::value& v) -> Result<PaneModel> {
@@ -53,13 +53,11 @@ class ReadPlannerTest : public ::testing::Test {
     };
     h.local_request_refresh_ms = [](std::string_view) { return uint64_t{250}; };
     h.answer_local_request = [](std::string_view) -> ModelOrError { return std::string("local"); };
-    set_read_planner_hooks(h);
     app_.access_token = "acc.ess.tok";
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;
   }
   void TearDown() override {
-    set_read_planner_hooks({});
     set_app_clock(nullptr);
     set_local_revision_sources({});
     publish_shared_session("", std::nullopt, {});
@@ -78,7 +76,7 @@ class ReadPlannerTest : public ::testing::Test {
   // Runs the planner, then answers every started job with its message the way
   // the handler files a pane answer.
   size_t plan_and_answer(std::optional<std::string> error = std::nullopt) {
-    Task t = read_planner_run(app_);
+    Task t = read_planner_run(app_, services_);
     for (auto& item : t.items) {
       Message m = std::holds_alternative<task::Job>(item) ? std::get<task::Job>(item).run()
                                                           : std::get<task::Send>(item).message;
@@ -98,18 +96,19 @@ class ReadPlannerTest : public ::testing::Test {
 
   ManualClock clock_;
   App app_;
+  ReadServices services_;
 };
 
 TEST_F(ReadPlannerTest, IdenticalPanesShareOneRead) {
   add_pane(1, kGamma, "SPX", "/api/levels?symbol=SPX|60");
   add_pane(2, kGamma, "SPX", "/api/levels?symbol=SPX|60");
   add_pane(2, kFlow, "SPX", "/api/levels?symbol=SPX|60");
-  EXPECT_EQ(collect_pane_reads(app_).size(), 2u);
-  Task t = read_planner_run(app_);
+  EXPECT_EQ(collect_pane_reads(app_, services_).size(), 2u);
+  Task t = read_planner_run(app_, services_);
   EXPECT_EQ(t.items.size(), 2u);
   EXPECT_EQ(app_.response_cache.size(), 2u);
   EXPECT_TRUE(entry(kGamma, "/api/levels?symbol=SPX").in_flight);
-  EXPECT_EQ(read_planner_run(app_).items.size(), 0u);  // in flight: never twice
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);  // in flight: never twice
   EXPECT_EQ(current_access_token(), "acc.ess.tok");
   EXPECT_EQ(open_panes_snapshot().size(), 3u);
   EXPECT_EQ(open_panes_snapshot().back().window, 2u);
@@ -137,9 +136,9 @@ TEST_F(ReadPlannerTest, DueRulesByAgeAndAfterErrors) {
     add_pane(1, kGamma, "SPX", c.path + "|" + std::to_string(c.secs));
     ASSERT_EQ(plan_and_answer(c.failing ? std::optional<std::string>("down") : std::nullopt), 1u);
     clock_.advance_ms(c.interval_ms - 1);
-    EXPECT_EQ(read_planner_run(app_).items.size(), 0u);
+    EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);
     clock_.advance_ms(1);
-    EXPECT_EQ(read_planner_run(app_).items.size(), 1u);
+    EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
   }
 }
 
@@ -151,20 +150,20 @@ TEST_F(ReadPlannerTest, DeviceReadsFollowTheirStamp) {
   set_local_revision_sources(s);
   add_pane(1, kGamma, "SPX", "core:pace?symbol=SPX|1");
   ASSERT_EQ(plan_and_answer(), 1u);
-  EXPECT_EQ(device_tick_ms(), 250u);
+  EXPECT_EQ(app_.device_tick_ms, 250u);
   clock_.advance_ms(300);
-  EXPECT_EQ(read_planner_run(app_).items.size(), 0u);  // stamp unchanged
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);  // stamp unchanged
   tape = 2;
   clock_.advance_ms(1);
   EXPECT_EQ(plan_and_answer(), 1u);
   clock_.advance_ms(5'000);  // unchanged stamp: the age test still applies
-  EXPECT_EQ(read_planner_run(app_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
 }
 
 TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
   with_push_store([](PushStore& st) { st = PushStore{}; });
   add_pane(1, kGamma, "SPX", "push:/chain?root=SPX&expiry=2026-01-16|5");
-  Task t = read_planner_run(app_);
+  Task t = read_planner_run(app_, services_);
   ASSERT_EQ(t.items.size(), 1u);
   auto& a = std::get<msg::PaneAnswer>(std::get<task::Send>(t.items[0]).message);
   EXPECT_EQ(std::get<std::string>(a.answer), "Waiting for the live feed…");
@@ -179,47 +178,79 @@ TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
                             std::make_shared<const boost::json::value>(), 10, 0);
   ASSERT_EQ(plan_and_answer(), 1u);
   EXPECT_EQ(entry(kGamma, "/api/edge/climate").source_stamp, 1u << 24);
-  EXPECT_EQ(read_planner_run(app_).items.size(), 0u);
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);
   push_store_apply_document({"c", "/api/edge/climate", 2, 20},
                             std::make_shared<const boost::json::value>(), 10, 0);
-  EXPECT_EQ(read_planner_run(app_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
   with_push_store([](PushStore& st) { st = PushStore{}; });
 }
 
 TEST_F(ReadPlannerTest, NothingStartsWithoutAnOpenSessionOrDuringRenewal) {
   add_pane(1, kGamma, "SPX", "/api/a|5");
   app_.refreshing = true;
-  EXPECT_TRUE(read_planner_run(app_).empty());
+  EXPECT_TRUE(read_planner_run(app_, services_).empty());
   app_.refreshing = false;
   app_.notice_accepted = false;
-  EXPECT_TRUE(read_planner_run(app_).empty());
+  EXPECT_TRUE(read_planner_run(app_, services_).empty());
   EXPECT_EQ(current_access_token(), std::nullopt);
   EXPECT_TRUE(open_panes_snapshot().empty());
   app_.notice_accepted = true;
-  EXPECT_EQ(read_planner_run(app_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
 }
 
 TEST_F(ReadPlannerTest, ClosedPanesLoseTheirEntries) {
   const PaneId p = add_pane(1, kGamma, "SPX", "/api/a|5");
-  ASSERT_EQ(read_planner_run(app_).items.size(), 1u);
+  ASSERT_EQ(read_planner_run(app_, services_).items.size(), 1u);
   app_.windows[1].panes.erase(p);
-  read_planner_run(app_);
+  read_planner_run(app_, services_);
   EXPECT_TRUE(app_.response_cache.empty());
 }
 
 TEST_F(ReadPlannerTest, JobsNeverThrowAndLiveReadsParseNull) {
   add_pane(1, kGamma, "SPX", "live:flow|5");
-  Task t = read_planner_run(app_);
+  Task t = read_planner_run(app_, services_);
   ASSERT_EQ(t.items.size(), 1u);
   Message m = std::get<task::Job>(t.items[0]).run();
   const auto& model = std::get<PaneModel>(std::get<msg::PaneAnswer>(m).answer);
   EXPECT_EQ(model.get<Words>()->text, "null");
 }
 
+TEST_F(ReadPlannerTest, ANewRoadIsOneTableEntry) {
+  services_.sources = standard_read_sources(services_);
+  services_.sources.push_back(ReadSource{"lab:", nullptr, [](const ReadStart& r, ReadEntry&) -> task::Item {
+    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
+  }});
+  add_pane(1, kGamma, "SPX", "lab:runs|10");
+  Task t = read_planner_run(app_, services_);
+  ASSERT_EQ(t.items.size(), 1u);
+  EXPECT_EQ(std::get<msg::PaneAnswer>(std::get<task::Send>(t.items[0]).message).path, "lab:runs");
+
+  // The longest prefix wins; the empty prefix takes every other path.
+  const std::pair<std::string_view, std::string_view> roads[] = {
+      {"local:levels/SPX", "local:levels/"}, {"local:x", "local:"}, {"core:pace", "core:"},
+      {"live:flow", "live:"}, {"push:/a", "push:"}, {"/api/x", ""}, {"lab:", "lab:"}};
+  for (const auto& [path, prefix] : roads) {
+    SCOPED_TRACE(std::string(path));
+    ASSERT_NE(read_source_for(services_.sources, path), nullptr);
+    EXPECT_EQ(read_source_for(services_.sources, path)->prefix, prefix);
+  }
+}
+
+TEST_F(ReadPlannerTest, APathNoRoadServesIsLeftAlone) {
+  services_.sources = {ReadSource{"lab:", nullptr, [](const ReadStart& r, ReadEntry&) -> task::Item {
+    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
+  }}};
+  add_pane(1, kGamma, "SPX", "/api/levels|10;lab:runs|10");
+  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  // Not marked in flight, so a road added later starts it at once.
+  const auto it = app_.response_cache.find(ReadKey{"gamma-levels", "/api/levels"});
+  EXPECT_TRUE(it == app_.response_cache.end() || !it->second.in_flight);
+}
+
 class PlatformReadJobTest : public client::ClientFixture {};
 
 TEST_F(PlatformReadJobTest, FetchesAndParses) {
-  ReadPlannerHooks h;
+  ReadServices h;
   std::vector<std::string> enveloped;
   h.parse_answer = [](const ToolRef&, std::string_view,
                       const boost::json::value& v) -> Result<PaneModel> {
@@ -229,14 +260,13 @@ TEST_F(PlatformReadJobTest, FetchesAndParses) {
   h.parse_data_envelope = [&](std::string_view path, const boost::json::value&) {
     enveloped.emplace_back(path);
   };
-  set_read_planner_hooks(h);
   using kova::testing::Reply;
   fakes().data_api().route("GET", "/api/ok", Reply::json(200, R"({"a":1})"));
   fakes().data_api().route("GET", "/api/boom", Reply::json(200, R"({"boom":1})"));
   fakes().data_api().route("GET", "/api/gone", Reply::json(401, "{}"));
   const ToolRef tool{&kGamma};
 
-  Message ok = platform_read_job(tool, "/api/ok", 60, "tok");
+  Message ok = platform_read_job(h, tool, "/api/ok", 60, "tok");
   const auto& a = std::get<msg::PaneAnswer>(ok);
   EXPECT_EQ(a.tool, "gamma-levels");
   EXPECT_EQ(a.refresh_secs, 60u);
@@ -245,12 +275,11 @@ TEST_F(PlatformReadJobTest, FetchesAndParses) {
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
 
   EXPECT_EQ(std::get<std::string>(
-                std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/boom", 5, "t")).answer),
+                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/boom", 5, "t")).answer),
             "Internal error.");
   EXPECT_EQ(std::get<std::string>(
-                std::get<msg::PaneAnswer>(platform_read_job(tool, "/api/gone", 5, "t")).answer),
+                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/gone", 5, "t")).answer),
             "401");
-  set_read_planner_hooks({});
 }
 
 }  // namespace

@@ -8,24 +8,10 @@
 
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
-#include "native/src/main/app_clock.h"
-#include "native/src/planner/read_planner.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 namespace replay_picker_detail {
-
-std::mutex& hooks_mutex() {
-  static std::mutex m;
-  return m;
-}
-ReplayHooks& hooks_slot() {
-  static ReplayHooks h;
-  return h;
-}
-ReplayHooks hooks() {
-  std::lock_guard lock(hooks_mutex());
-  return hooks_slot();
-}
 
 std::mutex& lists_mutex() {
   static std::mutex m;
@@ -63,11 +49,6 @@ ReplayPicker& replay_picker() {
   return p;
 }
 
-void set_replay_hooks(ReplayHooks hooks) {
-  std::lock_guard lock(replay_picker_detail::hooks_mutex());
-  replay_picker_detail::hooks_slot() = std::move(hooks);
-}
-
 std::optional<int64_t> ny_midnight_of_day(std::string_view day) {
   const std::optional<int64_t> d = parse_date_epoch_day(day);
   if (!d) return std::nullopt;
@@ -87,9 +68,8 @@ std::optional<std::pair<int64_t, int64_t>> session_minute_span(const RecordedSes
   return std::make_pair(first, std::max(last, first + 1));
 }
 
-Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
+Task replay_update(App& app, ReplayPicker& p, ReplayMsg message, const ReplayHooks& h) {
   using namespace replay_picker_detail;
-  const ReplayHooks h = hooks();
   return std::visit(
       [&](auto& m) -> Task {
         using M = std::decay_t<decltype(m)>;
@@ -183,7 +163,7 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message) {
           app.tick_deadline.last = now;
           app.tick_deadline.next = now + 900;
           if (h.quotes_and_live) h.quotes_and_live(app);
-          return read_planner_run(app);
+          return plan_reads_task();
         } else if constexpr (std::is_same_v<M, ReplayMsg::Pause>) {
           if (h.replay_control) h.replay_control(2, m.paused ? 1 : 0);
         } else if constexpr (std::is_same_v<M, ReplayMsg::Step>) {
@@ -247,10 +227,10 @@ std::optional<ReplayMsg> replay_msg_from(const msg::Replay& m) {
   return std::nullopt;
 }
 
-Task handle_replay_message(App& app, const msg::Replay& m) {
+Task handle_replay_message(App& app, const msg::Replay& m, const ReplayHooks& hooks) {
   std::optional<ReplayMsg> r = replay_msg_from(m);
   if (!r) return no_task();
-  return replay_update(app, replay_picker(), std::move(*r));
+  return replay_update(app, replay_picker(), std::move(*r), hooks);
 }
 
 }  // namespace kova

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -83,20 +83,19 @@ struct ReplayHooks {
   std::function<std::optional<std::pair<int64_t, std::string>>()> replay_state;
   std::function<void(App&)> quotes_and_live;
 };
-void set_replay_hooks(ReplayHooks hooks);
 
 // New York midnight of a "YYYY-MM-DD" day, in epoch ms.
 std::optional<int64_t> ny_midnight_of_day(std::string_view day);
 // (first, last) minutes of a session after its day's New York midnight.
 std::optional<std::pair<int64_t, int64_t>> session_minute_span(const RecordedSession& session);
 
-Task replay_update(App& app, ReplayPicker& picker, ReplayMsg message);
+Task replay_update(App& app, ReplayPicker& picker, ReplayMsg message, const ReplayHooks& hooks);
 
 // msg::Replay's verbs ("open", "close", "select" i, "minute" m, "speed" s,
 // "start", "pause" 0/1, "step" n, "type" m, "take", "stop", "loaded" id)
 // turned into the picker's messages; none for an unknown verb or a bad
 // number.
 std::optional<ReplayMsg> replay_msg_from(const msg::Replay& m);
-Task handle_replay_message(App& app, const msg::Replay& m);
+Task handle_replay_message(App& app, const msg::Replay& m, const ReplayHooks& hooks);
 
 }  // namespace kova

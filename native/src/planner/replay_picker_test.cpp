@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "native/src/main/app_clock.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 namespace {
@@ -19,25 +19,24 @@ class ReplayPickerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_app_clock(&clock_);
-    ReplayHooks h;
+    ReplayHooks& h = hooks_;
     h.replay_playing = [this] { return playing_; };
     h.replay_start = [this](int64_t start, double speed, const RecordedSession&) {
       starts_.emplace_back(start, speed);
     };
     h.replay_control = [this](int kind, double v) { controls_.emplace_back(kind, v); };
-    set_replay_hooks(h);
   }
   void TearDown() override {
-    set_replay_hooks({});
     set_app_clock(nullptr);
   }
   void open_with(std::vector<RecordedSession> list) {
-    replay_update(app_, p_, {ReplayMsg::Open{}});
-    replay_update(app_, p_, {ReplayMsg::SessionsLoaded{std::move(list)}});
+    replay_update(app_, p_, {ReplayMsg::Open{}}, hooks_);
+    replay_update(app_, p_, {ReplayMsg::SessionsLoaded{std::move(list)}}, hooks_);
   }
   ManualClock clock_;
   App app_;
   ReplayPicker p_;
+  ReplayHooks hooks_;
   bool playing_ = false;
   std::vector<std::pair<int64_t, double>> starts_;
   std::vector<std::pair<int, double>> controls_;
@@ -54,11 +53,11 @@ TEST_F(ReplayPickerTest, DefaultChoiceIsTheFirstFullDay) {
 TEST_F(ReplayPickerTest, MemberChoiceSurvivesShorterLists) {
   std::vector<RecordedSession> five(5, session_until(570, 960));
   open_with(five);
-  replay_update(app_, p_, {ReplayMsg::SelectSession{4}});
+  replay_update(app_, p_, {ReplayMsg::SelectSession{4}}, hooks_);
   EXPECT_TRUE(app_.replay_chosen);
   open_with(std::vector<RecordedSession>(3, session_until(570, 960)));
   EXPECT_EQ(p_.index, 2u);
-  replay_update(app_, p_, {ReplayMsg::Close{}});
+  replay_update(app_, p_, {ReplayMsg::Close{}}, hooks_);
   open_with(std::vector<RecordedSession>(3, session_until(570, 959)));
   EXPECT_EQ(p_.index, 0u);
 }
@@ -66,8 +65,8 @@ TEST_F(ReplayPickerTest, MemberChoiceSurvivesShorterLists) {
 TEST_F(ReplayPickerTest, MinutesAreClampedToTheSession) {
   open_with({session_until(585, 960)});
   EXPECT_EQ(p_.minute, 585);
-  replay_update(app_, p_, {ReplayMsg::SetMinute{1000}});
-  replay_update(app_, p_, {ReplayMsg::Start{}});
+  replay_update(app_, p_, {ReplayMsg::SetMinute{1000}}, hooks_);
+  replay_update(app_, p_, {ReplayMsg::Start{}}, hooks_);
   ASSERT_EQ(starts_.size(), 1u);
   EXPECT_EQ(starts_[0].first, kMidnight + 960 * kMin);
   EXPECT_EQ(starts_[0].second, 5);
@@ -76,14 +75,14 @@ TEST_F(ReplayPickerTest, MinutesAreClampedToTheSession) {
 
 TEST_F(ReplayPickerTest, SpeedReachesTheLiveThreadOnlyWhilePlaying) {
   open_with({session_until(570, 960)});
-  replay_update(app_, p_, {ReplayMsg::SetSpeed{10}});
+  replay_update(app_, p_, {ReplayMsg::SetSpeed{10}}, hooks_);
   EXPECT_EQ(p_.speed, 10);
   EXPECT_TRUE(controls_.empty());
   playing_ = true;
-  replay_update(app_, p_, {ReplayMsg::SetSpeed{20}});
+  replay_update(app_, p_, {ReplayMsg::SetSpeed{20}}, hooks_);
   ASSERT_EQ(controls_.size(), 1u);
   EXPECT_EQ(controls_[0], std::make_pair(1, 20.0));
-  replay_update(app_, p_, {ReplayMsg::Stop{}});
+  replay_update(app_, p_, {ReplayMsg::Stop{}}, hooks_);
   EXPECT_EQ(controls_.back().first, 4);
   EXPECT_EQ(p_.state, ReplayPicker::State::closed);
 }

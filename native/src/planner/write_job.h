@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "native/src/main/app.h"
+#include "native/src/app/app.h"
 
 namespace kova {
 

@@ -136,9 +136,9 @@ TEST(DeskBody, MaximisedPaneIsTheOnlyOneBuilt) {
     std::string_view title(bool) const override { return "Counter"; }
     std::string_view description(bool) const override { return ""; }
     std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
-    ToolElement view(const ViewCtx&) const override {
+    ToolElement view(const ViewCtx& ctx) const override {
       ++views;
-      width = current_pane_content_width();
+      width = ctx.content_width;
       return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
     }
   } counter;

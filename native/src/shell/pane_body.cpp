@@ -10,6 +10,7 @@
 #include "toolkit/input/text_input.h"
 #include "toolkit/widget/mapped.h"
 #include "toolkit/widget/space.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 
@@ -17,11 +18,7 @@ namespace pane_body_detail {
 
 using Msg = ShellMsg;
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
+std::string lower_ascii(std::string_view s) { return ascii_lower_text(s); }
 
 bool contains(std::string_view hay, std::string_view needle) {
   return hay.find(needle) != std::string_view::npos;
@@ -31,14 +28,6 @@ float lookup(const std::map<ShellPaneId, float>& m, ShellPaneId id) {
   auto it = m.find(id);
   return it == m.end() ? kUnknownPaneSize : it->second;
 }
-
-// Resets the current-pane values however the view returns.
-struct PaneValuesScope {
-  PaneValuesScope(float w, float h, bool bar) { set_current_pane_values(w, h, bar); }
-  ~PaneValuesScope() { reset_current_pane_values(); }
-  PaneValuesScope(const PaneValuesScope&) = delete;
-  PaneValuesScope& operator=(const PaneValuesScope&) = delete;
-};
 
 ShellElement header_line(std::string_view group, uint32_t glyph, std::string_view label) {
   auto row = ui::Row<Msg>()
@@ -171,17 +160,13 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     const Tool& tool = **record.tool;
     const ResponseCache empty;
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
-    const ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, ctx.arabic};
-    std::optional<std::string> error;
-    ToolElement view;
-    {
-      auto bar = record.params.find("_bar");
-      d::PaneValuesScope scope(pane_content_width(d::lookup(ctx.widths, pane), edge),
-                               pane_content_height(d::lookup(ctx.heights, pane), edge),
-                               bar != record.params.end() && !bar->second.empty());
-      view = tool.view(vctx);
-      error = pane_refresh_error(tool, params, vctx.answers());
-    }
+    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, ctx.arabic};
+    vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
+    vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
+    const auto bar = record.params.find("_bar");
+    vctx.toolbar_unfolded = bar != record.params.end() && !bar->second.empty();
+    ToolElement view = tool.view(vctx);
+    const std::optional<std::string> error = pane_refresh_error(tool, params, vctx.answers());
     const ShellWindowId window = ctx.window;
     ShellElement mapped = ui::map_element<Msg, PaneMsg>(std::move(view), [window, pane](PaneMsg m) {
       return Msg{shell_msg::Pane{window, pane, std::move(m)}};

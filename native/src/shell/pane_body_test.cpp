@@ -28,15 +28,15 @@ struct ProbeTool final : Tool {
   std::vector<ReadRequest> reads(const ReadParams&) const override {
     return {{"/api/a", 5}, {"/api/b", 5}};
   }
-  ToolElement view(const ViewCtx&) const override {
-    seen_width = current_pane_content_width();
-    seen_height = current_pane_content_height();
-    seen_bar = current_pane_toolbar_unfolded();
+  ToolElement view(const ViewCtx& ctx) const override {
+    seen_width = ctx.content_width;
+    seen_height = ctx.content_height;
+    seen_bar = ctx.toolbar_unfolded;
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
   }
 };
 
-TEST(PaneBody, CurrentPaneValuesFollowTheMarginRuleAndAreReset) {
+TEST(PaneBody, ViewContextCarriesTheContentSizeByTheMarginRule) {
   struct Case {
     bool edge;
     std::optional<float> width, height;
@@ -62,9 +62,6 @@ TEST(PaneBody, CurrentPaneValuesFollowTheMarginRuleAndAreReset) {
     EXPECT_EQ(probe.seen_width, c.want_w);
     EXPECT_EQ(probe.seen_height, c.want_h);
     EXPECT_EQ(probe.seen_bar, c.edge);
-    EXPECT_TRUE(std::isinf(current_pane_content_width()));
-    EXPECT_TRUE(std::isinf(current_pane_content_height()));
-    EXPECT_FALSE(current_pane_toolbar_unfolded());
   }
 }
 

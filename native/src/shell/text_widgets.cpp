@@ -24,10 +24,6 @@ bool white_space_cp(uint32_t c) {
          c == 0x3000;
 }
 
-thread_local float pane_width = kUnknownPaneSize;
-thread_local float pane_height = kUnknownPaneSize;
-thread_local bool pane_toolbar = false;
-
 }  // namespace text_widgets_detail
 
 bool holds_rtl_letters(std::string_view text) {
@@ -74,28 +70,14 @@ size_t code_point_count(std::string_view text) {
   return n;
 }
 
-float current_pane_content_width() { return text_widgets_detail::pane_width; }
-float current_pane_content_height() { return text_widgets_detail::pane_height; }
-bool current_pane_toolbar_unfolded() { return text_widgets_detail::pane_toolbar; }
-
-void set_current_pane_values(float content_width, float content_height, bool toolbar_unfolded) {
-  text_widgets_detail::pane_width = content_width;
-  text_widgets_detail::pane_height = content_height;
-  text_widgets_detail::pane_toolbar = toolbar_unfolded;
-}
-
-void reset_current_pane_values() {
-  set_current_pane_values(kUnknownPaneSize, kUnknownPaneSize, false);
-}
-
-float ellipsis_available_width(float reserved) {
-  const float w = current_pane_content_width();
+float ellipsis_available_width(float w, float reserved) {
   if (!std::isfinite(w)) return kUnknownPaneSize;
   return std::max(w - reserved, 40.0f);
 }
 
-std::optional<std::string> ellipsized_cell_cut(std::string_view text, float size, float reserved) {
-  const float avail = ellipsis_available_width(reserved);
+std::optional<std::string> ellipsized_cell_cut(std::string_view text, float size, float reserved,
+                                               float pane_width) {
+  const float avail = ellipsis_available_width(pane_width, reserved);
   if (!std::isfinite(avail)) return std::nullopt;
   const float estimate = size * float(code_point_count(text)) * 0.58f;
   if (avail >= estimate) return std::nullopt;

@@ -17,6 +17,7 @@
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/row.h"
 #include "toolkit/widget/text.h"
+#include "native/src/tool/tool.h"
 
 namespace kova {
 
@@ -52,18 +53,9 @@ bool holds_white_space(std::string_view text);
 // Number of UTF-8 code points.
 size_t code_point_count(std::string_view text);
 
-// ---- Current-pane values: per thread, set by the pane body around a tool's
-// view and reset after it, so helpers outside a pane see no width. ----
-inline constexpr float kUnknownPaneSize = std::numeric_limits<float>::infinity();
-float current_pane_content_width();
-float current_pane_content_height();
-bool current_pane_toolbar_unfolded();
-void set_current_pane_values(float content_width, float content_height, bool toolbar_unfolded);
-void reset_current_pane_values();
-
-// Width left for an ellipsized cell: the pane content width minus `reserved`,
-// at least 40; infinite when no pane width is known.
-float ellipsis_available_width(float reserved);
+// Width left for an ellipsized cell: the pane content width (`ViewCtx`)
+// minus `reserved`, at least 40; infinite when no pane width is known.
+float ellipsis_available_width(float pane_width, float reserved);
 
 inline ui::Font face(std::string_view family, ui::Weight w = ui::Weight::Normal) {
   return ui::Font::with_name(std::string(family), w);
@@ -175,14 +167,15 @@ ui::Element<Msg> stat_block_str(std::string_view caption, std::string_view value
 }
 
 // The cut form of an ellipsized cell's text; none when the text fits the
-// pane (or no pane width is known) and is shown whole.
-std::optional<std::string> ellipsized_cell_cut(std::string_view text, float size, float reserved);
+// pane of content width `pane_width` (or no width is known) and is shown whole.
+std::optional<std::string> ellipsized_cell_cut(std::string_view text, float size, float reserved,
+                                               float pane_width);
 
 // A cut cell carries its whole text in a hint below it.
 template <class Msg>
 ui::Element<Msg> ellipsized_text_cell(std::string_view text, float size, ui::Color color,
-                                      float reserved) {
-  std::optional<std::string> cut = ellipsized_cell_cut(text, size, reserved);
+                                      float reserved, float pane_width) {
+  std::optional<std::string> cut = ellipsized_cell_cut(text, size, reserved, pane_width);
   if (!cut) return bidi_text<Msg>(text).size(size).color(color);
   auto hint = ui::Container<Msg>(bidi_text<Msg>(text).size(11).color(shell_colors::kLight))
                   .padding(ui::Padding(4, 8))

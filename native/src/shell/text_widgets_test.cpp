@@ -63,19 +63,16 @@ TEST(TextWidgets, LoadingTextAndEllipsizedCells) {
   EXPECT_EQ(loading_text(false), "Loading…");
   EXPECT_EQ(loading_text(true), "جارٍ التحميل…");
 
-  reset_current_pane_values();
-  EXPECT_TRUE(std::isinf(ellipsis_available_width(330)));
-  EXPECT_EQ(ellipsized_cell_cut(std::string(500, 'x'), 12, 0), std::nullopt)
+  EXPECT_TRUE(std::isinf(ellipsis_available_width(kUnknownPaneSize, 330)));
+  EXPECT_EQ(ellipsized_cell_cut(std::string(500, 'x'), 12, 0, kUnknownPaneSize), std::nullopt)
       << "no pane width: never cut";
-  set_current_pane_values(300, 200, false);
-  EXPECT_EQ(ellipsis_available_width(330), 40);
-  EXPECT_EQ(ellipsis_available_width(100), 200);
+  EXPECT_EQ(ellipsis_available_width(300, 330), 40);
+  EXPECT_EQ(ellipsis_available_width(300, 100), 200);
   // 200 / (0.58 x 10) = 34 characters at most, the last one the ellipsis.
-  const auto cut = ellipsized_cell_cut(std::string(60, 'a'), 10, 100);
+  const auto cut = ellipsized_cell_cut(std::string(60, 'a'), 10, 100, 300);
   ASSERT_TRUE(cut);
   EXPECT_EQ(*cut, std::string(33, 'a') + "…");
-  EXPECT_EQ(ellipsized_cell_cut("short", 10, 100), std::nullopt);
-  reset_current_pane_values();
+  EXPECT_EQ(ellipsized_cell_cut("short", 10, 100, 300), std::nullopt);
 }
 
 TEST(TextWidgets, FlashLookFollowsStrengthAndTheme) {

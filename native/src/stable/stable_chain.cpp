@@ -10,12 +10,14 @@
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 #include "native/src/client/platform_client.h"
+#include "native/src/tool/tool.h"
 #include "platform/clock.h"
+#include "core/text/symbol_text.h"
 
 namespace kova {
 namespace stable_chain_detail {
 
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+constexpr char upper_ascii(char c) { return ascii_upper(c); }
 
 bool symbol_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '^';
@@ -132,32 +134,14 @@ std::string underlyings_field_text(std::string_view typed) {
 }
 
 bool is_two_axis_tool(std::string_view id) {
-  return id == "flow-matrix" || id == "flow-heatmap" || id == "option-surface" ||
-         id == "detailed-options" || id == "volume-oi-spotgamma" || id == "vertical-spotgamma-oi";
+  const std::optional<ToolRef> tool = tool_by_id(id);
+  return tool && (*tool)->follows_chain();
 }
 
-std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool,
-                                                                      const Choice& c) {
-  const std::string& e = c.expiry;
-  const std::string& s = c.strikes;
-  if (tool == "flow-matrix") return {{"dte", e == "nearest" ? "weekly" : e}, {"strikes", s}};
-  const std::string range_wide = e == "all" ? "3-months" : e == "monthly" ? "monthly" : "weekly";
-  if (tool == "flow-heatmap")
-    return {{"range", range_wide},
-            {"depth", s == "10"    ? "10"
-                      : s == "40"  ? "50"
-                      : s == "all" ? "100"
-                                   : "20"}};
-  if (tool == "option-surface")
-    return {{"range", range_wide}, {"strikes", s == "40" ? "40" : s == "all" ? "150" : "20"}};
-  if (tool == "detailed-options" || tool == "volume-oi-spotgamma" ||
-      tool == "vertical-spotgamma-oi") {
-    const std::string range = (e == "all" || e == "monthly") ? "monthly"
-                              : e == "0dte"                  ? "0dte"
-                                                             : "weekly";
-    return {{"range", range}, {"strikes", s == "40" ? "40" : s == "all" ? "60" : "20"}};
-  }
-  return {};
+std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view id, const Choice& c) {
+  const std::optional<ToolRef> tool = tool_by_id(id);
+  if (!tool || !(*tool)->follows_chain()) return {};
+  return (*tool)->chain_params(ChainChoice{c.expiry, c.strikes});
 }
 
 std::optional<StableRequest> stable_request_for(const Choice& choice) {

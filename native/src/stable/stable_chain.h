@@ -30,8 +30,8 @@ std::string encode_query_value(std::string_view text);
 // and "." up to 80 kept characters, upper-cased.
 std::string underlyings_field_text(std::string_view typed);
 
-// The two axis parameters the choice gives a pane of a two-axis tool; empty
-// for any other tool.
+// The two axis parameters the choice gives a pane of the tool with this id
+// (`Tool::chain_params`); empty for a tool that does not follow the chain.
 std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool_id,
                                                                       const Choice& choice);
 bool is_two_axis_tool(std::string_view tool_id);

@@ -108,9 +108,9 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
     const std::vector<std::string> list = parse_underlyings(choice.underlyings);
     for (auto& [wid, window] : app.windows) {
       for (auto& [pid, pane] : window.panes) {
-        if (!pane.tool || !is_two_axis_tool(pane.tool->id()) || pane.params.contains("_own"))
-          continue;
-        for (auto& [k, v] : chain_choice_options(pane.tool->id(), choice)) pane.params[k] = v;
+        if (!pane.tool || !(*pane.tool)->follows_chain() || pane.params.contains("_own")) continue;
+        for (auto& [k, v] : (*pane.tool)->chain_params(ChainChoice{choice.expiry, choice.strikes}))
+          pane.params[k] = v;
         if (!list.empty() && std::find(list.begin(), list.end(), pane.symbol) == list.end()) {
           pane.symbol = list.front();
           pane.symbol_edit = list.front();
@@ -118,7 +118,7 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
       }
     }
     std::optional<Task> fetch = chain_setup_request(app);
-    return batch3(fetch ? std::move(*fetch) : no_task(), read_planner_run(app));
+    return batch3(fetch ? std::move(*fetch) : no_task(), plan_reads_task());
   }
   return no_task();
 }

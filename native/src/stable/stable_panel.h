@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "native/src/main/app.h"
-#include "native/src/main/task.h"
+#include "native/src/app/app.h"
+#include "native/src/app/task.h"
 #include "native/src/stable/stable_chain.h"
 
 namespace kova {

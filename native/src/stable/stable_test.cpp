@@ -156,15 +156,15 @@ class StablePanelTest : public client::ClientFixture {
   App app_;
 };
 
-const TestTool kHeatmap{"flow-heatmap", "flow", "Flow Heatmap", true};
+const ToolRef kHeatmapRef = *tool_by_id("flow-heatmap");  // the registered tool follows the chain
 const TestTool kGamma{"gamma-levels", "gamma", "Gamma Levels", true};
 
 TEST_F(StablePanelTest, FetchWritesPanesAndInstallsTheMap) {
   auto& win = app_.windows[1];
-  win.panes[1] = PaneState{.symbol = "NVDA", .tool = ToolRef{&kHeatmap}};
-  win.panes[2] = PaneState{.symbol = "QQQ", .tool = ToolRef{&kHeatmap}};
+  win.panes[1] = PaneState{.symbol = "NVDA", .tool = kHeatmapRef};
+  win.panes[2] = PaneState{.symbol = "QQQ", .tool = kHeatmapRef};
   win.panes[3] = PaneState{
-      .symbol = "NVDA", .tool = ToolRef{&kHeatmap}, .params = {{"_own", "1"}, {"depth", "5"}}};
+      .symbol = "NVDA", .tool = kHeatmapRef, .params = {{"_own", "1"}, {"depth", "5"}}};
   win.panes[4] = PaneState{.symbol = "NVDA", .tool = ToolRef{&kGamma}};
   handle_stable_message(app_, msg::StableChain{"underlyings", "spx, qqq"});
   handle_stable_message(app_, msg::StableChain{"strikes", "all"});

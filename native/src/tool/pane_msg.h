@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json/pane_links.h"
+#include "native/src/tool/pane_model.h"
 
 namespace kova {
 
@@ -33,7 +34,11 @@ struct PaneMsg {
   struct Command {
     std::string verb, argument;
   };
-  std::variant<SetParam, SetParams, Write, ClearUi, Batch, Open, Command> kind;
+  // Replaces the pane's own UI state (read back through `ViewCtx::ui_state`).
+  struct SetUiState {
+    PaneModel state;
+  };
+  std::variant<SetParam, SetParams, Write, ClearUi, Batch, Open, Command, SetUiState> kind;
 };
 
 }  // namespace kova

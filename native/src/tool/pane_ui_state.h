@@ -1,6 +1,7 @@
 #pragma once
 // A pane's own UI state, held by the pane record and read by its tool's
-// view: the writes the pane has sent, keyed by the view's own key.
+// view: the writes the pane has sent, keyed by the view's own key, and one
+// state record of the tool's own type (`PaneMsg::SetUiState`).
 #include <map>
 #include <string>
 #include <variant>
@@ -15,6 +16,7 @@ using WriteState = std::variant<WritePending, PaneModel, std::string>;
 
 struct PaneUiState {
   std::map<std::string, WriteState> writes;
+  PaneModel tool_state;  // empty until the tool sets one
 
   // The state of the write under `key`, or null when none was sent.
   const WriteState* write(const std::string& key) const {

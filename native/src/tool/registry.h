@@ -1,8 +1,8 @@
 #pragma once
 // The fixed facts of every registry entry: id, group, titles, description and
-// the notes that say which operations the tool provides itself. The entries
-// whose tools are not built yet are served by a stand-in tool that keeps
-// every default and draws the shared "not available yet" view.
+// the notes that say which operations the tool provides itself. An entry
+// whose tool is built (tools/tool_list.h) is served by it; the others by the
+// "not available yet" tool, which keeps every default.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -37,5 +37,7 @@ struct ToolEntry {
 std::span<const ToolEntry> tool_entries();
 // The entry of a current id (no old ids), or null.
 const ToolEntry* tool_entry(std::string_view id);
+// The ids of the tools built in their own folders (tools/tool_list.h).
+std::span<const std::string_view> built_tool_ids();
 
 }  // namespace kova

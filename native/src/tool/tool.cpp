@@ -4,6 +4,8 @@
 
 namespace kova {
 
+std::string_view ToolRef::id() const { return tool->id(); }
+
 std::string_view ReadParams::param(std::string_view key) const {
   if (params == nullptr) return {};
   auto it = params->find(std::string(key));
@@ -34,6 +36,16 @@ std::optional<PaneModel> Tool::apply_frame(
 }
 
 std::optional<boost::json::value> Tool::agent_read(const ViewCtx&) const { return std::nullopt; }
+
+std::optional<PaneMsg> Tool::command(const PaneMsg::Command&, const ReadParams&) const {
+  return std::nullopt;
+}
+
+uint64_t Tool::replan_ms() const { return 0; }
+bool Tool::follows_chain() const { return false; }
+ParamPairs Tool::chain_params(const ChainChoice&) const { return {}; }
+bool Tool::follows_alerts() const { return false; }
+bool Tool::shows_alerts() const { return false; }
 
 bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in) {
   return signed_in && path.size() >= 5 && path.starts_with("/api/") &&

@@ -1,11 +1,13 @@
 #pragma once
-// The tool interface every pane's tool implements, the records that cross
-// it, and the static registry of all tools in picker order.
+// The tool interface every pane's tool implements and the records that cross
+// it. `ToolRef` and the registry lookups are in tool_ref.h, light enough for
+// the application model.
 //
 // A tool is a stateless singleton: everything that varies per pane lives in
 // the pane record (symbol, parameters, UI state) or in the response cache.
 // Tools are shared by all threads and must be safe to call concurrently.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +19,8 @@
 
 #include "native/src/tool/pane_model.h"
 #include "native/src/tool/pane_msg.h"
+#include "native/src/tool/pane_ui_state.h"
+#include "native/src/tool/tool_ref.h"
 #include "native/src/tool/response_cache.h"
 #include "toolkit/widget/widget.h"
 
@@ -27,7 +31,6 @@ class value;
 namespace kova {
 
 struct LiveFrame;    // one frame of the live stream
-struct PaneUiState;  // a pane's own UI state, owned by the pane record
 
 using PaneParams = std::map<std::string, std::string>;
 
@@ -58,6 +61,9 @@ struct ReadParams {
   std::string_view param(std::string_view key) const;
 };
 
+// A pane size not known (outside a pane, or before the first layout).
+inline constexpr float kUnknownPaneSize = std::numeric_limits<float>::infinity();
+
 // What `view` and `agent_read` receive. Its first two fields form an
 // `Answers`, so a view hands it straight to the typed lookups.
 struct ViewCtx {
@@ -67,11 +73,30 @@ struct ViewCtx {
   std::string_view symbol;
   const PaneUiState* ui = nullptr;
   bool arabic = false;
+  // The pane's content size in logical pixels (after the shell's margin;
+  // kUnknownPaneSize when not known) and whether its toolbar is unfolded.
+  float content_width = kUnknownPaneSize;
+  float content_height = kUnknownPaneSize;
+  bool toolbar_unfolded = false;
+  // The tool's own UI state when one of type T is set, else null.
+  template <class T>
+  const T* ui_state() const {
+    return ui ? ui->tool_state.get<T>() : nullptr;
+  }
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
   ReadParams read_params() const { return ReadParams{symbol, params, arabic}; }
 };
+
+// The Stable chain's choice as a two-axis tool reads it (texts as the chain
+// panel keeps them: expiry "all", "0dte", "weekly", ...; strikes "10", "20",
+// "40" or "all").
+struct ChainChoice {
+  std::string_view expiry;
+  std::string_view strikes;
+};
+using ParamPairs = std::vector<std::pair<std::string, std::string>>;
 
 // A parse gives a model or a user-facing error text.
 using ParsedAnswer = std::variant<PaneModel, std::string>;
@@ -112,27 +137,25 @@ class Tool {
   virtual ToolElement view(const ViewCtx& ctx) const = 0;
   // The pane's summary for an agent; none by default.
   virtual std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const;
+  // A command sent to the pane (`PaneMsg::Command`, from a menu, a key or an
+  // agent): what to do to the pane in answer, handled as if the view had sent
+  // it. Main thread. Default: nothing.
+  virtual std::optional<PaneMsg> command(const PaneMsg::Command& command,
+                                         const ReadParams& params) const;
+  // While a pane of the tool is open the planner runs again every this many
+  // ms (0: only when something changes). Default 0.
+  virtual uint64_t replan_ms() const;
+  // Whether the pane follows the Stable chain (its two axes set from the
+  // chain's choice, unless the pane keeps its own), and the axis parameters
+  // a choice gives it. Default: no, none.
+  virtual bool follows_chain() const;
+  virtual ParamPairs chain_params(const ChainChoice& choice) const;
+  // Whether fired alerts and agent posts make the tool's answers due again,
+  // and whether a pane of the tool on screen marks fired alerts as read.
+  // Default: no.
+  virtual bool follows_alerts() const;
+  virtual bool shows_alerts() const;
 };
-
-// A shared reference to one registered tool; valid for the life of the
-// process and freely copied. Compares by identity.
-struct ToolRef {
-  const Tool* tool = nullptr;
-
-  std::string_view id() const { return tool->id(); }
-  const Tool* operator->() const { return tool; }
-  const Tool& operator*() const { return *tool; }
-  friend bool operator==(const ToolRef& a, const ToolRef& b) { return a.tool == b.tool; }
-};
-
-// All tools in picker order. Filled during static initialisation; code that
-// runs before `main` finds tools through `tool_by_id` instead.
-inline constexpr size_t kToolCount = 65;
-extern const std::span<const ToolRef> TOOLS;  // NOLINT: the registry's name
-
-// The tool with this id, also under the five older ids ("news", "gamma",
-// "drift", "climate", "calendar"); exact, case-sensitive; none when unknown.
-std::optional<ToolRef> tool_by_id(std::string_view id);
 
 inline constexpr std::string_view kActionNotAvailable = "This action is not available.";
 

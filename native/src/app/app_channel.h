@@ -1,0 +1,98 @@
+#pragma once
+// The two channels through which other threads reach the application: the
+// application event stream (post_to_app) and the agents' posts
+// (agent_event_send). Each is unbounded; its receiving end is taken once by
+// the application's subscription, and sending is dropped while no receiver is
+// installed.
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "native/src/app/agent_post.h"
+#include "native/src/live/live_event.h"
+
+namespace kova {
+
+template <class T>
+class EventChannel {
+ public:
+  // The receiving end: drains what was sent.
+  class Receiver {
+   public:
+    explicit Receiver(std::shared_ptr<EventChannel> ch) : ch_(std::move(ch)) {}
+    std::vector<T> drain() { return ch_->drain_all(); }
+
+   private:
+    std::shared_ptr<EventChannel> ch_;
+  };
+
+  // Sends; dropped unless a receiver is open. Calls the waker after queueing.
+  void send(T item) {
+    std::function<void()> wake;
+    {
+      std::lock_guard lock(mu_);
+      if (!open_) return;
+      queue_.push_back(std::move(item));
+      wake = waker_;
+    }
+    if (wake) wake();
+  }
+
+  // Opens the channel (from then on sends are kept) and puts the receiving end
+  // in the slot; a second call keeps the first receiver.
+  void open() {
+    std::lock_guard lock(mu_);
+    if (open_) return;
+    open_ = true;
+    slot_filled_ = true;
+  }
+
+  // Takes the receiving end out of the slot, once; nothing when empty.
+  std::unique_ptr<Receiver> take(const std::shared_ptr<EventChannel>& self) {
+    std::lock_guard lock(mu_);
+    if (!slot_filled_) return nullptr;
+    slot_filled_ = false;
+    return std::make_unique<Receiver>(self);
+  }
+
+  // Closes the channel: later sends are dropped, queued items discarded.
+  void close() {
+    std::lock_guard lock(mu_);
+    open_ = false;
+    slot_filled_ = false;
+    queue_.clear();
+  }
+
+  // Called after every send (thread-safe wake-up of the main loop).
+  void set_waker(std::function<void()> waker) {
+    std::lock_guard lock(mu_);
+    waker_ = std::move(waker);
+  }
+
+ private:
+  std::vector<T> drain_all() {
+    std::lock_guard lock(mu_);
+    std::vector<T> out(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+    queue_.clear();
+    return out;
+  }
+
+  std::mutex mu_;
+  bool open_ = false;
+  bool slot_filled_ = false;
+  std::deque<T> queue_;
+  std::function<void()> waker_;
+};
+
+using AppEventChannel = EventChannel<LiveEvent>;
+using AgentPostChannel = EventChannel<AgentPost>;
+
+// The process-wide channels.
+AppEventChannel& app_event_channel();
+std::shared_ptr<AppEventChannel> app_event_channel_ptr();
+AgentPostChannel& agent_post_channel();
+std::shared_ptr<AgentPostChannel> agent_post_channel_ptr();
+
+}  // namespace kova

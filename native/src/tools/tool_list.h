@@ -1,0 +1,7 @@
+#pragma once
+// The tools built so far: one line each, `X(id, folder)`, where the folder
+// tools/<folder>/ defines `kova::tools::<folder>::make`. An entry of the
+// registry without a line here is served by the "not available yet" tool.
+// Adding a tool is its folder plus one line here.
+#define KOVA_BUILT_TOOLS(X) \
+  X("trade-links", trade_links)

@@ -1,0 +1,286 @@
+#include "native/src/update/app_update.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "native/src/agents/agents_state.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/desk/desk_windows.h"
+#include "native/src/desk/pane_messages.h"
+#include "native/src/look/look.h"
+#include "native/src/planner/read_planner.h"
+#include "native/src/planner/replay_picker.h"
+#include "native/src/session/session_messages.h"
+#include "native/src/stable/stable_panel.h"
+#include "native/src/start/diag_bridge.h"
+#include "native/src/start/start_settle.h"
+#include "native/src/start/start_state_log.h"
+#include "native/src/tool/tool.h"
+#include "native/src/update/housekeeping.h"
+#include "native/src/update/pane_answers.h"
+#include "core/text/symbol_text.h"
+
+namespace kova {
+
+namespace app_update_detail {
+
+std::string first_chars(std::string_view text, std::size_t n) {
+  // Cut at a character boundary, counting UTF-8 characters.
+  std::size_t chars = 0, i = 0;
+  while (i < text.size() && chars < n) {
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    ++chars;
+  }
+  return std::string(text.substr(0, i));
+}
+
+std::string upper(std::string_view text) { return ascii_upper_text(text); }
+
+std::string trimmed(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+PaneNode* find_split(PaneNode& n, uint64_t& index, uint64_t wanted) {
+  if (n.is_leaf()) return nullptr;
+  if (index++ == wanted) return &n;
+  for (auto& part : n.parts) {
+    if (auto* found = find_split(part, index, wanted)) return found;
+  }
+  return nullptr;
+}
+
+template <class M, class... Kinds>
+inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
+
+// The message kinds the handler does not act on. `Repaint` and `Idle` on
+// purpose (the loop redraws after every message); the others are sent by
+// views whose handling lands with their feature. A kind missing from both
+// this list and the handler's branches does not compile.
+template <class M>
+inline constexpr bool kNotHandledYet =
+    kOneOf<M, msg::Repaint, msg::Idle, msg::StripCommit, msg::BannerOpen, msg::BannerQuiet,
+           msg::OpenAlerts, msg::TabKey, msg::PaneSplit, msg::PaneClose, msg::PaneDragged,
+           msg::PaneOpenBuilt, msg::SetupSave, msg::SetupLoad, msg::SetupDelete,
+           msg::SetupSaveNumbered, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
+           msg::ToolMenuPick, msg::PanePopOut, msg::ChooserCommit, msg::LinkColour,
+           msg::OwnChainToggle>;
+
+template <class M>
+inline constexpr bool kNoBranch = false;
+
+}  // namespace app_update_detail
+
+std::string app_title(const App& app) {
+  const std::string title = program_title();
+  if (app.access_token.empty()) return title + " \u2014 Sign in";
+  if (!app.notice_accepted) return title + " \u2014 Notice";
+  return title;
+}
+
+// The kinds the desk and the shell send, against the clock read once.
+template <class M>
+Task app_update_own(App& app, const Services& services, M& m) {
+  namespace d = app_update_detail;
+  const Instant now = app_now();
+  if constexpr (std::is_same_v<M, msg::WindowOpened>) {
+    log_main_window_opened(app);
+    log_start_state(app);
+  } else if constexpr (std::is_same_v<M, msg::BannerTick>) {
+    std::erase_if(app.toasts, [&](const Toast& t) { return now - t.shown >= 12'000; });
+    return refresh_alert_banners(app, true);
+  } else if constexpr (std::is_same_v<M, msg::BannerDismiss>) {
+    std::erase_if(app.banners, [&](const AlertBanner& b) { return b.id == m.banner; });
+  } else if constexpr (std::is_same_v<M, msg::ToastDismiss>) {
+    std::erase_if(app.toasts, [&](const Toast& t) { return t.id == m.toast; });
+  } else if constexpr (std::is_same_v<M, msg::AgentPost>) {
+    if (m.post.kind == kova::AgentPost::Kind::toast) {
+      app.toasts.push_back(Toast{m.post.title, m.post.body, app.next_toast_id++, now});
+      if (app.toasts.size() > 3) app.toasts.erase(app.toasts.begin());
+    }
+    return refresh_alert_and_agent_answers(app);
+  } else if constexpr (std::is_same_v<M, msg::ShowTool>) {
+    return ensure_tool_shown(app, m.window,
+                             PaneMsg{PaneMsg::Open{OpenPaneRequest{m.tool, "", {}}}});
+  } else if constexpr (std::is_same_v<M, msg::NoticeAccept>) {
+    app.notice_accepted = true;
+    agent_port_set_signed_in(!app.access_token.empty());
+    log_start_state(app);
+    return read_planner_run(app, services.reads);
+  } else if constexpr (std::is_same_v<M, msg::NoticeDecline>) {
+    startup::log_line("notice declined: closing");
+    return exit_task();
+  } else if constexpr (std::is_same_v<M, msg::EmailChanged>) {
+    app.signin_email = std::move(m.text);
+  } else if constexpr (std::is_same_v<M, msg::PasswordChanged>) {
+    app.signin_password = std::move(m.text);
+  } else if constexpr (std::is_same_v<M, msg::LanguageToggle>) {
+    app.saved.lang = app.arabic() ? "en" : "ar";
+  } else if constexpr (std::is_same_v<M, msg::NewWindow>) {
+    WinSpec spec;
+    spec.w = 1000;
+    spec.h = 680;
+    spec.tree = pane_tree(PaneSpec{"picker", "", {}, 0});
+    return open_desk_window(app, spec);
+  } else if constexpr (std::is_same_v<M, msg::WindowClosed>) {
+    const bool exists = app.windows.contains(m.window);
+    if (app.windows.size() >= 2 && exists && !app.popped_out.contains(m.window)) {
+      app.closed_window = ClosedWindows{now, capture_desk_windows(app)};
+    }
+    if (exists && app.windows.size() == 1) save_layout_file(app);
+    app.windows.erase(m.window);
+    app.popped_out.erase(m.window);
+    app.focused_pane.erase(m.window);
+    if (app.windows.empty()) return exit_task();
+  } else if constexpr (std::is_same_v<M, msg::WindowMoved>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end()) {
+      it->second.x = m.x;
+      it->second.y = m.y;
+    }
+  } else if constexpr (std::is_same_v<M, msg::WindowResized>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end()) {
+      it->second.w = m.width;
+      it->second.h = m.height;
+    }
+  } else if constexpr (std::is_same_v<M, msg::WriteDone>) {
+    PaneState* pane = find_pane(app, m.window, m.pane);
+    if (!pane) return no_task();
+    if (const auto* text = std::get_if<std::string>(&m.result); text && *text == "401") {
+      // The token was refused: nothing was done; renew and let the member retry.
+      pane->ui.writes[m.key] = std::string(kWriteNeedsRenewal);
+      return renewal_after_refused_token(app);
+    }
+    if (const auto* model = std::get_if<PaneModel>(&m.result)) {
+      pane->ui.writes[m.key] = *model;
+    } else {
+      pane->ui.writes[m.key] = std::get<std::string>(m.result);
+    }
+  } else if constexpr (std::is_same_v<M, msg::Pane>) {
+    return handle_pane_message(app, m);
+  } else if constexpr (std::is_same_v<M, msg::PaneTitle>) {
+    if (PaneState* p = find_pane(app, m.window, m.pane))
+      p->custom_title = d::first_chars(m.text, 40);
+  } else if constexpr (std::is_same_v<M, msg::SymbolEdit>) {
+    if (PaneState* p = find_pane(app, m.window, m.pane)) p->symbol_edit = d::upper(m.text);
+  } else if constexpr (std::is_same_v<M, msg::SymbolCommit>) {
+    if (PaneState* p = find_pane(app, m.window, m.pane)) {
+      const std::string s = d::upper(d::trimmed(p->symbol_edit));
+      if (valid_symbol(s)) {
+        p->symbol = s;
+        p->symbol_edit = s;
+        return read_planner_run(app, services.reads);
+      }
+      p->symbol_edit = p->symbol;
+    }
+  } else if constexpr (std::is_same_v<M, msg::PaneTool>) {
+    // A tool chosen in the pane's picker (none: back to the picker).
+    if (PaneState* pane = find_pane(app, m.window, m.pane)) {
+      const PaneSpec spec{
+          m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {}, pane->link};
+      *pane = pane_from_spec(spec);
+      return read_planner_run(app, services.reads);
+    }
+  } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
+    if (find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
+  } else if constexpr (std::is_same_v<M, msg::PaneMaximize>) {
+    if (find_pane(app, m.window, m.pane)) app.windows[m.window].maximized = m.pane;
+  } else if constexpr (std::is_same_v<M, msg::PaneRestore>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end()) it->second.maximized.reset();
+  } else if constexpr (std::is_same_v<M, msg::PaneResized>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end() && std::isfinite(m.ratio)) {
+      uint64_t index = 0;
+      if (PaneNode* n = d::find_split(it->second.layout.root, index, m.split)) {
+        n->ratio = std::clamp(m.ratio, 0.08f, 0.92f);
+      }
+    }
+  } else if constexpr (std::is_same_v<M, msg::SetupName>) {
+    app.setup_name = d::first_chars(m.text, 32);
+  } else if constexpr (std::is_same_v<M, msg::PaletteOpen>) {
+    app.palette = PaletteState{"", m.window, 0};
+  } else if constexpr (std::is_same_v<M, msg::PaletteClose>) {
+    app.palette.reset();
+  } else if constexpr (std::is_same_v<M, msg::PaletteQuery>) {
+    if (app.palette) {
+      app.palette->query = d::first_chars(m.text, 40);
+      app.palette->selected = 0;
+    }
+  } else if constexpr (std::is_same_v<M, msg::ChooserOpen>) {
+    if (find_pane(app, m.window, m.pane)) app.chooser = ChooserState{"", m.window, m.pane, 0};
+  } else if constexpr (std::is_same_v<M, msg::ChooserQuery>) {
+    if (app.chooser) {
+      app.chooser->query = d::upper(d::first_chars(m.text, 12));
+      app.chooser->selected = 0;
+    }
+  } else if constexpr (std::is_same_v<M, msg::EscapeKey>) {
+    const bool any_open = app.palette || app.chooser || app.desk_menu || app.strip_edit;
+    if (!any_open) {
+      for (auto& [id, w] : app.windows) w.maximized.reset();
+    }
+    app.palette.reset();
+    app.chooser.reset();
+    app.desk_menu.reset();
+    app.tool_menu_hover.reset();
+    app.strip_edit.reset();
+  } else if constexpr (std::is_same_v<M, msg::DeskMenuOpen>) {
+    app.desk_menu = std::pair{m.kind, m.window};
+  } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
+    app.strip_edit = std::move(m.text);
+  } else if constexpr (std::is_same_v<M, msg::LookChange>) {
+    // The theme itself is installed by the shell from the stored look.
+    look_json_write(m.change, nullptr);
+    if (std::holds_alternative<OpenAppearancePanel>(m.change)) app.desk_menu.reset();
+  } else if constexpr (d::kNotHandledYet<M>) {
+  } else {
+    static_assert(d::kNoBranch<M>, "a message kind has no branch in app_update");
+  }
+  return no_task();
+}
+
+Task app_update(App& app, const Services& services, Message message) {
+  namespace d = app_update_detail;
+  return std::visit(
+      [&](auto& m) -> Task {
+        using M = std::decay_t<decltype(m)>;
+        // Session, answers, the live stream, upkeep ticks, replay and the
+        // chain panel are handled by their features, with no clock reading.
+        if constexpr (std::is_same_v<M, msg::SignInSubmit>) {
+          return handle_sign_in_submit(app);
+        } else if constexpr (std::is_same_v<M, msg::SignInDone>) {
+          return handle_sign_in_done(app, std::move(m), services.session);
+        } else if constexpr (std::is_same_v<M, msg::RefreshDone>) {
+          return handle_refresh_done(app, std::move(m), services.session);
+        } else if constexpr (std::is_same_v<M, msg::SignOut>) {
+          return handle_sign_out(app, services.session);
+        } else if constexpr (std::is_same_v<M, msg::PaneAnswer>) {
+          return handle_pane_answer(app, std::move(m), services.answers);
+        } else if constexpr (std::is_same_v<M, msg::FramesApplied>) {
+          return handle_frames_applied(app, std::move(m), services.answers);
+        } else if constexpr (std::is_same_v<M, msg::LiveEvent>) {
+          return handle_live_event(app, m.event, services);
+        } else if constexpr (std::is_same_v<M, msg::StatusTick>) {
+          return handle_status_tick(app, services);
+        } else if constexpr (std::is_same_v<M, msg::HousekeepingTick>) {
+          return handle_housekeeping_tick(app, services);
+        } else if constexpr (std::is_same_v<M, msg::SessionDayTick>) {
+          return session_day_check(app, services);
+        } else if constexpr (std::is_same_v<M, msg::Replay>) {
+          return handle_replay_message(app, m, services.replay);
+        } else if constexpr (std::is_same_v<M, msg::StableChain>) {
+          return handle_stable_message(app, m);
+        } else if constexpr (std::is_same_v<M, msg::PlanReads>) {
+          return read_planner_run(app, services.reads);
+        } else {
+          return app_update_own(app, services, m);
+        }
+      },
+      message);
+}
+
+Task app_update(App& app, Message message) {
+  static const Services kNone;
+  return app_update(app, kNone, std::move(message));
+}
+
+}  // namespace kova

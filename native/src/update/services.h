@@ -1,0 +1,33 @@
+#pragma once
+// The services the boot builds once and hands to the loop: what the message
+// handler and the read planner reach beyond the application state. Replaces
+// process-wide hook slots: each part is filled by its owner at boot, tests
+// build one of fakes, and jobs copy the functions they use.
+#include <functional>
+
+#include "native/src/planner/read_planner.h"
+#include "native/src/planner/replay_picker.h"
+#include "native/src/session/session.h"
+#include "native/src/update/housekeeping.h"
+#include "native/src/update/pane_answers.h"
+
+namespace kova {
+
+// Values the subscription batch reads (each behind its owner's lock or atomic).
+struct SubscriptionProbes {
+  // Some strip symbol's price changed less than 700 ms ago.
+  std::function<bool()> strip_price_moving;
+  // A value-change flash is less than 800 ms old.
+  std::function<bool()> flash_fading;
+};
+
+struct Services {
+  ReadServices reads;         // the read planner's roads and answerers
+  UpkeepHooks upkeep;         // the ticks and the live stream's events
+  PaneAnswerHooks answers;    // filing answers and live frames
+  ReplayHooks replay;         // the replay picker
+  SessionEffects session;     // what a change of member resets
+  SubscriptionProbes probes;  // timers that follow other threads' values
+};
+
+}  // namespace kova
