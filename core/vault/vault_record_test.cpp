@@ -13,15 +13,15 @@ std::shared_ptr<const DayKey> test_key(uint8_t fill) {
   return *DayKey::create(b);
 }
 
-constexpr int64_t kDay = 20'521;
-constexpr uint64_t kTag = 0xABCDEF;
+constexpr int64_t kRecordDay = 20'521;
+constexpr uint64_t kRecordTag = 0xABCDEF;
 
 std::vector<uint8_t> bytes_of(std::string_view s) { return {s.begin(), s.end()}; }
 
 // A segment file with the given plaintexts as records 0, 1, ...
 std::vector<uint8_t> segment_with(const DayKey& key, uint32_t number,
                                   const std::vector<std::string>& plains) {
-  const SegmentId id = make_segment_id(kDay, kTag, number);
+  const SegmentId id = make_segment_id(kRecordDay, kRecordTag, number);
   std::vector<uint8_t> file(id.begin(), id.end());
   for (size_t i = 0; i < plains.size(); ++i) {
     auto r = seal_vault_record(key, id, static_cast<uint32_t>(i), bytes_of(plains[i]));
@@ -42,7 +42,7 @@ std::vector<size_t> record_offsets(const std::vector<uint8_t>& file) {
 
 TEST(VaultRecord, SealsAndOpensWithItsPlaceBoundIn) {
   auto key = test_key(1);
-  const SegmentId id = make_segment_id(kDay, kTag, 3);
+  const SegmentId id = make_segment_id(kRecordDay, kRecordTag, 3);
   auto empty = seal_vault_record(*key, id, 0, {});
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->size(), 32u);
@@ -55,8 +55,8 @@ TEST(VaultRecord, SealsAndOpensWithItsPlaceBoundIn) {
   const auto body = std::span(*rec).subspan(4);
   EXPECT_EQ(open_vault_record(*key, id, 5, body), bytes_of("hello"));
   EXPECT_FALSE(open_vault_record(*key, id, 4, body));                              // moved
-  EXPECT_FALSE(open_vault_record(*key, make_segment_id(kDay, kTag, 4), 5, body));  // other segment
-  EXPECT_FALSE(open_vault_record(*key, make_segment_id(kDay + 1, kTag, 3), 5, body));
+  EXPECT_FALSE(open_vault_record(*key, make_segment_id(kRecordDay, kRecordTag, 4), 5, body));  // other segment
+  EXPECT_FALSE(open_vault_record(*key, make_segment_id(kRecordDay + 1, kRecordTag, 3), 5, body));
   EXPECT_FALSE(open_vault_record(*test_key(2), id, 5, body));
   // Two seals of the same bytes never share a nonce.
   auto again = seal_vault_record(*key, id, 5, bytes_of("hello"));
@@ -123,7 +123,7 @@ TEST(VaultRecord, SegmentReadsTellTornTailsFromChangedRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = read_vault_segment_bytes(c.file, *key, kDay, kTag, 0, KeepRecords::all);
+    auto r = read_vault_segment_bytes(c.file, *key, kRecordDay, kRecordTag, 0, KeepRecords::all);
     if (!c.error.empty()) {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().text, c.error);
@@ -135,7 +135,7 @@ TEST(VaultRecord, SegmentReadsTellTornTailsFromChangedRecords) {
     ASSERT_EQ(r->plaintexts.size(), c.records);
     for (uint32_t i = 0; i < c.records; ++i) EXPECT_EQ(r->plaintexts[i], bytes_of(five[i]));
   }
-  auto first_only = read_vault_segment_bytes(good, *key, kDay, kTag, 0, KeepRecords::first_only);
+  auto first_only = read_vault_segment_bytes(good, *key, kRecordDay, kRecordTag, 0, KeepRecords::first_only);
   ASSERT_TRUE(first_only);
   EXPECT_EQ(first_only->records, 5u);
   EXPECT_EQ(first_only->plaintexts.size(), 1u);

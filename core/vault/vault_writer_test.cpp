@@ -17,7 +17,7 @@ using tape::testing::feed_print;
 using tape::testing::kDay;
 using tape::testing::kEpochUs;
 
-constexpr uint64_t kTag = 77;
+constexpr uint64_t kWriterTag = 77;
 
 // Waits (really, briefly) for a condition the writer thread brings about.
 template <class F>
@@ -36,7 +36,7 @@ class VaultWriterTest : public testing::VaultFolderTest {
     VaultWriterConfig c;
     c.root = root_;
     c.protector = std::make_shared<testing::TestProtector>();
-    c.member_tag = kTag;
+    c.member_tag = kWriterTag;
     c.segment_limit = limit;
     c.fixed_day = fixed_day;
     c.clock = &clock_;

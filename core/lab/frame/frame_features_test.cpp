@@ -17,14 +17,14 @@ DecisionFrame frame_of(const std::vector<int>& sessions, double (*close_of)(std:
   return close_of ? testing::small_frame(sessions, close_of) : testing::small_frame(sessions);
 }
 
-double at(const DecisionFrame& f, const char* col, std::size_t row) { return f.find(col)->values.at(row); }
-bool missing(const DecisionFrame& f, const char* col, std::size_t row) { return std::isnan(at(f, col, row)); }
+double feature_at(const DecisionFrame& f, const char* col, std::size_t row) { return f.find(col)->values.at(row); }
+bool missing(const DecisionFrame& f, const char* col, std::size_t row) { return std::isnan(feature_at(f, col, row)); }
 
 TEST(LabFrameFeatures, ReturnsVolatilityAndTheirWarmUp) {
   DecisionFrame f = frame_of({78, 78});
   derive_frame_features(f);
   EXPECT_TRUE(missing(f, "ret_5m", 0) && missing(f, "ret_5m", 78));
-  EXPECT_DOUBLE_EQ(at(f, "ret_5m", 79), 10'000 * std::log(at(f, "close", 79) / at(f, "close", 78)));
+  EXPECT_DOUBLE_EQ(feature_at(f, "ret_5m", 79), 10'000 * std::log(feature_at(f, "close", 79) / feature_at(f, "close", 78)));
   EXPECT_TRUE(missing(f, "ret_60m", 78 + 11));
   EXPECT_FALSE(missing(f, "ret_60m", 78 + 12));
   EXPECT_TRUE(missing(f, "rv_1h", 78 + 10));
@@ -32,16 +32,16 @@ TEST(LabFrameFeatures, ReturnsVolatilityAndTheirWarmUp) {
   EXPECT_TRUE(missing(f, "rv_1d", 76) && missing(f, "trend_up", 76));
   EXPECT_FALSE(missing(f, "rv_1d", 77) || missing(f, "trend_up", 77));
   EXPECT_TRUE(missing(f, "gap", 5) && missing(f, "high_rv", 5));
-  EXPECT_DOUBLE_EQ(at(f, "gap", 100), 10'000 * std::log(at(f, "open", 78) / at(f, "close", 77)));
-  EXPECT_DOUBLE_EQ(at(f, "ret_day", 80), 10'000 * std::log(at(f, "close", 80) / at(f, "open", 78)));
+  EXPECT_DOUBLE_EQ(feature_at(f, "gap", 100), 10'000 * std::log(feature_at(f, "open", 78) / feature_at(f, "close", 77)));
+  EXPECT_DOUBLE_EQ(feature_at(f, "ret_day", 80), 10'000 * std::log(feature_at(f, "close", 80) / feature_at(f, "open", 78)));
   // rv_1d at row 78 uses the intraday returns 1..78; row 78's is close over its own open.
   std::vector<double> r;
   for (std::size_t t = 1; t <= 78; ++t)
-    r.push_back(t == 78 ? std::log(at(f, "close", 78) / at(f, "open", 78)) : std::log(at(f, "close", t) / at(f, "close", t - 1)));
+    r.push_back(t == 78 ? std::log(feature_at(f, "close", 78) / feature_at(f, "open", 78)) : std::log(feature_at(f, "close", t) / feature_at(f, "close", t - 1)));
   double mean = 0, ss = 0;
   for (double v : r) mean += v / 78;
   for (double v : r) ss += (v - mean) * (v - mean);
-  EXPECT_NEAR(at(f, "rv_1d", 78), std::sqrt(ss / 77) * kVolatilityScale, 1e-9);
+  EXPECT_NEAR(feature_at(f, "rv_1d", 78), std::sqrt(ss / 77) * kVolatilityScale, 1e-9);
   EXPECT_EQ(f.find("ret_5m")->kind, ColumnKind::derived);
   EXPECT_EQ(bar_log_returns(3, std::vector<int64_t>{1, 1, 2}, std::vector<double>{1, 2, 4}, 1)[1], 10'000 * std::log(2.0));
 }
@@ -50,7 +50,7 @@ TEST(LabFrameFeatures, TrendUpWithAMissingCloseIsZero) {
   DecisionFrame f = frame_of({80});
   f.columns["close"].values[10] = kNaN;
   derive_frame_features(f);
-  EXPECT_EQ(at(f, "trend_up", 79), 0.0);
+  EXPECT_EQ(feature_at(f, "trend_up", 79), 0.0);
 }
 
 TEST(LabFrameFeatures, HighRvNeedsTwentyEarlierSessions) {
@@ -63,29 +63,29 @@ TEST(LabFrameFeatures, HighRvNeedsTwentyEarlierSessions) {
   EXPECT_FALSE(missing(f, "high_rv", 78 * 20 + 5));  // 20
   // With 20 values the median is the mean of the two middle ones.
   std::vector<double> p;
-  for (int s = 0; s < 20; ++s) p.push_back(at(f, "rv_1d", 78 * s + 77));
+  for (int s = 0; s < 20; ++s) p.push_back(feature_at(f, "rv_1d", 78 * s + 77));
   std::sort(p.begin(), p.end());
   const double median = (p[9] + p[10]) / 2;
-  for (std::size_t i = 78 * 20; i < 78 * 21; ++i) EXPECT_EQ(at(f, "high_rv", i), at(f, "rv_1d", i) > median ? 1.0 : 0.0);
+  for (std::size_t i = 78 * 20; i < 78 * 21; ++i) EXPECT_EQ(feature_at(f, "high_rv", i), feature_at(f, "rv_1d", i) > median ? 1.0 : 0.0);
 }
 
 TEST(LabFrameFeatures, TimeOfDayAndOpeningRange) {
   DecisionFrame f = frame_of({78, 5});
   derive_frame_features(f);
-  EXPECT_EQ(at(f, "hour", 5), 9.0);  // tod 30
-  EXPECT_EQ(at(f, "first_30m", 5), 1.0);
-  EXPECT_EQ(at(f, "hour", 6), 10.0);  // tod 35
-  EXPECT_EQ(at(f, "first_30m", 6), 0.0);
-  EXPECT_EQ(at(f, "hour", 77), 15.0);
-  EXPECT_EQ(at(f, "last_30m", 72), 1.0);  // tod 365
-  EXPECT_EQ(at(f, "last_30m", 71), 0.0);  // tod 360
-  EXPECT_EQ(at(f, "tod", 77), 390.0);
-  EXPECT_EQ(at(f, "weekday", 0), double(((20000 + 3) % 7) + 1));
+  EXPECT_EQ(feature_at(f, "hour", 5), 9.0);  // tod 30
+  EXPECT_EQ(feature_at(f, "first_30m", 5), 1.0);
+  EXPECT_EQ(feature_at(f, "hour", 6), 10.0);  // tod 35
+  EXPECT_EQ(feature_at(f, "first_30m", 6), 0.0);
+  EXPECT_EQ(feature_at(f, "hour", 77), 15.0);
+  EXPECT_EQ(feature_at(f, "last_30m", 72), 1.0);  // tod 365
+  EXPECT_EQ(feature_at(f, "last_30m", 71), 0.0);  // tod 360
+  EXPECT_EQ(feature_at(f, "tod", 77), 390.0);
+  EXPECT_EQ(feature_at(f, "weekday", 0), double(((20000 + 3) % 7) + 1));
   for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(missing(f, "or_high", i) && missing(f, "above_or", i));
   double hi = -1e9;
-  for (std::size_t i = 0; i < 6; ++i) hi = std::max(hi, at(f, "high", i));
-  EXPECT_EQ(at(f, "or_high", 5), hi);
-  EXPECT_EQ(at(f, "or_high", 60), hi);
+  for (std::size_t i = 0; i < 6; ++i) hi = std::max(hi, feature_at(f, "high", i));
+  EXPECT_EQ(feature_at(f, "or_high", 5), hi);
+  EXPECT_EQ(feature_at(f, "or_high", 60), hi);
   for (std::size_t i = 78; i < 83; ++i) EXPECT_TRUE(missing(f, "or_low", i));  // a session of five bars
   EXPECT_FALSE(f.find("vwap_dev"));
   EXPECT_FALSE(f.find("dist_flip") || f.find("iv_rank") || f.find("iv_chg_1d") || f.find("term_slope"));
@@ -96,8 +96,8 @@ TEST(LabFrameFeatures, VwapDeviation) {
   add_column(f, "vwap", {10, 20, kNaN, 10, 10, 10}, ColumnKind::base);
   add_column(f, "volume", {1, 3, 5, 0, 0, 0}, ColumnKind::base);
   derive_frame_features(f);
-  EXPECT_DOUBLE_EQ(at(f, "vwap_dev", 1), 10'000 * std::log(at(f, "close", 1) / 17.5));
-  EXPECT_DOUBLE_EQ(at(f, "vwap_dev", 2), 10'000 * std::log(at(f, "close", 2) / 17.5));
+  EXPECT_DOUBLE_EQ(feature_at(f, "vwap_dev", 1), 10'000 * std::log(feature_at(f, "close", 1) / 17.5));
+  EXPECT_DOUBLE_EQ(feature_at(f, "vwap_dev", 2), 10'000 * std::log(feature_at(f, "close", 2) / 17.5));
   for (std::size_t i = 3; i < 6; ++i) EXPECT_TRUE(missing(f, "vwap_dev", i));  // an index: volume 0
 }
 
@@ -110,16 +110,16 @@ TEST(LabFrameFeatures, FrontFeaturesAndTheIvReference) {
   add_column(f, "net_gex", {1, -1, 0, kNaN, 1, 1}, ColumnKind::base);
   add_column(f, "atm_iv", {15, 16, kNaN, kNaN, 20, 21}, ColumnKind::base);
   derive_frame_features(f);
-  EXPECT_EQ(at(f, "above_flip", 0), 1.0);
+  EXPECT_EQ(feature_at(f, "above_flip", 0), 1.0);
   EXPECT_TRUE(missing(f, "above_flip", 1) && missing(f, "regime", 1));
-  EXPECT_EQ(at(f, "regime", 2), 0.0);
-  EXPECT_EQ(at(f, "gex_pos", 2), 0.0);
+  EXPECT_EQ(feature_at(f, "regime", 2), 0.0);
+  EXPECT_EQ(feature_at(f, "gex_pos", 2), 0.0);
   EXPECT_TRUE(missing(f, "gex_pos", 3));
-  EXPECT_DOUBLE_EQ(at(f, "dist_flip", 0), (at(f, "close", 0) - 99) / at(f, "close", 0) * 100);
+  EXPECT_DOUBLE_EQ(feature_at(f, "dist_flip", 0), (feature_at(f, "close", 0) - 99) / feature_at(f, "close", 0) * 100);
   EXPECT_TRUE(missing(f, "iv_chg_1d", 0) && missing(f, "iv_chg_1d", 1));
   // The middle session has no IV: the last one is measured against the first session's close.
-  EXPECT_DOUBLE_EQ(at(f, "iv_chg_1d", 4), 4.0);
-  EXPECT_DOUBLE_EQ(at(f, "iv_chg_1d", 5), 5.0);
+  EXPECT_DOUBLE_EQ(feature_at(f, "iv_chg_1d", 4), 4.0);
+  EXPECT_DOUBLE_EQ(feature_at(f, "iv_chg_1d", 5), 5.0);
 }
 
 TEST(LabFrameFeatures, MonthIvRankAndPercentile) {
@@ -134,17 +134,17 @@ TEST(LabFrameFeatures, MonthIvRankAndPercentile) {
   add_column(f, "iv_month", ivm, ColumnKind::base);
   derive_frame_features(f);
   EXPECT_TRUE(missing(f, "iv_rank", 59) && missing(f, "iv_pct", 59));  // 59 earlier values
-  EXPECT_EQ(at(f, "iv_rank", 60), 100.0);
-  EXPECT_EQ(at(f, "iv_pct", 60), 100.0);
-  EXPECT_EQ(at(f, "iv_rank", 61), 0.0);
-  EXPECT_EQ(at(f, "iv_pct", 61), 0.0);
+  EXPECT_EQ(feature_at(f, "iv_rank", 60), 100.0);
+  EXPECT_EQ(feature_at(f, "iv_pct", 60), 100.0);
+  EXPECT_EQ(feature_at(f, "iv_rank", 61), 0.0);
+  EXPECT_EQ(feature_at(f, "iv_pct", 61), 0.0);
   // Row 319 sees the last 252 values only (rows 67..318: 77 .. 328).
-  EXPECT_DOUBLE_EQ(at(f, "iv_rank", 319), 100.0);
-  EXPECT_DOUBLE_EQ(at(f, "iv_pct", 319), 100.0);
+  EXPECT_DOUBLE_EQ(feature_at(f, "iv_rank", 319), 100.0);
+  EXPECT_DOUBLE_EQ(feature_at(f, "iv_pct", 319), 100.0);
   f.columns.erase("iv_rank");
   f.columns["iv_month"].values[319] = 77.5;
   derive_frame_features(f);
-  EXPECT_DOUBLE_EQ(at(f, "iv_pct", 319), 100.0 / 252);
+  EXPECT_DOUBLE_EQ(feature_at(f, "iv_pct", 319), 100.0 / 252);
   EXPECT_FALSE(f.find("term_slope"));  // no front bucket
 
   std::vector<int> flat(70, 1);
@@ -168,7 +168,7 @@ TEST(LabFrameColumns, LookupTargetsAndMessages) {
   const auto five = frame_column(f, "fwd_5m");
   ASSERT_TRUE(five.has_value());
   EXPECT_TRUE(five->reads_future());
-  EXPECT_DOUBLE_EQ(five->values()[0], 10'000 * std::log(at(f, "close", 1) / at(f, "close", 0)));
+  EXPECT_DOUBLE_EQ(five->values()[0], 10'000 * std::log(feature_at(f, "close", 1) / feature_at(f, "close", 0)));
   EXPECT_TRUE(std::isnan(five->values()[77]));
   for (const char* same : {"fwd_+5m", "fwd_05m"}) {
     const auto other = frame_column(f, same);
@@ -180,7 +180,7 @@ TEST(LabFrameColumns, LookupTargetsAndMessages) {
   for (double v : far->values()) EXPECT_TRUE(std::isnan(v));
   const auto close = frame_column(f, "fwd_close");
   EXPECT_TRUE(std::isnan(close->values()[77]));
-  EXPECT_DOUBLE_EQ(close->values()[76], 10'000 * std::log(at(f, "close", 77) / at(f, "close", 76)));
+  EXPECT_DOUBLE_EQ(close->values()[76], 10'000 * std::log(feature_at(f, "close", 77) / feature_at(f, "close", 76)));
   EXPECT_EQ(close->kind, ColumnKind::target);
 
   for (const char* bad : {"fwd_0m", "fwd_7m", "fwd_395m"})
@@ -199,7 +199,7 @@ TEST(LabFrameColumns, LookupTargetsAndMessages) {
 TEST(LabFrameColumns, StoringAndJoining) {
   DecisionFrame f = frame_of({2});
   add_column(f, "x", {kNaN, std::numeric_limits<double>::infinity()}, ColumnKind::derived);
-  EXPECT_TRUE(std::isnan(at(f, "x", 0)) && std::isnan(at(f, "x", 1)));
+  EXPECT_TRUE(std::isnan(feature_at(f, "x", 0)) && std::isnan(feature_at(f, "x", 1)));
   add_column(f, "x", {1, 2}, ColumnKind::base);
   EXPECT_EQ(f.find("x")->values, (std::vector<double>{1, 2}));
   EXPECT_EQ(f.find("x")->kind, ColumnKind::base);

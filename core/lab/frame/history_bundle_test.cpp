@@ -16,7 +16,7 @@ using testing::FakeHistoryHost;
 using testing::SyntheticBundle;
 using testing::SyntheticBundleOptions;
 
-int64_t d(int y, int m, int dd) { return days_from_civil(y, m, dd); }
+int64_t bundle_day(int y, int m, int dd) { return days_from_civil(y, m, dd); }
 
 struct Progress {
   std::vector<std::string> english;
@@ -32,8 +32,8 @@ struct Rig {
   }
   static SyntheticBundleOptions small() {
     SyntheticBundleOptions o;
-    o.first_day = d(2024, 11, 1);
-    o.last_day = d(2025, 3, 31);
+    o.first_day = bundle_day(2024, 11, 1);
+    o.last_day = bundle_day(2025, 3, 31);
     return o;
   }
   SyntheticBundle bundle;
@@ -46,10 +46,10 @@ struct Rig {
 const std::vector<BundlePart> kFrontAndFlow = study_bundle_parts({DataBlock::front, DataBlock::flow});
 
 TEST(LabHistoryPlan, MonthChunksPartsAndKeys) {
-  const auto plan = plan_bundle_chunks("SPY", d(2025, 1, 15), d(2025, 3, 10), kFrontAndFlow);
+  const auto plan = plan_bundle_chunks("SPY", bundle_day(2025, 1, 15), bundle_day(2025, 3, 10), kFrontAndFlow);
   ASSERT_EQ(plan.size(), 6u);
   const std::pair<int64_t, int64_t> months[] = {
-      {d(2025, 1, 15), d(2025, 1, 31)}, {d(2025, 2, 1), d(2025, 2, 28)}, {d(2025, 3, 1), d(2025, 3, 10)}};
+      {bundle_day(2025, 1, 15), bundle_day(2025, 1, 31)}, {bundle_day(2025, 2, 1), bundle_day(2025, 2, 28)}, {bundle_day(2025, 3, 1), bundle_day(2025, 3, 10)}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(plan[i].first_day, months[i % 3].first);
     EXPECT_EQ(plan[i].last_day, months[i % 3].second);
@@ -64,17 +64,17 @@ TEST(LabHistoryPlan, MonthChunksPartsAndKeys) {
   // Parts: bars first, repeats kept; options start 2024-12-02, flow 2026-11-23.
   EXPECT_EQ(study_bundle_parts({}).size(), 1u);
   EXPECT_EQ(study_bundle_parts({DataBlock::flow, DataBlock::flow, DataBlock::bars}).size(), 3u);
-  const auto opt = plan_bundle_chunks("SPY", d(2024, 6, 1), d(2024, 12, 5), {BundlePart::options(OptionsBucket::month)});
+  const auto opt = plan_bundle_chunks("SPY", bundle_day(2024, 6, 1), bundle_day(2024, 12, 5), {BundlePart::options(OptionsBucket::month)});
   ASSERT_EQ(opt.size(), 1u);
-  EXPECT_EQ(opt[0].first_day, d(2024, 12, 2));
-  EXPECT_TRUE(plan_bundle_chunks("SPY", d(2022, 1, 1), d(2022, 12, 31), {BundlePart::bars()}).empty());
-  EXPECT_TRUE(plan_bundle_chunks("SPY", d(2025, 2, 1), d(2025, 1, 1), {BundlePart::bars()}).empty());
-  EXPECT_EQ(plan_bundle_chunks("SPY", d(2025, 2, 3), d(2025, 2, 3), kFrontAndFlow).size(), 2u);
-  EXPECT_EQ(month_chunks(d(2024, 12, 30), d(2025, 1, 2)).size(), 2u);
+  EXPECT_EQ(opt[0].first_day, bundle_day(2024, 12, 2));
+  EXPECT_TRUE(plan_bundle_chunks("SPY", bundle_day(2022, 1, 1), bundle_day(2022, 12, 31), {BundlePart::bars()}).empty());
+  EXPECT_TRUE(plan_bundle_chunks("SPY", bundle_day(2025, 2, 1), bundle_day(2025, 1, 1), {BundlePart::bars()}).empty());
+  EXPECT_EQ(plan_bundle_chunks("SPY", bundle_day(2025, 2, 3), bundle_day(2025, 2, 3), kFrontAndFlow).size(), 2u);
+  EXPECT_EQ(month_chunks(bundle_day(2024, 12, 30), bundle_day(2025, 1, 2)).size(), 2u);
 }
 
 TEST(LabHistoryPlan, PagePathsEncodeEveryValue) {
-  BundleChunk c{"SPY&dataset=flow#", d(2025, 1, 1), d(2025, 1, 31), BundlePart::options(OptionsBucket::week)};
+  BundleChunk c{"SPY&dataset=flow#", bundle_day(2025, 1, 1), bundle_day(2025, 1, 31), BundlePart::options(OptionsBucket::week)};
   const std::string path = history_page_path(c, 15000);
   EXPECT_EQ(path,
             "/api/backtest/data?symbol=SPY%26dataset%3Dflow%23&dataset=options&from=2025-01-01&to=2025-01-31"
@@ -134,7 +134,7 @@ TEST(LabHistoryPlan, AppendReLaysColumns) {
 
 TEST(LabHistoryPull, ExamplePlanProgressAndAllowanceFailure) {
   Rig r;
-  const auto plan = plan_bundle_chunks("SPY", d(2025, 1, 15), d(2025, 3, 10), kFrontAndFlow);
+  const auto plan = plan_bundle_chunks("SPY", bundle_day(2025, 1, 15), bundle_day(2025, 3, 10), kFrontAndFlow);
   r.host.script(2, 429, bj::object{{"ok", false}});
   Progress p;
   auto pulled = pull_study_history(r.lab, plan, 3, p.fn(), r.cancel);
@@ -196,14 +196,14 @@ TEST(LabHistoryPull, RefusalTexts) {
     SCOPED_TRACE(c.body);
     Rig r;
     r.host.script(0, c.status, *json::parse_strict(c.body));
-    auto got = download_chunk(r.host, {"SPY", d(2025, 1, 2), d(2025, 1, 31), BundlePart::bars()}, r.cancel);
+    auto got = download_chunk(r.host, {"SPY", bundle_day(2025, 1, 2), bundle_day(2025, 1, 31), BundlePart::bars()}, r.cancel);
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error().text, c.want);
   }
 }
 
 TEST(LabHistoryPull, PageLoopRules) {
-  const BundleChunk jan{"SPY", d(2025, 1, 2), d(2025, 1, 31), BundlePart::bars()};
+  const BundleChunk jan{"SPY", bundle_day(2025, 1, 2), bundle_day(2025, 1, 31), BundlePart::bars()};
   {  // a page with next_offset the same, missing, negative or not an integer ends the chunk
     for (const char* meta : {R"({"next_offset":0})", "{}", R"({"next_offset":-5})", R"({"next_offset":"15000"})",
                              R"({"next_offset":1.5e4})"}) {
@@ -270,8 +270,8 @@ TEST(LabHistoryPull, PartialChunksArePulledAgainAfterTwelveHours) {
   Rig r;
   // The platform holds up to 2025-03-14; today (New York) is 2025-03-17.
   r.clock.set_wall_ms(1'742'212'800'000);  // 2025-03-17 12:00 UTC
-  r.host.set_held_to(d(2025, 3, 14));
-  const auto plan = plan_bundle_chunks("SPY", d(2025, 2, 1), d(2025, 3, 31), {BundlePart::bars()});
+  r.host.set_held_to(bundle_day(2025, 3, 14));
+  const auto plan = plan_bundle_chunks("SPY", bundle_day(2025, 2, 1), bundle_day(2025, 3, 31), {BundlePart::bars()});
   ASSERT_TRUE(pull_study_history(r.lab, plan, 2, nullptr, r.cancel).has_value());
   EXPECT_EQ(r.host.calls().size(), 2u);
 
@@ -289,9 +289,9 @@ TEST(LabHistoryPull, PartialChunksArePulledAgainAfterTwelveHours) {
 TEST(LabHistoryPull, NotHeldChunksReachingTodayStayPartial) {
   Rig r;
   r.clock.set_wall_ms(1'742'212'800'000);  // 2025-03-17 12:00 UTC, New York day 2025-03-17
-  r.host.set_held_to(d(2025, 2, 28));
-  const auto past = plan_bundle_chunks("SPY", d(2025, 3, 1), d(2025, 3, 16), {BundlePart::bars()});
-  const auto today = plan_bundle_chunks("SPY", d(2025, 3, 1), d(2025, 3, 17), {BundlePart::bars()});
+  r.host.set_held_to(bundle_day(2025, 2, 28));
+  const auto past = plan_bundle_chunks("SPY", bundle_day(2025, 3, 1), bundle_day(2025, 3, 16), {BundlePart::bars()});
+  const auto today = plan_bundle_chunks("SPY", bundle_day(2025, 3, 1), bundle_day(2025, 3, 17), {BundlePart::bars()});
   ASSERT_TRUE(pull_study_history(r.lab, past, 1, nullptr, r.cancel).has_value());
   ASSERT_TRUE(pull_study_history(r.lab, today, 1, nullptr, r.cancel).has_value());
   r.host.clear_calls();
@@ -307,7 +307,7 @@ TEST(LabHistoryPull, StoredRecordsAndTheirAge) {
   auto store = std::make_unique<testing::MemoryRecordStore>();
   testing::MemoryRecordStore* records = store.get();
   r.lab.history_store = std::move(store);
-  const auto plan = plan_bundle_chunks("SPY", d(2025, 1, 2), d(2025, 1, 31), {BundlePart::bars()});
+  const auto plan = plan_bundle_chunks("SPY", bundle_day(2025, 1, 2), bundle_day(2025, 1, 31), {BundlePart::bars()});
   const std::string key = history_chunk_key(plan[0]);
   const int64_t now = r.clock.wall_ms();
   const struct {
@@ -338,9 +338,9 @@ TEST(LabHistoryPull, StoredRecordsAndTheirAge) {
 
 TEST(LabHistoryPull, MemoryMapIsEmptiedAtItsBound) {
   Rig r;
-  r.host.set_held_to(d(2000, 1, 1));  // every chunk answers dates_not_held at once
+  r.host.set_held_to(bundle_day(2000, 1, 1));  // every chunk answers dates_not_held at once
   std::vector<BundleChunk> plan;
-  for (int i = 0; i < 152; ++i) plan.push_back({"S" + std::to_string(i), d(2024, 1, 2), d(2024, 1, 31), BundlePart::bars()});
+  for (int i = 0; i < 152; ++i) plan.push_back({"S" + std::to_string(i), bundle_day(2024, 1, 2), bundle_day(2024, 1, 31), BundlePart::bars()});
   r.host.set_held_to(std::nullopt);
   for (int i = 0; i < 152; ++i) r.host.script(i, 404, bj::object{{"ok", false}, {"reason", "dates_not_held"}});
   ASSERT_TRUE(pull_study_history(r.lab, std::vector<BundleChunk>(plan.begin(), plan.begin() + 151), 1, nullptr, r.cancel));
@@ -351,7 +351,7 @@ TEST(LabHistoryPull, MemoryMapIsEmptiedAtItsBound) {
 
 TEST(LabHistoryPull, HostFailuresAndCancelTexts) {
   Rig r;
-  const auto plan = plan_bundle_chunks("QQQ", d(2025, 1, 2), d(2025, 1, 31), {BundlePart::bars()});
+  const auto plan = plan_bundle_chunks("QQQ", bundle_day(2025, 1, 2), bundle_day(2025, 1, 31), {BundlePart::bars()});
   auto got = pull_study_history(r.lab, plan, 1, nullptr, r.cancel);
   ASSERT_FALSE(got.has_value());
   EXPECT_EQ(got.error(), "This symbol is not part of the history bundle. (chunk 1 of 1: bars 2025-01-02 to "

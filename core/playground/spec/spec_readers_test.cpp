@@ -12,7 +12,7 @@
 namespace kova::playground {
 namespace {
 
-JsonValue json_of(std::string_view text) {
+JsonValue reader_json_of(std::string_view text) {
   auto v = json::parse_strict(text);
   EXPECT_TRUE(v) << text;
   return v ? *v : JsonValue();
@@ -33,15 +33,15 @@ TEST(SpecErrorList, KeepsTwentyAndShowsTheRootAsSlash) {
 
 TEST(SpecFieldReaders, CheckObjectFields) {
   SpecErrorList errors;
-  const JsonValue v = json_of(R"({"y":2,"x":1})");
+  const JsonValue v = reader_json_of(R"({"y":2,"x":1})");
   auto f = check_object_fields(errors, v, "/p", {"y"});
   ASSERT_TRUE(f);
   EXPECT_FALSE(f->clean);
   EXPECT_EQ(f->members.size(), 2u);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors.errors()[0], (SpecError{"/p/x", "\"x\" is not a known field here", "allowed: y"}));
-  EXPECT_TRUE(check_object_fields(errors, json_of("{}"), "/p", {"y"})->clean);
-  EXPECT_FALSE(check_object_fields(errors, json_of("[]"), "/p", {"y"}));
+  EXPECT_TRUE(check_object_fields(errors, reader_json_of("{}"), "/p", {"y"})->clean);
+  EXPECT_FALSE(check_object_fields(errors, reader_json_of("[]"), "/p", {"y"}));
   EXPECT_EQ(errors.errors().back(), (SpecError{"/p", "must be an object", ""}));
 }
 
@@ -64,7 +64,7 @@ TEST(SpecFieldReaders, BilingualText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
     SpecErrorList errors;
-    const JsonValue v = json_of(c.json);
+    const JsonValue v = reader_json_of(c.json);
     EXPECT_EQ(read_bilingual_text(errors, &v, "/t", 5), c.text);
     EXPECT_EQ(errors.errors(), c.errors);
   }
@@ -110,7 +110,7 @@ TEST(OutsideReferences, OneText) {
 }
 
 TEST(OutsideReferences, WalksValuesInKeyOrderButNotKeys) {
-  const JsonValue v = json_of(
+  const JsonValue v = reader_json_of(
       R"({"z":"www.a","file:x":"ok","a":[1,{"k":"x.exe"},null],"file:y":"file:z"})");
   SpecErrorList errors;
   refuse_outside_references(v, "", errors);
@@ -121,7 +121,7 @@ TEST(OutsideReferences, WalksValuesInKeyOrderButNotKeys) {
   EXPECT_EQ(errors.errors()[2].hint,
             "remove it; the playground draws the terminal's own data and nothing leaves the terminal");
   SpecErrorList root;
-  refuse_outside_references(json_of(R"("a.bat")"), "", root);
+  refuse_outside_references(reader_json_of(R"("a.bat")"), "", root);
   EXPECT_EQ(root.errors()[0].path, "/");
 }
 
@@ -147,7 +147,7 @@ TEST(SpecParams, ReadTimeOfDay) {
       {R"("10:60")", NAN}, {R"("10.5:00")", 630}, {R"(" 10 : 15 ")", 615}, {R"("1030")", NAN},
       {R"("-1:00")", NAN}, {R"("x:00")", NAN},  {"600", NAN},         {R"("10:00:00")", NAN}};
   for (const auto& [json, minutes] : cases) {
-    const JsonValue v = json_of(json);
+    const JsonValue v = reader_json_of(json);
     const double got = read_time_of_day(&v, 1);
     if (std::isnan(minutes)) EXPECT_TRUE(std::isnan(got)) << json;
     else EXPECT_EQ(got, minutes) << json;
@@ -156,7 +156,7 @@ TEST(SpecParams, ReadTimeOfDay) {
 }
 
 TEST(SpecLayout, LayoutWeights) {
-  const JsonValue v = json_of(R"([0, 1, 5, 12, 13, 40, 2.0, 2.5, -1, "3", null, [2]])");
+  const JsonValue v = reader_json_of(R"([0, 1, 5, 12, 13, 40, 2.0, 2.5, -1, "3", null, [2]])");
   EXPECT_EQ(layout_weights(v.get_array()),
             (std::vector<std::uint16_t>{1, 1, 5, 12, 12, 12, 1, 1, 1, 1, 1, 1}));
 }
