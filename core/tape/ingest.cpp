@@ -1,7 +1,10 @@
 // Print ingest: batches of feed prints become tape rows and figures.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +81,35 @@ struct Place {
 void grow_tail(TapeChunk& tail) {
   reserve_chunk_rows(tail, std::min(std::max<size_t>(64, 2 * tail.rows()), kTailSplitAbove + 1));
 }
+
+// The batch's ticker positions by name, so that a name already met in the
+// batch costs neither the map's hash nor its lock. Direct-mapped on a cheap
+// mix of the name; a clash just asks the store. Emptied when the day changes
+// (a new day has new tickers).
+class BatchTickers {
+ public:
+  std::optional<uint16_t> index_of(TapeContext& ctx, std::string_view name) {
+    Entry& e = entries_[slot_of(name)];
+    if (e.known && e.name == name) return e.index;
+    const auto index = tape_ticker_index(ctx, name);
+    if (index) e = Entry{name, *index, true};
+    return index;
+  }
+  void forget() { entries_ = {}; }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    uint16_t index = 0;
+    bool known = false;
+  };
+  static size_t slot_of(std::string_view name) {
+    size_t h = name.size();
+    for (size_t i = 0; i < name.size() && i < 8; ++i) h = h * 31 + static_cast<unsigned char>(name[i]);
+    return (h ^ (h >> 7)) & 63;
+  }
+  std::array<Entry, 64> entries_{};
+};
 
 // Orders the work by ticker index, keeping batch order within a ticker: a
 // counting sort over the tickers the batch touches.
@@ -429,6 +461,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
   // Second pass: duplicates by number, the day, the ticker.
   std::vector<Work> work;
   work.reserve(prints.size());
+  BatchTickers batch_tickers;
   bool day_changed = false;
   for (size_t i = 0; i < prints.size(); ++i) {
     const FeedPrint& p = prints[i];
@@ -461,6 +494,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         const size_t dropped_earlier = work.size();
         work.clear();
         reset_tape_day(store, d);
+        batch_tickers.forget();
         // Counted after the reset, which clears the day's counters.
         counters.earlier_day += dropped_earlier;
         result.dropped += static_cast<uint32_t>(dropped_earlier);
@@ -479,7 +513,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         day_changed = true;
       }
     }
-    const auto index = tape_ticker_index(ctx, p.ticker);
+    const auto index = batch_tickers.index_of(ctx, p.ticker);
     if (!index) {
       counters.dropped += 1;
       ++result.dropped;
