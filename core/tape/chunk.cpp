@@ -38,10 +38,7 @@ const Entry* find_entry(const std::vector<Entry>& list, uint32_t row) {
 
 template <class T>
 void insert_at(std::vector<T>& v, size_t index, T value) {
-  if (index == v.size())
-    v.push_back(value);  // the usual case: a print in time order
-  else
-    v.insert(v.begin() + static_cast<std::ptrdiff_t>(index), value);
+  v.insert(v.begin() + static_cast<std::ptrdiff_t>(index), value);
 }
 
 }  // namespace chunk_detail

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -103,12 +104,14 @@ class BatchTickers {
     uint16_t index = 0;
     bool known = false;
   };
+  // The first eight bytes and the length, multiplied: ticker names are short.
   static size_t slot_of(std::string_view name) {
-    size_t h = name.size();
-    for (size_t i = 0; i < name.size() && i < 8; ++i) h = h * 31 + static_cast<unsigned char>(name[i]);
-    return (h ^ (h >> 7)) & 63;
+    uint64_t h = name.size();
+    std::memcpy(&h, name.data(), std::min<size_t>(name.size(), 7));
+    h ^= uint64_t{name.size()} << 56;
+    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> 56);
   }
-  std::array<Entry, 64> entries_{};
+  std::array<Entry, 256> entries_{};
 };
 
 // Orders the work by ticker index, keeping batch order within a ticker: a
