@@ -1,7 +1,11 @@
 // Print ingest: batches of feed prints become tape rows and figures.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,6 +82,37 @@ struct Place {
 void grow_tail(TapeChunk& tail) {
   reserve_chunk_rows(tail, std::min(std::max<size_t>(64, 2 * tail.rows()), kTailSplitAbove + 1));
 }
+
+// The batch's ticker positions by name, so that a name already met in the
+// batch costs neither the map's hash nor its lock. Direct-mapped on a cheap
+// mix of the name; a clash just asks the store. Emptied when the day changes
+// (a new day has new tickers).
+class BatchTickers {
+ public:
+  std::optional<uint16_t> index_of(TapeContext& ctx, std::string_view name) {
+    Entry& e = entries_[slot_of(name)];
+    if (e.known && e.name == name) return e.index;
+    const auto index = tape_ticker_index(ctx, name);
+    if (index) e = Entry{name, *index, true};
+    return index;
+  }
+  void forget() { entries_ = {}; }
+
+ private:
+  struct Entry {
+    std::string_view name;
+    uint16_t index = 0;
+    bool known = false;
+  };
+  // The first eight bytes and the length, multiplied: ticker names are short.
+  static size_t slot_of(std::string_view name) {
+    uint64_t h = name.size();
+    std::memcpy(&h, name.data(), std::min<size_t>(name.size(), 7));
+    h ^= uint64_t{name.size()} << 56;
+    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> 56);
+  }
+  std::array<Entry, 256> entries_{};
+};
 
 // Orders the work by ticker index, keeping batch order within a ticker: a
 // counting sort over the tickers the batch touches.
@@ -429,6 +464,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
   // Second pass: duplicates by number, the day, the ticker.
   std::vector<Work> work;
   work.reserve(prints.size());
+  BatchTickers batch_tickers;
   bool day_changed = false;
   for (size_t i = 0; i < prints.size(); ++i) {
     const FeedPrint& p = prints[i];
@@ -461,6 +497,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         const size_t dropped_earlier = work.size();
         work.clear();
         reset_tape_day(store, d);
+        batch_tickers.forget();
         // Counted after the reset, which clears the day's counters.
         counters.earlier_day += dropped_earlier;
         result.dropped += static_cast<uint32_t>(dropped_earlier);
@@ -479,7 +516,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
         day_changed = true;
       }
     }
-    const auto index = tape_ticker_index(ctx, p.ticker);
+    const auto index = batch_tickers.index_of(ctx, p.ticker);
     if (!index) {
       counters.dropped += 1;
       ++result.dropped;
