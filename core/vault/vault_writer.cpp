@@ -185,6 +185,9 @@ std::optional<VaultWriter::TakenBlock> VaultWriter::take_pending_block() {
   std::lock_guard g(mu_);
   if (state_ == State::closed || pending_.entries == 0) return std::nullopt;
   std::swap(t.entries, pending_);
+  // The next block is likely as large: room for it now saves the tape thread
+  // from copying a growing buffer while it holds the lock.
+  pending_.bytes.reserve(std::min<size_t>(t.entries.bytes.size(), kWakeBytes + 1));
   t.generation = generation_;
   t.key = key_;
   t.folder = day_folder_;
