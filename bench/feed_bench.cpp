@@ -46,14 +46,15 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
 void BM_Bin2DecodeUndeflated(benchmark::State& state) {
   const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 20'000);
   size_t bytes = 0, prints = 0;
+  feed::DecodedTapeFrame batch;  // reused as the tape thread does
   for (auto _ : state) {
     feed::TapeDictionary dict;
     for (const auto& f : frames) {
-      auto r = feed::decode_tape_frame(bytes_of(f), dict);
+      auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
       if (!r) state.SkipWithError(r.error().text);
-      prints += r->prints.size();
+      prints += batch.prints.size();
       bytes += f.size();
-      benchmark::DoNotOptimize(r->prints.data());
+      benchmark::DoNotOptimize(batch.prints.data());
     }
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
@@ -67,6 +68,7 @@ void BM_Bin2FrameToTape(benchmark::State& state) {
   size_t i = 0;
   auto ctx = std::make_unique<tape::TapeContext>(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
   feed::TapeDictionary dict;
+  feed::DecodedTapeFrame batch;
   for (auto _ : state) {
     if (i == frames.size()) {
       state.PauseTiming();
@@ -75,8 +77,8 @@ void BM_Bin2FrameToTape(benchmark::State& state) {
       i = 0;
       state.ResumeTiming();
     }
-    auto r = feed::decode_tape_frame(bytes_of(frames[i++]), dict);
-    tape::start_tape_day(*ctx, "c1", r->prints, r->info, r->refused);
+    (void)feed::decode_tape_frame_into(bytes_of(frames[i++]), dict, batch);
+    tape::start_tape_day(*ctx, "c1", batch.prints, batch.info, batch.refused);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20'000);
 }

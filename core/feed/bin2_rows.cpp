@@ -207,6 +207,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   int64_t running_seq = 0;
   std::unordered_map<uint64_t, Bin2ContractMark> marks;
   std::unordered_map<uint32_t, double> spots;
+  marks.reserve(static_cast<size_t>(std::min<uint64_t>(header.row_count, 4096)));
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
 
@@ -254,9 +255,11 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
       auto cd = read_zigzag_varint(col[13]);
       if (!cd) return tl::unexpected(cd.error());
     }
-    if (auto it = marks.find(*ci); it != marks.end()) {
-      running_time = it->second.time;
-      running_seq = it->second.sequence;
+    auto [mark_it, first_of_contract] = marks.try_emplace(*ci);
+    Bin2ContractMark& mark = mark_it->second;  // stays valid across rehashing
+    if (!first_of_contract) {
+      running_time = mark.time;
+      running_seq = mark.sequence;
     }
     auto td = read_zigzag_varint(col[2]);
     if (!td) return tl::unexpected(td.error());
@@ -270,7 +273,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     auto sd = read_zigzag_varint(col[3]);
     if (!sd) return tl::unexpected(sd.error());
     running_seq = static_cast<int64_t>(static_cast<uint64_t>(running_seq) + static_cast<uint64_t>(*sd));
-    marks[*ci] = Bin2ContractMark{running_time, running_seq};
+    mark = Bin2ContractMark{running_time, running_seq};
 
     double price, bid, ask;
     uint64_t price_cents = 0;

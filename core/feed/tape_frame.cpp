@@ -77,6 +77,17 @@ FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
 }
 
 FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict) {
+  DecodedTapeFrame out;
+  auto r = decode_tape_frame_into(frame, dict, out);
+  if (!r) return tl::unexpected(r.error());
+  return out;
+}
+
+FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                        DecodedTapeFrame& out) {
+  out.prints.clear();
+  out.info = {};
+  out.refused = 0;
   ByteCursor c(frame);
   auto head = read_bin1_record(c);
   if (!head) return tl::unexpected(head.error());
@@ -88,7 +99,6 @@ FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, T
   } else if (dict.generation != head->generation) {
     return feed_fail("another dictionary generation");
   }
-  DecodedTapeFrame out;
   std::vector<uint8_t> inflated;
   while (!c.at_end()) {
     auto len = read_varint(c);
@@ -119,7 +129,7 @@ FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, T
   }
   out.info.skipped = head->third;
   if (head->tri_state != 2) out.info.resumed = head->tri_state == 1;
-  return out;
+  return {};
 }
 
 }  // namespace kova::feed

@@ -25,6 +25,10 @@ struct DecodedTapeFrame {
 // "deflate", "ticker entries out of order", "contract entries out of order",
 // "ticker id", "unknown ticker", "contract entry" and the row errors.
 FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict);
+// The same into a caller's batch, which is cleared first and keeps its
+// capacity, so a thread decoding frame after frame reuses one buffer.
+FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                        DecodedTapeFrame& out);
 
 // Reads one block's ticker and contract entries into the dictionary.
 FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict);

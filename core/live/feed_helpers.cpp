@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/json/fields.h"
 #include "core/json/json.h"
 #include "core/live/ws_client.h"
 #include "core/text/white_space.h"
@@ -14,44 +15,7 @@ namespace kova::live {
 
 void send_json_text(WsConnection& ws, const boost::json::value& value) { (void)ws.send_text(json::write(value)); }
 
-std::optional<double> parse_f64_or_none(std::string_view t) {
-  std::string_view body = t;
-  bool neg = false;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-    neg = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  std::string lower;
-  for (char c : body) lower.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  if (lower == "inf" || lower == "infinity") return neg ? -INFINITY : INFINITY;
-  if (lower == "nan") return NAN;
-  // Digits with an optional point (digits on at least one side), then an
-  // optional exponent.
-  size_t i = 0, digits = 0;
-  while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    size_t exp_digits = 0;
-    while (i < body.size() && body[i] >= '0' && body[i] <= '9') ++i, ++exp_digits;
-    if (exp_digits == 0) return std::nullopt;
-  }
-  if (i != body.size()) return std::nullopt;
-  double v = 0;
-  auto [p, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec == std::errc::result_out_of_range) {
-    // Too large is infinite, too small is zero.
-    v = std::strtod(std::string(body).c_str(), nullptr);
-  } else if (ec != std::errc() || p != body.data() + body.size()) {
-    return std::nullopt;
-  }
-  return neg ? -v : v;
-}
+std::optional<double> parse_f64_or_none(std::string_view t) { return parse_float_text(t); }
 
 std::optional<int64_t> parse_i64_text(std::string_view t) {
   if (t.empty()) return std::nullopt;

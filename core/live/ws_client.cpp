@@ -6,9 +6,8 @@
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
-#include <boost/beast/ssl.hpp>
-#include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <boost/beast/websocket.hpp>
 #include <boost/url/parse.hpp>
 
 #include <openssl/ssl.h>
@@ -59,7 +58,8 @@ bool header_has_control(std::string_view value) {
 
 namespace {
 
-using WsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+// asio's own TLS stream: Beast's wrapper trips clang over its teardown overloads.
+using WsStream = websocket::stream<asio::ssl::stream<beast::tcp_stream>>;
 
 class BeastConnection final : public WsConnection {
  public:

@@ -212,15 +212,16 @@ void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) 
       return;
     }
   }
-  auto frame = feed::decode_tape_frame(bytes, st.dictionary);
-  if (!frame) {
+  auto decoded = feed::decode_tape_frame_into(bytes, st.dictionary, st.scratch);
+  if (!decoded) {
+    st.scratch.prints.clear();
     st.needs_generation = true;
     q.resync_wanted.store(true);
     mark_stream_gap(ctx, msg.id);
     return;
   }
   st.needs_generation = false;
-  tape_apply_batch(st, ctx, msg.id, *frame);
+  tape_apply_batch(st, ctx, msg.id, st.scratch);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/feed/bin2_rows.h"
+#include "core/feed/tape_frame.h"
 #include "core/tape/store.h"
 #include "platform/clock.h"
 
@@ -132,6 +132,7 @@ bool tape_send(const TapeHandle& handle, TapeMessage message);
 // The tape thread's working state.
 struct TapeThreadState {
   feed::TapeDictionary dictionary;
+  feed::DecodedTapeFrame scratch;  // the batch buffer reused frame after frame
   bool needs_generation = false;
   std::shared_ptr<TapeQueue> queue;
   TapeThreadHooks hooks;
