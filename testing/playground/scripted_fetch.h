@@ -1,6 +1,6 @@
 #pragma once
 // A fetch of data sources for tests, scripted per source key: each key answers
-// its outcomes in turn (the last one repeats), each after a delay slept on the
+// its outcomes in turn (the last one given repeats), each after a delay slept on the
 // test's clock. Calls are counted per key; thread-safe.
 
 #include <deque>
@@ -65,9 +65,10 @@ class ScriptedFetch {
         state->most_per_key = std::max(state->most_per_key, running);
         auto& queue = state->scripts[key];
         if (!queue.empty()) {
-          outcome = queue.front();
-          if (queue.size() > 1) queue.pop_front();
+          state->last.insert_or_assign(key, queue.front());
+          queue.pop_front();
         }
+        if (const auto last = state->last.find(key); last != state->last.end()) outcome = last->second;
       }
       if (outcome.delay_ms > 0) state->clock.sleep_ms(outcome.delay_ms);
       std::lock_guard g(state->mu);
@@ -82,6 +83,7 @@ class ScriptedFetch {
     Clock& clock;
     mutable std::mutex mu;
     std::map<std::string, std::deque<Outcome>> scripts;
+    std::map<std::string, Outcome> last;
     std::map<std::string, size_t> calls;
     std::map<std::string, size_t> running;
     size_t most_per_key = 0;
