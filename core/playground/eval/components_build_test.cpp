@@ -259,3 +259,32 @@ TEST_F(Components, ControlsShowTheirParameter) {
 
 }  // namespace
 }  // namespace kova::playground
+
+namespace kova::playground {
+namespace {
+
+struct RunLinksCase : kova::testing::EvaluationFixture {};
+
+TEST_F(RunLinksCase, FollowTheDrawnRowsOnlyWithALinkedChart) {
+  const char* linked = R"j({"v": 1, "title": "T",
+      "data": {"b": {"source": "backtest", "dataset": "bars", "symbol": "SPY", "from": "2024-01-02"}},
+      "compute": [{"op": "backtest", "as": "bt", "bars": "b"}],
+      "components": [{"id": "c", "type": "candle", "table": "b", "backtest": "bt"},
+                     {"id": "r", "type": "table", "table": "bt_runs", "limit": 2}]})j";
+  run.script(0, {.writes = {{"bt_runs", numbers_table({{"entry_t", {1, 2, 3}}, {"exit_t", {10, 20, 30}}})}}});
+  const EvaluatedTool tool = evaluate(read_spec(linked));
+  const auto& links = drawn_as<DrawnTable>(tool.components[1]).run_links;
+  ASSERT_TRUE(links);
+  EXPECT_EQ(links->chart_ids, (std::vector<std::string>{"c"}));
+  EXPECT_EQ(links->spans, (std::vector<std::pair<double, double>>{{3, 30}, {2, 20}}));
+
+  run.script(0, {.writes = {{"bt_runs", numbers_table({{"entry_t", {1}}})}}});
+  EXPECT_FALSE(drawn_as<DrawnTable>(evaluate(read_spec(linked)).components[1]).run_links);
+  std::string unlinked = linked;
+  unlinked.replace(unlinked.find(R"j(, "backtest": "bt")j"), std::string_view(R"j(, "backtest": "bt")j").size(), "");
+  run.script(0, {.writes = {{"bt_runs", numbers_table({{"entry_t", {1}}, {"exit_t", {2}}})}}});
+  EXPECT_FALSE(drawn_as<DrawnTable>(evaluate(read_spec(unlinked)).components[1]).run_links);
+}
+
+}  // namespace
+}  // namespace kova::playground
