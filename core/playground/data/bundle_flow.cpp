@@ -16,12 +16,6 @@
 namespace kova::playground {
 namespace {
 
-std::string bundle_day_text(int64_t day) {
-  const CivilDate d = civil_from_days(day);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return buf;
-}
 
 const boost::json::array& member_list(const boost::json::value& answer, std::string_view key) {
   static const boost::json::array kEmpty;
@@ -41,8 +35,8 @@ ReaderResult<SourceRead> fetch_bundle_source(SourceReader& reader, const SourceA
   const boost::json::object request{
       {"dataset", "flow"},
       {"symbol", symbol->second},
-      {"from", bundle_day_text(today - 6)},
-      {"to", bundle_day_text(today)},
+      {"from", day_text(today - 6)},
+      {"to", day_text(today)},
       {"limit", 1000},
       {"fields", boost::json::array{"bought_premium", "sold_premium", "net_premium", "prints"}}};
   auto path = parse_dataset_request(request);

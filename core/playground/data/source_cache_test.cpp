@@ -201,11 +201,17 @@ TEST_F(CacheFixture, WaitIsMeasuredOnTheMonotonicClockNotTheReaderClock) {
   settle(*blocked);
 }
 
-TEST(SourceCacheThreads, SixteenReadsAtMostThenCouldNotStart) {
+// A cache whose fetches sleep on a clock the test moves.
+struct ThreadedCache : ::testing::Test {
   FakeClock clock;
-  ScriptedFetch fetch(clock);
-  auto reader = std::make_shared<ScriptedSourceReader>();
-  auto cache = std::make_shared<SourceCache>(fetch.fetcher(), clock);
+  ScriptedFetch fetch{clock};
+  std::shared_ptr<ScriptedSourceReader> reader = std::make_shared<ScriptedSourceReader>();
+  std::shared_ptr<SourceCache> cache = std::make_shared<SourceCache>(fetch.fetcher(), clock);
+  static SourceArgs args(int i) { return SourceArgs{{"symbol", "S" + std::to_string(i)}}; }
+  void TearDown() override { clock.release_all(); }
+};
+
+TEST_F(ThreadedCache, SixteenReadsAtMostThenCouldNotStart) {
   for (int i = 0; i < 17; ++i)
     fetch.script_table("quote|symbol=S" + std::to_string(i), one_column(i), i < 16 ? 1'000 : 0);
   for (int i = 0; i < 16; ++i)
@@ -225,12 +231,7 @@ TEST(SourceCacheThreads, SixteenReadsAtMostThenCouldNotStart) {
   clock.release_all();
 }
 
-TEST(SourceCacheThreads, EvictsTheIdleEntryUsedLongestAgo) {
-  FakeClock clock;
-  ScriptedFetch fetch(clock);
-  auto reader = std::make_shared<ScriptedSourceReader>();
-  auto cache = std::make_shared<SourceCache>(fetch.fetcher(), clock);
-  auto args = [](int i) { return SourceArgs{{"symbol", "S" + std::to_string(i)}}; };
+TEST_F(ThreadedCache, EvictsTheIdleEntryUsedLongestAgo) {
   for (int i = 0; i < 49; ++i) fetch.script_table("quote|symbol=S" + std::to_string(i), one_column(i));
   fetch.script_table("quote|symbol=S0", one_column(0), 60'000);  // S0 is still reading when the cache is full
   for (int i = 0; i < 48; ++i) {
@@ -250,12 +251,7 @@ TEST(SourceCacheThreads, EvictsTheIdleEntryUsedLongestAgo) {
   settle(*cache);
 }
 
-TEST(SourceCacheThreads, InFlightEntriesAreNeverEvicted) {
-  FakeClock clock;
-  ScriptedFetch fetch(clock);
-  auto reader = std::make_shared<ScriptedSourceReader>();
-  auto cache = std::make_shared<SourceCache>(fetch.fetcher(), clock);
-  auto args = [](int i) { return SourceArgs{{"symbol", "S" + std::to_string(i)}}; };
+TEST_F(ThreadedCache, InFlightEntriesAreNeverEvicted) {
   fetch.script_table("quote|symbol=S0", one_column(0), 60'000);
   for (int i = 1; i < 49; ++i) fetch.script_table("quote|symbol=S" + std::to_string(i), one_column(i));
   cache->request_source(reader, SourceKind::quote, args(0), kLive, 0);  // oldest, in flight
@@ -272,11 +268,7 @@ TEST(SourceCacheThreads, InFlightEntriesAreNeverEvicted) {
   settle(*cache);
 }
 
-TEST(SourceCacheThreads, RevisionRaces) {
-  FakeClock clock;
-  ScriptedFetch fetch(clock);
-  auto reader = std::make_shared<ScriptedSourceReader>();
-  auto cache = std::make_shared<SourceCache>(fetch.fetcher(), clock);
+TEST_F(ThreadedCache, RevisionRaces) {
   const auto key = make_source_cache_key(SourceKind::quote, kSpx);
 
   // A read that finishes after the revision changed, before anyone asked

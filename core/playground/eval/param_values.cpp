@@ -12,12 +12,6 @@
 namespace kova::playground {
 namespace {
 
-std::string ymd_text(int64_t day) {
-  const CivilDate d = civil_from_days(day);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02d-%02d", static_cast<long long>(d.year), d.month, d.day);
-  return buf;
-}
 
 std::optional<uint32_t> read_days_setting(std::string_view text) {
   while (!text.empty() && text.back() == 'd') text.remove_suffix(1);
@@ -102,8 +96,8 @@ ResolvedParams resolve_param_values(const std::vector<SpecParam>& params, const 
       case ParamKind::date_range: {
         const uint32_t days = (given ? read_days_setting(setting) : std::nullopt).value_or(p.days);
         const int64_t today = ny_day_from_ms(now_ms);
-        out.values[p.id + ".from"] = ymd_text(today - days);
-        out.values[p.id + ".to"] = ymd_text(today);
+        out.values[p.id + ".from"] = day_text(today - days);
+        out.values[p.id + ".to"] = day_text(today);
         out.values[p.id + ".days"] = static_cast<double>(days);
         text = std::to_string(days) + "d";
         break;
