@@ -154,7 +154,9 @@ std::optional<ComponentSpec> parse_component(SpecErrorList& errors, const JsonVa
   std::optional<ComponentBody> body;
   if (const auto chart = std::find(kChartKindNames.begin(), kChartKindNames.end(), type);
       chart != kChartKindNames.end()) {
-    body = ChartSpec{static_cast<ChartKind>(chart - kChartKindNames.begin())};
+    body = ChartSpec{static_cast<ChartKind>(chart - kChartKindNames.begin()),
+                     std::string(text_member(*f->object, "table").value_or("")),
+                     std::string(text_member(*f->object, "backtest").value_or(""))};
   } else if (type == "tiles") {
     body = read_tiles(errors, ctx);
   } else if (type == "stat") {

@@ -19,6 +19,8 @@ std::string_view chart_kind_name(ChartKind kind);
 
 struct ChartSpec {
   ChartKind kind = ChartKind::line;
+  std::string table;     // empty: the chart draws no table
+  std::string backtest;  // the "as" of the back-test step it shows, if any
 };
 
 struct TileItem {
