@@ -1,6 +1,7 @@
 #include "core/local/core_path.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 #include "core/live/feed_helpers.h"
@@ -131,6 +132,39 @@ ContractOrder parse_contract_order(std::optional<std::string_view> text) {
     for (const auto& [t, value] : kOrders)
       if (t == *text) return value;
   return ContractOrder::premium;
+}
+
+}  // namespace kova::local
+
+namespace kova::local {
+
+tl::expected<PrintsQuery, std::string> prints_query_from_args(
+    const CoreArgs& args, std::optional<int64_t> newest_print_ms) {
+  PrintsQuery q;
+  PrintsFilter& f = q.filter;
+  if (auto r = args.get("right")) {
+    const auto put = put_from_text(*r);
+    if (!put) return tl::unexpected(std::string("The right must be \"call\" or \"put\"."));
+    f.right = *put ? 1 : 0;
+  }
+  f.contract = contract_key_from_args(args);
+  if (auto e = args.get("expiry"))
+    if (auto d = parse_date_epoch_day(*e); d && *d >= 0) f.expiry = static_cast<uint64_t>(*d);
+  f.min = float_arg_or_zero(args, "min");
+  const int64_t n = int_arg_or(args, "n", 0);
+  f.n = n <= 0 ? 2000 : std::min<int64_t>(n, 50'000);
+  f.size = static_cast<int32_t>(std::clamp<int64_t>(int_arg_or(args, "size", 0), INT32_MIN, INT32_MAX));
+  if (auto v = args.get("newest")) f.newest = v->size() != 1 || *v != "0";
+  const auto side = args.get("side");
+  f.side = side == "bought" ? 0 : side == "sold" ? 1 : side == "mid" ? 2 : -1;
+  q.from_ms = int_arg_or(args, "from", 0);
+  if (auto last = args.get("last"))
+    if (auto l = live::parse_i64_text(*last)) {
+      const int64_t secs = std::clamp<int64_t>(*l, 1, 3600);
+      q.from_ms = newest_print_ms ? *newest_print_ms - secs * 1000 : 0;
+    }
+  q.to_ms = int_arg_or(args, "to", kFarFutureMs);
+  return q;
 }
 
 }  // namespace kova::local

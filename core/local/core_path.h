@@ -10,6 +10,9 @@
 #include <variant>
 #include <vector>
 
+#include <string>
+#include <tl/expected.hpp>
+
 namespace kova::local {
 
 // Argument map; a key given twice keeps its last value.
@@ -92,5 +95,34 @@ ContractOrder parse_contract_order(std::optional<std::string_view> text);
 
 // The default upper time bound of the tape kinds, epoch ms (2^61 / 1000).
 inline constexpr int64_t kFarFutureMs = 2'305'843'009'213'693;
+
+}  // namespace kova::local
+
+namespace kova::local {
+
+// The filter of the "prints" kind.
+struct PrintsFilter {
+  std::optional<uint64_t> contract;
+  std::optional<uint64_t> expiry;  // days since 1970
+  double min = 0;                  // dollars
+  uint64_t n = 2000;               // 0 reads as 2,000; at most 50,000
+  int32_t size = 0;
+  bool newest = true;
+  uint8_t right = 2;  // 0 calls, 1 puts, 2 both
+  int8_t side = -1;   // −1 any, 0 bought, 1 sold, 2 mid
+};
+
+struct PrintsQuery {
+  PrintsFilter filter;
+  int64_t from_ms = 0;
+  int64_t to_ms = kFarFutureMs;
+};
+
+// "expiry", "strike", "right", "side", "min", "size", "n", "newest", "last",
+// "from", "to". `newest_print_ms` is the tape's newest print (none: no print
+// yet). A "right" other than call or put (c, p, call, put in any case) is
+// refused: a filter must never return the other right.
+tl::expected<PrintsQuery, std::string> prints_query_from_args(
+    const CoreArgs& args, std::optional<int64_t> newest_print_ms);
 
 }  // namespace kova::local

@@ -94,3 +94,36 @@ TEST(CorePath, MetricAndOrderAreExactText) {
 
 }  // namespace
 }  // namespace kova::local
+
+namespace kova::local {
+namespace {
+
+TEST(CorePath, PrintsQueries) {
+  const int64_t newest = 1'000'000'000;
+  auto q = [&](std::string query) {
+    static std::string keep;
+    keep = "prints?" + query;
+    return prints_query_from_args(parse_core_path(keep).args, newest);
+  };
+  EXPECT_EQ(q("last=0")->from_ms, newest - 1000);
+  EXPECT_EQ(q("last=99999")->from_ms, newest - 3'600'000);
+  EXPECT_EQ(q("last=soon&from=5")->from_ms, 5);
+  EXPECT_EQ(prints_query_from_args(parse_core_path("prints?last=3").args, std::nullopt)->from_ms, 0);
+  EXPECT_EQ(q("")->to_ms, kFarFutureMs);
+  EXPECT_EQ(q("n=0")->filter.n, 2000u);
+  EXPECT_EQ(q("n=70000")->filter.n, 50'000u);
+  EXPECT_FALSE(q("newest=0")->filter.newest);
+  EXPECT_TRUE(q("newest=00")->filter.newest);
+  EXPECT_EQ(q("side=mid")->filter.side, 2);
+  EXPECT_EQ(q("side=MID")->filter.side, -1);
+  EXPECT_EQ(q("")->filter.right, 2);
+  EXPECT_EQ(q("right=put")->filter.right, 1);
+  EXPECT_EQ(q("right=C")->filter.right, 0);
+  EXPECT_EQ(q("right=puts").error(), "The right must be \"call\" or \"put\".");
+  EXPECT_EQ(q("expiry=2026-01-16")->filter.expiry, 20'469u);
+  EXPECT_FALSE(q("expiry=2026-01-16")->filter.contract);
+  EXPECT_TRUE(q("expiry=2026-01-16&strike=5&right=p")->filter.contract);
+}
+
+}  // namespace
+}  // namespace kova::local
