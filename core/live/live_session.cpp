@@ -32,6 +32,21 @@ uint64_t skipped_count(const boost::json::object& m) {
 
 }  // namespace
 
+bool tape_sub_from_params(std::string_view channel, const boost::json::object* params,
+                          double wildcard_floor) {
+  if (channel != "tape") return true;
+  if (!params) return wildcard_floor <= 0;
+  for (const char* key : {"symbols", "contract"}) {
+    const auto* v = params->if_contains(key);
+    if (!v) continue;
+    if (v->is_string() && !v->as_string().empty()) return true;
+    if (v->is_array() && !v->as_array().empty()) return true;
+  }
+  const auto* mp = params->if_contains("min_premium");
+  const double floor = mp && mp->is_number() ? mp->to_number<double>() : 0;
+  return floor >= wildcard_floor;
+}
+
 LiveSession::LiveSession(LiveSinks sinks, int64_t now_ms)
     : sinks_(std::move(sinks)), last_message_ms_(now_ms), flushed_ms_(now_ms) {}
 
@@ -60,6 +75,7 @@ std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
   for (const auto& [id, sub] : wanted_) {
     if (room == 0) break;
     if (listed_in(sent_, id)) continue;
+    if (!tape_sub_from_params(sub.channel, sub.params.get(), limits_.wildcard_min_premium)) continue;
     std::optional<uint64_t> from_n;
     if (id.starts_with('c') && sinks_.from_n) from_n = sinks_.from_n(id, sub);
     static const boost::json::object kNoParams;

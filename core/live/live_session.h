@@ -28,6 +28,12 @@ struct LiveSubscription {
 };
 using SubscriptionTable = std::map<std::string, LiveSubscription, std::less<>>;
 
+// Whether a subscription may go out: every channel but "tape"; a "tape"
+// stream when it names "symbols" or a "contract" (a non-empty text or list),
+// or asks a "min_premium" of at least the gateway's wildcard floor.
+bool tape_sub_from_params(std::string_view channel, const boost::json::object* params,
+                          double wildcard_floor);
+
 // Rows waiting for a pane: oldest first; "rest" is the newest message
 // without "rows", "ch" and "id".
 struct FrameBatch {

@@ -58,6 +58,16 @@ TEST(LiveSession, NothingBeforeHelloThenSubscribesWithinTheLimit) {
   EXPECT_EQ(s.outgoing(50).size(), 1u);
 }
 
+TEST(LiveSession, WildcardTapeStreamsNeedTheFloor) {
+  const boost::json::object below{{"min_premium", 999.0}}, at{{"min_premium", 1000.0}},
+      named{{"symbols", boost::json::array{"SPY"}}}, empty_list{{"symbols", boost::json::array{}}};
+  EXPECT_FALSE(tape_sub_from_params("tape", &below, 1000));
+  EXPECT_TRUE(tape_sub_from_params("tape", &at, 1000));
+  EXPECT_TRUE(tape_sub_from_params("tape", &named, 1000));
+  EXPECT_FALSE(tape_sub_from_params("tape", &empty_list, 1000));
+  EXPECT_TRUE(tape_sub_from_params("flow", &below, 1000));
+}
+
 TEST(LiveSession, RoutesByRole) {
   Recorded rec;
   LiveSession s(recording_sinks(rec), 0);

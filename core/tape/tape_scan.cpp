@@ -19,7 +19,7 @@ namespace {
 
 struct ChainOiTable {
   std::shared_mutex lock;
-  std::unordered_map<std::string, uint32_t> entries;
+  std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> entries;
 };
 ChainOiTable& chain_oi_table() {
   static ChainOiTable t;
@@ -113,13 +113,14 @@ double usd(uint64_t cents) { return static_cast<double>(cents) / 100.0; }
 void replace_chain_open_interest(std::unordered_map<std::string, uint32_t> table) {
   auto& t = chain_oi_table();
   std::unique_lock lock(t.lock);
-  t.entries = std::move(table);
+  t.entries.clear();
+  for (auto& [k, v] : table) t.entries.emplace(k, v);
 }
 
 std::optional<uint32_t> chain_oi_lookup(std::string_view symbol) {
   auto& t = chain_oi_table();
   std::shared_lock lock(t.lock);
-  auto it = t.entries.find(std::string(symbol));
+  auto it = t.entries.find(symbol);
   if (it == t.entries.end()) return std::nullopt;
   return it->second;
 }
@@ -176,6 +177,7 @@ ScanResult tape_scan_prints_at(const TapeStore& store, std::string_view ticker,
 
   uint64_t largest_held = 0;
   std::vector<std::pair<std::shared_ptr<const std::string>, ContractTally>> tallies;
+  tallies.reserve(1024);
   for (const auto& t : tickers) {
     ChunkRange rows;
     {
@@ -187,22 +189,25 @@ ScanResult tape_scan_prints_at(const TapeStore& store, std::string_view ticker,
       rows = chunk_rows_between(d, window, UINT64_MAX);
     }
     largest_held = std::max(largest_held, rows.trimmed_before_us);
-    std::unordered_map<uint32_t, size_t> by_index;
+    // Tally position by contract index (UINT32_MAX: none yet).
+    std::vector<uint32_t> by_index(rows.contract_keys ? rows.contract_keys->size() : 0, UINT32_MAX);
     std::vector<ContractTally> mine;
     for (const auto& chunk : rows.chunks) {
       for (size_t r = first_row_at_or_after(*chunk, window); r < chunk->rows(); ++r) {
         const uint64_t time = row_time_us(*chunk, r);
         if (time > now) continue;
         const OptionPrint p = decode_row(*chunk, r);
-        auto [it, added] = by_index.try_emplace(p.contract_index, mine.size());
-        if (added) {
+        if (p.contract_index >= by_index.size()) by_index.resize(p.contract_index + 1, UINT32_MAX);
+        uint32_t& at = by_index[p.contract_index];
+        if (at == UINT32_MAX) {
+          at = static_cast<uint32_t>(mine.size());
           ContractTally fresh;
           fresh.index = p.contract_index;
           if (rows.contract_keys && p.contract_index < rows.contract_keys->size())
             fresh.key = (*rows.contract_keys)[p.contract_index];
           mine.push_back(std::move(fresh));
         }
-        tally_scan_row(mine[it->second], p, last_minute);
+        tally_scan_row(mine[at], p, last_minute);
       }
     }
     if (mine.empty()) continue;
@@ -247,17 +252,10 @@ ScanResult tape_scan_prints_at(const TapeStore& store, std::string_view ticker,
     const uint8_t right = contract_is_put(t.key) ? 1 : 0;
     if (type_filter >= 0 && type_filter != right) continue;
     ScanRow row;
-    row.ticker = name;
     row.right = right;
     row.expiry_day = contract_expiry(t.key);
-    row.expiry_text = day_text(row.expiry_day);
     row.strike = contract_strike(t.key) / 1000.0;
-    row.contract_symbol = scan_contract_symbol(*name, t.key, true);
-    const auto chain = chain_oi_lookup(scan_contract_symbol(*name, t.key, false));
-    if (chain && *chain != 0) {
-      row.open_interest = *chain;
-      row.oi_source = 0;
-    } else if (t.record.largest_oi != 0) {
+    if (t.record.largest_oi != 0) {
       row.open_interest = t.record.largest_oi;
       row.oi_source = 1;
     }
@@ -293,9 +291,25 @@ ScanResult tape_scan_prints_at(const TapeStore& store, std::string_view ticker,
     row.flags.imbalance =
         bought + sold >= 50'000 && std::max(bought, sold) / (bought + sold) >= 0.8;
     row.flags.relvol = row.contracts_window >= 50 && elapsed_min >= 10 && row.relvol >= 3.0;
-    if (!row.flags.any() || row.premium_window_usd < min_usd) continue;
+    if (row.premium_window_usd < min_usd) continue;
     if (side_filter == 0 && !(bought > sold)) continue;
     if (side_filter == 1 && !(sold > bought)) continue;
+    // The chain table can only raise the volume-over-interest flag when the
+    // day volume reaches 100: below that a row without another flag is out
+    // before any text is made.
+    if (!row.flags.any() && row.day_volume < 100) continue;
+    const auto chain = chain_oi_lookup(scan_contract_symbol(*name, t.key, false));
+    if (chain && *chain != 0) {
+      row.open_interest = *chain;
+      row.oi_source = 0;
+      row.has_open_interest = true;
+      row.vol_oi = static_cast<double>(row.day_volume) / row.open_interest;
+      row.flags.vol_oi = row.day_volume >= 100 && row.vol_oi >= 1.0;
+    }
+    if (!row.flags.any()) continue;
+    row.ticker = name;
+    row.expiry_text = day_text(row.expiry_day);
+    row.contract_symbol = scan_contract_symbol(*name, t.key, true);
     kept.push_back(std::move(row));
   }
   out.qualified = kept.size();
