@@ -78,7 +78,11 @@ void close_scan_run(ContractTally& t) {
       t.largest_side = r.side;
     }
   }
-  r = OpenRun{};
+  r.side = kNoSide;
+  r.premium = 0;
+  r.length = 0;
+  r.condition95 = false;
+  r.exchanges.clear();  // keeps its buffer
 }
 
 void tally_scan_row(ContractTally& t, const OptionPrint& p, uint64_t last_minute_mark) {
@@ -313,17 +317,29 @@ ScanResult tape_scan_prints_at(const TapeStore& store, std::string_view ticker,
     kept.push_back(std::move(row));
   }
   out.qualified = kept.size();
-  std::sort(kept.begin(), kept.end(), [](const ScanRow& a, const ScanRow& b) {
-    if (a.premium_window_usd != b.premium_window_usd) return a.premium_window_usd > b.premium_window_usd;
-    return a.contract_symbol < b.contract_symbol;
-  });
+  {
+    // Sorted through an index: rows are large.
+    std::vector<uint32_t> order(kept.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t x, uint32_t y) {
+      const ScanRow& a = kept[x];
+      const ScanRow& b = kept[y];
+      if (a.premium_window_usd != b.premium_window_usd) return a.premium_window_usd > b.premium_window_usd;
+      return a.contract_symbol < b.contract_symbol;
+    });
+    std::vector<ScanRow> sorted;
+    sorted.reserve(kept.size());
+    for (uint32_t i : order) sorted.push_back(std::move(kept[i]));
+    kept = std::move(sorted);
+  }
 
-  std::vector<std::pair<int64_t, std::string>> expiries;
-  for (const auto& r : kept) expiries.emplace_back(r.expiry_day, r.expiry_text);
-  std::sort(expiries.begin(), expiries.end());
-  expiries.erase(std::unique(expiries.begin(), expiries.end()), expiries.end());
-  for (size_t i = 0; i < expiries.size() && i < kScanExpiryTexts; ++i)
-    out.expiries.push_back(expiries[i].second);
+  // The expiry text is a function of the day: order and de-duplicate days.
+  std::vector<int64_t> expiry_days;
+  for (const auto& r : kept) expiry_days.push_back(r.expiry_day);
+  std::sort(expiry_days.begin(), expiry_days.end());
+  expiry_days.erase(std::unique(expiry_days.begin(), expiry_days.end()), expiry_days.end());
+  for (size_t i = 0; i < expiry_days.size() && i < kScanExpiryTexts; ++i)
+    out.expiries.push_back(day_text(expiry_days[i]));
 
   if (exp_filter)
     std::erase_if(kept, [&](const ScanRow& r) { return r.expiry_day != *exp_filter; });
