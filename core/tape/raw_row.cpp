@@ -174,13 +174,9 @@ int64_t trunc_saturating(double x) {
 }  // namespace raw_row_detail
 
 std::optional<int64_t> display_text_epoch_day(double value) {
-  if (!std::isfinite(value)) return std::nullopt;
-  char buf[64];
-  auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec != std::errc()) return std::nullopt;
-  std::string text(buf, ptr);
-  if (text.find_first_of(".eE") == std::string::npos) text += ".0";
-  return parse_date_epoch_day(text);
+  if (!std::isfinite(value) || value != std::trunc(value) || value < 0 || value >= 1e8)
+    return std::nullopt;
+  return parse_date_epoch_day(std::to_string(static_cast<int64_t>(value)));
 }
 
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {

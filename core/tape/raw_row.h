@@ -61,8 +61,8 @@ RawRow read_raw_print_row(const boost::json::value& value);
 // premium outside 0 … 10^13 dollars).
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row);
 
-// The day parse_date_epoch_day reads from a number written as JSON shows it
-// (shortest round-trip text, always with a fraction).
+// The expiry day of a number: a whole number such as 20260116.0 reads as the
+// date its digits spell (YYYYMMDD); any other number gives none.
 std::optional<int64_t> display_text_epoch_day(double value);
 
 }  // namespace kova::tape

@@ -108,9 +108,13 @@ TEST(RawRow, ExpiryFormsAndDaysToExpiry) {
     EXPECT_EQ(p->expiry_day, day) << e;
     EXPECT_EQ(p->dte, 0) << e;
   }
+  // A whole float reads as that date; a fraction gives none (the "dte" stands).
   const auto float_form = convert(base_row(R"(,"expiry":20260116.0,"dte":3.9)"));
-  EXPECT_FALSE(float_form->expiry_day);
-  EXPECT_EQ(float_form->dte, 3);
+  EXPECT_EQ(float_form->expiry_day, day);
+  EXPECT_EQ(float_form->dte, 0);
+  const auto fraction = convert(base_row(R"(,"expiry":20260116.5,"dte":3.9)"));
+  EXPECT_FALSE(fraction->expiry_day);
+  EXPECT_EQ(fraction->dte, 3);
   EXPECT_EQ(convert(base_row(R"(,"expiry":"2026-01-10")"))->dte, 0);  // before the print's day
   EXPECT_EQ(convert(base_row(R"(,"expiry":"2026-01-20")"))->dte, 4);
   EXPECT_FALSE(convert(base_row(R"(,"dte":0)"))->dte);
