@@ -81,6 +81,13 @@ struct TickDeadline {
   Instant next = 0;
 };
 
+// The quote and live resync after device answers: at most one per 400 ms,
+// a skipped one kept pending for the housekeeping tick.
+struct ResyncThrottle {
+  std::optional<Instant> last;
+  bool pending = false;
+};
+
 // The tape print-rate meter of the status bar.
 struct TapeRate {
   std::deque<float> rates;                          // at most 60, oldest first
@@ -148,6 +155,7 @@ struct App {
   ResponseCache response_cache;
   uint8_t live_state = 0;
   TickDeadline tick_deadline;
+  ResyncThrottle quote_resync;
   uint64_t device_tick_ms = 0;  // the shortest refresh period of the open "core:" reads (0: none)
   uint64_t frames_applied = 0;
   TapeRate tape_rate;

@@ -25,7 +25,7 @@ void set_deadline(App& app, Instant now) {
 }
 
 void deferred_resync(App& app, const UpkeepHooks& h, Instant now) {
-  if (deferred_resync_due(now) && h.quote_and_live_resync) h.quote_and_live_resync(app);
+  if (deferred_resync_due(app.quote_resync, now) && h.quote_and_live_resync) h.quote_and_live_resync(app);
 }
 
 }  // namespace housekeeping_detail
