@@ -81,6 +81,14 @@ struct TickDeadline {
   Instant next = 0;
 };
 
+// What the start-up log has said of the screens: the first window opened
+// (and was logged), and the last screen-state line written.
+struct StartStateLog {
+  bool first_window = false;
+  bool first_window_logged = false;
+  std::optional<std::string> last_line;
+};
+
 // The quote and live resync after device answers: at most one per 400 ms,
 // a skipped one kept pending for the housekeeping tick.
 struct ResyncThrottle {
@@ -156,6 +164,7 @@ struct App {
   uint8_t live_state = 0;
   TickDeadline tick_deadline;
   ResyncThrottle quote_resync;
+  StartStateLog start_log;
   uint64_t device_tick_ms = 0;  // the shortest refresh period of the open "core:" reads (0: none)
   uint64_t frames_applied = 0;
   TapeRate tape_rate;
