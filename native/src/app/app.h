@@ -14,6 +14,7 @@
 #include "native/src/alerts/alert_event.h"
 #include "native/src/layout/desk_layout.h"
 #include "native/src/app/message.h"
+#include "native/src/app/replay_state.h"
 #include "native/src/tool/pane_ui_state.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tool/tool_ref.h"
@@ -165,6 +166,7 @@ struct App {
   TickDeadline tick_deadline;
   ResyncThrottle quote_resync;
   StartStateLog start_log;
+  ReplayPicker replay_picker;
   uint64_t device_tick_ms = 0;  // the shortest refresh period of the open "core:" reads (0: none)
   uint64_t frames_applied = 0;
   TapeRate tape_rate;
