@@ -8,6 +8,7 @@
 
 #include "native/src/app/app.h"
 #include "native/src/app/app_clock.h"
+#include "native/src/app/session_view.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "platform/clock.h"
@@ -54,7 +55,8 @@ kova::ReadServices bench_services() {
 
 // Answers every started read so the next pass finds nothing due.
 void settle(kova::App& app, const kova::ReadServices& services) {
-  (void)kova::read_planner_run(app, services);
+  kova::SessionView view;
+  (void)kova::read_planner_run(app, services, view);
   for (auto& [key, e] : app.response_cache) {
     e.in_flight = false;
     e.received = kova::mono_at(kova::app_now());
@@ -67,8 +69,9 @@ void BM_PlanReadsSteady(benchmark::State& state) {
   const kova::ReadServices services = bench_services();
   kova::App app = make_desk(static_cast<int>(state.range(0)));
   settle(app, services);
+  kova::SessionView view;
   for (auto _ : state) {
-    kova::Task t = kova::read_planner_run(app, services);
+    kova::Task t = kova::read_planner_run(app, services, view);
     benchmark::DoNotOptimize(t);
   }
   state.counters["reads"] = static_cast<double>(app.response_cache.size());
@@ -81,11 +84,12 @@ void BM_PlanReadsAllDue(benchmark::State& state) {
   kova::set_app_clock(&clock);
   const kova::ReadServices services = bench_services();
   kova::App app = make_desk(static_cast<int>(state.range(0)));
+  kova::SessionView view;
   for (auto _ : state) {
     state.PauseTiming();
     app.response_cache.clear();
     state.ResumeTiming();
-    kova::Task t = kova::read_planner_run(app, services);
+    kova::Task t = kova::read_planner_run(app, services, view);
     benchmark::DoNotOptimize(t);
   }
   kova::set_app_clock(nullptr);
