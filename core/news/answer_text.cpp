@@ -1,8 +1,5 @@
 #include "core/news/answer_text.h"
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <boost/json/value.hpp>
 
 #include "core/json/fields.h"
@@ -42,31 +39,6 @@ std::string json_field_trimmed(const boost::json::value& value, std::string_view
   return std::string(trim_white_space(json_field_clean(value, key)));
 }
 
-std::string lower_text(std::string_view text) {
-  bool ascii = true;
-  for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return ascii_lower_text(text);
-  // Lower-case only the valid UTF-8 runs; other bytes are copied unchanged.
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t run = i;
-    while (run < text.size()) {
-      const Utf8Char ch = utf8_char_at(text, run);
-      if (ch.cp == 0xFFFD && !(ch.len == 3 && text.substr(run, 3) == "\xEF\xBF\xBD")) break;
-      run += ch.len;
-    }
-    if (run > i) {
-      icu::UnicodeString u = icu::UnicodeString::fromUTF8(
-          icu::StringPiece(text.data() + i, static_cast<int32_t>(run - i)));
-      u.toLower(icu::Locale::getRoot());
-      u.toUTF8String(out);
-      i = run;
-    } else {
-      out.push_back(text[i++]);
-    }
-  }
-  return out;
-}
+std::string lower_text(std::string_view text) { return to_lower_text(text); }
 
 }  // namespace kova::news

@@ -19,12 +19,16 @@ std::string ascii_lower_text(std::string_view text) {
   return out;
 }
 
-std::string to_upper_text(std::string_view text) {
+namespace symbol_text_detail {
+
+// The text case-mapped by the Unicode rules of the root locale (never the
+// process's); ASCII-only texts take a fast path.
+std::string map_case(std::string_view text, bool upper) {
   bool ascii = true;
   for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) return ascii_upper_text(text);
-  // ICU would turn bytes that are not UTF-8 into U+FFFD; upper-case only the
-  // valid runs and copy the rest unchanged.
+  if (ascii) return upper ? ascii_upper_text(text) : ascii_lower_text(text);
+  // ICU would turn bytes that are not UTF-8 into U+FFFD; map only the valid
+  // runs and copy the rest unchanged.
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -37,7 +41,10 @@ std::string to_upper_text(std::string_view text) {
     if (run > i) {
       icu::UnicodeString u = icu::UnicodeString::fromUTF8(
           icu::StringPiece(text.data() + i, static_cast<int32_t>(run - i)));
-      u.toUpper(icu::Locale::getRoot());
+      if (upper)
+        u.toUpper(icu::Locale::getRoot());
+      else
+        u.toLower(icu::Locale::getRoot());
       u.toUTF8String(out);
       i = run;
     } else {
@@ -46,6 +53,12 @@ std::string to_upper_text(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace symbol_text_detail
+
+std::string to_upper_text(std::string_view text) { return symbol_text_detail::map_case(text, true); }
+
+std::string to_lower_text(std::string_view text) { return symbol_text_detail::map_case(text, false); }
 
 std::string collapse_whitespace_upper(std::string_view text) {
   std::string joined;

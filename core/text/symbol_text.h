@@ -24,6 +24,8 @@ std::string ascii_lower_text(std::string_view text);
 // The text in upper case by the Unicode rules (full mapping: "ß" gives "SS");
 // ASCII-only texts take a fast path. Bytes that are not UTF-8 stay as they are.
 std::string to_upper_text(std::string_view text);
+// The same in lower case ("İ" gives "i̇").
+std::string to_lower_text(std::string_view text);
 
 // Trimmed, upper-cased, with every run of Unicode white space between words
 // made one space: " spx   weekly " gives "SPX WEEKLY".
