@@ -39,7 +39,7 @@ class NewsPanesTest : public client::ClientFixture {
   // The paths read, in order.
   std::vector<std::string> plan_and_answer() {
     std::vector<std::string> paths;
-    Task t = read_planner_run(app(), boot_->services.reads);
+    Task t = read_planner_run(app(), boot_->services.reads, *boot_->services.session_view);
     for (auto& item : t.items) {
       if (!std::holds_alternative<task::Job>(item)) continue;
       Message m = std::get<task::Job>(item).run();
