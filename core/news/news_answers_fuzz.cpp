@@ -19,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)kova::news::read_news_feed(*doc);
   (void)kova::news::read_calendar_events(*doc);
   (void)kova::news::read_climate(*doc);
+  (void)kova::news::read_earnings_calendar(*doc);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "core/news/news_records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include <boost/json/value.hpp>
@@ -9,6 +10,7 @@
 #include "core/news/answer_text.h"
 #include "core/news/news_dates.h"
 #include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
 
 namespace kova::news {
 
@@ -198,6 +200,57 @@ std::vector<CalendarEvent> read_calendar_events(const boost::json::value& answer
     if (!a.released_at || !b.released_at) return !a.released_at && b.released_at;
     return *a.released_at < *b.released_at;
   });
+  return out;
+}
+
+std::optional<double> mcap_dollars(std::string_view text) {
+  if (trim_white_space(text).empty()) return std::nullopt;
+  double mult = 1;
+  switch (text.back()) {
+    case 'K': case 'k': mult = 1e3; break;
+    case 'M': case 'm': mult = 1e6; break;
+    case 'B': case 'b': mult = 1e9; break;
+    case 'T': case 't': mult = 1e12; break;
+    default: break;
+  }
+  if (mult != 1) text.remove_suffix(1);
+  const std::optional<double> x = parse_float_text(trim_white_space(text));
+  if (!x || !std::isfinite(*x * mult)) return std::nullopt;
+  return *x * mult;
+}
+
+std::optional<EarningsRow> decode_earnings_row(const boost::json::value& element) {
+  namespace d = news_records_detail;
+  EarningsRow row;
+  row.ticker = json_field_trimmed(element, "t");
+  row.date = json_field_trimmed(element, "iso");
+  if (row.ticker.empty() || !parse_iso_date_days(row.date)) return std::nullopt;
+  row.mcap_text = json_field_trimmed(element, "mcap");
+  row.mcap = mcap_dollars(row.mcap_text);
+  row.sector = json_field_trimmed(element, "s");
+  if (row.sector == "\u2014") row.sector.clear();
+  row.name = json_field_trimmed(element, "n");
+  if (row.name.empty()) row.name = row.ticker;
+  row.before_open = json_field_text(element, "time") == "bmo";
+  row.fiscal_quarter = json_field_trimmed(element, "fq");
+  const auto number = [&](std::string_view key) {
+    std::optional<double> x = d::json_number_only(element, key);
+    return x && std::isfinite(*x) ? x : std::nullopt;
+  };
+  row.eps_est = number("epsEst");
+  row.eps_act = number("epsAct");
+  row.surprise_pct = number("surprisePct");
+  row.eps_last_year = number("epsLastYear");
+  row.n_est = number("nEst");
+  return row;
+}
+
+EarningsCalendar read_earnings_calendar(const boost::json::value& answer) {
+  EarningsCalendar out;
+  for (const boost::json::value& e : json_field_array(answer, "earnings"))
+    if (std::optional<EarningsRow> row = decode_earnings_row(e)) out.earnings.push_back(std::move(*row));
+  for (const boost::json::value& e : json_field_array(answer, "closedDates"))
+    if (e.is_string()) out.closed_dates.push_back(clean_answer_text(e.get_string()));
   return out;
 }
 

@@ -93,4 +93,34 @@ std::optional<CalendarEvent> decode_calendar_event(const boost::json::value& ele
 // "events" of the answer, sorted stably by release time, untimed first.
 std::vector<CalendarEvent> read_calendar_events(const boost::json::value& answer);
 
+// ---- Earnings ----
+
+struct EarningsRow {
+  std::string ticker;  // never blank
+  std::string name;    // the ticker when the answer has none
+  std::string sector;  // "" for the answer's "—"
+  std::string date;    // as read; starts with a valid year-month-day
+  std::string fiscal_quarter;
+  std::string mcap_text;
+  std::optional<double> mcap;  // dollars: "2.5B" gives 2.5e9
+  bool before_open = false;    // "time" is exactly "bmo"
+  std::optional<double> eps_est, eps_act, surprise_pct, eps_last_year, n_est;
+  friend bool operator==(const EarningsRow&, const EarningsRow&) = default;
+};
+
+struct EarningsCalendar {
+  std::vector<EarningsRow> earnings;      // answer order
+  std::vector<std::string> closed_dates;  // the text elements of "closedDates"
+};
+
+// A market capitalisation text in dollars: a last "K", "M", "B" or "T" (any
+// case) multiplies; the rest trimmed must read as a finite number.
+std::optional<double> mcap_dollars(std::string_view text);
+
+// One element of "earnings": none without a ticker or a readable date.
+std::optional<EarningsRow> decode_earnings_row(const boost::json::value& element);
+
+// "earnings" and "closedDates" of the answer; never fails.
+EarningsCalendar read_earnings_calendar(const boost::json::value& answer);
+
 }  // namespace kova::news

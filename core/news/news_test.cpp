@@ -184,6 +184,32 @@ TEST(CalendarEvents, DecoderAndOrder) {
   EXPECT_TRUE(read_calendar_events(doc("[]")).empty());
 }
 
+TEST(Earnings, RowsAndClosedDates) {
+  const EarningsCalendar cal = read_earnings_calendar(doc(R"({"closedDates":["2025-12-25",3,null],
+      "earnings":[{"t":" ","iso":"2025-01-30"},{"t":"AAPL","iso":"2025-1-30"},
+        {"t":"AAPL","iso":"2025-01-30 x","s":"\u2014","time":"bmo","mcap":"3.4T","epsEst":2.1,
+         "epsAct":"2.4","nEst":30},
+        {"t":"MSFT","iso":"2025/01/29","n":"Microsoft","time":"BMO","mcap":"12"}]})"));
+  EXPECT_EQ(cal.closed_dates, std::vector<std::string>{"2025-12-25"});
+  ASSERT_EQ(cal.earnings.size(), 2u);
+  const EarningsRow& a = cal.earnings[0];
+  EXPECT_EQ(a.name, "AAPL");
+  EXPECT_EQ(a.sector, "");
+  EXPECT_EQ(a.date, "2025-01-30 x");
+  EXPECT_TRUE(a.before_open);
+  EXPECT_EQ(a.mcap, 3.4e12);
+  EXPECT_EQ(a.eps_est, 2.1);
+  EXPECT_FALSE(a.eps_act) << "a number as text is no number here";
+  EXPECT_EQ(a.n_est, 30.0);
+  EXPECT_EQ(cal.earnings[1].name, "Microsoft");
+  EXPECT_FALSE(cal.earnings[1].before_open);
+  const std::pair<std::string_view, std::optional<double>> caps[] = {
+      {"2.5B", 2.5e9}, {"750 m", 7.5e8}, {"12", 12.0}, {"", std::nullopt}, {"B", std::nullopt},
+      {"1.5X", std::nullopt}, {"inf", std::nullopt}, {"10k", 1e4}};
+  for (const auto& [text, want] : caps) EXPECT_EQ(mcap_dollars(text), want) << text;
+  EXPECT_TRUE(read_earnings_calendar(doc("[1]")).earnings.empty());
+}
+
 TEST(Climate, Reader) {
   const ClimateModel m = read_climate(doc(R"({
       "regime":{"label":"Calm","reasons":["a {} b",3,"c"]},
