@@ -50,7 +50,10 @@ std::optional<int64_t> parse_iso_date_days(std::string_view t) {
 
 std::optional<int64_t> parse_date_time_secs(std::string_view text) {
   namespace d = news_dates_detail;
-  const std::string_view t = trim_white_space(text);
+  // Most texts have no white space around them: skip the UTF-8 trim then.
+  const auto plain = [](char c) { return c > ' ' && static_cast<unsigned char>(c) < 0x80; };
+  const std::string_view t =
+      !text.empty() && plain(text.front()) && plain(text.back()) ? text : trim_white_space(text);
   const std::optional<int64_t> day = parse_iso_date_days(t);
   if (!day) return std::nullopt;
   const int64_t base = *day * 86'400;
