@@ -22,6 +22,7 @@
 #include "native/src/tool/pane_ui_state.h"
 #include "native/src/tool/tool_ref.h"
 #include "native/src/tool/response_cache.h"
+#include "platform/clock.h"
 #include "toolkit/widget/widget.h"
 
 namespace boost::json {
@@ -83,6 +84,11 @@ struct ViewCtx {
   const T* ui_state() const {
     return ui ? ui->tool_state.get<T>() : nullptr;
   }
+
+  // The wall clock of views that show ages or "today" (not the replay's);
+  // null: the system clock. Read once per build through `wall_s`.
+  const Clock* wall_clock = nullptr;
+  int64_t wall_s() const;
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers

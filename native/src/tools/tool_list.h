@@ -4,4 +4,6 @@
 // registry without a line here is served by the "not available yet" tool.
 // Adding a tool is its folder plus one line here.
 #define KOVA_BUILT_TOOLS(X) \
-  X("trade-links", trade_links)
+  X("trade-links", trade_links)         \
+  X("market-climate", market_climate)   \
+  X("news-feed", news_feed)

@@ -1,0 +1,122 @@
+// The Market Climate and News Feed panes of the default desk end to end: the
+// real boot, read planner, platform client over TLS and message handler,
+// against the fake data API, with a manual clock.
+#include <gtest/gtest.h>
+
+#include "core/news/climate_answer.h"
+#include "core/news/news_records.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/client/client_fixture.h"
+#include "native/src/main/boot.h"
+#include "native/src/planner/read_planner.h"
+#include "native/src/update/app_update.h"
+#include "platform/test_home.h"
+
+namespace kova {
+namespace {
+
+using testing::Reply;
+
+class NewsPanesTest : public client::ClientFixture {
+ protected:
+  void SetUp() override {
+    ClientFixture::SetUp();
+    set_app_clock(&clock_);
+    boot_.emplace(app_boot(BootOptions{std::filesystem::path(), false}));
+    App& app = boot_->app;
+    app.access_token = "acc.ess.tok";
+    app.member_email = "a@b.co";
+    app.notice_accepted = true;
+  }
+  void TearDown() override {
+    boot_.reset();
+    set_app_clock(nullptr);
+    ClientFixture::TearDown();
+  }
+  App& app() { return boot_->app; }
+
+  // One planner pass; every started read runs and its answer is handled.
+  // The paths read, in order.
+  std::vector<std::string> plan_and_answer() {
+    std::vector<std::string> paths;
+    Task t = read_planner_run(app(), boot_->services.reads, *boot_->services.session_view);
+    for (auto& item : t.items) {
+      if (!std::holds_alternative<task::Job>(item)) continue;
+      Message m = std::get<task::Job>(item).run();
+      if (auto* a = std::get_if<msg::PaneAnswer>(&m)) paths.push_back(a->path);
+      (void)app_update(app(), boot_->services, std::move(m));
+    }
+    return paths;
+  }
+  const ReadEntry* entry(std::string_view tool, std::string_view path) {
+    auto it = app().response_cache.find(ReadKey{std::string(tool), std::string(path)});
+    return it == app().response_cache.end() ? nullptr : &it->second;
+  }
+  PaneState& pane_of(std::string_view tool) {
+    for (auto& [wid, w] : app().windows)
+      for (auto& [pid, p] : w.panes)
+        if (p.tool && p.tool->id() == tool) return p;
+    ADD_FAILURE() << "no pane " << tool;
+    static PaneState none;
+    return none;
+  }
+
+  test_support::TestHome home_;
+  std::optional<BootResult> boot_;
+};
+
+TEST_F(NewsPanesTest, ClimateLoadsWarmsUpSurvivesADroppedRefreshAndRefreshesAt60s) {
+  fakes().data_api().route("GET", "/api/edge/climate", Reply::json(202, R"({"status":"warming"})"));
+  fakes().data_api().route("GET", "/api/news/feed", Reply::json(200, R"({"items":[]})"));
+  std::vector<std::string> read = plan_and_answer();
+  ASSERT_NE(std::find(read.begin(), read.end(), "/api/edge/climate"), read.end());
+  const ReadEntry* e = entry("market-climate", "/api/edge/climate");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->error, "Warming up, one moment.");
+
+  fakes().data_api().route("GET", "/api/edge/climate",
+                           Reply::json(200, R"({"regime":{"label":"calm"},"vol_indices":{"VIX":{"close":14}}})"));
+  clock_.advance_ms(61'000);
+  plan_and_answer();
+  e = entry("market-climate", "/api/edge/climate");
+  ASSERT_TRUE(e && e->model);
+  EXPECT_EQ(e->model->get<news::ClimateModel>()->label, "calm");
+
+  clock_.advance_ms(30'000);
+  read = plan_and_answer();
+  EXPECT_EQ(std::count(read.begin(), read.end(), "/api/edge/climate"), 0) << "not due before 60 s";
+
+  // A dropped connection on the next refresh keeps the held model.
+  fakes().data_api().route("GET", "/api/edge/climate", Reply::close_connection());
+  clock_.advance_ms(31'000);
+  read = plan_and_answer();
+  EXPECT_EQ(std::count(read.begin(), read.end(), "/api/edge/climate"), 1);
+  e = entry("market-climate", "/api/edge/climate");
+  ASSERT_TRUE(e && e->model);
+  EXPECT_EQ(e->error, "No connection to the platform.");
+}
+
+TEST_F(NewsPanesTest, NewsFeedPathsFollowParametersAndLanguage) {
+  fakes().data_api().route("GET", "/api/edge/climate", Reply::json(200, "{}"));
+  fakes().data_api().route(
+      "GET", "/api/news/feed",
+      Reply::json(200, R"({"items":[{"headline":"h","ts":"2024-03-10T10:00:00Z","impact":"high"}]})"));
+  std::vector<std::string> read = plan_and_answer();
+  ASSERT_NE(std::find(read.begin(), read.end(), "/api/news/feed?lang=en&limit=60"), read.end());
+  const ReadEntry* e = entry("news-feed", "/api/news/feed?lang=en&limit=60");
+  ASSERT_TRUE(e && e->model);
+  EXPECT_EQ(e->model->get<news::NewsFeed>()->items.size(), 1u);
+  EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer acc.ess.tok");
+
+  pane_of("news-feed").params["limit"] = "300";
+  pane_of("news-feed").params["impact"] = "medium";
+  read = plan_and_answer();
+  EXPECT_NE(std::find(read.begin(), read.end(), "/api/news/feed?lang=en&limit=300&impact=medium"), read.end());
+  clock_.advance_ms(31'000);
+  read = plan_and_answer();
+  EXPECT_EQ(std::count(read.begin(), read.end(), "/api/news/feed?lang=en&limit=300&impact=medium"), 0)
+      << "300 headlines refresh every 60 s";
+}
+
+}  // namespace
+}  // namespace kova
