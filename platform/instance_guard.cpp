@@ -22,6 +22,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/clock.h"
 #include "platform/folders.h"
 
 namespace kova {
@@ -101,7 +102,11 @@ std::optional<ucred> peer_of(int fd) {
   return cred;
 }
 
+constexpr std::string_view kStartingLine = "kova-terminal 1 starting";
+
+// The window count of an answer line; kStillStarting for "starting".
 std::optional<int> parse_windows(std::string_view line) {
+  if (line == kStartingLine) return kStillStarting;
   constexpr std::string_view kPrefix = "kova-terminal 1 windows ";
   if (!line.starts_with(kPrefix)) return std::nullopt;
   line.remove_prefix(kPrefix.size());
@@ -182,13 +187,18 @@ struct InstanceGuard::State {
       request = FrontRequest::bring_to_front;
     else
       return;
-    int windows = 0;
+    // Until the terminal hands over a handler it is starting: saying so keeps
+    // a copy started at the same moment from offering to end this one.
+    int windows = kStillStarting;
     try {
-      windows = handler ? handler(request) : 0;
+      if (handler) windows = handler(request);
     } catch (...) {
       windows = 0;
     }
-    if (windows < 0) windows = 0;
+    if (windows < 0) {
+      send_all(client, fmt::format("{}\n", kStartingLine));
+      return;
+    }
     if (windows > 999'999) windows = 999'999;
     send_all(client, fmt::format("kova-terminal 1 windows {}\n", windows));
   }
@@ -237,6 +247,10 @@ Result<std::optional<InstanceGuard>> InstanceGuard::try_claim(const InstancePath
 Result<void> InstanceGuard::start_answerer(FrontHandler handler) {
   using namespace instance_guard_detail;
   State& s = *state_;
+  if (s.answerer.joinable()) {
+    set_front_handler(std::move(handler));
+    return {};
+  }
   s.stop();
   sockaddr_un addr{};
   if (!fill_socket_address(s.paths.socket_file, addr))
@@ -293,7 +307,9 @@ std::optional<CopyAnswer> ask_running_copy(const InstancePaths& paths, FrontRequ
     if (cred && cred->uid == ::geteuid() &&
         send_all(fd, request == FrontRequest::ask ? "kova-terminal 1 ask\n" : "kova-terminal 1 front\n")) {
       if (auto line = read_line(fd, deadline)) {
-        if (auto windows = parse_windows(*line)) answer = CopyAnswer{static_cast<uint32_t>(cred->pid), *windows};
+        if (auto windows = parse_windows(*line))
+          answer = *windows == kStillStarting ? CopyAnswer{static_cast<uint32_t>(cred->pid), 0, true}
+                                              : CopyAnswer{static_cast<uint32_t>(cred->pid), *windows, false};
       }
     }
   }
@@ -323,6 +339,21 @@ std::optional<uint32_t> instance_lock_holder(const InstancePaths& paths) {
   return std::nullopt;
 }
 
+std::optional<CopyAnswer> wait_for_running_copy(const InstancePaths& paths, FrontRequest request, Clock& clock,
+                                                const CopyWait& wait) {
+  const int64_t start = clock.monotonic_ms();
+  for (;;) {
+    std::optional<CopyAnswer> answer = ask_running_copy(paths, request, wait.answer_timeout_ms);
+    const int64_t waited = clock.monotonic_ms() - start;
+    if (answer && !answer->starting) return answer;
+    if (answer && waited >= wait.starting_ms) return answer;
+    // Nobody answers: a holder whose answerer is a moment from listening is
+    // worth a few more questions, a free lock or a silent holder is not.
+    if (!answer && (waited >= wait.unanswered_ms || !instance_lock_holder(paths))) return std::nullopt;
+    clock.sleep_ms(wait.poll_ms);
+  }
+}
+
 namespace instance_guard_detail {
 
 std::mutex& slot_lock() {
@@ -346,6 +377,7 @@ Result<InstanceClaim> claim_single_instance() {
   if (!guard) return tl::unexpected(guard.error());
   if (!*guard) return InstanceClaim::another_copy_runs;
   slot() = std::move(*guard);
+  (void)slot()->start_answerer(nullptr);
   return InstanceClaim::first_copy;
 }
 
@@ -387,6 +419,12 @@ std::optional<uint32_t> instance_lock_holder() {
   auto paths = instance_paths();
   if (!paths) return std::nullopt;
   return instance_lock_holder(*paths);
+}
+
+std::optional<CopyAnswer> wait_for_running_copy(FrontRequest request, const CopyWait& wait) {
+  auto paths = instance_paths();
+  if (!paths) return std::nullopt;
+  return wait_for_running_copy(*paths, request, system_clock(), wait);
 }
 
 }  // namespace kova

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/test_home.h"
 
@@ -211,6 +212,84 @@ TEST(InstanceGuard, ProcessWideSlot) {
   EXPECT_FALSE(fs::exists(p.socket_file));
   EXPECT_EQ(instance_lock_holder(), std::nullopt);
   release_single_instance();
+}
+
+// A clock whose waits do not block and that runs a step at a given wait.
+class SteppedClock final : public Clock {
+ public:
+  int64_t wall_us() const override { return mono_ns_ / 1000; }
+  int64_t monotonic_ns() const override { return mono_ns_; }
+  void sleep_ms(int64_t ms) override {
+    mono_ns_ += ms * 1'000'000;
+    ++sleeps;
+    if (sleeps == step_at && step) step();
+  }
+  int sleeps = 0;
+  int step_at = 0;
+  std::function<void()> step;
+
+ private:
+  int64_t mono_ns_ = 1'000'000'000;
+};
+
+// Two copies started together: the one that lost the lock must never take
+// the winner for a copy without a window while the winner is still opening.
+TEST(InstanceGuard, DoubleStartWaitsForTheWindowThenBringsItForward) {
+  TestHome home;
+  InstancePaths p = runtime_paths(home);
+  ASSERT_EQ(claim_single_instance().value(), InstanceClaim::first_copy);
+
+  // The lock is hardly held, no window exists yet: the answer is "starting".
+  auto early = ask_running_copy(FrontRequest::bring_to_front, 500);
+  ASSERT_TRUE(early);
+  EXPECT_TRUE(early->starting);
+  EXPECT_EQ(early->windows, 0);
+  EXPECT_EQ(early->pid, static_cast<uint32_t>(::getpid()));
+
+  // The later copy keeps asking; the window comes at the third wait, and the
+  // one request that reaches it brings it forward.
+  std::mutex mu;
+  std::vector<FrontRequest> seen;
+  SteppedClock clock;
+  clock.step_at = 3;
+  clock.step = [&] {
+    ASSERT_TRUE(start_instance_answerer([&](FrontRequest r) {
+      std::lock_guard lock(mu);
+      seen.push_back(r);
+      return 1;
+    }));
+  };
+  auto brought = wait_for_running_copy(p, FrontRequest::bring_to_front, clock);
+  ASSERT_TRUE(brought);
+  EXPECT_FALSE(brought->starting);
+  EXPECT_EQ(brought->windows, 1);
+  EXPECT_EQ(clock.sleeps, 3);
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(seen, std::vector<FrontRequest>{FrontRequest::bring_to_front});
+  }
+
+  // A copy that stays in its start is waited for up to the limit, and still
+  // reported as starting, not as a copy without a window.
+  ASSERT_TRUE(set_instance_front_handler([](FrontRequest) { return kStillStarting; }));
+  SteppedClock slow;
+  auto still = wait_for_running_copy(p, FrontRequest::bring_to_front, slow, {.starting_ms = 2'000, .poll_ms = 500});
+  ASSERT_TRUE(still);
+  EXPECT_TRUE(still->starting);
+  EXPECT_EQ(slow.sleeps, 4);
+  release_single_instance();
+
+  // A lock holder that never answers is given up after the grace; a free
+  // lock at once.
+  auto silent = InstanceGuard::try_claim(p);
+  ASSERT_TRUE(silent && *silent);
+  SteppedClock grace;
+  EXPECT_FALSE(wait_for_running_copy(p, FrontRequest::ask, grace, {.unanswered_ms = 1'000, .poll_ms = 250}));
+  EXPECT_EQ(grace.sleeps, 4);
+  silent->reset();
+  SteppedClock none;
+  EXPECT_FALSE(wait_for_running_copy(p, FrontRequest::ask, none));
+  EXPECT_EQ(none.sleeps, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -134,6 +135,37 @@ std::optional<uint32_t> read_main_pid() {
   auto text = process_detail::read_small_file((*dir / "main.pid").string());
   if (!text) return std::nullopt;
   return parse_main_pid(*text);
+}
+
+Result<void> write_main_pid(uint32_t pid) {
+  auto dir = local_program_dir();
+  if (!dir) return tl::unexpected(dir.error());
+  const std::filesystem::path path = *dir / "main.pid";
+  // A name of its own per process: two copies starting together never share it.
+  const std::filesystem::path tmp = *dir / fmt::format("main.pid.{}.tmp", ::getpid());
+  const std::string text = std::to_string(pid);
+  auto failed = [&](int err) {
+    ::unlink(tmp.c_str());
+    return fail(fmt::format("cannot write {}: {}", path.string(), std::strerror(err)), ErrorKind::io);
+  };
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return failed(errno);
+  size_t put = 0;
+  int err = 0;
+  while (put < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + put, text.size() - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    put += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) return failed(err);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) return failed(errno);
+  return {};
 }
 
 std::vector<RunningCopy> running_copies(const MainCopyMarks& marks) {

@@ -31,6 +31,13 @@ std::optional<uint32_t> parse_main_pid(std::string_view text);
 // folder or the file is missing or unreadable.
 std::optional<uint32_t> read_main_pid();
 
+// Records `pid` (decimal, no line end) as main.pid of the local program
+// folder: a new file of mode 0600 written beside it and renamed over it, so a
+// reader never sees half a number and a link at the name is replaced, never
+// followed. Errors: the folder cannot be had or the file cannot be written
+// (ErrorKind::io, "cannot write {path}: {reason}").
+Result<void> write_main_pid(uint32_t pid);
+
 // Another running process of this program, owned by the current user.
 struct RunningCopy {
   std::string image_path;   // full program path

@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +102,27 @@ TEST(Process, MainPidText) {
   EXPECT_EQ(read_main_pid(), std::nullopt);
   std::ofstream(*local_program_dir() / "main.pid") << " 4242\n";
   EXPECT_EQ(read_main_pid(), 4242u);
+}
+
+TEST(Process, MainPidIsWrittenPrivateAndNeverThroughALink) {
+  namespace fs = std::filesystem;
+  TestHome home;
+  const fs::path dir = *local_program_dir();
+  const fs::path victim = dir / "victim";
+  std::ofstream(victim) << "keep me";
+  fs::permissions(victim, fs::perms(0644));
+  fs::create_symlink(victim, dir / "main.pid");
+  const mode_t old_mask = ::umask(022);  // the usual umask, which once gave 0644
+  ASSERT_TRUE(write_main_pid(4242));
+  ASSERT_TRUE(write_main_pid(31337));
+  ::umask(old_mask);
+  EXPECT_EQ(read_main_pid(), 31337u);
+  EXPECT_FALSE(fs::is_symlink(dir / "main.pid"));
+  EXPECT_EQ(fs::status(dir / "main.pid").permissions() & fs::perms::all, fs::perms(0600));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_EQ(fs::status(victim).permissions() & fs::perms::all, fs::perms(0644));
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
 }
 
 TEST(Process, ListsOtherCopiesWithTheirMarks) {

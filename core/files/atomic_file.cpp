@@ -204,14 +204,17 @@ bool bytes_are_utf8(std::string_view bytes) {
 }
 
 bool set_aside_bad_file(const std::filesystem::path& path, SetAside how) {
-  const std::filesystem::path bad = companion_path(path, "bad");
-  if (how == SetAside::move) {
-    if (::rename(path.c_str(), bad.c_str()) != 0) return false;
-    atomic_file_detail::sync_folder(bad);
-    return true;
-  }
+  // The bytes are always copied into a new private file: a rename would keep
+  // the damaged file's permissions, or move a link instead of the content.
   Result<std::string> bytes = read_file_bytes(path);
-  return bytes && atomic_file_detail::write_companion_copy(bad, *bytes);
+  if (!bytes || !atomic_file_detail::write_companion_copy(companion_path(path, "bad"), *bytes))
+    return false;
+  if (how == SetAside::move) {
+    // Removes a link itself, never the file it names.
+    if (::unlink(path.c_str()) != 0) return false;
+    atomic_file_detail::sync_folder(path);
+  }
+  return true;
 }
 
 }  // namespace kova

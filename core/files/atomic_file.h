@@ -62,10 +62,12 @@ bool bytes_are_utf8(std::string_view bytes);
 // replaced; a failure to set it aside is ignored).
 enum class SetAside {
   copy,  // the damaged file stays where it is
-  move,  // the damaged file is renamed away
+  move,  // the damaged file (or the link at its name) is removed after the copy
 };
 
-// Sets `path` aside as its "bad" companion. Returns false when that failed.
+// Sets `path` aside as its "bad" companion: its bytes are copied into a new
+// regular file of mode 0600 (a link at either name is never written through).
+// Returns false when that failed.
 bool set_aside_bad_file(const std::filesystem::path& path, SetAside how);
 
 enum class LoadedFrom {

@@ -185,4 +185,60 @@ TEST_F(AtomicFileTest, RecoveryTable) {
   }
 }
 
+// Every companion copy is a private regular file, whatever the damaged file
+// was (readable by others, or a link) and whatever sat at the companion's name.
+TEST_F(AtomicFileTest, CompanionsArePrivateAndNeverFollowLinks) {
+  struct Case {
+    const char* name;
+    kova::SetAside how;
+    bool file_is_link;
+    bool bad_is_link;
+  };
+  const Case cases[] = {
+      {"copy of a shared file", kova::SetAside::copy, false, false},
+      {"move of a shared file", kova::SetAside::move, false, false},
+      {"copy through a link", kova::SetAside::copy, true, false},
+      {"move of a link", kova::SetAside::move, true, false},
+      {"copy over a link", kova::SetAside::copy, false, true},
+      {"move over a link", kova::SetAside::move, false, true},
+  };
+  const auto mode_of = [](const fs::path& p) { return fs::symlink_status(p).permissions() & fs::perms::all; };
+  const fs::perms private_file = fs::perms::owner_read | fs::perms::owner_write;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = dir_ / c.name;
+    fs::create_directories(folder);
+    const fs::path file = folder / "layout.json", bad = folder / "layout.bad";
+    const fs::path elsewhere = folder / "elsewhere.json", victim = folder / "victim";
+    put(victim, "keep me");
+    ::chmod(victim.c_str(), 0644);
+    put(c.file_is_link ? elsewhere : file, "damaged");
+    ::chmod((c.file_is_link ? elsewhere : file).c_str(), 0644);
+    if (c.file_is_link) fs::create_symlink(elsewhere, file);
+    if (c.bad_is_link) fs::create_symlink(victim, bad);
+
+    ASSERT_TRUE(kova::set_aside_bad_file(file, c.how));
+    EXPECT_FALSE(fs::is_symlink(bad));
+    EXPECT_EQ(slurp(bad), "damaged");
+    EXPECT_EQ(mode_of(bad), private_file);
+    EXPECT_EQ(slurp(victim), "keep me");
+    EXPECT_EQ(mode_of(victim), fs::perms(0644));
+    if (c.how == kova::SetAside::move) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+    } else {
+      EXPECT_EQ(slurp(file), "damaged");
+    }
+    if (c.file_is_link) {  // the file the link named is left as it was
+      EXPECT_EQ(slurp(elsewhere), "damaged");
+      EXPECT_EQ(mode_of(elsewhere), fs::perms(0644));
+    }
+  }
+  // The backup copy likewise.
+  const fs::path file = dir_ / "alerts.json";
+  put(file, "good 1");
+  ::chmod(file.c_str(), 0644);
+  ASSERT_TRUE(kova::write_file_keeping_backup(file, "good 2", [](std::string_view) { return true; }));
+  EXPECT_EQ(mode_of(dir_ / "alerts.bak"), private_file);
+}
+
 }  // namespace

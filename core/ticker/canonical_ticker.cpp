@@ -51,13 +51,27 @@ std::string canonical_ticker(std::string_view text) {
   while (!t.empty() && (t.front() == '/' || t.front() == '$')) t.remove_prefix(1);
   while (t.ends_with(".X")) t.remove_suffix(2);
 
-  std::string upper = ascii_upper_text(t);
-  if (upper.empty()) return upper;
+  // The aliases are matched on the kept characters, never on the raw text:
+  // "SPXW*" and "SPXW" then meet under one key, and a key passed through
+  // again stays the same.
+  const std::string upper = ascii_upper_text(t);
+  std::string key;
+  key.reserve(kMaxKept);
+  for (char c : upper) {
+    if (!is_kept_char(c)) continue;
+    key.push_back(c);
+    if (key.size() == kMaxKept) break;
+  }
+  // A dropped character may have hidden the suffix ("SPX.X!"); a lower-case
+  // ".x" typed as such, with nothing dropped, stays.
+  if (key.size() != upper.size())
+    while (key.ends_with(".X")) key.resize(key.size() - 2);
+  if (key.empty()) return key;
 
   for (const auto& [from, to] : kRootAliases)
-    if (upper == from) return std::string(to);
+    if (key == from) return std::string(to);
 
-  std::string_view name = trim_white_space(upper);
+  std::string_view name = key;
   if (name.ends_with(".CFD")) name.remove_suffix(4);
   for (const auto& [from, to] : kCfdAliases)
     if (name == from) {
@@ -66,17 +80,8 @@ std::string canonical_ticker(std::string_view text) {
     }
   for (std::string_view cfd : kCfdNames)
     if (name == cfd) return std::string(cfd) + ".CFD";
-
-  // Anything else keeps its plain characters, from the text before the CFD
-  // step: a ".CFD" suffix on a name that is not a CFD stays.
-  std::string out;
-  out.reserve(kMaxKept);
-  for (char c : upper) {
-    if (!is_kept_char(c)) continue;
-    out.push_back(c);
-    if (out.size() == kMaxKept) break;
-  }
-  return out;
+  // A ".CFD" suffix on a name that is not a CFD stays.
+  return key;
 }
 
 }  // namespace kova

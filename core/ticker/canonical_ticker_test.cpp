@@ -34,6 +34,7 @@ TEST(CanonicalTicker, Table) {
       {"US500.CFD.CFD", "US500.CFD.CF"},  // the suffix is removed once only
       {"GOLD", "GOLD"},
       {"ES.CFD", "ES.CFD"},
+      {"es.cfd", "ES.CFD"},
       {"$ US500", "US500.CFD"},
       {"$ SPX", "SPX"},
       {"BRK-B", "BRKB"},
@@ -48,22 +49,23 @@ TEST(CanonicalTicker, Table) {
       {"\u3000\u00a0aapl\u2003", "AAPL"},  // Unicode white space is trimmed
       {"a_b^c/d", "ABCD"},
       {"\xFF\xFEQQQ", "QQQ"},  // bytes that are not UTF-8 are dropped
+      // Aliases and CFD names are matched after the filter.
+      {"SPXW*", "SPX"},
+      {"SPXW", "SPX"},
+      {"BTCUSDT!", "BTC"},
+      {"$ SPXW", "SPX"},
+      {"x-b-t", "BTC"},
+      {"US 500", "US500.CFD"},
+      {"SPX.X!", "SPX"},
+      {"ABCDEFGHIJ.xy", "ABCDEFGHIJ"},  // the cut at twelve exposes ".X"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(canonical_ticker(c.in), c.out);
-  }
-}
-
-TEST(CanonicalTicker, IsIdempotentOnItsOwnResults) {
-  for (std::string in : {"spx.x", "  $spxw ", "BRK-B", "XAU", "es.cfd", "ABCDEFGHIJKLMNOP"}) {
-    std::string once = canonical_ticker(in);
-    SCOPED_TRACE(in);
-    // spx.x is the one documented exception: its second pass strips ".X".
-    if (in == "spx.x")
-      EXPECT_EQ(canonical_ticker(once), "SPX");
-    else
-      EXPECT_EQ(canonical_ticker(once), once);
+    const std::string once = canonical_ticker(c.in);
+    EXPECT_EQ(once, c.out);
+    // Applying it again gives the same key; a lower-case ".x" typed as such
+    // is the one exception ("spx.x" gives "SPX.X", which then gives "SPX").
+    EXPECT_EQ(canonical_ticker(once), c.in == "spx.x" ? "SPX" : once);
   }
 }
 

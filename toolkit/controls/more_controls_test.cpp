@@ -69,6 +69,17 @@ TEST(Slider, LocateAndStep) {
   const SliderRange sevens{0, 100, 7, std::nullopt};
   EXPECT_EQ(slider_step_up(sevens, false, 98), 100);
   EXPECT_EQ(slider_step_down(sevens, false, 3), 0);
+  // A step that cannot divide the range never gives NaN: the slider is
+  // continuous and stepping leaves the value as it is.
+  for (double bad : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+    SCOPED_TRACE(bad);
+    for (const SliderRange& z : {SliderRange{90, 125, bad, std::nullopt}, SliderRange{90, 125, 1, bad}}) {
+      const bool shift = z.shift_step.has_value();
+      EXPECT_DOUBLE_EQ(slider_locate(z, shift, b, 35), 107.5);
+      EXPECT_EQ(slider_step_up(z, shift, 100), 100);
+      EXPECT_EQ(slider_step_down(z, shift, 100), 100);
+    }
+  }
   EXPECT_FALSE(slider_value_from<uint8_t>(256));
   EXPECT_FALSE(slider_value_from<uint8_t>(-1));
   EXPECT_EQ(slider_value_from<uint8_t>(255.9), 255);

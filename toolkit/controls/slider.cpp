@@ -3,21 +3,28 @@
 namespace kova::ui {
 namespace slider_detail {
 double step_of(const SliderRange& r, bool shift) { return shift && r.shift_step ? *r.shift_step : r.step; }
+// A step of zero, below zero or not a number cannot divide the range: the
+// slider is then continuous and the arrow keys leave the value where it is.
+bool usable_step(double s) { return std::isfinite(s) && s > 0; }
 }  // namespace slider_detail
 
 double slider_locate(const SliderRange& r, bool shift, const Rectangle& b, float x) {
   if (x <= b.x) return r.start;
   if (x >= b.x + b.width) return r.end;
   const double s = slider_detail::step_of(r, shift);
+  const double fraction = double(x - b.x) / double(b.width);
+  if (!slider_detail::usable_step(s)) return std::min(r.start + (r.end - r.start) * fraction, r.end);
   const double steps = std::round((r.end - r.start) * double(x - b.x) / double(b.width) / s);
   return std::min(steps * s + r.start, r.end);
 }
 double slider_step_up(const SliderRange& r, bool shift, double v) {
   const double s = slider_detail::step_of(r, shift);
+  if (!slider_detail::usable_step(s)) return v;
   return std::min(s * (std::round(v / s) + 1), r.end);
 }
 double slider_step_down(const SliderRange& r, bool shift, double v) {
   const double s = slider_detail::step_of(r, shift);
+  if (!slider_detail::usable_step(s)) return v;
   return std::max(s * (std::round(v / s) - 1), r.start);
 }
 

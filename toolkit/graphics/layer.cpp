@@ -1,5 +1,7 @@
 #include "toolkit/graphics/layer.h"
 
+#include <cmath>
+
 #include <cassert>
 
 namespace kova::ui {
@@ -41,18 +43,30 @@ bool text_equal(const TextItem& a, const TextItem& b) {
          p.color == q.color && p.clip == q.clip && p.transformation == q.transformation;
 }
 
+namespace layer_detail {
+
+// Glyphs are drawn whole within the clip, not cut to their line box: marks
+// above Arabic letters, descenders of a fallback face and side bearings reach
+// past it, and a redraw of the box alone would leave them behind.
+Rectangle ink_reach(const Rectangle& box, float size) {
+  const float m = std::isfinite(size) && size > 0 ? std::ceil(size / 2) : 0.0f;
+  return box.expand(m);
+}
+
+}  // namespace layer_detail
+
 std::optional<Rectangle> text_visible_bounds(const TextItem& t) {
   if (auto* p = std::get_if<text_item::Paragraph>(&t)) {
     // The box is placed by alignment first, so the clip cuts the pixels where they land.
     const Rectangle box = layer_detail::moved_by_alignment(
         Rectangle::at(p->position, p->min_bounds), p->horizontal, p->vertical);
-    auto v = box.intersection(p->clip);
+    auto v = layer_detail::ink_reach(box, p->size).intersection(p->clip);
     if (!v) return std::nullopt;
     return p->transformation.apply(*v);
   }
   if (auto* c = std::get_if<text_item::Cached>(&t)) {
     const Rectangle box = layer_detail::moved_by_alignment(c->bounds, c->horizontal, c->vertical);
-    return box.intersection(c->clip);
+    return layer_detail::ink_reach(box, c->size).intersection(c->clip);
   }
   return std::get<text_item::Raw>(t).clip;
 }

@@ -48,6 +48,7 @@ struct Paragraph {
   Color color;
   Rectangle clip;  // as the widget passed it
   Transformation transformation;
+  float size = 0;  // the font size: how far its glyphs may reach past the box
 };
 // A run shaped at draw time through the text cache. Bounds and clip are
 // transformed; size and line height are physical.
@@ -77,7 +78,9 @@ using TextItem = std::variant<text_item::Paragraph, text_item::Cached, text_item
 
 // Equal in every field; references compare by identity.
 bool text_equal(const TextItem& a, const TextItem& b);
-// Where a text item can show pixels before its item's transformation; none when it cannot.
+// Where a text item can show pixels before its item's transformation (its box
+// grown by half its font size, as glyphs reach past their line box, cut to its
+// clip); none when it cannot.
 std::optional<Rectangle> text_visible_bounds(const TextItem& t);
 
 struct QuadEntry {

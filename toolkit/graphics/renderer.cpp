@@ -19,7 +19,8 @@ void Renderer::fill_paragraph(const Paragraph& paragraph, Point position, Color 
                             position,
                             color,
                             clip,
-                            stack_.transformation()};
+                            stack_.transformation(),
+                            paragraph.buffer().font_size};
   stack_.current_layer().text.push_back(LayerItem<TextItem>::live(std::move(item)));
 }
 

@@ -292,7 +292,12 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
   const Transformation S = Transformation::scale(scale);
   Frame f{cr, surface, pixels, scale, *impl_, stats_, {}, {}};
   for (const Rectangle& d : damage) {
-    f.damage = d.scaled(scale);
+    // Whole pixels only: along a fractional edge the background would be
+    // refilled whole but the content drawn over it only in part, leaving a
+    // faint line that a whole redraw does not have.
+    const Rectangle p = d.scaled(scale);
+    const float x0 = std::floor(p.x), y0 = std::floor(p.y);
+    f.damage = Rectangle{x0, y0, std::ceil(p.x + p.width) - x0, std::ceil(p.y + p.height) - y0};
     cairo_reset_clip(f.cr);
     cairo_identity_matrix(f.cr);
     cairo_rectangle(f.cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
@@ -304,7 +309,13 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
     cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_DEFAULT);
     for (const Layer& layer : layers) {
       auto clip = f.damage.intersection(layer.bounds.scaled(scale));
-      if (!clip) continue;
+      if (!clip) {
+        // Shadows reach past their layer: damage beside the layer still shows them.
+        f.clip = Rectangle{f.damage.x, f.damage.y, 0, 0};
+        for (const QuadEntry& q : layer.quads)
+          if (q.quad.shadow.color.a > 0) draw_quad(f, q);
+        continue;
+      }
       f.clip = *clip;
       for (const QuadEntry& q : layer.quads) draw_quad(f, q);
       for (const auto& item : layer.primitives) {

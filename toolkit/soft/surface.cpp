@@ -9,8 +9,15 @@ namespace kova::ui {
 
 namespace surface_detail {
 
-void push_extent(std::vector<Rectangle>& out, const Rectangle& r, const Rectangle& within) {
-  if (auto cut = r.expand(1).intersection(within)) out.push_back(*cut);
+// What a quad may touch, grown by a pixel for the antialiased edges: its
+// bounds within the layer, and its shadow (moved by the offset and spread by
+// the blur on every side), which is not cut to the layer.
+void push_extent(std::vector<Rectangle>& out, const Quad& q, const Rectangle& within) {
+  if (auto cut = q.bounds.expand(1).intersection(within)) out.push_back(*cut);
+  if (q.shadow.color.a > 0) {
+    const float blur = std::isfinite(q.shadow.blur_radius) ? std::max(q.shadow.blur_radius, 0.0f) : 0.0f;
+    out.push_back(q.bounds.translated(q.shadow.offset).expand(blur + 1));
+  }
 }
 
 std::vector<Rectangle> primitive_extents(const LayerItem<Primitive>& item) {
@@ -54,11 +61,11 @@ std::vector<Rectangle> layer_damage(const Layer& p, const Layer& c) {
   const size_t nq = std::min(p.quads.size(), c.quads.size());
   for (size_t i = 0; i < nq; ++i)
     if (!(p.quads[i] == c.quads[i])) {
-      push_extent(out, p.quads[i].quad.bounds, c.bounds);
-      push_extent(out, c.quads[i].quad.bounds, c.bounds);
+      push_extent(out, p.quads[i].quad, c.bounds);
+      push_extent(out, c.quads[i].quad, c.bounds);
     }
-  for (size_t i = nq; i < p.quads.size(); ++i) push_extent(out, p.quads[i].quad.bounds, c.bounds);
-  for (size_t i = nq; i < c.quads.size(); ++i) push_extent(out, c.quads[i].quad.bounds, c.bounds);
+  for (size_t i = nq; i < p.quads.size(); ++i) push_extent(out, p.quads[i].quad, c.bounds);
+  for (size_t i = nq; i < c.quads.size(); ++i) push_extent(out, c.quads[i].quad, c.bounds);
 
   // Text, compared with the transformation: a scrolled canvas moves its labels
   // without changing them, and must still count as changed.

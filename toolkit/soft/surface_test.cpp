@@ -86,7 +86,7 @@ TEST(Damage, ChangedPriceTextRedrawsOnlyItsRectangle) {
   const auto damage = frame_damage(a.layers().active_layers(), b.layers().active_layers());
   ASSERT_EQ(damage.size(), 2u);
   for (const auto& d : damage) {
-    EXPECT_EQ(d.x, 300);
+    EXPECT_EQ(d.x, 293);  // the box less half the font size, where glyphs may reach
     EXPECT_LT(d.width, 80);
   }
 }
@@ -107,8 +107,29 @@ TEST(Damage, ScrolledCanvasLabelsCountAsMoved) {
   record(b, 30);
   const auto damage = frame_damage(a.layers().active_layers(), b.layers().active_layers());
   ASSERT_EQ(damage.size(), 2u);
-  EXPECT_EQ(damage[0].y, 10);
-  EXPECT_EQ(damage[1].y, 40);
+  EXPECT_EQ(damage[0].y, 10 - 7);  // less half the font size, where glyphs may reach
+  EXPECT_EQ(damage[1].y, 40 - 7);
+}
+
+TEST(Damage, AQuadReachesAsFarAsItsShadow) {
+  auto layer_with = [](Rectangle b) {
+    Layer l;
+    l.bounds = {0, 0, 400, 400};
+    l.quads.push_back({Quad{b, {}, Shadow{Color::rgb8(0, 0, 0, 0.5f), {4, 10}, 6}}, Background{kWhite}});
+    return l;
+  };
+  // Bounds 100..140 x 100..120 and the shadow 98..150 x 104..136, each one
+  // pixel more; the shadow is not cut to the layer.
+  EXPECT_EQ(layer_damage(layer_with({100, 100, 40, 20}), layer_with({100, 100, 40, 21})),
+            (std::vector<Rectangle>{{99, 99, 42, 22}, {97, 103, 54, 34}, {99, 99, 42, 23}, {97, 103, 54, 35}}));
+  Layer small = layer_with({100, 100, 40, 20});
+  small.bounds = {0, 0, 120, 400};
+  const auto cut = layer_damage(small, layer_with({100, 100, 40, 20}));  // bounds differ: both whole
+  EXPECT_EQ(cut.size(), 2u);
+  Layer moved = small;
+  moved.quads[0].quad.bounds.x = 60;
+  EXPECT_EQ(layer_damage(small, moved),
+            (std::vector<Rectangle>{{99, 99, 21, 22}, {97, 103, 54, 34}, {59, 99, 42, 22}, {57, 103, 54, 34}}));
 }
 
 TEST(Damage, LayerChangesAndCachedCanvases) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <unicode/uchar.h>
 
 #include "core/text/number_text.h"
 #include "core/time/market_calendar.h"
@@ -98,6 +99,55 @@ std::string lrm_prefix_arabic(std::string_view text) {
   return has_rtl_letter(text) ? "\u200E" + std::string(text) : std::string(text);
 }
 
+namespace text_functions_detail {
+
+// Explicit direction controls: the isolates and embeddings a text may already
+// hold, whose insides are left as they are.
+bool opens_direction_scope(uint32_t cp) { return (cp >= 0x2066 && cp <= 0x2068) || (cp >= 0x202A && cp <= 0x202E); }
+bool closes_direction_scope(uint32_t cp) { return cp == 0x2069 || cp == 0x202C; }
+
+}  // namespace text_functions_detail
+
+std::string isolate_latin_runs(std::string_view text) {
+  using namespace text_functions_detail;  // NOLINT: local
+  if (!has_rtl_letter(text)) return std::string(text);
+  const auto cps = code_points(text);
+  auto direction = [&](size_t k) { return u_charDirection(UChar32(cps[k].first)); };
+  // A run starts at a left-to-right letter (the direction marks excepted) and
+  // ends at its last such letter or digit before a right-to-left letter, a
+  // direction control, a tab or a line end: inner blanks and signs ("S&P 500",
+  // "Kova Terminal") stay inside, trailing ones (a full stop) outside.
+  auto starts_run = [&](size_t k) { return direction(k) == U_LEFT_TO_RIGHT && cps[k].first != 0x200E; };
+  auto stops_run = [&](size_t k) {
+    const UCharDirection d = direction(k);
+    return d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_BLOCK_SEPARATOR ||
+           d == U_SEGMENT_SEPARATOR || opens_direction_scope(cps[k].first) || closes_direction_scope(cps[k].first);
+  };
+  std::string out;
+  out.reserve(text.size() + 16);
+  int depth = 0;
+  size_t i = 0;
+  while (i < cps.size()) {
+    const uint32_t cp = cps[i].first;
+    if (opens_direction_scope(cp)) ++depth;
+    if (closes_direction_scope(cp) && depth > 0) --depth;
+    if (depth > 0 || !starts_run(i)) {
+      out += cps[i].second;
+      ++i;
+      continue;
+    }
+    size_t last = i;
+    size_t j = i + 1;
+    for (; j < cps.size() && !stops_run(j); ++j)
+      if (direction(j) == U_LEFT_TO_RIGHT || direction(j) == U_EUROPEAN_NUMBER) last = j;
+    out += "\u2068";
+    for (size_t k = i; k <= last; ++k) out += cps[k].second;
+    out += "\u2069";
+    i = last + 1;
+  }
+  return out;
+}
+
 std::string fsi_wrap_arabic(std::string_view text) {
   return has_rtl_letter(text) ? "\u2068" + std::string(text) + "\u2069" : std::string(text);
 }
@@ -134,6 +184,7 @@ std::string ellipsize_to_width(std::string_view text, float width, float font_si
 }
 
 std::string fmt_compact_kmb(double x) {
+  if (!std::isfinite(x)) return "\u2013";  // the en dash of every other money text
   const double a = std::fabs(x);
   if (a >= 1e9) return fmt::format("{:.2f}B", x / 1e9);
   if (a >= 1e6) return fmt::format("{:.1f}M", x / 1e6);

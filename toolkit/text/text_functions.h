@@ -19,6 +19,14 @@ bool has_rtl_letter(std::string_view text);
 std::string isolate_ltr_runs(std::string_view text);
 // U+200E in front when the text holds a right-to-left letter.
 std::string lrm_prefix_arabic(std::string_view text);
+// For a sentence that holds a right-to-left letter: every run of left-to-right
+// words in it (with their inner blanks, signs and digits: "KOVA", "S&P 500",
+// "Kova Terminal") wrapped in U+2068 ... U+2069, so the sentence reads right
+// to left as a whole (its direction comes from its first Arabic letter) with
+// each Latin run intact inside it, and a closing full stop at its end. Text
+// inside an isolate or embedding it already holds is left alone; a text
+// without right-to-left letters is returned unchanged.
+std::string isolate_latin_runs(std::string_view text);
 // U+2068 + text + U+2069 when the text holds a right-to-left letter.
 std::string fsi_wrap_arabic(std::string_view text);
 // Whether a cell reads as a figure (laid out left to right).
@@ -26,7 +34,7 @@ bool looks_numeric(std::string_view text);
 // At most floor(width / (0.58 x font size)) characters, the last one an ellipsis when cut.
 std::string ellipsize_to_width(std::string_view text, float width, float font_size);
 
-// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two.
+// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two; "–" when not finite.
 std::string fmt_compact_kmb(double x);
 // 1,234,567.89; a negative value that rounds to zero has no sign.
 std::string fmt_grouped_decimals(double x, uint16_t decimals);

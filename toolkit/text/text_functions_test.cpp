@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unicode/ubidi.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
 
+#include <cmath>
 #include <limits>
 
 #include "toolkit/text/text_functions.h"
@@ -34,6 +38,100 @@ TEST(DirectionMarks, OnlyForRightToLeftText) {
   EXPECT_EQ(fsi_wrap_arabic("12"), "12");
 }
 
+// The order a reader sees, by ICU's bidi algorithm: the paragraph direction
+// from the first strong letter (as the shaper resolves it), direction
+// controls removed.
+struct Visual {
+  std::string text;
+  bool rtl = false;
+};
+Visual icu_visual(const std::string& logical) {
+  UErrorCode err = U_ZERO_ERROR;
+  std::vector<UChar> u16(logical.size() + 1);
+  int32_t n = 0;
+  u_strFromUTF8(u16.data(), int32_t(u16.size()), &n, logical.data(), int32_t(logical.size()), &err);
+  UBiDi* bidi = ubidi_open();
+  ubidi_setPara(bidi, u16.data(), n, UBIDI_DEFAULT_LTR, nullptr, &err);
+  std::vector<UChar> shown(size_t(n) * 2 + 1);
+  const int32_t m = ubidi_writeReordered(bidi, shown.data(), int32_t(shown.size()), UBIDI_REMOVE_BIDI_CONTROLS, &err);
+  Visual v;
+  v.rtl = (ubidi_getParaLevel(bidi) & 1) != 0;
+  ubidi_close(bidi);
+  std::string out(size_t(m) * 4 + 1, '\0');
+  int32_t len = 0;
+  u_strToUTF8(out.data(), int32_t(out.size()), &len, shown.data(), m, &err);
+  out.resize(size_t(len));
+  EXPECT_TRUE(U_SUCCESS(err)) << u_errorName(err);
+  // The marks the shaper draws as nothing are not part of what is read.
+  for (const std::string mark : {"\u200E", "\u200F"})
+    for (size_t at; (at = out.find(mark)) != std::string::npos;) out.erase(at, mark.size());
+  v.text = out;
+  return v;
+}
+
+// An Arabic word as it appears on screen: its letters in reverse.
+std::string shown_rtl(const std::string& word) {
+  std::u32string cps;
+  for (size_t i = 0; i < word.size();) {
+    UChar32 c;
+    U8_NEXT(word.data(), i, int32_t(word.size()), c);
+    cps.push_back(char32_t(c));
+  }
+  std::string out;
+  for (auto it = cps.rbegin(); it != cps.rend(); ++it) {
+    char buf[4];
+    int32_t k = 0;
+    U8_APPEND_UNSAFE(buf, k, UChar32(*it));
+    out.append(buf, size_t(k));
+  }
+  return out;
+}
+
+TEST(IsolateLatinRuns, ArabicSentencesReadRightToLeftWithTheLatinWordsIntact) {
+  const std::string welcome = "\u0645\u0631\u062d\u0628\u0627\u064b", you = "\u0628\u0643",
+                    in = "\u0641\u064a", platform = "\u0645\u0646\u0635\u0629", no = "\u0644\u0627",
+                    takes = "\u062a\u062a\u062d\u0645\u0644", index = "\u0645\u0624\u0634\u0631",
+                    today = "\u0627\u0644\u064a\u0648\u0645";
+  const std::string fsi = "\u2068";
+  struct Case {
+    std::string logical, isolated, visual;
+  } cases[] = {
+      // A Latin word at the end of the sentence, before the full stop.
+      {welcome + " " + you + " " + in + " " + platform + " KOVA.",
+       welcome + " " + you + " " + in + " " + platform + " " + fsi + "KOVA" + kPdi + ".",
+       ".KOVA " + shown_rtl(platform) + " " + shown_rtl(in) + " " + shown_rtl(you) + " " + shown_rtl(welcome)},
+      // A sentence that starts with a Latin word still reads right to left.
+      {"KOVA " + no + " " + takes + ".", fsi + "KOVA" + kPdi + " " + no + " " + takes + ".",
+       "." + shown_rtl(takes) + " " + shown_rtl(no) + " KOVA"},
+      // Several words, signs and a number make one run.
+      {index + " S&P 500 " + today, index + " " + fsi + "S&P 500" + kPdi + " " + today,
+       shown_rtl(today) + " S&P 500 " + shown_rtl(index)},
+      {platform + " Kova Terminal, " + today, platform + " " + fsi + "Kova Terminal" + kPdi + ", " + today,
+       shown_rtl(today) + " ,Kova Terminal " + shown_rtl(platform)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logical);
+    const std::string isolated = isolate_latin_runs(c.logical);
+    EXPECT_EQ(isolated, c.isolated);
+    const Visual v = icu_visual(isolated);
+    EXPECT_TRUE(v.rtl);
+    EXPECT_EQ(v.text, c.visual);
+  }
+  // The left-to-right mark alone splits such a sentence: its Arabic words
+  // come out in the wrong order around the Latin word.
+  EXPECT_NE(icu_visual(lrm_prefix_arabic(cases[1].logical)).text, cases[1].visual);
+
+  // Left alone: text without Arabic, Arabic without Latin, and what an
+  // isolate already holds.
+  for (const std::string& same : {std::string("Welcome to KOVA."), platform + " 12.5%",
+                                 platform + " " + kLri + "KOVA 5" + kPdi, std::string("")}) {
+    EXPECT_EQ(isolate_latin_runs(same), same);
+  }
+  // Each line is a paragraph of its own.
+  EXPECT_EQ(isolate_latin_runs(platform + " AB\nCD " + platform),
+            platform + " " + fsi + "AB" + kPdi + "\n" + fsi + "CD" + kPdi + " " + platform);
+}
+
 TEST(LooksNumeric, Table) {
   struct Case {
     std::string text;
@@ -60,6 +158,7 @@ TEST(NumberFormats, CompactAndGrouped) {
   EXPECT_EQ(fmt_compact_kmb(-2'600), "-3K");
   EXPECT_EQ(fmt_compact_kmb(999), "999");
   EXPECT_EQ(fmt_compact_kmb(3e9), "3.00B");
+  for (double bad : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(fmt_compact_kmb(bad), "\u2013") << bad;
   EXPECT_EQ(fmt_grouped_decimals(1234567.891, 2), "1,234,567.89");
   EXPECT_EQ(fmt_grouped_decimals(-0.001, 2), "0.00");
   EXPECT_EQ(fmt_grouped_decimals(-5, 0), "-5");
