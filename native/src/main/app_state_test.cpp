@@ -270,6 +270,37 @@ TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   EXPECT_FALSE(loop.pass(0));
 }
 
+TEST_F(ClockedTest, QuitKeepsEveryDeskWindowInTheLayout) {
+  // A quit request (a SIGTERM arrives as one) closes the windows in turn.
+  for (const std::size_t count : {3u, 4u, 60u}) {
+    SCOPED_TRACE(count);
+    fs::remove(dir_ / "layout.json");
+    App app = booted_signed_in();
+    while (app.windows.size() < count) app_update(app, msg::NewWindow{});
+    FakeHost host;
+    AppLoop loop(std::move(app), host, nullptr);
+    host.pending.push_back({WindowEvent::Kind::quit});
+    EXPECT_FALSE(loop.pass(0));
+    auto saved = layout_from_json(read_all(dir_ / "layout.json"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->last.size(), count);
+    EXPECT_EQ(count_last_panes(*saved), 5u + (count - 1)) << "the first window's five panes and a picker each";
+  }
+  // A window the member closed earlier stays closed.
+  fs::remove(dir_ / "layout.json");
+  App app = booted_signed_in();
+  while (app.windows.size() < 3) app_update(app, msg::NewWindow{});
+  app_update(app, msg::WindowClosed{app.windows.rbegin()->first});
+  clock_.advance_ms(4000);
+  FakeHost host;
+  AppLoop loop(std::move(app), host, nullptr);
+  host.pending.push_back({WindowEvent::Kind::quit});
+  EXPECT_FALSE(loop.pass(0));
+  auto saved = layout_from_json(read_all(dir_ / "layout.json"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->last.size(), 2u);
+}
+
 TEST_F(ClockedTest, LoopReportsAWindowThatCannotOpen) {
   FakeHost host;
   host.fail_open = true;
