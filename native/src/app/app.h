@@ -14,6 +14,7 @@
 #include "native/src/alerts/alert_event.h"
 #include "native/src/layout/desk_layout.h"
 #include "native/src/app/message.h"
+#include "native/src/app/replay_state.h"
 #include "native/src/tool/pane_ui_state.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tool/tool_ref.h"
@@ -79,6 +80,21 @@ struct ClosedWindows {
 struct TickDeadline {
   Instant last = 0;
   Instant next = 0;
+};
+
+// What the start-up log has said of the screens: the first window opened
+// (and was logged), and the last screen-state line written.
+struct StartStateLog {
+  bool first_window = false;
+  bool first_window_logged = false;
+  std::optional<std::string> last_line;
+};
+
+// The quote and live resync after device answers: at most one per 400 ms,
+// a skipped one kept pending for the housekeeping tick.
+struct ResyncThrottle {
+  std::optional<Instant> last;
+  bool pending = false;
 };
 
 // The tape print-rate meter of the status bar.
@@ -148,6 +164,9 @@ struct App {
   ResponseCache response_cache;
   uint8_t live_state = 0;
   TickDeadline tick_deadline;
+  ResyncThrottle quote_resync;
+  StartStateLog start_log;
+  ReplayPicker replay_picker;
   uint64_t device_tick_ms = 0;  // the shortest refresh period of the open "core:" reads (0: none)
   uint64_t frames_applied = 0;
   TapeRate tape_rate;

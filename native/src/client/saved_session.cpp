@@ -1,6 +1,5 @@
 #include "native/src/client/saved_session.h"
 
-#include <mutex>
 #include <vector>
 
 #include <boost/json.hpp>
@@ -17,10 +16,6 @@ namespace saved_session_detail {
 
 constexpr std::string_view kSealedPrefix = "sealed:";
 constexpr std::string_view kSealLabel = "session.json";
-
-std::mutex g_mu;
-std::optional<std::string> g_member_key;
-std::optional<std::string> g_portal_token;
 
 std::optional<std::vector<uint8_t>> from_hex(std::string_view hex) {
   if (hex.size() % 2 != 0) return std::nullopt;
@@ -113,27 +108,6 @@ std::optional<std::string> member_key(std::string_view email) {
   while (!email.empty() && std::isspace(static_cast<unsigned char>(email.back()))) email.remove_suffix(1);
   if (email.empty()) return std::nullopt;
   return fmt::format("{:016x}", fnv1a64(ascii_lower_text(email)));
-}
-
-void set_member_hash_key(std::string_view email) {
-  auto key = member_key(email);
-  std::lock_guard lock(saved_session_detail::g_mu);
-  saved_session_detail::g_member_key = std::move(key);
-}
-
-std::optional<std::string> current_member_key() {
-  std::lock_guard lock(saved_session_detail::g_mu);
-  return saved_session_detail::g_member_key;
-}
-
-void set_current_member(std::optional<std::string> access_token) {
-  std::lock_guard lock(saved_session_detail::g_mu);
-  saved_session_detail::g_portal_token = std::move(access_token);
-}
-
-std::optional<std::string> current_portal_token() {
-  std::lock_guard lock(saved_session_detail::g_mu);
-  return saved_session_detail::g_portal_token;
 }
 
 }  // namespace kova

@@ -38,12 +38,4 @@ Result<std::string> session_file_text(const SavedSession& session);
 // trimmed.
 std::optional<std::string> member_key(std::string_view email);
 
-// The current member key (process-wide) and its setter.
-void set_member_hash_key(std::string_view email);
-std::optional<std::string> current_member_key();
-
-// The trade portal's access token (process-wide).
-void set_current_member(std::optional<std::string> access_token);
-std::optional<std::string> current_portal_token();
-
 }  // namespace kova

@@ -209,6 +209,12 @@ std::optional<Prefs> look_set_member_key(std::optional<std::string> member_key) 
   return it->second;
 }
 
+std::optional<std::string> look_member_key() {
+  auto& store = look_detail::look_store();
+  std::lock_guard guard(store.lock);
+  return store.member_key;
+}
+
 AppearancePanelState appearance_panel_state() {
   auto& panel = look_detail::panel_store();
   std::lock_guard guard(panel.lock);

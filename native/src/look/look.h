@@ -86,6 +86,7 @@ void close_appearance_panel();
 // when signed out. Returns the member's stored appearance, for which the
 // caller installs the theme, when the member has one.
 std::optional<Prefs> look_set_member_key(std::optional<std::string> member_key);
+std::optional<std::string> look_member_key();
 
 // Copies of the current state, for the shell's view.
 struct AppearancePanelState {

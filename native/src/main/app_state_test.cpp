@@ -35,7 +35,6 @@ class ClockedTest : public ::testing::Test {
     set_app_clock(&clock_);
     char tmpl[] = "/tmp/kova-app-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    reset_start_state_log();
   }
   void TearDown() override {
     set_app_clock(nullptr);

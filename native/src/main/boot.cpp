@@ -261,8 +261,7 @@ BootResult app_boot(const BootOptions& options) {
   if (auto look = d::read_text(dir, "look.json")) {
     if (auto parsed = parse_look_file(*look); !parsed) d::log_damaged("look.json", parsed.error().text, false);
   }
-  set_member_hash_key(session.email);
-  startup::apply_member_appearance();
+  startup::apply_member_appearance(member_key(session.email));
   // 18-19.
   const Instant now = app_now();
   BootResult out;
@@ -285,7 +284,6 @@ BootResult app_boot(const BootOptions& options) {
   app.stream_nudge_at = now - 60'000;
   // 20.
   if (!app.access_token.empty()) live_command_send(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
-  set_current_member(app.access_token.empty() ? std::nullopt : std::optional<std::string>(app.access_token));
   client::set_current_member(app.access_token.empty() ? std::nullopt
                                                       : std::optional<std::string>(app.access_token));
   // The services: the terminal's read roads; the parts of subsystems that

@@ -11,6 +11,7 @@
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/desk/desk_windows.h"
+#include "native/src/look/look.h"
 #include "native/src/market/market_store.h"
 #include "native/src/playground/playground_state.h"
 #include "native/src/client/saved_session.h"
@@ -333,8 +334,7 @@ TEST_F(BootTest, SessionTokensInTheClearAreSealedAgain) {
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->plain_tokens);
   EXPECT_EQ(again->session, (SavedSession{"Me@Example.com", "plain-a", "plain-r"}));
-  EXPECT_EQ(current_member_key(), member_key("  me@example.COM "));
-  EXPECT_EQ(current_portal_token(), "plain-a");
+  EXPECT_EQ(look_member_key(), member_key("  me@example.COM "));
 }
 
 }  // namespace

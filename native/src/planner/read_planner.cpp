@@ -7,7 +7,7 @@
 #include "native/src/agents/agents_state.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/client/platform_client.h"
-#include "native/src/planner/shared_session.h"
+#include "native/src/app/session_view.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
 
@@ -213,7 +213,7 @@ namespace read_planner_steps {
 
 // The member, the token and the open panes published for worker
 // threads and agents (none of them while the desk is not open).
-void publish_session(const App& app, const ReadServices& h, bool open) {
+void publish_session(const App& app, const ReadServices& h, SessionView& view, bool open) {
   std::vector<OpenPaneInfo> panes;
   if (open) {
     uint64_t number = 0;
@@ -231,7 +231,7 @@ void publish_session(const App& app, const ReadServices& h, bool open) {
       }
     }
   }
-  const SessionPublish pub = publish_shared_session(
+  const SessionPublish pub = view.publish(
       app.member_email, open ? std::optional<std::string>(app.access_token) : std::nullopt,
       std::move(panes));
   if (pub.identity_changed && h.clear_agent_reads) h.clear_agent_reads();
@@ -309,14 +309,14 @@ Task start_due_reads(App& app, const ReadServices& h, const std::vector<PlannedR
 
 }  // namespace read_planner_steps
 
-Task read_planner_run(App& app, const ReadServices& h) {
+Task read_planner_run(App& app, const ReadServices& h, SessionView& view) {
   namespace steps = read_planner_steps;
   // Quotes and live feeds follow the panes before any read starts.
   if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
   // Agent port.
   const bool open = !app.access_token.empty() && app.notice_accepted;
   agent_port_set_signed_in(open);
-  steps::publish_session(app, h, open);
+  steps::publish_session(app, h, view, open);
   steps::follow_data_links(app, h, open);
   // Only a signed-in member with the notice accepted, and no renewal running.
   if (!open || app.refreshing) return no_task();

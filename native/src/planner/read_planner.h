@@ -21,6 +21,8 @@
 
 namespace kova {
 
+class SessionView;
+
 struct PlannedRead {
   ToolRef tool;
   std::string path;
@@ -111,7 +113,8 @@ bool read_is_due(const PlannedRead& read, const ReadEntry* entry, Instant now,
 
 // The whole run; returns the batch of the read jobs it started. Records the
 // shortest refresh period of the open "core:" reads in `app.device_tick_ms`.
-Task read_planner_run(App& app, const ReadServices& services);
+// Publishes the member, the token and the open panes into `view`.
+Task read_planner_run(App& app, const ReadServices& services, SessionView& view);
 
 // The platform road's job, run on the blocking pool; gives the one message
 // the read ends in. A job that throws gives "Internal error.".

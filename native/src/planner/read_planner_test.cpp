@@ -7,7 +7,7 @@
 #include "native/src/client/client_fixture.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/planner/test_tool.h"
-#include "native/src/planner/shared_session.h"
+#include "native/src/app/session_view.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
 
@@ -60,7 +60,6 @@ class ReadPlannerTest : public ::testing::Test {
   void TearDown() override {
     set_app_clock(nullptr);
     set_local_revision_sources({});
-    publish_shared_session("", std::nullopt, {});
   }
 
   PaneId add_pane(WindowId w, const TestTool& tool, std::string symbol, std::string reads) {
@@ -76,7 +75,7 @@ class ReadPlannerTest : public ::testing::Test {
   // Runs the planner, then answers every started job with its message the way
   // the handler files a pane answer.
   size_t plan_and_answer(std::optional<std::string> error = std::nullopt) {
-    Task t = read_planner_run(app_, services_);
+    Task t = read_planner_run(app_, services_, view_);
     for (auto& item : t.items) {
       Message m = std::holds_alternative<task::Job>(item) ? std::get<task::Job>(item).run()
                                                           : std::get<task::Send>(item).message;
@@ -97,6 +96,7 @@ class ReadPlannerTest : public ::testing::Test {
   ManualClock clock_;
   App app_;
   ReadServices services_;
+  SessionView view_;
 };
 
 TEST_F(ReadPlannerTest, IdenticalPanesShareOneRead) {
@@ -104,14 +104,14 @@ TEST_F(ReadPlannerTest, IdenticalPanesShareOneRead) {
   add_pane(2, kGamma, "SPX", "/api/levels?symbol=SPX|60");
   add_pane(2, kFlow, "SPX", "/api/levels?symbol=SPX|60");
   EXPECT_EQ(collect_pane_reads(app_, services_).size(), 2u);
-  Task t = read_planner_run(app_, services_);
+  Task t = read_planner_run(app_, services_, view_);
   EXPECT_EQ(t.items.size(), 2u);
   EXPECT_EQ(app_.response_cache.size(), 2u);
   EXPECT_TRUE(entry(kGamma, "/api/levels?symbol=SPX").in_flight);
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);  // in flight: never twice
-  EXPECT_EQ(current_access_token(), "acc.ess.tok");
-  EXPECT_EQ(open_panes_snapshot().size(), 3u);
-  EXPECT_EQ(open_panes_snapshot().back().window, 2u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 0u);  // in flight: never twice
+  EXPECT_EQ(view_.access_token(), "acc.ess.tok");
+  EXPECT_EQ(view_.open_panes().size(), 3u);
+  EXPECT_EQ(view_.open_panes().back().window, 2u);
 }
 
 TEST_F(ReadPlannerTest, DueRulesByAgeAndAfterErrors) {
@@ -136,9 +136,9 @@ TEST_F(ReadPlannerTest, DueRulesByAgeAndAfterErrors) {
     add_pane(1, kGamma, "SPX", c.path + "|" + std::to_string(c.secs));
     ASSERT_EQ(plan_and_answer(c.failing ? std::optional<std::string>("down") : std::nullopt), 1u);
     clock_.advance_ms(c.interval_ms - 1);
-    EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);
+    EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 0u);
     clock_.advance_ms(1);
-    EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+    EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
   }
 }
 
@@ -152,18 +152,18 @@ TEST_F(ReadPlannerTest, DeviceReadsFollowTheirStamp) {
   ASSERT_EQ(plan_and_answer(), 1u);
   EXPECT_EQ(app_.device_tick_ms, 250u);
   clock_.advance_ms(300);
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);  // stamp unchanged
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 0u);  // stamp unchanged
   tape = 2;
   clock_.advance_ms(1);
   EXPECT_EQ(plan_and_answer(), 1u);
   clock_.advance_ms(5'000);  // unchanged stamp: the age test still applies
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
 }
 
 TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
   with_push_store([](PushStore& st) { st = PushStore{}; });
   add_pane(1, kGamma, "SPX", "push:/chain?root=SPX&expiry=2026-01-16|5");
-  Task t = read_planner_run(app_, services_);
+  Task t = read_planner_run(app_, services_, view_);
   ASSERT_EQ(t.items.size(), 1u);
   auto& a = std::get<msg::PaneAnswer>(std::get<task::Send>(t.items[0]).message);
   EXPECT_EQ(std::get<std::string>(a.answer), "Waiting for the live feed…");
@@ -178,37 +178,37 @@ TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
                             std::make_shared<const boost::json::value>(), 10, 0);
   ASSERT_EQ(plan_and_answer(), 1u);
   EXPECT_EQ(entry(kGamma, "/api/edge/climate").source_stamp, 1u << 24);
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 0u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 0u);
   push_store_apply_document({"c", "/api/edge/climate", 2, 20},
                             std::make_shared<const boost::json::value>(), 10, 0);
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
   with_push_store([](PushStore& st) { st = PushStore{}; });
 }
 
 TEST_F(ReadPlannerTest, NothingStartsWithoutAnOpenSessionOrDuringRenewal) {
   add_pane(1, kGamma, "SPX", "/api/a|5");
   app_.refreshing = true;
-  EXPECT_TRUE(read_planner_run(app_, services_).empty());
+  EXPECT_TRUE(read_planner_run(app_, services_, view_).empty());
   app_.refreshing = false;
   app_.notice_accepted = false;
-  EXPECT_TRUE(read_planner_run(app_, services_).empty());
-  EXPECT_EQ(current_access_token(), std::nullopt);
-  EXPECT_TRUE(open_panes_snapshot().empty());
+  EXPECT_TRUE(read_planner_run(app_, services_, view_).empty());
+  EXPECT_EQ(view_.access_token(), std::nullopt);
+  EXPECT_TRUE(view_.open_panes().empty());
   app_.notice_accepted = true;
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
 }
 
 TEST_F(ReadPlannerTest, ClosedPanesLoseTheirEntries) {
   const PaneId p = add_pane(1, kGamma, "SPX", "/api/a|5");
-  ASSERT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  ASSERT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
   app_.windows[1].panes.erase(p);
-  read_planner_run(app_, services_);
+  read_planner_run(app_, services_, view_);
   EXPECT_TRUE(app_.response_cache.empty());
 }
 
 TEST_F(ReadPlannerTest, JobsNeverThrowAndLiveReadsParseNull) {
   add_pane(1, kGamma, "SPX", "live:flow|5");
-  Task t = read_planner_run(app_, services_);
+  Task t = read_planner_run(app_, services_, view_);
   ASSERT_EQ(t.items.size(), 1u);
   Message m = std::get<task::Job>(t.items[0]).run();
   const auto& model = std::get<PaneModel>(std::get<msg::PaneAnswer>(m).answer);
@@ -221,7 +221,7 @@ TEST_F(ReadPlannerTest, ANewRoadIsOneTableEntry) {
     return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
   }});
   add_pane(1, kGamma, "SPX", "lab:runs|10");
-  Task t = read_planner_run(app_, services_);
+  Task t = read_planner_run(app_, services_, view_);
   ASSERT_EQ(t.items.size(), 1u);
   EXPECT_EQ(std::get<msg::PaneAnswer>(std::get<task::Send>(t.items[0]).message).path, "lab:runs");
 
@@ -241,7 +241,7 @@ TEST_F(ReadPlannerTest, APathNoRoadServesIsLeftAlone) {
     return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
   }}};
   add_pane(1, kGamma, "SPX", "/api/levels|10;lab:runs|10");
-  EXPECT_EQ(read_planner_run(app_, services_).items.size(), 1u);
+  EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
   // Not marked in flight, so a road added later starts it at once.
   const auto it = app_.response_cache.find(ReadKey{"gamma-levels", "/api/levels"});
   EXPECT_TRUE(it == app_.response_cache.end() || !it->second.in_flight);

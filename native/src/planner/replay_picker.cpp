@@ -44,11 +44,6 @@ std::optional<T> number(std::string_view s) {
 
 }  // namespace replay_picker_detail
 
-ReplayPicker& replay_picker() {
-  static ReplayPicker p;
-  return p;
-}
-
 std::optional<int64_t> ny_midnight_of_day(std::string_view day) {
   const std::optional<int64_t> d = parse_date_epoch_day(day);
   if (!d) return std::nullopt;
@@ -230,7 +225,7 @@ std::optional<ReplayMsg> replay_msg_from(const msg::Replay& m) {
 Task handle_replay_message(App& app, const msg::Replay& m, const ReplayHooks& hooks) {
   std::optional<ReplayMsg> r = replay_msg_from(m);
   if (!r) return no_task();
-  return replay_update(app, replay_picker(), std::move(*r), hooks);
+  return replay_update(app, app.replay_picker, std::move(*r), hooks);
 }
 
 }  // namespace kova

@@ -12,30 +12,11 @@
 #include <vector>
 
 #include "native/src/app/app.h"
+#include "native/src/app/replay_state.h"
 #include "native/src/app/task.h"
 #include "platform/error.h"
 
 namespace kova {
-
-struct RecordedSession {
-  std::string day;  // "YYYY-MM-DD"
-  int64_t first_ms = 0;
-  int64_t last_ms = 0;
-};
-
-struct ReplayPicker {
-  enum class State { closed, open, typed };
-  State state = State::closed;
-  double typed_minute = 0;
-  struct Loading {};
-  std::variant<Loading, std::vector<RecordedSession>, std::string> sessions;
-  uint64_t index = 0;
-  double minute = 569;
-  double speed = 5;
-};
-
-// The picker of the running program (main thread).
-ReplayPicker& replay_picker();
 
 struct ReplayMsg {
   struct Open {};

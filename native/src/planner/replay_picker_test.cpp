@@ -95,5 +95,16 @@ TEST_F(ReplayPickerTest, MessageVerbs) {
   EXPECT_FALSE(replay_msg_from(msg::Replay{"dance", ""}));
 }
 
+// The running program's picker is the one in App: each window's messages
+// steer it, and a second App starts closed.
+TEST_F(ReplayPickerTest, MessagesSteerThePickerInApp) {
+  App app;
+  handle_replay_message(app, msg::Replay{"open", ""}, {});
+  EXPECT_EQ(app.replay_picker.state, ReplayPicker::State::open);
+  EXPECT_EQ(App{}.replay_picker.state, ReplayPicker::State::closed);
+  handle_replay_message(app, msg::Replay{"close", ""}, {});
+  EXPECT_EQ(app.replay_picker.state, ReplayPicker::State::closed);
+}
+
 }  // namespace
 }  // namespace kova

@@ -101,11 +101,10 @@ bool access_token_expires_soon(std::string_view access_token, int64_t now_secs) 
 void apply_session(App& app, const SavedSession& next, const SessionEffects& fx) {
   const bool sign_out = next.access_token.empty();
   if (sign_out) app.notice_accepted = false;
-  set_member_hash_key(sign_out ? std::string_view() : std::string_view(next.email));
-  // The appearance store files a member's look under this key: without it a
-  // new member's changes would land in the previous member's entry (or in
-  // none), and changes made after a sign-out in the last member's.
-  (void)look_set_member_key(current_member_key());
+  // The appearance store files a member's look under the member key: without
+  // it a new member's changes would land in the previous member's entry (or
+  // in none), and changes made after a sign-out in the last member's.
+  (void)look_set_member_key(sign_out ? std::nullopt : member_key(next.email));
   if (sign_out || next.email != app.member_email) {
     client::crypto_session_cookie_clear();
     if (fx.reset_live_stream) fx.reset_live_stream();
@@ -117,7 +116,6 @@ void apply_session(App& app, const SavedSession& next, const SessionEffects& fx)
     if (!app.settings_dir.empty()) delete_session_file(app.settings_dir);
     live_command_send(LiveCommand{LiveCommand::Kind::access_token, std::nullopt});
     client::set_current_member(std::nullopt);
-    set_current_member(std::nullopt);
     agent_port_set_signed_in(false);
   } else {
     // A failed write leaves the session installed in memory; the next renewal
@@ -125,7 +123,6 @@ void apply_session(App& app, const SavedSession& next, const SessionEffects& fx)
     if (!app.settings_dir.empty()) (void)save_session_file(app.settings_dir, next);
     live_command_send(LiveCommand{LiveCommand::Kind::access_token, next.access_token});
     client::set_current_member(next.access_token);
-    set_current_member(next.access_token);
     agent_port_set_signed_in(app.notice_accepted);
   }
   app.member_email = next.email;

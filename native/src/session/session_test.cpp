@@ -74,7 +74,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   apply_session(app, {"a@b.co", "one.two.three", "r1"}, fx);
   EXPECT_EQ(app.access_token, "one.two.three");
   EXPECT_EQ(load_session_file(app.settings_dir), (SavedSession{"a@b.co", "one.two.three", "r1"}));
-  EXPECT_EQ(current_member_key(), member_key("a@b.co"));
+  EXPECT_EQ(look_member_key(), member_key("a@b.co"));
   EXPECT_EQ(live_access_token(), "one.two.three");
   client::crypto_session_cookie_clear();
   put_doc();
@@ -92,7 +92,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
   EXPECT_FALSE(std::filesystem::exists(app.settings_dir / "session.json"));
   EXPECT_EQ(live_access_token(), std::nullopt);
-  EXPECT_EQ(current_member_key(), std::nullopt);
+  EXPECT_EQ(look_member_key(), std::nullopt);
   EXPECT_EQ(client::trade_portal_call("/api/orders", nullptr).error().text,
             "Sign in to the terminal first.");
   EXPECT_EQ(app.member_email, "");

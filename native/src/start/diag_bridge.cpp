@@ -57,6 +57,8 @@ void boot_appearance(const std::filesystem::path& settings_dir) {
   (void)look_boot(settings_dir / "look.json");
 }
 
-void apply_member_appearance() { (void)look_set_member_key(current_member_key()); }
+void apply_member_appearance(std::optional<std::string> member_key) {
+  (void)look_set_member_key(std::move(member_key));
+}
 
 }  // namespace kova::startup

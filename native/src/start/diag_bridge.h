@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,7 +55,8 @@ namespace kova::startup {
 // Reads look.json of the settings folder and installs the device appearance
 // (the default look when none). Nothing without a folder.
 void boot_appearance(const std::filesystem::path& settings_dir);
-// Installs the current member's own appearance when look.json holds one.
-void apply_member_appearance();
+// Installs the member's own appearance (`member_key`: none when signed out)
+// when look.json holds one.
+void apply_member_appearance(std::optional<std::string> member_key);
 
 }  // namespace kova::startup

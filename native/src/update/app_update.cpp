@@ -108,7 +108,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.notice_accepted = true;
     agent_port_set_signed_in(!app.access_token.empty());
     log_start_state(app);
-    return read_planner_run(app, services.reads);
+    return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::NoticeDecline>) {
     startup::log_line("notice declined: closing");
     return exit_task();
@@ -173,7 +173,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
       if (valid_symbol(s)) {
         p->symbol = s;
         p->symbol_edit = s;
-        return read_planner_run(app, services.reads);
+        return read_planner_run(app, services.reads, *services.session_view);
       }
       p->symbol_edit = p->symbol;
     }
@@ -183,7 +183,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
       const PaneSpec spec{
           m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {}, pane->link};
       *pane = pane_from_spec(spec);
-      return read_planner_run(app, services.reads);
+      return read_planner_run(app, services.reads, *services.session_view);
     }
   } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
     if (find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
@@ -273,7 +273,7 @@ Task app_update(App& app, const Services& services, Message message) {
         } else if constexpr (std::is_same_v<M, msg::StableChain>) {
           return handle_stable_message(app, m);
         } else if constexpr (std::is_same_v<M, msg::PlanReads>) {
-          return read_planner_run(app, services.reads);
+          return read_planner_run(app, services.reads, *services.session_view);
         } else {
           return app_update_own(app, services, m);
         }

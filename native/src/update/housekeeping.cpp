@@ -25,7 +25,7 @@ void set_deadline(App& app, Instant now) {
 }
 
 void deferred_resync(App& app, const UpkeepHooks& h, Instant now) {
-  if (deferred_resync_due(now) && h.quote_and_live_resync) h.quote_and_live_resync(app);
+  if (deferred_resync_due(app.quote_resync, now) && h.quote_and_live_resync) h.quote_and_live_resync(app);
 }
 
 }  // namespace housekeeping_detail
@@ -44,7 +44,7 @@ Task handle_housekeeping_tick(App& app, const Services& services) {
     if (reopened) {
       Task shown = ensure_tool_shown(app, app.windows.begin()->first,
                                      PaneMsg{PaneMsg::Open{OpenPaneRequest{"agents", "", {}}}});
-      return batch3(std::move(shown), read_planner_run(app, services.reads));
+      return batch3(std::move(shown), read_planner_run(app, services.reads, *services.session_view));
     }
   }
   if (h.prune_and_agents_upkeep) h.prune_and_agents_upkeep(app);
@@ -59,7 +59,7 @@ Task handle_housekeeping_tick(App& app, const Services& services) {
   if (app.alerts_enabled || revision > app.alert_revision_seen)
     banners = refresh_alert_banners(app, true);
   std::optional<Task> chain = stable_auto_refresh(app, now_secs);
-  return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app, services.reads));
+  return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app, services.reads, *services.session_view));
 }
 
 Task handle_status_tick(App& app, const Services& services) {
@@ -77,13 +77,13 @@ Task handle_live_event(App& app, const LiveEvent& event, const Services& service
     case K::tape_changed:
       housekeeping_detail::set_deadline(app, now);
       housekeeping_detail::deferred_resync(app, h, now);
-      return read_planner_run(app, services.reads);
+      return read_planner_run(app, services.reads, *services.session_view);
     case K::alerts_fired:
       return refresh_alert_banners(app, false);
     case K::wake:
       return no_task();
     case K::reads_due:
-      return read_planner_run(app, services.reads);
+      return read_planner_run(app, services.reads, *services.session_view);
     case K::connection:
     case K::hello:
       if (event.kind == K::connection) app.live_state = event.state;
@@ -121,7 +121,7 @@ Task session_day_check(App& app, const Services& services) {
     app.stream_nudge_at = now;
     live_command_send(LiveCommand{LiveCommand::Kind::start_over, std::nullopt});
   }
-  return read_planner_run(app, services.reads);
+  return read_planner_run(app, services.reads, *services.session_view);
 }
 
 }  // namespace kova

@@ -1,25 +1,10 @@
 #include "native/src/update/pane_answers.h"
 
-#include <mutex>
-
 #include "native/src/session/session_messages.h"
 #include "native/src/app/app_clock.h"
 
 namespace kova {
 namespace pane_answers_detail {
-
-struct Throttle {
-  std::optional<Instant> last;
-  bool pending = false;
-};
-std::mutex& throttle_mutex() {
-  static std::mutex m;
-  return m;
-}
-Throttle& throttle() {
-  static Throttle t;
-  return t;
-}
 
 void set_tick_deadline(App& app, Instant now) {
   app.tick_deadline.last = now;
@@ -28,9 +13,7 @@ void set_tick_deadline(App& app, Instant now) {
 
 }  // namespace pane_answers_detail
 
-bool quote_resync_now(Instant now) {
-  std::lock_guard lock(pane_answers_detail::throttle_mutex());
-  auto& t = pane_answers_detail::throttle();
+bool quote_resync_now(ResyncThrottle& t, Instant now) {
   if (!t.last || now - *t.last >= 400) {
     t.last = now;
     t.pending = false;
@@ -40,18 +23,11 @@ bool quote_resync_now(Instant now) {
   return false;
 }
 
-bool deferred_resync_due(Instant now) {
-  std::lock_guard lock(pane_answers_detail::throttle_mutex());
-  auto& t = pane_answers_detail::throttle();
+bool deferred_resync_due(ResyncThrottle& t, Instant now) {
   if (!t.pending || (t.last && now - *t.last < 400)) return false;
   t.last = now;
   t.pending = false;
   return true;
-}
-
-void reset_quote_resync_throttle() {
-  std::lock_guard lock(pane_answers_detail::throttle_mutex());
-  pane_answers_detail::throttle() = {};
 }
 
 Task handle_pane_answer(App& app, msg::PaneAnswer answer, const PaneAnswerHooks& h) {
@@ -74,7 +50,7 @@ Task handle_pane_answer(App& app, msg::PaneAnswer answer, const PaneAnswerHooks&
       if (h.refill_backlog) h.refill_backlog(app, key);
     }
   }
-  if ((!core || quote_resync_now(now)) && h.quote_and_live_resync) h.quote_and_live_resync(app);
+  if ((!core || quote_resync_now(app.quote_resync, now)) && h.quote_and_live_resync) h.quote_and_live_resync(app);
   Task frames;
   if (stored && h.start_frame_apply) frames = h.start_frame_apply(app, key);
   return batch3(std::move(renewal), std::move(frames));

@@ -22,13 +22,12 @@ struct PaneAnswerHooks {
   std::function<Task(App&, const ReadKey&)> start_frame_apply;
 };
 
-// The 400 ms quote resync throttle (process-wide). `resync_now` answers yes
-// when no resync happened yet or the last is 400 ms old (and records now),
-// else marks one pending; `deferred_resync_due` answers yes only for a
-// pending resync whose wait is over (and records now).
-bool quote_resync_now(Instant now);
-bool deferred_resync_due(Instant now);
-void reset_quote_resync_throttle();
+// The 400 ms quote resync throttle. `quote_resync_now` answers yes when no
+// resync happened yet or the last is 400 ms old (and records now), else marks
+// one pending; `deferred_resync_due` answers yes only for a pending resync
+// whose wait is over (and records now).
+bool quote_resync_now(ResyncThrottle& throttle, Instant now);
+bool deferred_resync_due(ResyncThrottle& throttle, Instant now);
 
 // A read's answer filed in the cache, and a live-frame merge; `hooks` are the
 // services' answer part.

@@ -4,7 +4,9 @@
 // process-wide hook slots: each part is filled by its owner at boot, tests
 // build one of fakes, and jobs copy the functions they use.
 #include <functional>
+#include <memory>
 
+#include "native/src/app/session_view.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
 #include "native/src/session/session.h"
@@ -28,6 +30,8 @@ struct Services {
   ReplayHooks replay;         // the replay picker
   SessionEffects session;     // what a change of member resets
   SubscriptionProbes probes;  // timers that follow other threads' values
+  // The session worker threads and agents read; the planner publishes it.
+  std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
 };
 
 }  // namespace kova

@@ -190,7 +190,6 @@ TEST_F(SessionMessagesTest, SignOutKeepsTheLowestWindow) {
 TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   ManualClock clock;
   set_app_clock(&clock);
-  reset_quote_resync_throttle();
   int resyncs = 0;
   PaneAnswerHooks h;
   h.quote_and_live_resync = [&](App&) { ++resyncs; };
@@ -208,9 +207,9 @@ TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   EXPECT_EQ(e.error, "broken");
   EXPECT_TRUE(e.model);  // the old model stays shown
   clock.advance_ms(299);
-  EXPECT_FALSE(deferred_resync_due(app_now()));
+  EXPECT_FALSE(deferred_resync_due(app.quote_resync, app_now()));
   clock.advance_ms(1);
-  EXPECT_TRUE(deferred_resync_due(app_now()));
+  EXPECT_TRUE(deferred_resync_due(app.quote_resync, app_now()));
   // An answer for a closed pane stores nothing but still resyncs.
   handle_pane_answer(app, msg::PaneAnswer{"t", "/api/gone", 5, model}, h);
   EXPECT_EQ(resyncs, 2);
