@@ -101,6 +101,8 @@ Task app_update_own(App& app, const Services& services, M& m) {
       if (app.toasts.size() > 3) app.toasts.erase(app.toasts.begin());
     }
     return refresh_alert_and_agent_answers(app);
+  } else if constexpr (std::is_same_v<M, msg::OpenTool>) {
+    if (add_tool_pane(app, m.window, m.tool)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::ShowTool>) {
     return ensure_tool_shown(app, m.window,
                              PaneMsg{PaneMsg::Open{OpenPaneRequest{m.tool, "", {}}}});
