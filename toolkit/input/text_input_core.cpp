@@ -147,9 +147,35 @@ std::optional<size_t> text_input_hit(const TextInputSettings& s, const TextInput
                   s.displayed().length());
 }
 
+namespace text_input_detail {
+EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, const Event& event,
+                                     const LayoutBox& layout, const Cursor& cursor, Renderer& r,
+                                     Clipboard& clipboard, TextInputEffects& out,
+                                     std::optional<RedrawRequest>& redraw);
+}
+
 EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Event& event, const LayoutBox& layout,
                              const Cursor& cursor, Renderer& r, Clipboard& clipboard, TextInputEffects& out,
                              std::optional<RedrawRequest>& redraw) {
+  using namespace text_input_detail;  // NOLINT: local helpers
+  const EventStatus status = text_input_event_handled(s, st, event, layout, cursor, r, clipboard, out, redraw);
+  // A focused field keeps a redraw asked for at the caret's next turn, so the
+  // caret blinks in any loop that delivers asked-for redraws (a focus, click
+  // or key press starts the chain; each asked-for redraw carries it on).
+  if (st.focus && st.focus->window_focused && !std::holds_alternative<event::WindowRedrawRequested>(event)) {
+    const Instant now = ui_now();
+    const auto e = std::chrono::duration_cast<milliseconds>(now - st.focus->updated_at).count();
+    const Instant next = e < 0 ? st.focus->updated_at + milliseconds(500) : now + milliseconds(500 - e % 500);
+    redraw = earliest(redraw, RedrawRequest{false, next});
+  }
+  return status;
+}
+
+namespace text_input_detail {
+EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, const Event& event,
+                                     const LayoutBox& layout, const Cursor& cursor, Renderer& r,
+                                     Clipboard& clipboard, TextInputEffects& out,
+                                     std::optional<RedrawRequest>& redraw) {
   using namespace text_input_detail;  // NOLINT: local helpers
   using Kind = TextInputEffects::Kind;
   const Rectangle& tb = text_box_of(layout);
@@ -398,6 +424,7 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
   }
   return EventStatus::Ignored;
 }
+}  // namespace text_input_detail
 
 void text_input_draw(const TextInputSettings& s, const TextInputState& st, Renderer& r, const Theme& theme,
                      const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) {

@@ -59,6 +59,9 @@ struct BannerQuiet { uint64_t banner = 0; };
 struct BannerDismiss { uint64_t banner = 0; };
 struct OpenAlerts { WindowId window = 0; };
 struct ShowTool { std::string tool; WindowId window = 0; };
+// Adds a pane with the tool beside the focused one, unless a pane of the
+// window already shows it.
+struct OpenTool { std::string tool; WindowId window = 0; };
 struct AgentPost { kova::AgentPost post; };
 struct ToastDismiss { uint64_t toast = 0; };
 struct NoticeAccept {};
@@ -127,7 +130,7 @@ struct LookChange { kova::LookChange change; };
 
 using Message = std::variant<
     msg::Repaint, msg::WindowOpened, msg::StripEdit, msg::StripCommit, msg::HousekeepingTick, msg::BannerTick,
-    msg::BannerOpen, msg::BannerQuiet, msg::BannerDismiss, msg::OpenAlerts, msg::ShowTool, msg::AgentPost,
+    msg::BannerOpen, msg::BannerQuiet, msg::BannerDismiss, msg::OpenAlerts, msg::ShowTool, msg::OpenTool, msg::AgentPost,
     msg::ToastDismiss, msg::NoticeAccept, msg::NoticeDecline, msg::TabKey, msg::EmailChanged, msg::PasswordChanged,
     msg::SignInSubmit, msg::SignInDone, msg::RefreshDone, msg::SignOut, msg::LanguageToggle, msg::NewWindow,
     msg::WindowClosed, msg::WindowMoved, msg::WindowResized, msg::PaneAnswer, msg::LiveEvent, msg::FramesApplied,

@@ -49,6 +49,10 @@ void save_layout_file(App& app);
 // Handles `message` as a Pane message for one pane of `window`.
 Task ensure_tool_shown(App& app, WindowId window, PaneMsg message);
 
+// Adds a pane showing `tool` beside the window's focused pane (or its first)
+// and focuses it; false when the window is unknown or a pane already shows it.
+bool add_tool_pane(App& app, WindowId window, const std::string& tool);
+
 // Drops banners 12 s old, takes new fired events into at most 3 banners and
 // copies the unread count; the full form also makes the alerts and agents
 // answers due when events arrived.

@@ -174,15 +174,16 @@ bool AppLoop::pass(std::optional<int64_t> wait_ms) {
   return !ended_;
 }
 
+std::optional<int64_t> AppLoop::next_wait() const {
+  if (auto due = timers_.next_due()) return std::max<int64_t>(0, *due - app_now());
+  return std::nullopt;
+}
+
 Result<void> AppLoop::run(Task first) {
   timers_.sync(app_subscription(app_, services_.probes).timers, app_now());
   run_task(std::move(first));
   refresh_windows();
-  while (!ended_) {
-    std::optional<int64_t> wait;
-    if (auto due = timers_.next_due()) wait = std::max<int64_t>(0, *due - app_now());
-    pass(wait);
-  }
+  while (!ended_) pass(next_wait());
   if (failure_) return tl::unexpected(*failure_);
   return {};
 }

@@ -33,6 +33,9 @@ class AppLoop {
   // `wait_ms`), handles them and carries out the tasks. Returns false once the
   // program should end.
   bool pass(std::optional<int64_t> wait_ms);
+  // How long run() lets the next pass wait: until the next timer is due, or
+  // without limit.
+  std::optional<int64_t> next_wait() const;
   // Carries out a task (the first task, or one from the handler).
   void run_task(Task task);
 

@@ -269,6 +269,33 @@ TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   EXPECT_FALSE(loop.pass(0));
 }
 
+TEST_F(ClockedTest, QuitKeepsEveryDeskWindowInTheLayout) {
+  // A desk of `count` windows, `closed` of them closed by the member and
+  // `after_ms` later a quit request (a SIGTERM arrives as one), which closes
+  // the windows in turn: the layout file it leaves.
+  auto quit_with = [&](std::size_t count, std::size_t closed, int64_t after_ms) {
+    fs::remove(dir_ / "layout.json");
+    App app = booted_signed_in();
+    while (app.windows.size() < count) app_update(app, msg::NewWindow{});
+    for (std::size_t i = 0; i < closed; ++i) app_update(app, msg::WindowClosed{app.windows.rbegin()->first});
+    clock_.advance_ms(after_ms);
+    FakeHost host;
+    AppLoop loop(std::move(app), host, nullptr);
+    host.pending.push_back({WindowEvent::Kind::quit});
+    EXPECT_FALSE(loop.pass(0));
+    auto saved = layout_from_json(read_all(dir_ / "layout.json"));
+    return saved ? *saved : Saved{};
+  };
+  for (const std::size_t count : {3u, 4u, 60u}) {
+    SCOPED_TRACE(count);
+    const Saved saved = quit_with(count, 0, 0);
+    EXPECT_EQ(saved.last.size(), count);
+    EXPECT_EQ(count_last_panes(saved), 5u + (count - 1)) << "the first window's five panes and a picker each";
+  }
+  // A window the member closed earlier stays closed.
+  EXPECT_EQ(quit_with(3, 1, 4000).last.size(), 2u);
+}
+
 TEST_F(ClockedTest, LoopReportsAWindowThatCannotOpen) {
   FakeHost host;
   host.fail_open = true;

@@ -9,6 +9,7 @@
 #include "native/src/brokers/data_links.h"
 #include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
+#include "native/src/look/look.h"
 #include "native/src/live/live_services.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/desk/desk_windows.h"
@@ -24,6 +25,26 @@ namespace boot_detail {
 
 namespace fs = std::filesystem;
 
+// One start-up log line for a settings file that could not be used.
+void log_damaged(std::string_view name, std::string_view error, bool set_aside = true) {
+  startup::log_line(std::string(name) + " could not be read (" + std::string(error) +
+                    (set_aside ? "): it is set aside and the defaults are used" : "): the defaults are used"));
+}
+
+// A settings folder where no file can be written: one log line, and the
+// member's notice text (empty when the folder takes writes).
+std::string check_writable(const fs::path& dir) {
+  if (dir.empty()) return {};
+  const fs::path probe = dir / ".kova-write-check";
+  auto written = write_file_atomic(probe, "");
+  std::error_code ec;
+  fs::remove(probe, ec);
+  if (written) return {};
+  startup::log_line("the settings folder cannot be written (" + written.error().text +
+                    "): changes are not being saved");
+  return written.error().text;
+}
+
 std::optional<std::string> read_text(const fs::path& dir, const char* name) {
   if (dir.empty()) return std::nullopt;
   auto bytes = read_file_bytes(dir / name, 64 << 20);
@@ -37,7 +58,10 @@ SavedSession boot_session(const fs::path& dir) {
   auto text = read_text(dir, "session.json");
   if (!text) return {};
   auto read = saved_session_from_json(*text);
-  if (!read) return {};
+  if (!read) {
+    log_damaged("session.json", read.error().text, false);
+    return {};
+  }
   if (read->plain_tokens) {
     auto sealed = session_file_text(read->session);
     if (sealed) {
@@ -55,9 +79,16 @@ SavedSession boot_session(const fs::path& dir) {
 std::pair<Saved, bool> boot_layout(const fs::path& dir) {
   if (dir.empty()) return {Saved{}, false};
   auto bytes = read_file_bytes(dir / "layout.json", 64 << 20);
-  if (!bytes) return {Saved{}, bytes.error().kind != ErrorKind::not_found};
+  if (!bytes) {
+    if (bytes.error().kind == ErrorKind::not_found) return {Saved{}, false};
+    log_damaged("layout.json", bytes.error().text);
+    return {Saved{}, true};
+  }
   auto saved = layout_from_json(*bytes);
-  if (!saved) return {Saved{}, true};
+  if (!saved) {
+    log_damaged("layout.json", saved.error().text);
+    return {Saved{}, true};
+  }
   return {std::move(*saved), false};
 }
 
@@ -89,8 +120,8 @@ void boot_alerts(const fs::path& dir) {
       source = RuleSource::file;
     } else {
       error = parsed.error().text;
-      std::error_code ec;
-      fs::rename(dir / "alerts.json", dir / "alerts.bad", ec);
+      log_damaged("alerts.json", *error);
+      set_aside_bad_file(dir / "alerts.json", SetAside::move);
       from_backup();
     }
   }
@@ -136,10 +167,11 @@ void boot_playground(const fs::path& dir) {
         if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
       } else if (!bytes_are_utf8(*bytes)) {
         s.saving_off = true;
-      } else if (auto file = parse_playground_file(*bytes)) {
+      } else if (auto file = parse_playground_file(*bytes); file) {
         s.tools = std::move(file->tools);
         s.draft = std::move(file->draft);
       } else {
+        log_damaged("playground.json", file.error().text);
         const int64_t ms = app_clock().wall_ms();
         std::error_code ec;
         fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
@@ -201,6 +233,7 @@ BootResult app_boot(const BootOptions& options) {
   } else {
     startup::log_line("no settings folder (" + roaming.error().text + "): running without saving");
   }
+  const std::string unwritable = d::check_writable(dir);
   // 2-3.
   const SavedSession session = d::boot_session(dir);
   auto [saved, layout_unreadable] = d::boot_layout(dir);
@@ -225,6 +258,9 @@ BootResult app_boot(const BootOptions& options) {
   // 15-17.
   d::boot_market(dir);
   startup::boot_appearance(dir);
+  if (auto look = d::read_text(dir, "look.json")) {
+    if (auto parsed = parse_look_file(*look); !parsed) d::log_damaged("look.json", parsed.error().text, false);
+  }
   startup::apply_member_appearance(member_key(session.email));
   // 18-19.
   const Instant now = app_now();
@@ -241,6 +277,10 @@ BootResult app_boot(const BootOptions& options) {
   app.signin_email = session.email;
   app.alerts_enabled = alerts_any_enabled().first;
   app.tick_deadline = TickDeadline{now - 5'000, now};
+  if (!unwritable.empty()) {
+    app.toasts.push_back(Toast{"Changes are not being saved",
+                               "The settings folder cannot be written: " + unwritable, app.next_toast_id++, now});
+  }
   app.stream_nudge_at = now - 60'000;
   // 20.
   if (!app.access_token.empty()) live_command_send(LiveCommand{LiveCommand::Kind::access_token, app.access_token});

@@ -15,6 +15,7 @@
 #include "native/src/market/market_store.h"
 #include "native/src/playground/playground_state.h"
 #include "native/src/client/saved_session.h"
+#include "native/src/start/diag_bridge.h"
 #include "platform/test_home.h"
 
 namespace kova {
@@ -262,6 +263,63 @@ TEST_F(BootTest, UnreadableLayoutIsSetAsideBeforeItIsReplaced) {
   save_layout_file(app);
   EXPECT_EQ(read_all(dir_ / "layout.bad"), R"({"last":[{"w":1}]})");
   EXPECT_TRUE(layout_from_json(read_all(dir_ / "layout.json")));
+}
+
+std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(BootTest, EachDamagedSettingsFileIsLoggedOnceWithTheReadersError) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string_view error;  // a part of the reader's error
+  };
+  const Case cases[] = {
+      {"layout.json", "{\"last\":[{\"w\":1}]}", "layout.json could not be read ("},
+      {"alerts.json", "{not json", "alerts.json could not be read ("},
+      {"alerts.json", "\xff", "alerts.json could not be read (not text)"},
+      {"playground.json", "{\"tools\":[]}", "playground.json could not be read ("},
+      {"session.json", "[1]", "session.json could not be read ("},
+      {"look.json", "{\"members\":3}", "look.json could not be read (look: \"members\" is not an object)"},
+  };
+  const fs::path log = startup::startup_log_path();
+  ASSERT_FALSE(log.empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + std::string(c.bytes));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::remove(log);
+    write(dir_ / c.name, c.bytes);
+    BootResult r = boot();
+    const std::string text = read_all(log);
+    EXPECT_EQ(count_of(text, c.error), 1u) << text;
+    EXPECT_EQ(count_of(text, "could not be read"), 1u) << "only the damaged file is named";
+    EXPECT_TRUE(r.app.toasts.empty());
+  }
+  // A good folder logs nothing of the kind.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  fs::remove(log);
+  boot();
+  EXPECT_EQ(count_of(read_all(log), "could not be read"), 0u);
+}
+
+TEST_F(BootTest, AFolderThatCannotBeWrittenIsLoggedAndToldOnce) {
+  // A file where the folder should be takes no writes (even for root).
+  write(dir_ / "blocked", "x");
+  const fs::path log = startup::startup_log_path();
+  fs::remove(log);
+  BootResult r = app_boot(BootOptions{dir_ / "blocked", false});
+  EXPECT_EQ(count_of(read_all(log), "the settings folder cannot be written ("), 1u);
+  ASSERT_EQ(r.app.toasts.size(), 1u);
+  EXPECT_EQ(r.app.toasts[0].title, "Changes are not being saved");
+  EXPECT_EQ(read_all(dir_ / "blocked"), "x");
+  BootResult fine = boot();
+  EXPECT_TRUE(fine.app.toasts.empty());
+  EXPECT_EQ(files_in(dir_), std::vector<std::string>{"blocked"}) << "the check leaves nothing behind";
 }
 
 TEST_F(BootTest, SessionTokensInTheClearAreSealedAgain) {

@@ -1,5 +1,7 @@
 #include "native/src/main/entry.h"
 
+#include <atomic>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -55,7 +57,9 @@ int run_windows(const std::vector<std::string>& args) {
   BootResult boot = app_boot();
   AppLoop loop(std::move(boot.app), *host, runtime->get(), std::move(boot.services));
   WindowHost& windows = *host;
-  (void)start_instance_answerer([&loop, &windows](FrontRequest request) {
+  // Until the loop runs, a later copy hears that this one is starting.
+  std::atomic<bool> loop_runs{false};
+  (void)start_instance_answerer([&loop, &windows, &loop_runs](FrontRequest request) {
     // The request is answered on the loop's thread, which owns the windows.
     auto count = loop.call_on_loop(
         [&loop, &windows, request]() -> int {
@@ -63,9 +67,10 @@ int run_windows(const std::vector<std::string>& args) {
           return static_cast<int>(loop.app().windows.size());
         },
         std::chrono::milliseconds(1500));
-    return count.value_or(0);
+    return count.value_or(loop_runs ? 0 : kStillStarting);
   });
   // 15. The event loop.
+  loop_runs = true;
   auto ran = loop.run(std::move(boot.first_task));
   // The answerer reaches into the loop: it stops before the loop goes.
   release_single_instance();

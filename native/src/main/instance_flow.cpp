@@ -21,8 +21,10 @@ InstanceDeps system_instance_deps() {
     return !claim || *claim == InstanceClaim::first_copy;
   };
   d.bring_other_to_front = [] {
-    auto answer = ask_running_copy(FrontRequest::bring_to_front);
-    return answer ? answer->windows : 0;
+    // A copy that is still starting is asked again until its window shows.
+    auto answer = wait_for_running_copy(FrontRequest::bring_to_front);
+    if (!answer) return 0;
+    return answer->starting ? kStillStarting : answer->windows;
   };
   d.running_copies = [] { return running_copy_pid(); };
   d.end_copy = [](const RunningCopy& c) { (void)kova::end_copy(c, 5000); };
@@ -34,6 +36,11 @@ InstanceDeps system_instance_deps() {
 std::optional<int> run_single_instance_guard(const InstanceDeps& deps, StartUi& ui) {
   if (deps.claim()) return std::nullopt;
   const int brought = deps.bring_other_to_front();
+  if (brought == kStillStarting) {
+    // The other copy is opening: it is never offered to be ended.
+    startup::log_line("another copy is starting: this one ends");
+    return 0;
+  }
   if (brought > 0) {
     startup::log_line(fmt::format("another copy is open: brought its window to the front ({})", brought));
     return 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/instance_guard.h"
 #include "platform/process.h"
 
 namespace kova {
@@ -16,7 +17,8 @@ class StartUi;
 struct InstanceDeps {
   // Takes the guard: true when this process is the first copy.
   std::function<bool()> claim;
-  // Asks the copy holding the guard to bring its windows forward: how many.
+  // Asks the copy holding the guard to bring its windows forward: how many,
+  // or kStillStarting while that copy has no window yet.
   std::function<int()> bring_other_to_front;
   std::function<std::vector<RunningCopy>()> running_copies;
   std::function<void(const RunningCopy&)> end_copy;

@@ -75,7 +75,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
         } else if constexpr (std::is_same_v<M, shell_msg::NewWindow>) {
           return {msg::NewWindow{}};
         } else if constexpr (std::is_same_v<M, shell_msg::OpenTool>) {
-          return {msg::ShowTool{std::move(m.tool), m.window}};
+          return {msg::OpenTool{std::move(m.tool), m.window}};
         } else if constexpr (std::is_same_v<M, shell_msg::OpenToolFromList>) {
           view.group_list.reset();
           return {msg::ShowTool{std::move(m.tool), m.window}};

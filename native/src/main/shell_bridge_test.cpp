@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "native/src/desk/desk_windows.h"
 #include "native/src/session/session_messages.h"
 #include "native/src/update/app_update.h"
 
@@ -14,6 +15,32 @@ PaneNode split(Axis axis, float ratio, PaneNode a, PaneNode b) {
   n.parts.push_back(std::move(a));
   n.parts.push_back(std::move(b));
   return n;
+}
+
+// The rail's Data links button adds a pane beside the focused one; a second
+// press finds it there and changes nothing.
+TEST(ShellBridge, DataLinksButtonAddsAPaneBesideTheFocusedOne) {
+  App app;
+  WinSpec spec;
+  spec.tree = split_tree(true, 0.5f, pane_tree({"alerts", "", {}, 0}), pane_tree({"gamma-levels", "SPX", {}, 0}));
+  open_desk_window(app, spec);
+  const WindowId win = app.windows.begin()->first;
+  app.focused_pane[win] = 2;
+  ShellViewState view;
+  for (int press = 0; press < 2; ++press) {
+    for (Message m : messages_of(shell_msg::OpenTool{"data-links", win}, view)) app_update(app, std::move(m));
+  }
+  const DeskWindow& w = app.windows.at(win);
+  ASSERT_EQ(w.panes.size(), 3u);
+  EXPECT_EQ(w.panes.at(1).tool->id(), "alerts");
+  EXPECT_EQ(w.panes.at(2).tool->id(), "gamma-levels") << "the focused pane keeps its tool";
+  ASSERT_TRUE(w.panes.at(3).tool);
+  EXPECT_EQ(w.panes.at(3).tool->id(), "data-links");
+  EXPECT_EQ(app.focused_pane.at(win), 3u);
+  const PaneNode& right = w.layout.root.parts.at(1);
+  ASSERT_EQ(right.parts.size(), 2u) << "the focused pane's place is split";
+  EXPECT_EQ(right.parts[0].pane, 2u);
+  EXPECT_EQ(right.parts[1].pane, 3u);
 }
 
 // The screens number splits the way the handler's resize message finds them:
@@ -77,7 +104,7 @@ TEST(ShellBridge, MessagesMapOntoTheHandlersKinds) {
   EXPECT_EQ(kind_of(shell_msg::AcceptNotice{}), Message(msg::NoticeAccept{}).index());
   EXPECT_EQ(kind_of(shell_msg::DeclineNotice{}), Message(msg::NoticeDecline{}).index());
   EXPECT_EQ(kind_of(shell_msg::SwitchLanguage{}), Message(msg::LanguageToggle{}).index());
-  EXPECT_EQ(kind_of(shell_msg::OpenTool{"data-links", 1}), Message(msg::ShowTool{}).index());
+  EXPECT_EQ(kind_of(shell_msg::OpenTool{"data-links", 1}), Message(msg::OpenTool{}).index());
   EXPECT_EQ(kind_of(shell_msg::PaneClicked{1, 2}), Message(msg::PaneFocus{}).index());
   EXPECT_EQ(kind_of(shell_msg::ChooseTool{"news-feed", 1, 2}), Message(msg::PaneTool{}).index());
   EXPECT_EQ(kind_of(shell_msg::Pane{1, 2, PaneMsg{PaneMsg::SetParam{"k", "v"}}}),

@@ -132,6 +132,15 @@ TEST(InstanceFlow, SecondCopyAndWindowlessCopy) {
     EXPECT_TRUE(ui.questions.empty());
   }
   {
+    // Both started at once: the other copy holds the lock but is still opening.
+    World w{0, false, kStillStarting};
+    RecordingUi ui;
+    EXPECT_EQ(run_single_instance_guard(deps_for(w), ui), 0);
+    EXPECT_TRUE(ui.questions.empty()) << "a starting copy is never offered to be ended";
+    EXPECT_TRUE(w.ended.empty());
+    EXPECT_EQ(w.claims, 1);
+  }
+  {
     World w{0, false, 0};
     RecordingUi ui;
     EXPECT_EQ(run_single_instance_guard(deps_for(w), ui), 0);

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,14 @@ void click_at(SDL_Window* w, int x, int y) {
     b.button.y = y;
     SDL_PushEvent(&b);
   }
+}
+
+void type_text(SDL_Window* w, const std::string& text) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = SDL_GetWindowID(w);
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
+  SDL_PushEvent(&e);
 }
 
 // The terminal's own windows end to end: the boot's window opens on the
@@ -108,12 +117,38 @@ TEST_F(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
   EXPECT_TRUE(std::filesystem::exists(dir_ / "layout.json"));
 }
 
-void type_text(SDL_Window* w, const std::string& text) {
-  SDL_Event e{};
-  e.type = SDL_TEXTINPUT;
-  e.text.windowID = SDL_GetWindowID(w);
-  std::snprintf(e.text.text, sizeof e.text.text, "%s", text.c_str());
-  SDL_PushEvent(&e);
+// A fingerprint of the window's shown pixels.
+uint64_t shown_pixels(SDL_Window* w) {
+  SDL_Surface* s = SDL_GetWindowSurface(w);
+  if (!s) return 0;
+  uint64_t h = 1469598103934665603ull;
+  const auto* bytes = static_cast<const unsigned char*>(s->pixels);
+  for (int i = 0; i < s->pitch * s->h; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+  return h;
+}
+
+TEST_F(ToolkitWindowHost, CaretBlinksInTheProgramsLoop) {
+  auto owned = boot_terminal();
+  AppLoop& loop = *owned;
+  SDL_Window* w = terminal_window();
+  ASSERT_NE(w, nullptr);
+  click_at(w, 1100, 377);  // the Email field
+  loop.pass(0);
+  const uint64_t before = shown_pixels(w);
+  type_text(w, "a");
+  loop.pass(0);
+  EXPECT_NE(shown_pixels(w), before) << "the typed letter shows";
+  // The passes wait as the program's own run does.
+  std::vector<uint64_t> seen;
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2300)) {
+    std::optional<int64_t> wait = loop.next_wait();
+    loop.pass(std::min<int64_t>(wait.value_or(250), 250));
+    const uint64_t now = shown_pixels(w);
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  // On, off, on, off, on: at least three changes in 2.3 s.
+  EXPECT_GE(seen.size(), 4u) << "the caret does not blink";
 }
 
 // A token of the account service's shape that expires far in the future.

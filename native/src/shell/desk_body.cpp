@@ -208,7 +208,7 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
     }
     panes.emplace(std::move(contents), d::grid_tree(w.layout));
   }
-  panes->spacing(gap).on_click(clicked).on_resize(6, resized);
+  panes->spacing(gap).on_click(clicked).on_resize(6, resized).style(desk_pane_grid_style);
   auto grid = ui::Container<Msg>(std::move(*panes))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())

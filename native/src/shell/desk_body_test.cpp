@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_test_support.h"
 #include "native/src/shell/text_widgets.h"
+#include "toolkit/panes/pane_grid.h"
+#include "toolkit/theme/theme.h"
 #include "toolkit/widget/space.h"
 
 namespace kova {
@@ -151,6 +154,26 @@ TEST(DeskBody, MaximisedPaneIsTheOnlyOneBuilt) {
   (void)app_view(s, 1);
   EXPECT_EQ(counter.views, 1);
   EXPECT_EQ(counter.width, 1308 - 16);
+}
+
+// The desk's grid draws a hovered split in its own grey, not in the theme's
+// blue, whatever the skin; the picked split and drop region stay blue.
+TEST(DeskBody, GridStyleHoveredSplitIsTheGridGrey) {
+  for (uint8_t skin : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+    ui::Look look;
+    look.skin = skin;
+    ui::theme_for_look(look);
+    const ui::PaneGridStyle s = desk_pane_grid_style(ui::current_theme());
+    const ui::Color grey = ui::Color::rgb8(54, 58, 69), blue = ui::Color::rgb8(66, 165, 245);
+    auto same = [](ui::Color a, ui::Color b) {
+      return std::abs(a.r - b.r) < 1e-3f && std::abs(a.g - b.g) < 1e-3f && std::abs(a.b - b.b) < 1e-3f;
+    };
+    EXPECT_TRUE(same(s.hovered_split.color, grey));
+    EXPECT_EQ(s.hovered_split.width, 2.0f);
+    EXPECT_TRUE(same(s.picked_split.color, blue));
+    EXPECT_EQ(s.hovered_region.border.width, 1.0f);
+  }
+  ui::theme_for_look(ui::Look{});
 }
 
 }  // namespace

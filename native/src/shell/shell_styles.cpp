@@ -1,5 +1,7 @@
 #include "native/src/shell/shell_styles.h"
 
+#include "toolkit/panes/pane_grid.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -191,6 +193,16 @@ ui::ContainerStyle outline_box_style(const ui::Theme&) {
 
 ui::ContainerStyle light_pill_style(const ui::Theme&) {
   return ssd::box(shell_colors::kLight, std::nullopt, ssd::radius_only(8));
+}
+
+ui::PaneGridStyle desk_pane_grid_style(const ui::Theme&) {
+  const ui::Color blue = ui::Color::rgb8(66, 165, 245);
+  ui::PaneGridStyle s;
+  s.hovered_region.background = ui::Background{ui::Color{blue.r, blue.g, blue.b, 0.12f}};
+  s.hovered_region.border = ui::Border{blue, 1, ui::Radius(0)};
+  s.picked_split = ui::SplitLine{blue, 2};
+  s.hovered_split = ui::SplitLine{ui::Color::rgb8(54, 58, 69), 2};
+  return s;
 }
 
 ui::ContainerStyle card_container_style(const ui::Theme& t) {

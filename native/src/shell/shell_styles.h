@@ -14,6 +14,10 @@
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/space.h"
 
+namespace kova::ui {
+struct PaneGridStyle;
+}  // namespace kova::ui
+
 namespace kova {
 
 using ContainerStyleFn = std::function<ui::ContainerStyle(const ui::Theme&)>;
@@ -54,6 +58,10 @@ ui::ContainerStyle blue_tint_box_style(const ui::Theme& t);
 ui::ContainerStyle outline_box_style(const ui::Theme& t);
 ui::ContainerStyle light_pill_style(const ui::Theme& t);
 ui::ContainerStyle card_container_style(const ui::Theme& t);
+// The desk's pane grid: the hovered drop region a faint blue with a 1 px blue
+// border (square), the picked split a 2 px blue line, a hovered split a 2 px
+// line of the grid's own grey.
+ui::PaneGridStyle desk_pane_grid_style(const ui::Theme& t);
 ui::ContainerStyle raised_box_style(const ui::Theme& t);
 ui::ContainerStyle violet_pill_outline_style(const ui::Theme& t);
 // A plain fill (and optional 1 px border) used by the screens' panels.

@@ -101,6 +101,8 @@ Task app_update_own(App& app, const Services& services, M& m) {
       if (app.toasts.size() > 3) app.toasts.erase(app.toasts.begin());
     }
     return refresh_alert_and_agent_answers(app);
+  } else if constexpr (std::is_same_v<M, msg::OpenTool>) {
+    if (add_tool_pane(app, m.window, m.tool)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::ShowTool>) {
     return ensure_tool_shown(app, m.window,
                              PaneMsg{PaneMsg::Open{OpenPaneRequest{m.tool, "", {}}}});
@@ -126,7 +128,10 @@ Task app_update_own(App& app, const Services& services, M& m) {
     return open_desk_window(app, spec);
   } else if constexpr (std::is_same_v<M, msg::WindowClosed>) {
     const bool exists = app.windows.contains(m.window);
-    if (app.windows.size() >= 2 && exists && !app.popped_out.contains(m.window)) {
+    // A snapshot younger than 3 s is kept: windows closed one after another
+    // (as when the program is shut) are saved as they were before the first.
+    const bool recent = app.closed_window && now - app.closed_window->at < 3'000;
+    if (app.windows.size() >= 2 && exists && !app.popped_out.contains(m.window) && !recent) {
       app.closed_window = ClosedWindows{now, capture_desk_windows(app)};
     }
     if (exists && app.windows.size() == 1) save_layout_file(app);
