@@ -8,8 +8,12 @@
 namespace kova {
 
 Result<std::vector<uint8_t>> deflate_raw_fast(std::span<const uint8_t> input) {
+  return deflate_raw(input, 1);
+}
+
+Result<std::vector<uint8_t>> deflate_raw(std::span<const uint8_t> input, int level) {
   z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return fail("deflate");
   std::vector<uint8_t> out(deflateBound(&z, static_cast<uLong>(input.size())) + 16);
   z.next_in = const_cast<Bytef*>(input.data());
@@ -28,10 +32,18 @@ Result<std::vector<uint8_t>> deflate_raw_fast(std::span<const uint8_t> input) {
 tl::expected<std::vector<uint8_t>, InflateError> inflate_raw(std::span<const uint8_t> input,
                                                              uint64_t cap, InflateStop stop,
                                                              uint64_t reserve) {
+  std::vector<uint8_t> out;
+  if (auto r = inflate_raw_into(input, cap, stop, reserve, out); !r) return tl::unexpected(r.error());
+  return out;
+}
+
+tl::expected<void, InflateError> inflate_raw_into(std::span<const uint8_t> input, uint64_t cap,
+                                                  InflateStop stop, uint64_t reserve,
+                                                  std::vector<uint8_t>& out) {
+  out.clear();
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return tl::unexpected(InflateError{InflateError::corrupt});
   const uint64_t limit = stop == InflateStop::cap_reached ? cap + 1 : cap;
-  std::vector<uint8_t> out;
   out.reserve(static_cast<size_t>(std::max<uint64_t>(std::min({reserve, cap, limit}), 1)));
   const uint8_t* in = input.data();
   size_t in_left = input.size();
@@ -65,8 +77,8 @@ tl::expected<std::vector<uint8_t>, InflateError> inflate_raw(std::span<const uin
   }
   inflateEnd(&z);
   if (out.size() > cap) return tl::unexpected(InflateError{InflateError::too_large});
-  if (ended) return out;
-  if (out.size() == limit && stop == InflateStop::truncate) return out;
+  if (ended) return {};
+  if (out.size() == limit && stop == InflateStop::truncate) return {};
   return tl::unexpected(InflateError{InflateError::corrupt});
 }
 

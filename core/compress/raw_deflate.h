@@ -1,6 +1,6 @@
 #pragma once
-// Raw deflate streams (no zlib or gzip wrapper): the day vault's records and
-// the day summary's body.
+// Raw deflate streams (no zlib or gzip wrapper): the day vault's records, the
+// day summary's body and the gateway's compressed blocks.
 
 #include <cstdint>
 #include <span>
@@ -10,7 +10,9 @@
 
 namespace kova {
 
-// Deflates at the fastest level. Fails only when the codec does.
+// Deflates at `level` (0-9). Fails only when the codec does.
+Result<std::vector<uint8_t>> deflate_raw(std::span<const uint8_t> input, int level);
+// Deflates at the fastest level.
 Result<std::vector<uint8_t>> deflate_raw_fast(std::span<const uint8_t> input);
 
 enum class InflateStop {
@@ -30,5 +32,11 @@ struct InflateError {
 tl::expected<std::vector<uint8_t>, InflateError> inflate_raw(std::span<const uint8_t> input,
                                                              uint64_t cap, InflateStop stop,
                                                              uint64_t reserve);
+// The same into `out`, which is replaced but keeps its capacity, so a caller
+// inflating block after block reuses one buffer. On an error `out` holds what
+// came out before it.
+tl::expected<void, InflateError> inflate_raw_into(std::span<const uint8_t> input, uint64_t cap,
+                                                  InflateStop stop, uint64_t reserve,
+                                                  std::vector<uint8_t>& out);
 
 }  // namespace kova
