@@ -33,6 +33,10 @@ TEST(EvaluationWaits, EightSecondWaitGetsTwoFiveSecondSources) {
   const ToolSpec spec = read_spec(kTwoSlowSources);
   const int64_t start = clock.monotonic_ms();
   auto result = std::async(std::launch::async, [&] { return evaluator.evaluate_tool_spec(spec, reader, {}, 8, false); });
+  // Time moves only once both reads sleep beside the evaluator's poll, so a
+  // slow thread start on a busy machine cannot make the reads look serial.
+  while (clock.sleeping() < 3 && result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+  }
   while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
     if (clock.sleeping() > 0) clock.advance_to_next_wake();
   const EvaluatedTool tool = result.get();

@@ -141,13 +141,14 @@ TEST_F(ToolkitWindowHost, CaretBlinksInTheProgramsLoop) {
   // The passes wait as the program's own run does.
   std::vector<uint64_t> seen;
   const auto start = std::chrono::steady_clock::now();
-  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(2300)) {
+  // A caret that blinks shows on, off, on, off within about 2 s; a busy
+  // machine may draw late, so it gets up to 8 s before the test gives up.
+  while (seen.size() < 4 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(8000)) {
     std::optional<int64_t> wait = loop.next_wait();
     loop.pass(std::min<int64_t>(wait.value_or(250), 250));
     const uint64_t now = shown_pixels(w);
     if (seen.empty() || seen.back() != now) seen.push_back(now);
   }
-  // On, off, on, off, on: at least three changes in 2.3 s.
   EXPECT_GE(seen.size(), 4u) << "the caret does not blink";
 }
 
