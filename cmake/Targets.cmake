@@ -41,8 +41,10 @@ endfunction()
 # that later tests must not find loaded) has a suite name ending in `Isolated`
 # (`TEST(SoftwareStartIsolated, ...)`, `TEST_F(TerminalStartIsolated, ...)`):
 # each such test runs as a CTest test of its own, labelled `isolated`; the
-# shards carry the label `batch`. ISOLATED adds gtest patterns (`Suite.*`) for
-# suites that are isolated without that suffix.
+# shards carry the label `batch`. Isolated tests also run with nothing beside
+# them (RUN_SERIAL): the window tests share one display, where another test's
+# window would take the keyboard focus. ISOLATED adds gtest patterns
+# (`Suite.*`) for suites that are isolated without that suffix.
 set(KOVA_TEST_UNITY_BATCH 8 CACHE STRING "Test sources of one folder per unity translation unit")
 set(KOVA_TEST_SHARDS 2 CACHE STRING "Processes each test executable is split over by default")
 set(KOVA_ISOLATED_TESTS "*Isolated.*:*Isolated/*")
@@ -119,7 +121,7 @@ function(kova_register_tests name shards isolated)
       LABELS batch TIMEOUT 900)
   endforeach()
   gtest_discover_tests(${name} TEST_FILTER ${isolated}
-    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS isolated)
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS isolated RUN_SERIAL TRUE)
 endfunction()
 
 # Common precompiled headers of the library targets.
