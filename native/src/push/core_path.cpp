@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/base/hash.h"
+#include "core/local/core_path.h"
 #include "core/ticker/canonical_ticker.h"
 #include "native/src/push/push_store.h"
 
@@ -41,24 +42,6 @@ uint64_t hash_numbers(uint64_t a, uint64_t b) {
 
 }  // namespace core_path_detail
 
-LocalRequest parse_core_path(std::string_view path) {
-  LocalRequest out;
-  if (path.size() > 4 && path.starts_with("core:")) path.remove_prefix(5);
-  const size_t q = path.find('?');
-  out.kind = path.substr(0, q);
-  if (q == std::string_view::npos) return out;
-  std::string_view query = path.substr(q + 1);
-  while (true) {
-    const size_t amp = query.find('&');
-    std::string_view piece = query.substr(0, amp);
-    const size_t eq = piece.find('=');
-    if (eq != std::string_view::npos) out.args[piece.substr(0, eq)] = piece.substr(eq + 1);
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  return out;
-}
-
 std::optional<int> by_contract_order(std::string_view text) {
   static constexpr std::string_view names[] = {"premium",        "contracts",    "prints",
                                                "bought_premium", "sold_premium", "net_premium",
@@ -74,7 +57,7 @@ void set_local_revision_sources(LocalRevisionSources sources) {
 }
 
 uint64_t local_request_revision(std::string_view path) {
-  const LocalRequest req = parse_core_path(path);
+  const local::LocalRequest req = local::parse_core_path(path);
   const LocalRevisionSources s = core_path_detail::copy_sources();
   auto tape = [&]() -> std::optional<uint64_t> {
     return s.tape_revision ? s.tape_revision() : std::nullopt;
@@ -87,9 +70,7 @@ uint64_t local_request_revision(std::string_view path) {
            31 * (s.quote_updates ? s.quote_updates() : 0);
   }
   if (req.kind == "greeks") {
-    auto it = req.args.find("symbol");
-    const std::string symbol =
-        canonical_ticker(it == req.args.end() ? std::string_view() : it->second);
+    const std::string symbol = canonical_ticker(req.args.get("symbol").value_or(std::string_view()));
     if (s.chain_numbers) {
       if (auto n = s.chain_numbers(symbol))
         return core_path_detail::hash_numbers(n->second, n->first);
@@ -99,10 +80,10 @@ uint64_t local_request_revision(std::string_view path) {
   }
   const std::optional<uint64_t> t = tape();
   if (!t) return 0;
-  auto it = req.args.find("symbol");
-  if (it == req.args.end() || req.kind == "status") return *t;
+  const std::optional<std::string_view> symbol = req.args.get("symbol");
+  if (!symbol || req.kind == "status") return *t;
   if (!s.ticker_revision) return 0;
-  return s.ticker_revision(it->second).value_or(0);
+  return s.ticker_revision(*symbol).value_or(0);
 }
 
 }  // namespace kova

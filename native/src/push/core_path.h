@@ -7,19 +7,12 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 namespace kova {
 
-struct LocalRequest {
-  std::string_view kind;
-  std::unordered_map<std::string_view, std::string_view> args;  // not percent-decoded
-};
-
-// Pure; the result borrows `path`. "core:" is dropped when the path is longer
-// than 4 characters; pieces without "=" are ignored; a later key wins.
-LocalRequest parse_core_path(std::string_view path);
+// The paths themselves are read by `local::parse_core_path`
+// (core/local/core_path.h).
 
 // "premium" 0, "contracts" 1, "prints" 2, "bought_premium" 3, "sold_premium" 4,
 // "net_premium" 5, "largest_print" 6; anything else none.

@@ -3,6 +3,7 @@
 #include <boost/json.hpp>
 
 #include "core/json/json.h"
+#include "core/local/core_path.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/edge_rows.h"
 #include "native/src/push/push_store.h"
@@ -185,21 +186,25 @@ TEST(IsoUtcMs, Texts) {
 }
 
 TEST(CorePath, Parse) {
+  using local::LocalRequest;
+  using local::parse_core_path;
   LocalRequest a = parse_core_path("core:pace?symbol=SPX&secs=300");
   EXPECT_EQ(a.kind, "pace");
   EXPECT_EQ(a.args.size(), 2u);
-  EXPECT_EQ(a.args["symbol"], "SPX");
-  EXPECT_EQ(a.args["secs"], "300");
+  EXPECT_EQ(a.args.get("symbol"), "SPX");
+  EXPECT_EQ(a.args.get("secs"), "300");
   LocalRequest b = parse_core_path("pace?symbol=SPX&secs=300");
   EXPECT_EQ(b.kind, "pace");
-  EXPECT_EQ(b.args, a.args);
+  EXPECT_EQ(b.args.size(), a.args.size());
+  EXPECT_EQ(b.args.get("symbol"), a.args.get("symbol"));
+  EXPECT_EQ(b.args.get("secs"), a.args.get("secs"));
   EXPECT_EQ(parse_core_path("core:status").kind, "status");
-  EXPECT_TRUE(parse_core_path("core:status").args.empty());
+  EXPECT_EQ(parse_core_path("core:status").args.size(), 0u);
   LocalRequest c = parse_core_path("core:x?a&b=1&&b=2");
   EXPECT_EQ(c.args.size(), 1u);
-  EXPECT_EQ(c.args["b"], "2");
-  EXPECT_EQ(parse_core_path("core:x?q=a=b").args["q"], "a=b");
-  EXPECT_EQ(parse_core_path("core:x?s=%20").args["s"], "%20");
+  EXPECT_EQ(c.args.get("b"), "2");
+  EXPECT_EQ(parse_core_path("core:x?q=a=b").args.get("q"), "a=b");
+  EXPECT_EQ(parse_core_path("core:x?s=%20").args.get("s"), "%20");
   EXPECT_EQ(parse_core_path("core:").kind, "");
   EXPECT_EQ(by_contract_order("net_premium"), 5);
   EXPECT_EQ(by_contract_order("Premium"), std::nullopt);
