@@ -153,6 +153,159 @@ void count_rate(TapeStore& store, uint64_t time_us) {
     store.rate_ring[static_cast<size_t>(s % kRateSlots)].fetch_add(1, std::memory_order_relaxed);
 }
 
+// The stored row for a feed print, its contract interned; nothing when the
+// print cannot be stored (no expiry, a bad strike, outside the day window).
+std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch) {
+  const int64_t rel = fp.time_us - epoch;
+  const auto strike = strike_thousandths(fp.strike);
+  if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
+      rel > static_cast<int64_t>(kMaxRowTimeUs))
+    return std::nullopt;
+  OptionPrint op;
+  op.time_us = static_cast<uint64_t>(rel);
+  op.premium = fp.premium_cents;
+  op.contract_index =
+      intern_contract(d, make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike));
+  if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
+  op.trade_sequence = fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
+  op.size = static_cast<uint32_t>(std::clamp<int64_t>(fp.size, 1, UINT32_MAX));
+  op.price = price_units(fp.price);
+  op.bid = price_units(fp.bid);
+  op.ask = price_units(fp.ask);
+  op.trade_condition = (fp.trade_condition < 0 || fp.trade_condition >= 511)
+                           ? uint16_t{511}
+                           : static_cast<uint16_t>(fp.trade_condition);
+  op.trade_exchange = fp.trade_exchange < 0      ? uint8_t{255}
+                      : fp.trade_exchange >= 254 ? uint8_t{254}
+                                                 : static_cast<uint8_t>(fp.trade_exchange);
+  op.side = fp.side > 2 ? 2 : fp.side;
+  return op;
+}
+
+enum class Landing : uint8_t { row, too_old, counted_only };
+
+// Where the row goes in row order: the tail, or a closed chunk when it sorts
+// before the tail. A row older than the trimmed part is only counted when
+// its print number says it is new.
+Landing place_print(const TickerData& d, const OptionPrint& op, bool fresh_by_number, Place& place) {
+  const ContractKeys& keys = *d.contract_keys;
+  const TapeChunk& tail = d.tail;
+  const auto& closed = d.closed_chunks;
+  auto below = [&](const TapeChunk& c, size_t r) { return compare_print_full(keys, op, c, r) < 0; };
+  if (!tail.empty()) {
+    if (!below(tail, tail.rows() - 1)) {
+      place = {true, 0, tail.rows()};
+      return Landing::row;
+    }
+    if (!below(tail, 0)) {
+      place = {true, 0, row_insert_position(keys, tail, op)};
+      return Landing::row;
+    }
+  } else if (closed.empty() || !below(*closed.back(), closed.back()->rows() - 1)) {
+    place = {true, 0, 0};
+    return Landing::row;
+  }
+  if (op.time_us < d.trimmed_before_us) return fresh_by_number ? Landing::counted_only : Landing::too_old;
+  if (closed.empty()) {
+    place = {true, 0, 0};
+    return Landing::row;
+  }
+  const size_t p = static_cast<size_t>(
+      std::partition_point(closed.begin(), closed.end(), [&](const auto& c) { return c->empty() || !below(*c, 0); }) -
+      closed.begin());
+  const size_t k = p == 0 ? 0 : p - 1;
+  place = {false, k, row_insert_position(keys, *closed[k], op)};
+  return Landing::row;
+}
+
+// Whether a row equal to `op` sits beside `place`, across chunk edges.
+bool duplicate_beside(const TickerData& d, const OptionPrint& op, const Place& place) {
+  const ContractKeys& keys = *d.contract_keys;
+  const TapeChunk& tail = d.tail;
+  const auto& closed = d.closed_chunks;
+  const TapeChunk& here = place.in_tail ? tail : *closed[place.chunk];
+  const TapeChunk* prev = nullptr;
+  size_t prev_row = 0;
+  if (place.row > 0) {
+    prev = &here;
+    prev_row = place.row - 1;
+  } else {
+    const TapeChunk* c = nullptr;
+    if (place.in_tail && !closed.empty()) c = closed.back().chunk.get();
+    if (!place.in_tail && place.chunk > 0) c = closed[place.chunk - 1].chunk.get();
+    if (c && !c->empty()) {
+      prev = c;
+      prev_row = c->rows() - 1;
+    }
+  }
+  const TapeChunk* at = nullptr;
+  if (place.row < here.rows()) {
+    at = &here;
+  } else if (!place.in_tail) {
+    if (place.chunk + 1 < closed.size())
+      at = closed[place.chunk + 1].chunk.get();
+    else if (!tail.empty())
+      at = &tail;
+  }
+  const size_t at_row = at == &here ? place.row : 0;
+  return (prev && compare_print_to_row(keys, op, *prev, prev_row) == 0) ||
+         (at && !at->empty() && compare_print_to_row(keys, op, *at, at_row) == 0);
+}
+
+// Puts the row in its place and splits the chunk it went into when it grew too long.
+void store_row(TickerData& d, const OptionPrint& op, const Place& place) {
+  TapeChunk& tail = d.tail;
+  auto& closed = d.closed_chunks;
+  if (place.in_tail) {
+    if (tail.rows() == tail.words.capacity()) grow_tail(tail);
+    append_row(tail, place.row, op);
+  } else {
+    ClosedChunk& held = closed[place.chunk];
+    // A reader holds it, or did: change a copy and leave theirs alone.
+    if (held.lent || held.chunk.use_count() > 1) {
+      held.chunk = std::make_shared<TapeChunk>(clone_chunk(*held.chunk));
+      held.lent = false;
+    }
+    TapeChunk* chunk = held.chunk.get();
+    const uint64_t before = chunk_byte_size(*chunk);
+    append_row(*chunk, place.row, op);
+    d.closed_chunk_bytes += chunk_byte_size(*chunk) - before;
+  }
+  if (!place.in_tail && closed[place.chunk]->rows() > kClosedSplitAbove) {
+    auto front = std::make_shared<TapeChunk>(split_chunk_front(*closed[place.chunk]));
+    shrink_chunk(*front);
+    shrink_chunk(*closed[place.chunk]);
+    closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk), ClosedChunk{std::move(front)});
+  } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
+    // The tail keeps its room: it fills up to the next split again.
+    auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
+    shrink_chunk(*front);
+    d.closed_chunk_bytes += chunk_byte_size(*front);
+    closed.push_back(ClosedChunk{std::move(front)});
+  }
+}
+
+// The figures an applied print moves: the batch's tally, the capture, the minute and rate counts.
+void note_applied_print(TapeContext& ctx, const TickerData& d, uint16_t ticker_index, const FeedPrint& fp,
+                        const OptionPrint& op, BatchTally& tally) {
+  TapeStore& store = *ctx.store;
+  ++tally.applied;
+  tally.earliest_us = std::min(tally.earliest_us, fp.time_us);
+  tally.newest_us = std::max(tally.newest_us, fp.time_us);
+  if (ctx.capture && fp.n) {
+    if (ctx.capture->rows.size() >= kMaxCaptureRows) {
+      ctx.capture->overflowed = true;
+    } else {
+      const uint64_t key = (*d.contract_keys)[op.contract_index];
+      ctx.capture->rows.push_back(CaptureRow{*fp.n, op.time_us, op.premium, op.contract_index, op.size, ticker_index,
+                                             op.side, static_cast<uint8_t>(contract_is_put(key) ? 1 : 0)});
+    }
+  }
+  const uint64_t minute = op.time_us / 60'000'000;
+  if (minute < kMinuteCounts) store.minute_counts[minute].fetch_add(1, std::memory_order_relaxed);
+  count_rate(store, op.time_us);
+}
+
 // Applies one ticker's share of the batch; the caller holds the map's read lock.
 void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_index,
                          std::span<const Work> work, std::span<const FeedPrint> prints,
@@ -169,162 +322,32 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   for (const Work& w : work) {
     const FeedPrint& fp = prints[w.position];
     const bool fresh_by_number = by_number[w.position] == ByNumber::fresh;
-    const int64_t rel = fp.time_us - epoch;
-    const auto strike = strike_thousandths(fp.strike);
-    if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
-        rel > static_cast<int64_t>(kMaxRowTimeUs)) {
+    const std::optional<OptionPrint> op = option_print_of(d, fp, epoch);
+    if (!op) {
       ++tally.dropped;
       continue;
     }
-    OptionPrint op;
-    op.time_us = static_cast<uint64_t>(rel);
-    op.premium = fp.premium_cents;
-    op.contract_index = intern_contract(
-        d, make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike));
-    if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
-    op.trade_sequence =
-        fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
-    op.size = static_cast<uint32_t>(std::clamp<int64_t>(fp.size, 1, UINT32_MAX));
-    op.price = price_units(fp.price);
-    op.bid = price_units(fp.bid);
-    op.ask = price_units(fp.ask);
-    op.trade_condition = (fp.trade_condition < 0 || fp.trade_condition >= 511)
-                             ? uint16_t{511}
-                             : static_cast<uint16_t>(fp.trade_condition);
-    op.trade_exchange = fp.trade_exchange < 0      ? uint8_t{255}
-                        : fp.trade_exchange >= 254 ? uint8_t{254}
-                                                   : static_cast<uint8_t>(fp.trade_exchange);
-    op.side = fp.side > 2 ? 2 : fp.side;
     const uint32_t oi = static_cast<uint32_t>(std::min<uint64_t>(fp.oi, UINT32_MAX));
-
-    const ContractKeys& keys = *d.contract_keys;
-    TapeChunk& tail = d.tail;
-    auto& closed = d.closed_chunks;
-    auto below = [&](const TapeChunk& c, size_t r) {
-      return compare_print_full(keys, op, c, r) < 0;
-    };
-
     Place place;
-    bool before_tail = false;
-    if (!tail.empty()) {
-      if (!below(tail, tail.rows() - 1))
-        place = {true, 0, tail.rows()};
-      else if (!below(tail, 0))
-        place = {true, 0, row_insert_position(keys, tail, op)};
-      else
-        before_tail = true;
-    } else if (closed.empty() || !below(*closed.back(), closed.back()->rows() - 1)) {
-      place = {true, 0, 0};
-    } else {
-      before_tail = true;
+    const Landing landing = place_print(d, *op, fresh_by_number, place);
+    if (landing == Landing::too_old) {
+      ++tally.too_old;
+      continue;
     }
-    bool counted_only = false;
-    if (before_tail) {
-      if (op.time_us < d.trimmed_before_us) {
-        if (!fresh_by_number) {
-          ++tally.too_old;
-          continue;
-        }
-        counted_only = true;
-      } else if (closed.empty()) {
-        place = {true, 0, 0};
-      } else {
-        const size_t p = static_cast<size_t>(
-            std::partition_point(closed.begin(), closed.end(),
-                                 [&](const auto& c) { return c->empty() || !below(*c, 0); }) -
-            closed.begin());
-        const size_t k = p == 0 ? 0 : p - 1;
-        place = {false, k, row_insert_position(keys, *closed[k], op)};
+    if (landing == Landing::row) {
+      if (!fresh_by_number && duplicate_beside(d, *op, place)) {
+        ++tally.duplicates;
+        continue;
       }
-    }
-
-    if (!counted_only) {
-      if (!fresh_by_number) {
-        // Neighbours under the row-order key, across chunk edges.
-        const TapeChunk& here = place.in_tail ? tail : *closed[place.chunk];
-        const TapeChunk* prev = nullptr;
-        size_t prev_row = 0;
-        if (place.row > 0) {
-          prev = &here;
-          prev_row = place.row - 1;
-        } else {
-          const TapeChunk* c = nullptr;
-          if (place.in_tail && !closed.empty()) c = closed.back().chunk.get();
-          if (!place.in_tail && place.chunk > 0) c = closed[place.chunk - 1].chunk.get();
-          if (c && !c->empty()) {
-            prev = c;
-            prev_row = c->rows() - 1;
-          }
-        }
-        const TapeChunk* at = nullptr;
-        if (place.row < here.rows()) {
-          at = &here;
-        } else if (!place.in_tail) {
-          if (place.chunk + 1 < closed.size())
-            at = closed[place.chunk + 1].chunk.get();
-          else if (!tail.empty())
-            at = &tail;
-        }
-        const size_t at_row = at == &here ? place.row : 0;
-        const bool dup = (prev && compare_print_to_row(keys, op, *prev, prev_row) == 0) ||
-                         (at && !at->empty() && compare_print_to_row(keys, op, *at, at_row) == 0);
-        if (dup) {
-          ++tally.duplicates;
-          continue;
-        }
-      }
-      if (place.in_tail) {
-        if (tail.rows() == tail.words.capacity()) grow_tail(tail);
-        append_row(tail, place.row, op);
-      } else {
-        ClosedChunk& held = closed[place.chunk];
-        // A reader holds it, or did: change a copy and leave theirs alone.
-        if (held.lent || held.chunk.use_count() > 1) {
-          held.chunk = std::make_shared<TapeChunk>(clone_chunk(*held.chunk));
-          held.lent = false;
-        }
-        TapeChunk* chunk = held.chunk.get();
-        const uint64_t before = chunk_byte_size(*chunk);
-        append_row(*chunk, place.row, op);
-        d.closed_chunk_bytes += chunk_byte_size(*chunk) - before;
-      }
-      record_print_stats(d, op, oi, true);
+      store_row(d, *op, place);
+      record_print_stats(d, *op, oi, true);
       ++tally.stored;
-      if (!place.in_tail && closed[place.chunk]->rows() > kClosedSplitAbove) {
-        auto front = std::make_shared<TapeChunk>(split_chunk_front(*closed[place.chunk]));
-        shrink_chunk(*front);
-        shrink_chunk(*closed[place.chunk]);
-        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk),
-                      ClosedChunk{std::move(front)});
-      } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
-        // The tail keeps its room: it fills up to the next split again.
-        auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
-        shrink_chunk(*front);
-        d.closed_chunk_bytes += chunk_byte_size(*front);
-        closed.push_back(ClosedChunk{std::move(front)});
-      }
     } else {
-      record_print_stats(d, op, oi, false);
+      record_print_stats(d, *op, oi, false);
       ++tally.counted_only;
     }
-
-    ++tally.applied;
     any_applied = true;
-    tally.earliest_us = std::min(tally.earliest_us, fp.time_us);
-    tally.newest_us = std::max(tally.newest_us, fp.time_us);
-    if (ctx.capture && fp.n) {
-      if (ctx.capture->rows.size() >= kMaxCaptureRows) {
-        ctx.capture->overflowed = true;
-      } else {
-        const uint64_t key = (*d.contract_keys)[op.contract_index];
-        ctx.capture->rows.push_back(CaptureRow{*fp.n, op.time_us, op.premium, op.contract_index,
-                                               op.size, ticker_index, op.side,
-                                               static_cast<uint8_t>(contract_is_put(key) ? 1 : 0)});
-      }
-    }
-    const uint64_t minute = op.time_us / 60'000'000;
-    if (minute < kMinuteCounts) store.minute_counts[minute].fetch_add(1, std::memory_order_relaxed);
-    count_rate(store, op.time_us);
+    note_applied_print(ctx, d, ticker_index, fp, *op, tally);
     if (fill_of[w.position] >= 0) fills[static_cast<size_t>(fill_of[w.position])].applied = true;
   }
 

@@ -172,220 +172,245 @@ EventStatus text_input_event(TextInputSettings& s, TextInputState& st, const Eve
 }
 
 namespace text_input_detail {
-EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, const Event& event,
-                                     const LayoutBox& layout, const Cursor& cursor, Renderer& r,
-                                     Clipboard& clipboard, TextInputEffects& out,
-                                     std::optional<RedrawRequest>& redraw) {
-  using namespace text_input_detail;  // NOLINT: local helpers
-  using Kind = TextInputEffects::Kind;
-  const Rectangle& tb = text_box_of(layout);
-  const Instant now = ui_now();
-  auto changed = [&](Kind k) {
+
+// One event's view of the field: the settings, the state and where the effects go.
+struct TextInputCall {
+  TextInputSettings& s;
+  TextInputState& st;
+  const LayoutBox& layout;
+  Renderer& r;
+  Clipboard& clipboard;
+  TextInputEffects& out;
+  Instant now;
+
+  void changed(TextInputEffects::Kind k) const {
     out.emits.emplace_back(k, s.value.to_text());
     refresh(s, st, r, layout);
-  };
-
-  // Presses.
-  std::optional<Point> press_at;
-  if (is_left_press(event)) {
-    if (cursor.available) press_at = cursor.position;
-  } else if (auto* f = std::get_if<event::FingerPressed>(&event)) {
-    press_at = f->position;
   }
-  if (is_left_press(event) || std::holds_alternative<event::FingerPressed>(event)) {
-    if (!press_at || !layout.bounds.contains(*press_at)) {
-      st.focus.reset();
-      return EventStatus::Ignored;
+};
+
+ClickKind next_click_kind(const TextInputState& st, Point at, Instant now) {
+  if (st.last_click && st.last_click->time < now && st.last_click->position == at &&
+      st.last_click->button == MouseButton::Left && now - st.last_click->time <= milliseconds(300))
+    return st.last_click->kind == ClickKind::Single   ? ClickKind::Double
+           : st.last_click->kind == ClickKind::Double ? ClickKind::Triple
+                                                      : ClickKind::Double;
+  return ClickKind::Single;
+}
+
+EventStatus text_input_press(const TextInputCall& c, const std::optional<Point>& press_at) {
+  TextInputSettings& s = c.s;
+  TextInputState& st = c.st;
+  if (!press_at || !c.layout.bounds.contains(*press_at)) {
+    st.focus.reset();
+    return EventStatus::Ignored;
+  }
+  if (!st.focus) st.focus = FocusRecord{c.now, c.now, true};
+  const Rectangle& tb = text_box_of(c.layout);
+  const ClickKind kind = next_click_kind(st, *press_at, c.now);
+  const size_t n = s.value.length();
+  switch (kind) {
+    case ClickKind::Single: {
+      const size_t pos = text_input_hit(s, st, tb, press_at->x, true).value_or(0);
+      if (st.modifiers.shift())
+        st.text_cursor.select_between(st.text_cursor.anchor(n), pos);
+      else
+        st.text_cursor = TextCursor::index(pos);
+      st.dragging = true;
+      break;
     }
-    if (!st.focus) st.focus = FocusRecord{now, now, true};
-    ClickKind kind = ClickKind::Single;
-    if (st.last_click && st.last_click->time < now && st.last_click->position == *press_at &&
-        st.last_click->button == MouseButton::Left && now - st.last_click->time <= milliseconds(300))
-      kind = st.last_click->kind == ClickKind::Single ? ClickKind::Double : st.last_click->kind == ClickKind::Double ? ClickKind::Triple : ClickKind::Double;
-    const size_t n = s.value.length();
-    switch (kind) {
-      case ClickKind::Single: {
-        const size_t pos = text_input_hit(s, st, tb, press_at->x, true).value_or(0);
-        if (st.modifiers.shift())
-          st.text_cursor.select_between(st.text_cursor.anchor(n), pos);
-        else
-          st.text_cursor = TextCursor::index(pos);
-        st.dragging = true;
-        break;
-      }
-      case ClickKind::Double:
-        if (s.secure) {
-          st.text_cursor.select_all(s.value);
-        } else {
-          const size_t pos = text_input_hit(s, st, tb, press_at->x, false).value_or(0);
-          st.text_cursor.select_between(s.value.word_start_before(pos), s.value.word_end_after(pos));
-        }
-        st.dragging = false;
-        break;
-      case ClickKind::Triple:
+    case ClickKind::Double:
+      if (s.secure) {
         st.text_cursor.select_all(s.value);
-        st.dragging = false;
-        break;
-    }
-    st.last_click = ClickRecord{now, *press_at, MouseButton::Left, kind};
-    return EventStatus::Captured;
+      } else {
+        const size_t pos = text_input_hit(s, st, tb, press_at->x, false).value_or(0);
+        st.text_cursor.select_between(s.value.word_start_before(pos), s.value.word_end_after(pos));
+      }
+      st.dragging = false;
+      break;
+    case ClickKind::Triple:
+      st.text_cursor.select_all(s.value);
+      st.dragging = false;
+      break;
   }
+  st.last_click = ClickRecord{c.now, *press_at, MouseButton::Left, kind};
+  return EventStatus::Captured;
+}
 
+// Presses, releases and drags of the mouse or a finger; nothing when the event is none of them.
+std::optional<EventStatus> text_input_pointer(const TextInputCall& c, const Event& event, const Cursor& cursor) {
+  if (is_left_press(event)) return text_input_press(c, cursor.available ? std::optional(cursor.position) : std::nullopt);
+  if (auto* f = std::get_if<event::FingerPressed>(&event)) return text_input_press(c, f->position);
   if (auto* rel = std::get_if<event::ButtonReleased>(&event); (rel && rel->button == MouseButton::Left) ||
                                                               std::holds_alternative<event::FingerLifted>(event) ||
                                                               std::holds_alternative<event::FingerLost>(event)) {
-    st.dragging = false;
+    c.st.dragging = false;
     return EventStatus::Ignored;
   }
-
   std::optional<float> move_x;
   if (auto* m = std::get_if<event::CursorMoved>(&event)) move_x = m->position.x;
   if (auto* f = std::get_if<event::FingerMoved>(&event)) move_x = f->position.x;
-  if (move_x) {
-    if (!st.dragging) return EventStatus::Ignored;
-    const size_t pos = text_input_hit(s, st, tb, *move_x, false).value_or(0);
-    st.text_cursor.select_between(st.text_cursor.anchor(s.value.length()), pos);
+  if (!move_x) return std::nullopt;
+  if (!c.st.dragging) return EventStatus::Ignored;
+  const size_t pos = text_input_hit(c.s, c.st, text_box_of(c.layout), *move_x, false).value_or(0);
+  c.st.text_cursor.select_between(c.st.text_cursor.anchor(c.s.value.length()), pos);
+  return EventStatus::Captured;
+}
+
+// Select all, copy, cut and paste; nothing when the letter is none of them.
+std::optional<EventStatus> text_input_chord(const TextInputCall& c, std::string_view letter, Modifiers mods) {
+  TextInputSettings& s = c.s;
+  TextInputState& st = c.st;
+  size_t lo = 0, hi = 0;
+  const bool has_sel = st.text_cursor.selected_range(s.value.length(), lo, hi);
+  if (letter == "a") {
+    st.text_cursor.select_all(s.value);
     return EventStatus::Captured;
   }
-
-  // Typed text without a key press of its own (input method commits) acts as a key press with text.
-  const event::KeyPressed* kp = std::get_if<event::KeyPressed>(&event);
-  event::KeyPressed committed;
-  if (auto* tc = std::get_if<event::TextCommitted>(&event)) {
-    committed.key.named = NamedKey::Unidentified;
-    committed.text = tc->text;
-    committed.modifiers = st.modifiers;
-    kp = &committed;
+  if (letter == "c" && !s.secure) {
+    if (has_sel) c.clipboard.write(s.value.slice(lo, hi).to_text());
+    return EventStatus::Captured;
   }
+  if (letter == "x" && !s.secure) {
+    if (!s.enabled) return EventStatus::Ignored;
+    // Nothing selected: nothing is copied and nothing deleted.
+    if (!has_sel) return EventStatus::Captured;
+    c.clipboard.write(s.value.slice(lo, hi).to_text());
+    edit_delete(s.value, st.text_cursor);
+    c.changed(TextInputEffects::Kind::Change);
+    return EventStatus::Captured;
+  }
+  if (letter == "v" && !mods.alt()) {
+    if (!s.enabled) return EventStatus::Ignored;
+    InputValue content =
+        st.pending_paste ? *st.pending_paste : InputValue::from_text(strip_controls(c.clipboard.read().value_or("")));
+    edit_paste(s.value, st.text_cursor, content);
+    st.pending_paste = std::move(content);
+    c.changed(TextInputEffects::Kind::Paste);
+    return EventStatus::Captured;
+  }
+  return std::nullopt;
+}
 
-  if (kp) {
-    if (kp != &committed) st.modifiers = kp->modifiers;
-    if (!st.focus) return EventStatus::Ignored;
-    st.focus->updated_at = now;
-    const Modifiers mods{uint8_t(kp->modifiers.bits | (kp == &committed ? st.modifiers.bits : 0))};
-    const std::string& letter = kp->key.shortcut();
-    // A layout whose letters the platform cannot name still reports the key's position.
-    const bool is_char = kp->key.named == NamedKey::None ||
-                         (kp->key.named == NamedKey::Unidentified && !kp->key.physical.empty());
-    const size_t n = s.value.length();
-    size_t lo = 0, hi = 0;
-    const bool has_sel = st.text_cursor.selected_range(n, lo, hi);
-    if (mods.command() && is_char) {
-      if (letter == "a") {
-        st.text_cursor.select_all(s.value);
-        return EventStatus::Captured;
-      }
-      if (letter == "c" && !s.secure) {
-        if (has_sel) clipboard.write(s.value.slice(lo, hi).to_text());
-        return EventStatus::Captured;
-      }
-      if (letter == "x" && !s.secure) {
-        if (!s.enabled) return EventStatus::Ignored;
-        // Nothing selected: nothing is copied and nothing deleted.
-        if (!has_sel) return EventStatus::Captured;
-        clipboard.write(s.value.slice(lo, hi).to_text());
-        edit_delete(s.value, st.text_cursor);
-        changed(Kind::Change);
-        return EventStatus::Captured;
-      }
-      if (letter == "v" && !mods.alt()) {
-        if (!s.enabled) return EventStatus::Ignored;
-        InputValue content =
-            st.pending_paste ? *st.pending_paste : InputValue::from_text(strip_controls(clipboard.read().value_or("")));
-        edit_paste(s.value, st.text_cursor, content);
-        st.pending_paste = std::move(content);
-        changed(Kind::Paste);
-        return EventStatus::Captured;
-      }
-    }
-    // A Control chord types nothing: under a non-Latin layout the platform
-    // reports the layout's letter as text with it (Ctrl+C in a password field
-    // must not type the letter on the C key). Control with Alt is AltGr.
-    const bool chord = kp != &committed && mods.control() && !mods.alt();
-    if (!kp->text.empty() && !chord) {
-      // A disabled input takes no key that types, whatever it types.
+EventStatus text_input_move_key(const TextInputCall& c, NamedKey k, Modifiers mods) {
+  TextInputSettings& s = c.s;
+  TextCursor& cur = c.st.text_cursor;
+  if (auto bidi = text_input_visual_runs(s.secure, s.direction, c.st.value_paragraph.paragraph(), s.value)) {
+    const MoveKey mk = k == NamedKey::ArrowLeft    ? MoveKey::Left
+                       : k == NamedKey::ArrowRight ? MoveKey::Right
+                       : k == NamedKey::Home       ? MoveKey::Home
+                                                   : MoveKey::End;
+    visual_key_move(s.value, cur, *bidi, mk, mods);
+    return EventStatus::Captured;
+  }
+  const size_t n = s.value.length();
+  const TextCursor at = cur.normalised(n);
+  const bool shift = mods.shift();
+  if (k == NamedKey::Home) {
+    shift ? cur.select_between(at.start, 0) : cur.place_caret(0);
+  } else if (k == NamedKey::End) {
+    shift ? cur.select_between(at.start, n) : cur.place_caret(n);
+  } else if (k == NamedKey::ArrowLeft) {
+    if (mods.command() && !s.secure)
+      shift ? cur.extend_word_back(s.value) : cur.caret_word_back(s.value);
+    else
+      shift ? cur.extend_back(s.value) : cur.caret_back(s.value);
+  } else {
+    if (mods.command() && !s.secure)
+      shift ? cur.extend_word_forward(s.value) : cur.caret_word_forward(s.value);
+    else
+      shift ? cur.extend_forward(s.value) : cur.caret_forward(s.value);
+  }
+  return EventStatus::Captured;
+}
+
+EventStatus text_input_named_key(const TextInputCall& c, NamedKey key, Modifiers mods) {
+  TextInputSettings& s = c.s;
+  TextInputState& st = c.st;
+  const size_t n = s.value.length();
+  size_t lo = 0, hi = 0;
+  const bool has_sel = st.text_cursor.selected_range(n, lo, hi);
+  const TextCursor at = st.text_cursor.normalised(n);
+  switch (key) {
+    case NamedKey::Enter:
+      c.out.emits.emplace_back(TextInputEffects::Kind::Submit, std::string());
+      return EventStatus::Captured;
+    case NamedKey::Backspace:
       if (!s.enabled) return EventStatus::Ignored;
+      if (mods.command() && !has_sel) {
+        if (s.secure)
+          st.text_cursor.select_between(0, at.end);
+        else
+          st.text_cursor.extend_word_back(s.value);
+      }
+      edit_backspace(s.value, st.text_cursor);
+      c.changed(TextInputEffects::Kind::Change);
+      return EventStatus::Captured;
+    case NamedKey::Delete:
+      if (!s.enabled) return EventStatus::Ignored;
+      if (mods.command() && !has_sel) {
+        if (s.secure)
+          st.text_cursor.select_between(at.end, n);
+        else
+          st.text_cursor.extend_word_forward(s.value);
+      }
+      edit_delete(s.value, st.text_cursor);
+      c.changed(TextInputEffects::Kind::Change);
+      return EventStatus::Captured;
+    case NamedKey::ArrowLeft:
+    case NamedKey::ArrowRight:
+    case NamedKey::Home:
+    case NamedKey::End: return text_input_move_key(c, key, mods);
+    case NamedKey::Escape:
+      st.focus.reset();
+      st.dragging = false;
       st.pending_paste.reset();
-      if (!is_control(first_code_point(kp->text))) {
-        // Every character the key typed (a lam-alef key types two) goes in.
-        for (const auto& ch : characters_of(kp->text))
-          if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
-        st.focus->updated_at = now;
-        changed(Kind::Change);
-        return EventStatus::Captured;
-      }
-    }
-    const TextCursor c = st.text_cursor.normalised(n);
-    switch (kp->key.named) {
-      case NamedKey::Enter:
-        out.emits.emplace_back(Kind::Submit, std::string());
-        return EventStatus::Captured;
-      case NamedKey::Backspace:
-        if (!s.enabled) return EventStatus::Ignored;
-        if (mods.command() && !has_sel) {
-          if (s.secure)
-            st.text_cursor.select_between(0, c.end);
-          else
-            st.text_cursor.extend_word_back(s.value);
-        }
-        edit_backspace(s.value, st.text_cursor);
-        changed(Kind::Change);
-        return EventStatus::Captured;
-      case NamedKey::Delete:
-        if (!s.enabled) return EventStatus::Ignored;
-        if (mods.command() && !has_sel) {
-          if (s.secure)
-            st.text_cursor.select_between(c.end, n);
-          else
-            st.text_cursor.extend_word_forward(s.value);
-        }
-        edit_delete(s.value, st.text_cursor);
-        changed(Kind::Change);
-        return EventStatus::Captured;
-      case NamedKey::ArrowLeft:
-      case NamedKey::ArrowRight:
-      case NamedKey::Home:
-      case NamedKey::End: {
-        const NamedKey k = kp->key.named;
-        if (auto bidi = text_input_visual_runs(s.secure, s.direction, st.value_paragraph.paragraph(), s.value)) {
-          const MoveKey mk = k == NamedKey::ArrowLeft ? MoveKey::Left
-                             : k == NamedKey::ArrowRight ? MoveKey::Right
-                             : k == NamedKey::Home      ? MoveKey::Home
-                                                        : MoveKey::End;
-          visual_key_move(s.value, st.text_cursor, *bidi, mk, mods);
-          return EventStatus::Captured;
-        }
-        const bool shift = mods.shift();
-        if (k == NamedKey::Home) {
-          shift ? st.text_cursor.select_between(c.start, 0) : st.text_cursor.place_caret(0);
-        } else if (k == NamedKey::End) {
-          shift ? st.text_cursor.select_between(c.start, n) : st.text_cursor.place_caret(n);
-        } else if (k == NamedKey::ArrowLeft) {
-          if (mods.command() && !s.secure)
-            shift ? st.text_cursor.extend_word_back(s.value) : st.text_cursor.caret_word_back(s.value);
-          else
-            shift ? st.text_cursor.extend_back(s.value) : st.text_cursor.caret_back(s.value);
-        } else {
-          if (mods.command() && !s.secure)
-            shift ? st.text_cursor.extend_word_forward(s.value) : st.text_cursor.caret_word_forward(s.value);
-          else
-            shift ? st.text_cursor.extend_forward(s.value) : st.text_cursor.caret_forward(s.value);
-        }
-        return EventStatus::Captured;
-      }
-      case NamedKey::Escape:
-        st.focus.reset();
-        st.dragging = false;
-        st.pending_paste.reset();
-        st.modifiers = {};
-        return EventStatus::Captured;
-      case NamedKey::Tab:
-      case NamedKey::ArrowUp:
-      case NamedKey::ArrowDown: return EventStatus::Ignored;
-      default: return EventStatus::Captured;
+      st.modifiers = {};
+      return EventStatus::Captured;
+    case NamedKey::Tab:
+    case NamedKey::ArrowUp:
+    case NamedKey::ArrowDown: return EventStatus::Ignored;
+    default: return EventStatus::Captured;
+  }
+}
+
+// A key press, or typed text without a key press of its own (an input method
+// commit), which acts as a key press with text.
+EventStatus text_input_key(const TextInputCall& c, const event::KeyPressed& kp, bool committed) {
+  TextInputSettings& s = c.s;
+  TextInputState& st = c.st;
+  if (!committed) st.modifiers = kp.modifiers;
+  if (!st.focus) return EventStatus::Ignored;
+  st.focus->updated_at = c.now;
+  const Modifiers mods{uint8_t(kp.modifiers.bits | (committed ? st.modifiers.bits : 0))};
+  // A layout whose letters the platform cannot name still reports the key's position.
+  const bool is_char =
+      kp.key.named == NamedKey::None || (kp.key.named == NamedKey::Unidentified && !kp.key.physical.empty());
+  if (mods.command() && is_char)
+    if (auto status = text_input_chord(c, kp.key.shortcut(), mods)) return *status;
+  // A Control chord types nothing: under a non-Latin layout the platform
+  // reports the layout's letter as text with it (Ctrl+C in a password field
+  // must not type the letter on the C key). Control with Alt is AltGr.
+  const bool chord = !committed && mods.control() && !mods.alt();
+  if (!kp.text.empty() && !chord) {
+    // A disabled input takes no key that types, whatever it types.
+    if (!s.enabled) return EventStatus::Ignored;
+    st.pending_paste.reset();
+    if (!is_control(first_code_point(kp.text))) {
+      // Every character the key typed (a lam-alef key types two) goes in.
+      for (const auto& ch : characters_of(kp.text))
+        if (!is_control(first_code_point(ch))) edit_insert(s.value, st.text_cursor, ch);
+      st.focus->updated_at = c.now;
+      c.changed(TextInputEffects::Kind::Change);
+      return EventStatus::Captured;
     }
   }
+  return text_input_named_key(c, kp.key.named, mods);
+}
 
+// Key releases, modifier changes and the window's focus and redraws.
+EventStatus text_input_other(const TextInputCall& c, const Event& event, std::optional<RedrawRequest>& redraw) {
+  TextInputState& st = c.st;
   if (auto* kr = std::get_if<event::KeyReleased>(&event)) {
     st.modifiers = kr->modifiers;
     if (!st.focus) {
@@ -408,7 +433,7 @@ EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, c
   if (std::holds_alternative<event::WindowFocused>(event)) {
     if (st.focus) {
       st.focus->window_focused = true;
-      st.focus->updated_at = now;
+      st.focus->updated_at = c.now;
       redraw = earliest(redraw, RedrawRequest{true, {}});
     }
     return EventStatus::Ignored;
@@ -423,6 +448,23 @@ EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, c
     return EventStatus::Ignored;
   }
   return EventStatus::Ignored;
+}
+
+EventStatus text_input_event_handled(TextInputSettings& s, TextInputState& st, const Event& event,
+                                     const LayoutBox& layout, const Cursor& cursor, Renderer& r,
+                                     Clipboard& clipboard, TextInputEffects& out,
+                                     std::optional<RedrawRequest>& redraw) {
+  const TextInputCall call{s, st, layout, r, clipboard, out, ui_now()};
+  if (auto status = text_input_pointer(call, event, cursor)) return *status;
+  if (auto* kp = std::get_if<event::KeyPressed>(&event)) return text_input_key(call, *kp, false);
+  if (auto* tc = std::get_if<event::TextCommitted>(&event)) {
+    event::KeyPressed committed;
+    committed.key.named = NamedKey::Unidentified;
+    committed.text = tc->text;
+    committed.modifiers = st.modifiers;
+    return text_input_key(call, committed, true);
+  }
+  return text_input_other(call, event, redraw);
 }
 }  // namespace text_input_detail
 
