@@ -21,6 +21,7 @@
 #include "core/diag/program_folders.h"
 #include "core/diag/redact.h"
 #include "core/diag/startup_log.h"
+#include "core/text/utf8.h"
 
 namespace kova::crash_report_detail {
 
@@ -223,19 +224,6 @@ void prepare_signal_paths() {
   std::memcpy(g_prep.pid_text, pid.data(), pid.size());
 }
 
-// Cut to the first `max_chars` UTF-8 characters.
-std::string cut_chars(std::string text, size_t max_chars) {
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
-    if (chars == max_chars) {
-      text.resize(i);
-      break;
-    }
-    ++chars;
-  }
-  return text;
-}
 
 struct AltStack {
   void* memory = nullptr;
@@ -280,8 +268,7 @@ PanicInfo panic_info_from_exception(std::exception_ptr error) {
 }
 
 std::string panic_report_text(std::string_view message) {
-  return crash_report_detail::cut_chars(redact_secrets(message),
-                                        crash_report_detail::kMaxReportChars);
+  return std::string(utf8_first_chars(redact_secrets(message), crash_report_detail::kMaxReportChars));
 }
 
 std::string panic_location(const PanicInfo& info) {
@@ -356,14 +343,11 @@ void set_current_thread_name(std::string_view name) {
   namespace d = crash_report_detail;
   d::t_full_name = std::string(name);
   // The signal handler's copy, cut at a character boundary.
-  size_t n = std::min(name.size(), d::kThreadNameCap - 1);
-  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xc0) == 0x80) --n;
+  const size_t n = utf8_cut_bytes(name, d::kThreadNameCap - 1).size();
   std::memcpy(d::t_signal_name, name.data(), n);
   d::t_signal_name[n] = '\0';
   // The kernel keeps 15 bytes.
-  size_t k = std::min<size_t>(name.size(), 15);
-  while (k > 0 && k < name.size() && (static_cast<unsigned char>(name[k]) & 0xc0) == 0x80) --k;
-  const std::string kernel_name(name.substr(0, k));
+  const std::string kernel_name(utf8_cut_bytes(name, 15));
   ::prctl(PR_SET_NAME, kernel_name.c_str(), 0, 0, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "core/feed/inflate.h"
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
+#include "core/text/utf8.h"
 
 namespace kova::feed {
 
@@ -74,16 +75,6 @@ boost::json::value market_num(double d) {
   return d;
 }
 
-// The first `n` characters of a UTF-8 text.
-std::string_view market_prefix_chars(std::string_view s, size_t n) {
-  size_t i = 0, chars = 0;
-  while (i < s.size() && chars < n) {
-    ++i;
-    while (i < s.size() && (static_cast<uint8_t>(s[i]) & 0xC0) == 0x80) ++i;
-    ++chars;
-  }
-  return s.substr(0, i);
-}
 
 const char* market_sentiment(double x) {
   if (x > 10) return "Very Bullish";
@@ -142,7 +133,7 @@ boost::json::value build_legacy_chain_row(const ChainRowValues& r, int64_t today
   const double VOL = std::max(0.0, T[2] - B[2]) + BV + AV;
 
   // Expiry: the first ten characters when they are a YYYY-MM-DD date.
-  const std::string_view first10 = market_prefix_chars(c.expiry, 10);
+  const std::string_view first10 = utf8_first_chars(c.expiry, 10);
   std::optional<int64_t> day;
   if (first10.size() == 10 && first10[4] == '-' && first10[7] == '-')
     day = parse_date_epoch_day(first10);

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/text/white_space.h"
+#include "core/text/utf8.h"
 
 namespace kova {
 namespace atomic_file_detail {

@@ -21,31 +21,13 @@
 
 #include "core/json/escape_table.h"
 #include "core/json/json.h"
-#include "core/text/white_space.h"
+#include "core/text/utf8.h"
 
 namespace kova::json {
 namespace strict_reader_detail {
 
 constexpr std::size_t kDepthCeiling = 1024;
 constexpr std::size_t kKeyShownBytes = 40;
-
-inline void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 inline bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -299,9 +281,7 @@ class StrictReader {
     std::string_view shown = key;
     bool cut = false;
     if (shown.size() > kKeyShownBytes) {
-      std::size_t n = kKeyShownBytes;
-      while (n > 0 && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80) --n;
-      shown = shown.substr(0, n);
+      shown = utf8_cut_bytes(shown, kKeyShownBytes);
       cut = true;
     }
     std::string what = "repeated key ";

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/text/white_space.h"
+#include "core/text/utf8.h"
 
 namespace kova {
 

@@ -6,7 +6,7 @@
 
 #include "core/json/json.h"
 #include "core/text/query_text.h"
-#include "core/text/white_space.h"
+#include "core/text/utf8.h"
 #include "core/time/date_text.h"
 
 namespace kova::replay {

@@ -5,6 +5,7 @@
 #include "core/diag/diag_log.h"
 #include "core/diag/redact.h"
 #include "core/tape/tape_event.h"
+#include "core/text/utf8.h"
 
 namespace kova::summary {
 
@@ -12,23 +13,11 @@ namespace {
 
 constexpr size_t kMaxServerChars = 200;
 
-// The first `n` characters of UTF-8 text (continuation bytes stay with their
-// character).
-std::string first_chars(std::string_view text, size_t n) {
-  size_t chars = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (chars == n) break;
-      chars += 1;
-    }
-  }
-  return std::string(text.substr(0, i));
-}
 
 }  // namespace
 
 SummaryRefusal SummaryRefusal::from_server(std::string_view text) {
-  return {unavailable, first_chars(redact_secrets(text), kMaxServerChars)};
+  return {unavailable, std::string(utf8_first_chars(redact_secrets(text), kMaxServerChars))};
 }
 
 SummaryRefusal SummaryRefusal::from_tape(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "core/text/market_labels.h"
 #include "core/text/query_text.h"
 #include "core/text/symbol_text.h"
+#include "core/text/utf8.h"
 #include "core/text/white_space.h"
 
 namespace kova {
@@ -189,6 +190,29 @@ TEST(WhiteSpace, TrimsUnicodeSpaceOnly) {
   EXPECT_EQ(trim_white_space(" \xA0"), "\xA0");         // a stray continuation byte
   EXPECT_EQ(trim_white_space("\xC0\xA0"), "\xC0\xA0");  // an overlong form of U+0020
   EXPECT_EQ(trim_white_space(""), "");
+}
+
+TEST(Utf8, WalksCountsAndCutsOnCharacterBoundaries) {
+  const std::string text = "a\u00E9\u20AC\U0001F600";  // 1, 2, 3 and 4 bytes
+  EXPECT_EQ(utf8_count(text), 4u);
+  for (size_t n = 0; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    const size_t bytes[] = {0, 1, 3, 6, 10, 10};
+    EXPECT_EQ(utf8_first_chars(text, n), text.substr(0, bytes[n]));
+  }
+  const size_t cut_at[] = {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10};
+  for (size_t max = 0; max <= 10; ++max) EXPECT_EQ(utf8_cut_bytes(text, max), text.substr(0, cut_at[max])) << max;
+  std::string built;
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char ch = utf8_char_at(text, i);
+    append_utf8(built, ch.cp);
+    i += ch.len;
+  }
+  EXPECT_EQ(built, text);
+  // A stray continuation byte and a sequence cut short read as U+FFFD, one byte each.
+  EXPECT_EQ(utf8_char_at("\x80", 0).cp, U'\uFFFD');
+  EXPECT_EQ(utf8_char_at("\xE2\x82", 0).len, 1u);
+  EXPECT_EQ(utf8_of(0x10FFFF), "\U0010FFFF");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "core/text/utf8.h"
+
 namespace kova {
 
 // True for the 25 White_Space code points (tab to carriage return, space,
@@ -13,13 +15,5 @@ bool is_white_space(char32_t cp);
 // The text without white space at either end. Bytes that are not valid UTF-8
 // are never white space. No allocation.
 std::string_view trim_white_space(std::string_view text);
-
-// The code point that starts at text[i] and its length in bytes. A byte that
-// does not start a valid UTF-8 sequence gives U+FFFD with length 1.
-struct Utf8Char {
-  char32_t cp;
-  size_t len;
-};
-Utf8Char utf8_char_at(std::string_view text, size_t i);
 
 }  // namespace kova

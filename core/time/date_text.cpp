@@ -4,6 +4,7 @@
 
 #include "core/text/white_space.h"
 #include "core/time/int_math.h"
+#include "core/text/utf8.h"
 
 namespace kova {
 
@@ -57,8 +58,7 @@ std::optional<int64_t> parse_date_epoch_day(std::string_view text) {
   int found = 0;
   int chars = 0;
   for (char c : text) {
-    bool continuation = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    if (!continuation && ++chars > 10) break;
+    if (!is_utf8_continuation(c) && ++chars > 10) break;
     if (is_digit(c)) {
       if (found == 8) return std::nullopt;
       digits[found++] = c;

@@ -1,8 +1,8 @@
 #include "toolkit/input/text_input_core.h"
 
-#include <unicode/utf8.h>
-
 #include <cmath>
+
+#include "core/text/utf8.h"
 
 namespace kova::ui {
 namespace text_input_detail {
@@ -39,24 +39,22 @@ float alignment_shift(Horizontal a, float min_width, float W) {
 
 bool is_control(UChar32 c) { return (c >= 0 && c <= 0x1F) || (c >= 0x7F && c <= 0x9F); }
 
+// A byte that starts no valid sequence reads as U+FFFD of one byte.
+bool is_bad_utf8(const Utf8Char& ch) { return ch.len == 1 && ch.cp == 0xFFFD; }
+
 std::vector<std::string> characters_of(std::string_view text) {
   std::vector<std::string> out;
-  int32_t i = 0;
-  const int32_t n = int32_t(text.size());
-  while (i < n) {
-    const int32_t at = i;
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, n, c);
-    if (c < 0) continue;  // malformed bytes are dropped
-    out.emplace_back(text.substr(size_t(at), size_t(i - at)));
+  for (size_t i = 0; i < text.size();) {
+    const Utf8Char ch = utf8_char_at(text, i);
+    if (!is_bad_utf8(ch)) out.emplace_back(text.substr(i, ch.len));  // malformed bytes are dropped
+    i += ch.len;
   }
   return out;
 }
 UChar32 first_code_point(std::string_view text) {
-  int32_t i = 0;
-  UChar32 c = -1;
-  if (!text.empty()) U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), i, int32_t(text.size()), c);
-  return c;
+  if (text.empty()) return -1;
+  const Utf8Char ch = utf8_char_at(text, 0);
+  return is_bad_utf8(ch) ? -1 : UChar32(ch.cp);
 }
 
 std::string strip_controls(std::string_view text) {

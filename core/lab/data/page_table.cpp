@@ -4,6 +4,7 @@
 
 #include "core/json/json.h"
 #include "core/time/date_text.h"
+#include "core/text/utf8.h"
 
 namespace kova::lab {
 
@@ -35,7 +36,6 @@ std::optional<int64_t> four_char_year(std::string_view t) {
   return sign * v;
 }
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -68,7 +68,7 @@ std::string history_chunk_json(const HistoryChunk& chunk) {
 
 std::optional<int64_t> parse_ymd_date(std::string_view t) {
   if (t.size() < 10 || t[4] != '-' || t[7] != '-') return std::nullopt;
-  if (t.size() > 10 && is_continuation_byte(t[10])) return std::nullopt;
+  if (t.size() > 10 && is_utf8_continuation(t[10])) return std::nullopt;
   const auto year = four_char_year(t);
   const auto month = two_char_number(t, 5);
   const auto day = two_char_number(t, 8);

@@ -12,6 +12,7 @@
 #include "core/lab/json_numbers.h"
 #include "core/lab/lab_digest.h"
 #include "core/lab/num/lab_numbers.h"
+#include "core/text/utf8.h"
 
 namespace kova::lab {
 
@@ -33,13 +34,7 @@ constexpr std::string_view kAnswerIdLabel = "kova-lab-answer-v1";
 
 // The first `n` Unicode scalar values of a UTF-8 text, and how many it has.
 std::pair<std::string_view, std::size_t> cut_chars(std::string_view s, std::size_t n) {
-  std::size_t count = 0, cut = s.size();
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-    if (count == n) cut = std::min(cut, i);
-    ++count;
-  }
-  return {s.substr(0, cut), count};
+  return {utf8_first_chars(s, n), utf8_count(s)};
 }
 
 boost::json::value shaped_number(const boost::json::value& v) {

@@ -48,7 +48,7 @@ std::shared_ptr<const ui::PaneNode> grid_tree(const DeskPaneNode& layout) {
 }
 
 ShellElement icon_glyph(uint32_t cp, float size) {
-  return ui::Text<Msg>(code_point_utf8(cp))
+  return ui::Text<Msg>(utf8_of(cp))
       .font(face(kFaceIcons))
       .size(size)
       .wrapping(ui::Wrapping::None);

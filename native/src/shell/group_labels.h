@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/widget/row.h"
+#include "core/text/utf8.h"
 
 namespace kova {
 
@@ -14,8 +15,6 @@ namespace kova {
 uint32_t group_icon(std::string_view group);
 // The group's Arabic name when `arabic`, else the name itself.
 std::string_view group_label(std::string_view group, bool arabic);
-// UTF-8 of one code point.
-std::string code_point_utf8(uint32_t cp);
 
 // A row of `items`, reversed when `arabic`; spacing and alignment are the caller's.
 template <class Msg>

@@ -33,7 +33,7 @@ ShellElement header_line(std::string_view group, uint32_t glyph, std::string_vie
   auto row = ui::Row<Msg>()
                  .spacing(6)
                  .align(ui::Alignment::Center)
-                 .push(ui::Text<Msg>(code_point_utf8(glyph))
+                 .push(ui::Text<Msg>(utf8_of(glyph))
                            .font(face(kFaceIcons))
                            .size(13)
                            .color(shell_colors::kMuted))

@@ -50,8 +50,6 @@ bool holds_rtl_letters(std::string_view text);
 bool holds_non_ascii(std::string_view text);
 // Whether the text holds a Unicode White_Space character.
 bool holds_white_space(std::string_view text);
-// Number of UTF-8 code points.
-size_t code_point_count(std::string_view text);
 
 // Width left for an ellipsized cell: the pane content width (`ViewCtx`)
 // minus `reserved`, at least 40; infinite when no pane width is known.

@@ -15,8 +15,8 @@ TEST(TextWidgets, RightToLeftLettersByRange) {
   const std::pair<std::string, bool> cases[] = {
       {"AAPL 12.5%", false},
       {"\u05D0", true},
-      {code_point_utf8(0x08FF), true},
-      {code_point_utf8(0x0900), false},
+      {utf8_of(0x08FF), true},
+      {utf8_of(0x0900), false},
       {"\uFB50", true},
       {"\uFEFF", true},
       {"\uFF00", false},
@@ -105,7 +105,7 @@ TEST(GroupLabels, NamesIconsAndReadingOrder) {
   EXPECT_EQ(group_icon("Protect"), 0xE15Cu);
   EXPECT_EQ(group_icon("Tools"), 0xE1B1u);
   EXPECT_EQ(group_icon("Something"), 0xE1B1u);
-  EXPECT_EQ(code_point_utf8(0xE2A3), "\uE2A3");
+  EXPECT_EQ(utf8_of(0xE2A3), "\uE2A3");
 }
 
 TEST(ShellStyles, LooksByStateAndCapture) {

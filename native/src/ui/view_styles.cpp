@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/time/market_calendar.h"
+#include "core/text/utf8.h"
 
 namespace kova::ui {
 namespace view_styles_detail {
@@ -25,17 +26,8 @@ Border none(float radius) { return Border{kTransparent, 0, Radius(radius)}; }
 
 }  // namespace view_styles_detail
 
-std::string first_chars(std::string_view text, size_t n) {
-  size_t count = 0, i = 0;
-  while (i < text.size()) {
-    if (count == n) return std::string(text.substr(0, i));
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    i = std::min(text.size(), i + len);
-    ++count;
-  }
-  return std::string(text);
-}
+std::string first_chars(std::string_view text, size_t n) { return std::string(utf8_first_chars(text, n)); }
+
 
 ContainerStyle agent_badge_style(const Theme&) {
   return view_styles_detail::box(std::nullopt, Border{view_styles_detail::kViolet, 1, Radius(3)});

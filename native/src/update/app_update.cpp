@@ -19,21 +19,12 @@
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
 #include "core/text/symbol_text.h"
+#include "core/text/utf8.h"
 
 namespace kova {
 
 namespace app_update_detail {
 
-std::string first_chars(std::string_view text, std::size_t n) {
-  // Cut at a character boundary, counting UTF-8 characters.
-  std::size_t chars = 0, i = 0;
-  while (i < text.size() && chars < n) {
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    ++chars;
-  }
-  return std::string(text.substr(0, i));
-}
 
 std::string upper(std::string_view text) { return ascii_upper_text(text); }
 
@@ -166,7 +157,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     return handle_pane_message(app, m);
   } else if constexpr (std::is_same_v<M, msg::PaneTitle>) {
     if (PaneState* p = find_pane(app, m.window, m.pane))
-      p->custom_title = d::first_chars(m.text, 40);
+      p->custom_title = std::string(utf8_first_chars(m.text, 40));
   } else if constexpr (std::is_same_v<M, msg::SymbolEdit>) {
     if (PaneState* p = find_pane(app, m.window, m.pane)) p->symbol_edit = d::upper(m.text);
   } else if constexpr (std::is_same_v<M, msg::SymbolCommit>) {
@@ -201,21 +192,21 @@ Task app_update_own(App& app, const Services& services, M& m) {
       }
     }
   } else if constexpr (std::is_same_v<M, msg::SetupName>) {
-    app.setup_name = d::first_chars(m.text, 32);
+    app.setup_name = std::string(utf8_first_chars(m.text, 32));
   } else if constexpr (std::is_same_v<M, msg::PaletteOpen>) {
     app.palette = PaletteState{"", m.window, 0};
   } else if constexpr (std::is_same_v<M, msg::PaletteClose>) {
     app.palette.reset();
   } else if constexpr (std::is_same_v<M, msg::PaletteQuery>) {
     if (app.palette) {
-      app.palette->query = d::first_chars(m.text, 40);
+      app.palette->query = std::string(utf8_first_chars(m.text, 40));
       app.palette->selected = 0;
     }
   } else if constexpr (std::is_same_v<M, msg::ChooserOpen>) {
     if (find_pane(app, m.window, m.pane)) app.chooser = ChooserState{"", m.window, m.pane, 0};
   } else if constexpr (std::is_same_v<M, msg::ChooserQuery>) {
     if (app.chooser) {
-      app.chooser->query = d::upper(d::first_chars(m.text, 12));
+      app.chooser->query = d::upper(std::string(utf8_first_chars(m.text, 12)));
       app.chooser->selected = 0;
     }
   } else if constexpr (std::is_same_v<M, msg::EscapeKey>) {

@@ -11,11 +11,6 @@ namespace kova::tools::trade_links {
 
 namespace trade_links_parse_detail {
 
-std::string first_chars(std::string_view text, size_t n) {
-  size_t i = 0;
-  for (size_t chars = 0; i < text.size() && chars < n; ++chars) i += utf8_char_at(text, i).len;
-  return std::string(text.substr(0, i));
-}
 
 // A finite number, or a text that reads as one.
 std::optional<double> number_field(const boost::json::object& o, std::string_view key) {
@@ -57,7 +52,7 @@ TradeLink link_of(const boost::json::value& v) {
 std::optional<LinkCheck> parse_link_check(const boost::json::value* value) {
   if (!value || !value->is_object()) return std::nullopt;
   LinkCheck check;
-  check.detail = trade_links_parse_detail::first_chars(json_field_text(*value, "detail"), 160);
+  check.detail = std::string(utf8_first_chars(json_field_text(*value, "detail"), 160));
   check.at = json_field_text(*value, "at");
   const boost::json::value* ok = value->get_object().if_contains("ok");
   check.ok = ok && ok->is_bool() && ok->get_bool();
