@@ -83,4 +83,21 @@ std::string format_money_2dp(std::optional<double> amount, PlusSign plus) {
   return body;
 }
 
+std::string fmt_compact_kmb(double x) {
+  if (!std::isfinite(x)) return "\u2013";  // the en dash of every other money text
+  const double a = std::fabs(x);
+  if (a >= 1e9) return fmt::format("{:.2f}B", x / 1e9);
+  if (a >= 1e6) return fmt::format("{:.1f}M", x / 1e6);
+  if (a >= 1e3) return fmt::format("{:.0f}K", x / 1e3);
+  return fmt::format("{:.0f}", x);
+}
+
+std::string fmt_grouped_decimals(double x, uint16_t decimals) {
+  std::string digits = fmt::format("{:.{}f}", std::fabs(x), decimals);
+  std::string grouped = group_thousands(std::move(digits));
+  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos)
+    grouped.insert(grouped.begin(), '-');
+  return grouped;
+}
+
 }  // namespace kova

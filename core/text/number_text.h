@@ -4,6 +4,7 @@
 // run on any thread. Fixed-decimal rounding is to the nearest, exact ties to
 // even, as standard fixed-precision formatting of a double does.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -35,6 +36,10 @@ enum class PlusSign : bool { omit, show };
 // "–" (U+2013) when the amount is missing or not finite.
 std::string format_money_2dp(std::optional<double> amount, PlusSign plus = PlusSign::omit);
 
+// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two; "–" when not finite.
+std::string fmt_compact_kmb(double x);
+// 1,234,567.89; a negative value that rounds to zero has no sign.
+std::string fmt_grouped_decimals(double x, uint16_t decimals);
 // Inserts "," before every group of three digits counted from the end of the
 // digit run (the part before any "."). Used by the formatters above.
 std::string group_thousands(std::string digits);

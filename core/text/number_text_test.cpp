@@ -104,5 +104,17 @@ TEST(FormatMoney2dp, Table) {
   }
 }
 
+TEST(NumberText, CompactAndGroupedDecimals) {
+  EXPECT_EQ(fmt_compact_kmb(1'260'000), "1.3M");
+  EXPECT_EQ(fmt_compact_kmb(-2'600), "-3K");
+  EXPECT_EQ(fmt_compact_kmb(999), "999");
+  EXPECT_EQ(fmt_compact_kmb(3e9), "3.00B");
+  for (double bad : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(fmt_compact_kmb(bad), "\u2013") << bad;
+  EXPECT_EQ(fmt_grouped_decimals(1234567.891, 2), "1,234,567.89");
+  EXPECT_EQ(fmt_grouped_decimals(-0.001, 2), "0.00");
+  EXPECT_EQ(fmt_grouped_decimals(-5, 0), "-5");
+  EXPECT_EQ(fmt_grouped_decimals(123, 0), "123");
+}
+
 }  // namespace
 }  // namespace kova

@@ -240,4 +240,12 @@ MarketHours us_market_open_or_next(int64_t utc_s) {
   return {false, open};
 }
 
+std::string fmt_hhmm_ny(int64_t ms) {
+  // Floor division without negating: -ms overflows at the bottom of the range.
+  const int64_t secs = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+  int64_t local = (secs + ny_utc_offset(secs)) % 86400;
+  if (local < 0) local += 86400;
+  return fmt::format("{:02}:{:02}", local / 3600, (local % 3600) / 60);
+}
+
 }  // namespace kova

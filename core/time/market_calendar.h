@@ -29,6 +29,9 @@ struct CivilDate {
 // arithmetic only: no table, no allocation, no system time-zone data.
 int64_t ny_utc_offset(int64_t utc_s);
 
+// "HH:MM" of `ms` (since 1970, UTC) in New York time; any int64 value.
+std::string fmt_hhmm_ny(int64_t ms);
+
 // The New York day number that contains the UTC millisecond `utc_ms`.
 int64_t ny_day_from_ms(int64_t utc_ms);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -241,6 +242,19 @@ TEST(UsMarketHours, OpenOrNext) {
     else
       EXPECT_EQ(h.next_open_s, c.next);
   }
+}
+
+TEST(NewYorkClock, HoursAndMinutes) {
+  EXPECT_EQ(fmt_hhmm_ny(0), "19:00");
+  EXPECT_EQ(fmt_hhmm_ny(1'718'454'600'000), "08:30");  // 2024-06-15 12:30 UTC, daylight time
+  EXPECT_EQ(fmt_hhmm_ny(1'704'112'200'000), "07:30");  // 2024-01-01 12:30 UTC, standard time
+  EXPECT_EQ(fmt_hhmm_ny(1'710'054'000'000),
+            "03:00");  // 2024-03-10 07:00 UTC, the first daylight minute
+  EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000),
+            "01:00");  // 2024-11-03 06:00 UTC, back to standard time
+  EXPECT_EQ(fmt_hhmm_ny(-1), "18:59");
+  // The very first instant: -292275055-05-16 16:47 UTC, daylight time.
+  EXPECT_EQ(fmt_hhmm_ny(std::numeric_limits<int64_t>::min()), "12:47");
 }
 
 }  // namespace

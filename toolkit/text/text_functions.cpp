@@ -6,8 +6,6 @@
 #include <fmt/format.h>
 #include <unicode/uchar.h>
 
-#include "core/text/number_text.h"
-#include "core/time/market_calendar.h"
 
 namespace kova::ui {
 
@@ -181,31 +179,6 @@ std::string ellipsize_to_width(std::string_view text, float width, float font_si
   out += "\u2026";
   if (has_rtl_letter(out)) out += "\u200F";
   return out;
-}
-
-std::string fmt_compact_kmb(double x) {
-  if (!std::isfinite(x)) return "\u2013";  // the en dash of every other money text
-  const double a = std::fabs(x);
-  if (a >= 1e9) return fmt::format("{:.2f}B", x / 1e9);
-  if (a >= 1e6) return fmt::format("{:.1f}M", x / 1e6);
-  if (a >= 1e3) return fmt::format("{:.0f}K", x / 1e3);
-  return fmt::format("{:.0f}", x);
-}
-
-std::string fmt_grouped_decimals(double x, uint16_t decimals) {
-  std::string digits = fmt::format("{:.{}f}", std::fabs(x), decimals);
-  std::string grouped = group_thousands(std::move(digits));
-  if (x < 0 && grouped.find_first_of("123456789") != std::string::npos)
-    grouped.insert(grouped.begin(), '-');
-  return grouped;
-}
-
-std::string fmt_hhmm_ny(int64_t ms) {
-  // Floor division without negating: -ms overflows at the bottom of the range.
-  const int64_t secs = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
-  int64_t local = (secs + ny_utc_offset(secs)) % 86400;
-  if (local < 0) local += 86400;
-  return fmt::format("{:02}:{:02}", local / 3600, (local % 3600) / 60);
 }
 
 }  // namespace kova::ui

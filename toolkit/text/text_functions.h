@@ -1,9 +1,7 @@
 #pragma once
 // Small text functions every view uses: numbers kept readable inside
-// right-to-left text, short number and time formats, and width-bound
-// ellipsis. Pure; any thread.
+// right-to-left text and width-bound ellipsis. Pure; any thread.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,12 +31,5 @@ std::string fsi_wrap_arabic(std::string_view text);
 bool looks_numeric(std::string_view text);
 // At most floor(width / (0.58 x font size)) characters, the last one an ellipsis when cut.
 std::string ellipsize_to_width(std::string_view text, float width, float font_size);
-
-// 1.3M, -3K, 3.00B, 999: K without decimals, M with one, B with two; "–" when not finite.
-std::string fmt_compact_kmb(double x);
-// 1,234,567.89; a negative value that rounds to zero has no sign.
-std::string fmt_grouped_decimals(double x, uint16_t decimals);
-// "HH:MM" in New York time.
-std::string fmt_hhmm_ny(int64_t ms);
 
 }  // namespace kova::ui

@@ -153,31 +153,6 @@ TEST(EllipsizeToWidth, KeepsTheBudgetInCharacters) {
             "\u0633\u0639\u2026\u200F");
 }
 
-TEST(NumberFormats, CompactAndGrouped) {
-  EXPECT_EQ(fmt_compact_kmb(1'260'000), "1.3M");
-  EXPECT_EQ(fmt_compact_kmb(-2'600), "-3K");
-  EXPECT_EQ(fmt_compact_kmb(999), "999");
-  EXPECT_EQ(fmt_compact_kmb(3e9), "3.00B");
-  for (double bad : {INFINITY, -INFINITY, NAN}) EXPECT_EQ(fmt_compact_kmb(bad), "\u2013") << bad;
-  EXPECT_EQ(fmt_grouped_decimals(1234567.891, 2), "1,234,567.89");
-  EXPECT_EQ(fmt_grouped_decimals(-0.001, 2), "0.00");
-  EXPECT_EQ(fmt_grouped_decimals(-5, 0), "-5");
-  EXPECT_EQ(fmt_grouped_decimals(123, 0), "123");
-}
-
-TEST(NumberFormats, NewYorkClock) {
-  EXPECT_EQ(fmt_hhmm_ny(0), "19:00");
-  EXPECT_EQ(fmt_hhmm_ny(1'718'454'600'000), "08:30");  // 2024-06-15 12:30 UTC, daylight time
-  EXPECT_EQ(fmt_hhmm_ny(1'704'112'200'000), "07:30");  // 2024-01-01 12:30 UTC, standard time
-  EXPECT_EQ(fmt_hhmm_ny(1'710'054'000'000),
-            "03:00");  // 2024-03-10 07:00 UTC, the first daylight minute
-  EXPECT_EQ(fmt_hhmm_ny(1'730'613'600'000),
-            "01:00");  // 2024-11-03 06:00 UTC, back to standard time
-  EXPECT_EQ(fmt_hhmm_ny(-1), "18:59");
-  // The very first instant: -292275055-05-16 16:47 UTC, daylight time.
-  EXPECT_EQ(fmt_hhmm_ny(std::numeric_limits<int64_t>::min()), "12:47");
-}
-
 TEST(ValueChangeFlash, FlashesOnChangeAndFades) {
   const Instant t0 = Instant{} + std::chrono::hours(1);
   using std::chrono::milliseconds;
