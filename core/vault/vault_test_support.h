@@ -16,22 +16,15 @@
 #include "core/tape/store.h"
 #include "core/vault/key_file.h"
 #include "core/vault/test_protector.h"
+#include "testing/temp_folder.h"
 
 namespace kova::vault::testing {
 
 class VaultFolderTest : public ::testing::Test {
  public:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kova-vault-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
-    root_ = base_ / "dayvault";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(base_, ec);
-  }
-  std::filesystem::path base_, root_;
+  kova::testing::TempFolder folder_{"kova-vault"};
+  std::filesystem::path base_ = folder_.path();
+  std::filesystem::path root_ = base_ / "dayvault";
 };
 
 // Every figure a replay must bring back, as one text.

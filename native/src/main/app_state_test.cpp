@@ -16,6 +16,7 @@
 #include "native/src/main/subscription.h"
 #include "native/src/main/window_host.h"
 #include "platform/test_home.h"
+#include "testing/temp_folder.h"
 
 namespace kova {
 namespace {
@@ -33,13 +34,8 @@ class ClockedTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_app_clock(&clock_);
-    char tmpl[] = "/tmp/kova-app-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
   }
-  void TearDown() override {
-    set_app_clock(nullptr);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { set_app_clock(nullptr); }
   App booted_signed_in() {
     App app = app_boot(BootOptions{dir_, false}).app;
     app.access_token = "token";
@@ -48,7 +44,8 @@ class ClockedTest : public ::testing::Test {
   }
   test_support::TestHome home_;
   ManualClock clock_;
-  fs::path dir_;
+  testing::TempFolder folder_{"kova-app"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(ClockedTest, TimersKeepTheirPhaseWhileTheBatchIsRebuilt) {

@@ -17,6 +17,7 @@
 #include "native/src/client/saved_session.h"
 #include "native/src/start/diag_bridge.h"
 #include "platform/test_home.h"
+#include "testing/temp_folder.h"
 
 namespace kova {
 namespace {
@@ -44,14 +45,10 @@ std::vector<std::string> files_in(const fs::path& dir) {
 
 class BootTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/kova-boot-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   BootResult boot() { return app_boot(BootOptions{dir_, false}); }
   test_support::TestHome home_;  // logs and the sealing key stay in a private home
-  fs::path dir_;
+  testing::TempFolder folder_{"kova-boot"};
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {

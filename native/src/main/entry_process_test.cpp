@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_folder.h"
+
 namespace kova {
 namespace {
 
@@ -30,15 +32,8 @@ std::string read_all(const fs::path& p) {
 }
 
 struct Home {
-  fs::path root;
-  Home() {
-    char tmpl[] = "/tmp/kova-entry-XXXXXX";
-    root = ::mkdtemp(tmpl);
-  }
-  ~Home() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  testing::TempFolder folder{"kova-entry"};
+  fs::path root = folder.path();
   fs::path local() const { return root / ".local/state/kova-terminal"; }
   fs::path settings() const { return root / ".config/kova-terminal"; }
   fs::path lab() const { return root / ".local/share/kova-terminal/lab"; }

@@ -18,6 +18,7 @@
 #include "native/src/main/window_host.h"
 #include "platform/test_home.h"
 #include "testing/fakes/platform_fakes.h"
+#include "testing/temp_folder.h"
 
 namespace kova {
 namespace {
@@ -69,14 +70,11 @@ class ToolkitWindowHost : public ::testing::Test {
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display";
     setenv("KOVA_TERMINAL_RENDERER", "software", 1);
-    char tmpl[] = "/tmp/kova-host-XXXXXX";
-    dir_ = ::mkdtemp(tmpl);
     host_ = make_system_window_host();
     ASSERT_TRUE(host_->start());
   }
   void TearDown() override {
     unsetenv("KOVA_TERMINAL_RENDERER");
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
   // Boots the terminal and runs its first turn; the sign-in window is open.
   std::unique_ptr<AppLoop> boot_terminal() {
@@ -88,7 +86,8 @@ class ToolkitWindowHost : public ::testing::Test {
   }
 
   test_support::TestHome home_;
-  std::filesystem::path dir_;
+  testing::TempFolder folder_{"kova-host"};
+  std::filesystem::path dir_ = folder_.path();
   std::unique_ptr<WindowHost> host_;
 };
 
