@@ -554,32 +554,21 @@ void GpuRenderer::Impl::place_glyphs(const ShapedBuffer& buf, Rectangle bounds, 
   if (cx1 <= cx0 || cy1 <= cy0) return;
   const float opacity = float(unit8(c.a)) / 255.0f;
   const float cr = float(unit8(c.r)) / 255.0f, cg = float(unit8(c.g)) / 255.0f, cb = float(unit8(c.b)) / 255.0f;
-  for (const ShapedLine& line : buf.lines) {
-    if (line.top >= buf.size.height && line.top > 0) break;
-    for (const ShapedGlyph& g : line.glyphs) {
-      const float gx = b.x + (g.x + g.x_offset * g.font_size) * s;
-      const float gy = b.y + (g.y - g.y_offset * g.font_size) * s;
-      const float pixel_size = g.font_size * s;
-      const float fx = std::floor(gx);
-      const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
-      const int ix = int(fx), iy = int(std::lround(gy));
-      if (ix > clip.right() + 1 || ix + pixel_size * 2 < clip.x || iy - pixel_size * 1.5f > clip.bottom() ||
-          iy + pixel_size < clip.y)
-        continue;
-      const AtlasEntry* e = glyph(AtlasKey{g.face, bin, g.glyph_id, std::bit_cast<uint32_t>(pixel_size)}, pixel_size,
-                                  stats);
-      if (!e) continue;
-      stats.glyphs++;
-      // Cut to the clip here, so the GPU neither covers nor tests pixels outside it.
-      const float x0 = float(ix + e->left), y0 = float(iy - e->top);
-      const float l = std::max(x0, cx0), t = std::max(y0, cy0);
-      const float r = std::min(x0 + float(e->width), cx1), btm = std::min(y0 + float(e->height), cy1);
-      if (r <= l || btm <= t) continue;
-      const float ax = float(e->x) - x0, ay = float(e->y) - y0, kind = e->color ? 1.0f : 0.0f;
-      for (const auto& [px, py] : {std::pair{l, t}, std::pair{r, t}, std::pair{l, btm}, std::pair{r, btm}})
-        pending_glyphs.push_back(GlyphVertex{{px, py}, {ax, ay, kind, 0}, {cr, cg, cb, opacity}});
-    }
-  }
+  for_each_placed_glyph(buf, b, s, clip, [&](const PlacedGlyph& p) {
+    const ShapedGlyph& g = p.glyph;
+    const AtlasEntry* e = glyph(AtlasKey{g.face, p.subpixel, g.glyph_id, std::bit_cast<uint32_t>(p.pixel_size)},
+                                p.pixel_size, stats);
+    if (!e) return;
+    stats.glyphs++;
+    // Cut to the clip here, so the GPU neither covers nor tests pixels outside it.
+    const float x0 = float(p.x + e->left), y0 = float(p.y - e->top);
+    const float l = std::max(x0, cx0), t = std::max(y0, cy0);
+    const float r = std::min(x0 + float(e->width), cx1), btm = std::min(y0 + float(e->height), cy1);
+    if (r <= l || btm <= t) return;
+    const float ax = float(e->x) - x0, ay = float(e->y) - y0, kind = e->color ? 1.0f : 0.0f;
+    for (const auto& [px, py] : {std::pair{l, t}, std::pair{r, t}, std::pair{l, btm}, std::pair{r, btm}})
+      pending_glyphs.push_back(GlyphVertex{{px, py}, {ax, ay, kind, 0}, {cr, cg, cb, opacity}});
+  });
 }
 
 const gpu_renderer_detail::AtlasEntry* GpuRenderer::Impl::glyph(const gpu_renderer_detail::AtlasKey& key,

@@ -62,29 +62,15 @@ void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color 
   const float s = t.scale_factor();
   const uint32_t opacity = channel8(c.a);
   if (opacity == 0) return;
-  for (const ShapedLine& line : buf.lines) {
-    if (line.top >= buf.size.height && line.top > 0) break;
-    for (const ShapedGlyph& g : line.glyphs) {
-      const float gx = b.x + (g.x + g.x_offset * g.font_size) * s;
-      const float gy = b.y + (g.y - g.y_offset * g.font_size) * s;
-      const float pixel_size = g.font_size * s;
-      const float fx = std::floor(gx), fy = std::round(gy);
-      // Skip glyphs wholly outside the clip before rasterising them; a position
-      // that is not finite or beyond any buffer never reaches an integer.
-      if (!(std::fabs(fx) < 1e9f && std::fabs(fy) < 1e9f) || fx > clip.right() + 1 ||
-          fx + pixel_size * 2 < clip.x || fy - pixel_size * 1.5f > clip.bottom() ||
-          fy + pixel_size < clip.y)
-        continue;
-      const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
-      const int ix = int(fx), iy = int(fy);
-      const GlyphKey key{g.face, bin, g.glyph_id, std::bit_cast<uint32_t>(pixel_size),
-                         channel8(c.r) << 16 | channel8(c.g) << 8 | channel8(c.b)};
-      const GlyphEntry* e = glyphs.get(key, pixel_size, c, stats);
-      if (!e) continue;
-      stats.glyphs++;
-      blend(px, *e, ix + e->left, iy - e->top, opacity, clip);
-    }
-  }
+  for_each_placed_glyph(buf, b, s, clip, [&](const PlacedGlyph& p) {
+    const ShapedGlyph& g = p.glyph;
+    const GlyphKey key{g.face, p.subpixel, g.glyph_id, std::bit_cast<uint32_t>(p.pixel_size),
+                       channel8(c.r) << 16 | channel8(c.g) << 8 | channel8(c.b)};
+    const GlyphEntry* e = glyphs.get(key, p.pixel_size, c, stats);
+    if (!e) return;
+    stats.glyphs++;
+    blend(px, *e, p.x + e->left, p.y - e->top, opacity, clip);
+  });
 }
 
 }  // namespace soft_text_detail

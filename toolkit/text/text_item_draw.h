@@ -3,6 +3,8 @@
 // part of it that shows. Shared by the software and GPU renderers so both place
 // text alike.
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,6 +23,40 @@ inline Rectangle aligned_text_box(Rectangle b, Horizontal h, Vertical v) {
   if (v == Vertical::Center) b.y -= b.height / 2;
   if (v == Vertical::Bottom) b.y -= b.height;
   return b;
+}
+
+// One glyph of a shaped buffer at its place in physical pixels: the pen
+// position rounded (x down, y to nearest), the quarter-pixel bin of x, and the
+// size the glyph is drawn at.
+struct PlacedGlyph {
+  const ShapedGlyph& glyph;
+  float pixel_size;
+  uint8_t subpixel;  // 0-3: quarters of a pixel right of `x`
+  int x, y;
+};
+
+// Calls place(const PlacedGlyph&) for each glyph of `buf`, laid out in `box`
+// (physical pixels, already aligned) at `scale`, that may show inside `clip`.
+// Glyphs wholly outside it, and positions that are not finite or beyond any
+// buffer, are skipped before they are rasterised. Both renderers place glyphs
+// through this one loop, so text lands on the same pixels in either.
+template <class Place>
+void for_each_placed_glyph(const ShapedBuffer& buf, const Rectangle& box, float scale, const Rectangle& clip,
+                           Place&& place) {
+  for (const ShapedLine& line : buf.lines) {
+    if (line.top >= buf.size.height && line.top > 0) break;
+    for (const ShapedGlyph& g : line.glyphs) {
+      const float gx = box.x + (g.x + g.x_offset * g.font_size) * scale;
+      const float gy = box.y + (g.y - g.y_offset * g.font_size) * scale;
+      const float pixel_size = g.font_size * scale;
+      const float fx = std::floor(gx), fy = std::round(gy);
+      if (!(std::fabs(fx) < 1e9f && std::fabs(fy) < 1e9f) || fx > clip.right() + 1 ||
+          fx + pixel_size * 2 < clip.x || fy - pixel_size * 1.5f > clip.bottom() || fy + pixel_size < clip.y)
+        continue;
+      const uint8_t bin = uint8_t(std::min(3.0f, std::floor((gx - fx) * 4)));
+      place(PlacedGlyph{g, pixel_size, bin, int(fx), int(fy)});
+    }
+  }
 }
 
 // One text item ready to draw: `bounds` in the item's own space under `t`,
