@@ -4,7 +4,6 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
 
@@ -13,8 +12,6 @@
 namespace kova::ui {
 namespace input_bidi_detail {
 
-std::atomic<bool> arabic_flag{false};
-
 bool rtl_script(UChar32 c) {
   return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
          (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
@@ -22,8 +19,6 @@ bool rtl_script(UChar32 c) {
 
 }  // namespace input_bidi_detail
 
-bool arabic_ui_flag() { return input_bidi_detail::arabic_flag.load(std::memory_order_relaxed); }
-void set_arabic_ui_flag(bool arabic) { input_bidi_detail::arabic_flag.store(arabic, std::memory_order_relaxed); }
 
 BaseDirection base_direction(std::string_view text) {
   int32_t i = 0;
@@ -103,13 +98,13 @@ CaretTable visual_caret_table(const Paragraph& paragraph) {
   return out;
 }
 
-std::optional<BidiLayout> text_input_visual_runs(bool secure, TextDirection direction, const Paragraph& paragraph,
-                                                 const InputValue& value) {
+std::optional<BidiLayout> text_input_visual_runs(bool secure, TextDirection direction, TextDirection neutral,
+                                                 const Paragraph& paragraph, const InputValue& value) {
   if (secure) return std::nullopt;
   bool base_rtl = direction == TextDirection::RightToLeft;
   if (direction == TextDirection::Auto) {
     const BaseDirection d = base_direction(value.to_text());
-    base_rtl = d == BaseDirection::Undetermined ? arabic_ui_flag() : d == BaseDirection::RightToLeft;
+    base_rtl = d == BaseDirection::Undetermined ? neutral == TextDirection::RightToLeft : d == BaseDirection::RightToLeft;
   }
   CaretTable t = visual_caret_table(paragraph);
   const bool all_zero = std::all_of(t.carets.begin(), t.carets.end(), [](const CaretBox& b) { return b.level == 0; });

@@ -19,12 +19,6 @@ class Paragraph;
 enum class TextDirection : uint8_t { Auto = 0, LeftToRight = 1, RightToLeft = 2 };
 enum class BaseDirection : uint8_t { Undetermined, LeftToRight, RightToLeft };
 
-// The interface language flag: set while the interface is Arabic. Written by
-// the main view at the start of every frame; read by inputs with automatic
-// direction that hold no letter. Any thread.
-bool arabic_ui_flag();
-void set_arabic_ui_flag(bool arabic);
-
 struct CaretBox {
   float left = 0, right = 0;
   uint8_t level = 0;
@@ -49,8 +43,10 @@ struct BidiLayout {
 // The first letter decides: right to left for Hebrew and Arabic script ranges.
 BaseDirection base_direction(std::string_view text);
 // None when the plain left-to-right model applies (always for a secure input).
-std::optional<BidiLayout> text_input_visual_runs(bool secure, TextDirection direction, const Paragraph& paragraph,
-                                                 const InputValue& value);
+// With automatic direction, a text without letters (empty, digits) takes
+// `neutral`: the reading direction of the interface around it.
+std::optional<BidiLayout> text_input_visual_runs(bool secure, TextDirection direction, TextDirection neutral,
+                                                 const Paragraph& paragraph, const InputValue& value);
 CaretTable visual_caret_table(const Paragraph& paragraph);
 float caret_x(const std::vector<CaretBox>& carets, size_t position);
 size_t nearest_caret(const std::vector<CaretBox>& carets, float x);

@@ -26,6 +26,7 @@ class TextInput final : public Widget<Msg> {
   KOVA_UI_SETTER(TextInput, line_height, LineHeight, s_.line_height = v)
   KOVA_UI_SETTER(TextInput, align_x, Horizontal, s_.alignment = v)
   KOVA_UI_SETTER(TextInput, direction, TextDirection, s_.direction = v)
+  KOVA_UI_SETTER(TextInput, neutral_direction, TextDirection, s_.neutral_direction = v)
   KOVA_UI_SETTER(TextInput, on_change, OnText, on_change_ = std::move(v); s_.enabled = bool(on_change_))
   KOVA_UI_SETTER(TextInput, on_paste, OnText, on_paste_ = std::move(v))
   KOVA_UI_SETTER(TextInput, on_submit, Msg, on_submit_ = std::move(v))

@@ -127,7 +127,7 @@ std::optional<size_t> text_input_hit(const TextInputSettings& s, const TextInput
   using namespace text_input_detail;  // NOLINT: local helpers
   const Paragraph& para = st.value_paragraph.paragraph();
   const size_t n = s.value.length();
-  if (auto bidi = text_input_visual_runs(s.secure, s.direction, para, s.value)) {
+  if (auto bidi = text_input_visual_runs(s.secure, s.direction, s.neutral_direction, para, s.value)) {
     std::optional<float> c;
     if (st.is_focused()) c = caret_x(bidi->carets, st.text_cursor.moving_end(n));
     const float origin = text_origin(bidi->base_right_to_left, s.alignment, tb.width, bidi->line_width, c);
@@ -293,7 +293,7 @@ std::optional<EventStatus> text_input_chord(const TextInputCall& c, std::string_
 EventStatus text_input_move_key(const TextInputCall& c, NamedKey k, Modifiers mods) {
   TextInputSettings& s = c.s;
   TextCursor& cur = c.st.text_cursor;
-  if (auto bidi = text_input_visual_runs(s.secure, s.direction, c.st.value_paragraph.paragraph(), s.value)) {
+  if (auto bidi = text_input_visual_runs(s.secure, s.direction, s.neutral_direction, c.st.value_paragraph.paragraph(), s.value)) {
     const MoveKey mk = k == NamedKey::ArrowLeft    ? MoveKey::Left
                        : k == NamedKey::ArrowRight ? MoveKey::Right
                        : k == NamedKey::Home       ? MoveKey::Home
@@ -500,7 +500,7 @@ void text_input_draw(const TextInputSettings& s, const TextInputState& st, Rende
   const Paragraph& value_p = st.value_paragraph.paragraph();
   const Paragraph& place_p = st.placeholder_paragraph.paragraph();
 
-  if (auto bidi = text_input_visual_runs(s.secure, s.direction, value_p, s.value)) {
+  if (auto bidi = text_input_visual_runs(s.secure, s.direction, s.neutral_direction, value_p, s.value)) {
     std::optional<float> cx;
     if (shown) cx = caret_x(bidi->carets, c.end);
     const float origin = text_origin(bidi->base_right_to_left, s.alignment, W, bidi->line_width, cx);

@@ -44,6 +44,8 @@ struct TextInputSettings {
   LineHeight line_height = LineHeight::relative(1.3f);
   Horizontal alignment = Horizontal::Left;
   TextDirection direction = TextDirection::Auto;
+  // The interface's reading direction: an automatic input without letters reads this way.
+  TextDirection neutral_direction = TextDirection::LeftToRight;
   bool enabled = false;  // an on_change handler is set
   std::optional<InputIcon> icon;
   TextInputClass style = default_text_input_style;

@@ -22,6 +22,7 @@ struct Input {
   UserInterface<std::string> ui{{300, 40}};
   std::string value;
   bool secure = false;
+  TextDirection neutral = TextDirection::LeftToRight;
 
   Input(std::string v, bool sec = false) : value(std::move(v)), secure(sec) {
     set_ui_clock([this] { return now; });
@@ -33,6 +34,7 @@ struct Input {
     ui.rebuild(TextInput<std::string>("Placeholder text", value)
                    .id("f")
                    .secure(secure)
+                   .neutral_direction(neutral)
                    .width(Length::fixed(100))
                    .on_change([](std::string s) { return s; }),
                r);
@@ -108,7 +110,8 @@ TEST(TextInputDrawing, RightToLeftKeepsTheCaretFivePixelsInsideTheLeftEdge) {
 
 TEST(TextInputDrawing, PlaceholderSideFollowsTheInterfaceLanguage) {
   Input in("");
-  set_arabic_ui_flag(true);
+  in.neutral = TextDirection::RightToLeft;
+  in.rebuild();
   in.focus();
   Drawn ar = in.draw();
   const float placeholder = in.ui.state().state_as<TextInputState>().placeholder_paragraph.min_bounds().width;
@@ -116,7 +119,8 @@ TEST(TextInputDrawing, PlaceholderSideFollowsTheInterfaceLanguage) {
   EXPECT_NEAR(ar.paragraphs[0].x, 95 - std::min(placeholder, 90.0f), 0.01);
   ASSERT_EQ(ar.carets.size(), 1u);
   EXPECT_EQ(ar.carets[0].x, 94) << "at the right edge, one pixel inside";
-  set_arabic_ui_flag(false);
+  in.neutral = TextDirection::LeftToRight;
+  in.rebuild();
   Drawn en = in.draw();
   EXPECT_EQ(en.paragraphs[0].x, 5);
   EXPECT_EQ(en.carets[0].x, 5);

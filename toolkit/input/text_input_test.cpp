@@ -218,7 +218,7 @@ TEST(TextInput, SecureFieldNeverShapesNorCopiesTheRealText) {
   f.clock.advance(100);
   f.click(20);
   EXPECT_EQ(f.cursor_now(), TextCursor::selection(0, 1));
-  EXPECT_FALSE(text_input_visual_runs(true, TextDirection::RightToLeft, f.state().value_paragraph.paragraph(),
+  EXPECT_FALSE(text_input_visual_runs(true, TextDirection::RightToLeft, TextDirection::LeftToRight, f.state().value_paragraph.paragraph(),
                                       InputValue::from_text(f.value)));
 }
 
@@ -269,10 +269,8 @@ TEST(BidiCaret, BaseDirectionFromTheFirstLetter) {
   // Digits only: the interface language decides.
   const Paragraph p = Paragraph::with_text(TextSpec{"123 456"});
   const auto v = InputValue::from_text("123 456");
-  set_arabic_ui_flag(true);
-  auto ar = text_input_visual_runs(false, TextDirection::Auto, p, v);
-  set_arabic_ui_flag(false);
-  auto en = text_input_visual_runs(false, TextDirection::Auto, p, v);
+  auto ar = text_input_visual_runs(false, TextDirection::Auto, TextDirection::RightToLeft, p, v);
+  auto en = text_input_visual_runs(false, TextDirection::Auto, TextDirection::LeftToRight, p, v);
   ASSERT_TRUE(ar);
   EXPECT_TRUE(ar->base_right_to_left);
   EXPECT_FALSE(en);
@@ -303,7 +301,7 @@ TEST(BidiCaret, VisualMovesOnArabicText) {
   const std::string text = "\u0639\u0631\u0628\u064A \u0646\u0635";
   const auto v = InputValue::from_text(text);
   const Paragraph p = Paragraph::with_text(TextSpec{text});
-  auto layout = text_input_visual_runs(false, TextDirection::Auto, p, v);
+  auto layout = text_input_visual_runs(false, TextDirection::Auto, TextDirection::LeftToRight, p, v);
   ASSERT_TRUE(layout);
   ASSERT_EQ(layout->carets.size(), 7u);
   EXPECT_TRUE(layout->base_right_to_left);
@@ -327,7 +325,7 @@ TEST(BidiCaret, VisualMovesOnArabicText) {
 TEST(BidiCaret, MixedTextSelectionShowsTwoSpans) {
   const std::string text = "abc \u0639\u0631\u0628\u064A";
   const Paragraph p = Paragraph::with_text(TextSpec{text});
-  auto layout = text_input_visual_runs(false, TextDirection::Auto, p, InputValue::from_text(text));
+  auto layout = text_input_visual_runs(false, TextDirection::Auto, TextDirection::LeftToRight, p, InputValue::from_text(text));
   ASSERT_TRUE(layout) << "an Arabic run at an odd level brings the model in";
   EXPECT_FALSE(layout->base_right_to_left);
   // "c" and the first Arabic letter (drawn at the far right of the run) are apart on screen.
@@ -338,7 +336,7 @@ TEST(BidiCaret, MixedTextSelectionShowsTwoSpans) {
   const std::string walk = text + " def";
   const auto wv = InputValue::from_text(walk);
   const Paragraph wp = Paragraph::with_text(TextSpec{walk});
-  auto wl = text_input_visual_runs(false, TextDirection::Auto, wp, wv);
+  auto wl = text_input_visual_runs(false, TextDirection::Auto, TextDirection::LeftToRight, wp, wv);
   ASSERT_TRUE(wl);
   const std::vector<size_t> screen = {0, 1, 2, 3, 8, 7, 6, 5, 4, 9, 10, 11, 12};
   TextCursor c = TextCursor::index(0);

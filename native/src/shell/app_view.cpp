@@ -1,19 +1,8 @@
-#include <atomic>
-
 #include "native/src/shell/shell_view.h"
 #include "toolkit/widget/row.h"
 #include "toolkit/widget/space.h"
 
 namespace kova {
-
-namespace app_view_detail {
-std::atomic<bool> arabic_flag{false};
-}  // namespace app_view_detail
-
-void set_arabic_interface(bool arabic) {
-  app_view_detail::arabic_flag.store(arabic, std::memory_order_relaxed);
-}
-bool arabic_interface() { return app_view_detail::arabic_flag.load(std::memory_order_relaxed); }
 
 void record_desk_frame(FrameRing& ring, std::chrono::steady_clock::time_point now) {
   ring.push_back(now);
@@ -22,7 +11,6 @@ void record_desk_frame(FrameRing& ring, std::chrono::steady_clock::time_point no
 
 ShellElement app_view(const ShellState& s, ShellWindowId window) {
   using Msg = ShellMsg;
-  set_arabic_interface(s.arabic());
   auto it = s.windows.find(window);
   if (it == s.windows.end()) return ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink());
   if (!s.signed_in) return signin_screen(s);

@@ -137,13 +137,11 @@ TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {
   for (const auto& [lang, ar] : langs) {
     s.language = lang;
     (void)app_view(s, 1);
-    EXPECT_EQ(arabic_interface(), ar) << lang;
+    EXPECT_EQ(s.arabic(), ar) << lang;
   }
   EXPECT_EQ(ring.size(), 5u);
   s.language = "ar";
-  (void)app_view(
-      s, 42);  // no such window: an empty element, the ring untouched, the flag still stored
-  EXPECT_TRUE(arabic_interface());
+  (void)app_view(s, 42);  // no such window: an empty element, the ring untouched
   EXPECT_EQ(ring.size(), 5u);
   s.notice_accepted = false;
   (void)app_view(s, 1);

@@ -19,12 +19,8 @@ using ShellElement = ui::Element<ShellMsg>;
 
 // The window's whole element: an empty filling space for an unknown window;
 // the sign-in screen without a session; the legal notice until it is
-// accepted; else the desk. Stores the Arabic interface flag first.
+// accepted; else the desk.
 ShellElement app_view(const ShellState& state, ShellWindowId window);
-
-// The process-wide Arabic interface flag, for code that cannot see the state.
-void set_arabic_interface(bool arabic);
-bool arabic_interface();
 
 // Appends `now` and drops entries more than 1 s older (one exactly 1 s old stays).
 void record_desk_frame(FrameRing& ring, std::chrono::steady_clock::time_point now);
