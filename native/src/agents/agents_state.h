@@ -69,7 +69,6 @@ ProposalsFile read_proposals_text(std::string_view text);
 struct AgentsState {
   AgentsConfig config;
   ProposalsFile proposals;
-  std::optional<std::filesystem::path> settings_dir;
   bool listener_running = false;
   bool signed_in = false;
   uint64_t last_fingerprint = 0;

@@ -6,7 +6,6 @@
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
-#include "native/src/brokers/data_links.h"
 #include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
@@ -150,7 +149,6 @@ void boot_agents(const fs::path& dir) {
     }
     auto text = read_text(dir, "agent-proposals.json");
     s.proposals = text ? read_proposals_text(*text) : ProposalsFile{};
-    if (!dir.empty()) s.settings_dir = dir;
   });
 }
 
@@ -176,7 +174,6 @@ void boot_playground(const fs::path& dir) {
         std::error_code ec;
         fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
       }
-      s.settings_dir = dir;
     }
   });
 }
@@ -188,7 +185,6 @@ void boot_market(const fs::path& dir) {
   with_market_store([&](MarketStore& s) {
     s.strip = m.strip.value_or(default_market_strip());
     s.prefer_broker = m.prefer_broker;
-    if (!dir.empty()) s.settings_dir = dir;
   });
 }
 
@@ -249,10 +245,8 @@ BootResult app_boot(const BootOptions& options) {
   d::boot_agents(dir);
   d::boot_playground(dir);
   // 11-14.
-  if (!dir.empty()) set_lab_settings_folder(dir);
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   if (!dir.empty()) {
-    load_data_links(dir);
     set_day_vault_folder(dir / "dayvault");
   }
   // 15-17.

@@ -16,7 +16,6 @@ std::vector<std::string> default_market_strip();
 struct MarketStore {
   std::vector<std::string> strip = default_market_strip();
   bool prefer_broker = false;
-  std::optional<std::filesystem::path> settings_dir;
 };
 
 std::mutex& market_store_mutex();

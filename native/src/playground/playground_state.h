@@ -31,7 +31,6 @@ struct UserTool {
 Result<UserTool> user_tool_from_stored(const boost::json::value& v);
 
 struct PlaygroundState {
-  std::optional<std::filesystem::path> settings_dir;
   std::vector<UserTool> tools;
   std::optional<UserTool> draft;
   // Set when playground.json exists but cannot be read: the file is then
