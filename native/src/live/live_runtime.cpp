@@ -270,6 +270,17 @@ bool LiveRuntime::open_vault_for(std::string_view account, const std::filesystem
   return tape::tape_send(live_tape_, std::move(m));
 }
 
+void LiveRuntime::member_changed() {
+  std::optional<tape::TapeHandle> replay;
+  {
+    std::lock_guard lock(mu_);
+    vault_tag_.reset();
+    replay = replay_tape_;
+  }
+  tape::tape_send(live_tape_, tape::TapeMessage::of(tape::TapeMessageKind::reset));
+  if (replay) tape::tape_send(*replay, tape::TapeMessage::of(tape::TapeMessageKind::reset));
+}
+
 void LiveRuntime::hand_core_text(std::string_view id, std::string text) {
   tape::tape_send(live_tape_, tape::TapeMessage::core_text(std::string(id), std::move(text)));
 }

@@ -109,6 +109,10 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   bool open_vault_for(std::string_view account, const std::filesystem::path& root,
                       std::shared_ptr<vault::KeyProtector> protector);
 
+  // The signed-in member changed or signed out: both tapes are reset and the
+  // next member's vault opens afresh.
+  void member_changed();
+
   // One message of the open connection (the default loop's router).
   void route_message(const live::WsRead& message);
   // The connection ended (the default loop's epilogue).

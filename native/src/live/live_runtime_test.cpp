@@ -10,6 +10,7 @@
 #include <boost/json.hpp>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "core/live/event_sink.h"
@@ -169,6 +170,7 @@ TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
     ASSERT_TRUE(first->open_vault_for("  Member@Example.com ", vault_root_, protector));
     // Once per member: the same account (any case or spacing) queues nothing.
     EXPECT_FALSE(first->open_vault_for("member@example.com", vault_root_, protector));
+    EXPECT_FALSE(first->open_vault_for("", vault_root_, protector));
     ASSERT_TRUE(runtime_wait_until(
         [&] {
           bool ready = false;
@@ -231,6 +233,28 @@ TEST(LiveRuntimeSetting, WithoutAGatewayTheTapesStillRunAndTheTokenIsKept) {
   rt->command(LiveCommand{LiveCommand::Kind::replay_stop, std::nullopt});
   EXPECT_FALSE(rt->replay_tape());
   EXPECT_EQ(rt->answer_tape().get(), rt->live_tape().store.get());
+}
+
+TEST(LiveRuntimeSetting, AChangeOfMemberResetsTheTapeAndReopensTheVault) {
+  auto rt = LiveRuntime::start({});
+  const auto root = std::filesystem::temp_directory_path() / ("kova-live-member-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  auto protector = std::make_shared<vault::testing::TestProtector>();
+  ASSERT_TRUE(rt->open_vault_for("a@b.co", root, protector));
+  EXPECT_FALSE(rt->open_vault_for("a@b.co", root, protector));
+  // A print on the tape, then another member: the tape is emptied.
+  ASSERT_TRUE(tape::tape_send(rt->live_tape(), tape::TapeMessage::core_text("c1", R"({"rows":[{"timestamp":"2026-01-16T15:30:01Z","ticker":"SPY","contract":"SPY260116C00600000","expiry":"2026-01-16","strike":600,"option_type":"C","side":"ask","size":2,"price":1.5,"premium":300,"n":1}]})")));
+  const auto& counters = rt->live_tape().store->counters;
+  ASSERT_TRUE(runtime_wait_until([&] { return counters.prints_applied.load() == 1; }, 20s));
+  rt->member_changed();
+  std::promise<size_t> tickers;
+  tape::TapeMessage count = tape::TapeMessage::of(tape::TapeMessageKind::task);
+  count.task = [&](tape::TapeContext& ctx) { tickers.set_value(tape::tape_all_tickers(*ctx.store).size()); };
+  ASSERT_TRUE(tape::tape_send(rt->live_tape(), std::move(count)));
+  EXPECT_EQ(tickers.get_future().get(), 0u);
+  EXPECT_TRUE(rt->open_vault_for("a@b.co", root, protector));
+  rt.reset();
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -98,9 +98,15 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     live->open_vault_for(app.member_email, root, protector ? protector : vault::user_key_protector());
   };
 
-  // The session's token goes to the live stream.
+  // The session's token goes to the live stream; a change of member resets
+  // the tapes (the new member's vault opens at the next planner run).
   services.session.live_command = [weak](const LiveCommand& c) {
     if (auto live = weak.lock()) live->command(c);
+  };
+  auto previous_reset = services.session.reset_live_stream;
+  services.session.reset_live_stream = [weak, previous_reset] {
+    if (previous_reset) previous_reset();
+    if (auto live = weak.lock()) live->member_changed();
   };
 
   // The replay picker: recorded days from the platform; the replay tape
