@@ -286,14 +286,20 @@ void LiveRuntime::hand_core_text(std::string_view id, std::string text) {
 }
 
 void LiveRuntime::on_hello(const boost::json::object& message) {
-  const live::GatewayLimits limits = live::read_limits(message.if_contains("limits"));
+  const auto* epoch = message.if_contains("epoch");
+  greeted(live::read_limits(message.if_contains("limits")),
+          epoch && epoch->is_string() ? std::optional<std::string>(std::string(epoch->get_string()))
+                                      : std::nullopt);
+}
+
+void LiveRuntime::greeted(const live::GatewayLimits& limits, std::optional<std::string> epoch) {
   if (options_.push) {
     options_.push->connection_greeted();
     post(live::CoreEventKind::push_changed);
   }
-  if (const auto* epoch = message.if_contains("epoch"); epoch && epoch->is_string()) {
+  if (epoch) {
     tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::server_run);
-    m.id = std::string(epoch->get_string());
+    m.id = std::move(*epoch);
     tape::tape_send(live_tape_, std::move(m));
   }
   if (options_.events) {
@@ -358,17 +364,7 @@ live::LiveSinks LiveRuntime::sinks() {
     };
   }
   s.hello = [this](const live::GatewayLimits& limits, std::string_view epoch) {
-    if (options_.push) options_.push->connection_greeted();
-    tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::server_run);
-    m.id = std::string(epoch);
-    tape::tape_send(live_tape_, std::move(m));
-    if (options_.events) {
-      live::CoreEvent e;
-      e.kind = live::CoreEventKind::hello;
-      e.subs = limits.subs;
-      e.wildcard_min_premium = limits.wildcard_min_premium;
-      options_.events->post(e);
-    }
+    greeted(limits, std::string(epoch));
   };
   s.feed_status = [this](const live::FeedStatusFacts& facts, bool) {
     if (!options_.events) return;

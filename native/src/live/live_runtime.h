@@ -125,6 +125,9 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   void post(live::CoreEventKind kind);
   void hand_core_text(std::string_view id, std::string text);
   void on_hello(const boost::json::object& message);
+  // A hello: the store is fed live again, the tape learns the server run,
+  // the application the gateway's limits.
+  void greeted(const live::GatewayLimits& limits, std::optional<std::string> epoch);
 
   LiveRuntimeOptions options_;
   // Shared with the live tape's thread, which holds it until it ends.
