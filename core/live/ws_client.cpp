@@ -86,7 +86,9 @@ class BeastConnection final : public WsConnection {
       });
     }
     io_->restart();
-    io_->run_for(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done_ && io_->run_one_until(deadline) > 0) {
+    }
     if (!done_) return {WsRead::Kind::timeout};
     reading_ = false;
     if (read_ec_ == websocket::error::closed) {
@@ -116,7 +118,10 @@ class BeastConnection final : public WsConnection {
       done = true;
     });
     io_->restart();
-    while (!done && io_->run_for(io_timeout_) > 0) {
+    // One handler at a time: the outstanding read keeps the context busy, so
+    // running for the whole time-out would hold every send that long.
+    const auto deadline = std::chrono::steady_clock::now() + io_timeout_;
+    while (!done && io_->run_one_until(deadline) > 0) {
     }
     if (!done) {
       broken_ = true;
@@ -132,7 +137,9 @@ class BeastConnection final : public WsConnection {
     bool done = false;
     ws_->async_close(websocket::close_reason(code), [&](beast::error_code) { done = true; });
     io_->restart();
-    io_->run_for(std::chrono::milliseconds(2000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    while (!done && io_->run_one_until(deadline) > 0) {
+    }
   }
 
   void interrupt() override {
