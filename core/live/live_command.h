@@ -38,8 +38,14 @@ struct DayCatchup {
   std::string run;
   uint32_t tries = 0;
   int64_t asked_ms = 0;   // asked
-  std::string reason;     // retry
+  std::string reason;     // retry, gave_up: the refusal's label
   int64_t next_ms = 0;    // retry
+  std::string reason_text;  // retry, gave_up: the refusal's text
+  // applied: the summary's facts.
+  uint64_t head_n = 0;
+  int64_t start_ms = 0;
+  int64_t built_ms = 0;
+  double floor = 0;
   bool operator==(const DayCatchup&) const = default;
 };
 std::string_view day_catchup_name(DayCatchup::Kind kind);
