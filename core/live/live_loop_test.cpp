@@ -428,3 +428,33 @@ TEST(LiveLoop, ResumeAfterADropMidDayHoldsEveryPrintOnce) {
 
 }  // namespace
 }  // namespace kova::live
+
+namespace kova::live {
+namespace {
+
+TEST(LiveLoop, TheRefillRowResendsTheCoreFeedOnce) {
+  LoopRig rig;
+  rig.with_tape();
+  rig.start();
+  rig.link->send(loop_add("c1", "tape"));
+  rig.link->send(loop_add("c2", "tape", R"({"symbols":["SPY"]})"));
+  ASSERT_TRUE(rig.gw.wait_for_requests(2, 20s));
+  {
+    std::lock_guard lock(rig.ctx->stream.mu);
+    rig.ctx->stream.state.resubscribe_core = true;
+    rig.ctx->stream.state.resume_row = 77;
+  }
+  ASSERT_TRUE(rig.gw.wait_for_requests(4, 20s));
+  std::this_thread::sleep_for(600ms);
+  const auto r = rig.gw.requests();
+  ASSERT_EQ(r.size(), 4u);
+  EXPECT_EQ(r[2].id, "c1");
+  EXPECT_EQ(r[2].from_n, 77u);
+  EXPECT_EQ(r[3].id, "c2");
+  EXPECT_FALSE(r[3].from_n.has_value());
+  std::lock_guard lock(rig.ctx->stream.mu);
+  EXPECT_FALSE(rig.ctx->stream.state.resubscribe_core);
+}
+
+}  // namespace
+}  // namespace kova::live

@@ -94,6 +94,15 @@ std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
 
 void LiveSession::on_text(std::string_view text, int64_t now_ms) {
   last_message_ms_ = now_ms;
+  // Core-feed data goes to the tape without being parsed here.
+  if (auto light = scan_light_envelope(text); light && light->id && light->id->starts_with('c') &&
+                                               light->ch != "pong" && light->ch != "hello" &&
+                                               light->ch != "error" && light->ch != "status" &&
+                                               wanted_.find(*light->id) != wanted_.end()) {
+    if (auto ms = live_ms_in_text(text); ms && sinks_.live_clock) sinks_.live_clock(*ms);
+    if (sinks_.core_text) sinks_.core_text(*light->id, text);
+    return;
+  }
   auto parsed = json::parse_strict(text);
   if (!parsed || !parsed->is_object()) return;  // dropped; the connection stays
   const boost::json::object& m = parsed->as_object();
