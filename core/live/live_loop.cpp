@@ -169,13 +169,14 @@ class SessionRun {
       // A replay waits: the live thread runs it.
       if (st_.replay_start) return LiveEnd{4, 0};
       resubscribe_steps();
-      if (session_.hello_seen()) {
-        for (const std::string& m : session_.outgoing(now()))
-          if (!ws_.send_text(m)) return LiveEnd{2, 0};
-      } else {
-        (void)session_.outgoing(now());  // keeps the idle timer
-      }
+      // Nothing goes out before the hello; the call keeps the idle timer.
+      for (const std::string& m : session_.outgoing(now()))
+        if (!ws_.send_text(m)) return LiveEnd{2, 0};
       WsRead r = ws_.read_for(kReadTurn);
+      if (const uint64_t c = ws_.control_frames(); c != control_seen_) {
+        control_seen_ = c;
+        session_.on_other(now());
+      }
       switch (r.kind) {
         case WsRead::Kind::timeout:
           break;
@@ -542,6 +543,7 @@ class SessionRun {
   std::optional<std::string> bin1_id_;
   std::optional<int64_t> bin1_resub_at_;
   size_t text_bytes_ = 0;
+  uint64_t control_seen_ = 0;
 };
 
 }  // namespace

@@ -254,6 +254,17 @@ TEST(LiveLoop, RowsAreBatchedEvery500MsWithinTheKeepLimit) {
   EXPECT_EQ(json::write(*rig.batches[1].rows[1]), "1001");
 }
 
+// 14 s of silence, a sign of life, 14 s more: still open; then it ends.
+void loop_kept_alive_then_silent(LoopRig& r, const std::function<void()>& sign_of_life) {
+  r.clock.advance_ms(14'000);
+  sign_of_life();
+  std::this_thread::sleep_for(600ms);
+  r.clock.advance_ms(14'000);
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(r.link->outcome().attempts, 0u);
+  r.clock.advance_ms(1'100);
+}
+
 struct EndCase {
   const char* name;
   std::function<void(LoopRig&)> cause;
@@ -263,16 +274,8 @@ struct EndCase {
 TEST(LiveLoop, EveryEndKind) {
   const std::vector<EndCase> cases = {
       {"silence", [](LoopRig& r) { r.clock.advance_ms(15'001); }, {2, 0}},
-      {"pings keep it, then silence",
-       [](LoopRig& r) {
-         r.clock.advance_ms(14'000);
-         r.gw.send_text(R"({"ch":"pong"})");
-         std::this_thread::sleep_for(600ms);
-         r.clock.advance_ms(14'000);
-         std::this_thread::sleep_for(600ms);
-         EXPECT_EQ(r.link->outcome().attempts, 0u);
-         r.clock.advance_ms(1'100);
-       },
+      {"a pong message keeps it, then silence",
+       [](LoopRig& r) { loop_kept_alive_then_silent(r, [&] { r.gw.send_text(R"({"ch":"pong"})"); }); },
        {2, 0}},
       {"nothing wanted for 30 s",
        [](LoopRig& r) {
@@ -287,6 +290,9 @@ TEST(LiveLoop, EveryEndKind) {
          r.clock.advance_ms(10'001);
        },
        {4, 0}},
+      {"a ping keeps it, then silence",
+       [](LoopRig& r) { loop_kept_alive_then_silent(r, [&] { r.gw.server().ping(); }); },
+       {2, 0}},
       {"closed by the gateway", [](LoopRig& r) { r.gw.close(4001); }, {0, 4001}},
       {"new token", [](LoopRig& r) { r.link->send(loop_token("other")); }, {3, 0}},
       {"token withdrawn", [](LoopRig& r) { r.link->send(loop_token("")); }, {4, 0}},

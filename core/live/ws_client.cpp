@@ -65,7 +65,13 @@ class BeastConnection final : public WsConnection {
  public:
   BeastConnection(std::unique_ptr<asio::io_context> io, std::unique_ptr<asio::ssl::context> ssl,
                   std::unique_ptr<WsStream> ws, std::chrono::milliseconds io_timeout)
-      : io_(std::move(io)), ssl_(std::move(ssl)), ws_(std::move(ws)), io_timeout_(io_timeout) {}
+      : io_(std::move(io)), ssl_(std::move(ssl)), ws_(std::move(ws)), io_timeout_(io_timeout) {
+    ws_->control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::close) ++control_frames_;
+    });
+  }
+
+  uint64_t control_frames() const override { return control_frames_; }
 
   ~BeastConnection() override {
     beast::error_code ec;
@@ -155,6 +161,7 @@ class BeastConnection final : public WsConnection {
   std::unique_ptr<asio::ssl::context> ssl_;
   std::unique_ptr<WsStream> ws_;
   std::chrono::milliseconds io_timeout_;
+  uint64_t control_frames_ = 0;
   beast::flat_buffer buffer_;
   bool reading_ = false;
   bool done_ = false;
