@@ -155,6 +155,16 @@ void run_live_connection(LiveThreadState st, LiveConnectionConfig cfg, std::shar
       std::lock_guard lock(shared->mu);
       if (shared->senders_gone && shared->controls.empty()) return;
     }
+    if (st.replay_start) {
+      if (cfg.replay_driver) {
+        cfg.replay_driver(st, *shared);
+      } else {
+        st.replay_start.reset();
+      }
+      st.replay_queue.clear();
+      st.replay_running = false;
+      continue;
+    }
     st.queued_requests.clear();
     st.new_connection_asked = false;
     const bool wanted = st.token && !st.wanted.empty() && st.token != refused_token;

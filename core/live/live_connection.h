@@ -116,6 +116,10 @@ struct LiveConnectionConfig {
   // (`handle_live_control` when empty); the session loop's
   // `apply_live_command` keeps its side tables current with it.
   std::function<bool(LiveThreadState&, LiveControl)> apply_control;
+  // Runs a pending replay start in place of the gateway connection (no
+  // connection is open meanwhile) and returns when the replay ends. Without
+  // it a replay start is dropped.
+  std::function<void(LiveThreadState&, LiveLinkShared&)> replay_driver;
 };
 
 // The control channel and the outcome record, shared by the thread and the

@@ -118,7 +118,9 @@ struct LiveLoopContext {
   std::function<void(DayCatchup& today, std::string_view code, int64_t now_ms)> day_summary_refused;
   // The tape-thread side of an ask (`expect_day_summary`).
   std::function<void(tape::TapeContext& tape, const std::string& run)> expect_day_summary;
-  // Diagnostics lines (label, text); `diag_line` when empty.
+  // Diagnostics lines (label, text). Empty: `diag_line`, and the lines and
+  // chain statistics are kept only while diagnostics are on. Set: every line
+  // goes here whatever the switch (tests).
   std::function<void(std::string_view label, std::string_view text)> diag;
 
   // Kept across connections.

@@ -464,3 +464,39 @@ TEST(LiveLoop, TheRefillRowResendsTheCoreFeedOnce) {
 
 }  // namespace
 }  // namespace kova::live
+
+namespace kova::live {
+namespace {
+
+TEST(LiveLoop, AReplayStartEndsTheConnectionAndRunsInItsPlace) {
+  LoopRig rig;
+  std::atomic<int> replays{0};
+  LiveConnectionConfig cfg;
+  cfg.url = *parse_wss_url(rig.gw.url());
+  cfg.ca_file = rig.ca.ca_file().string();
+  cfg.clock = &rig.clock;
+  cfg.message_loop = live_session_loop(rig.ctx);
+  cfg.apply_control = live_control_applier(rig.ctx);
+  cfg.replay_driver = [&](LiveThreadState& st, LiveLinkShared&) {
+    EXPECT_TRUE(st.replay_start.has_value());
+    EXPECT_EQ(st.replay_start->at_ms, 1234);
+    st.replay_start.reset();
+    ++replays;
+  };
+  rig.link.emplace(*LiveLink::spawn(std::move(cfg)));
+  rig.link->send(loop_token("token"));
+  rig.link->send(loop_add("s1", "flow"));
+  ASSERT_TRUE(rig.gw.wait_for_requests(1, 20s));
+  LiveControl start{LiveControl::Kind::replay};
+  start.replay.at_ms = 1234;
+  rig.link->send(start);
+  EXPECT_EQ(rig.outcome_after(1).kind, 4);
+  ASSERT_TRUE(loop_wait([&] { return replays.load() == 1; }));
+  // Back to live afterwards: the wanted stream goes out again.
+  rig.clock.advance_ms(1);
+  ASSERT_TRUE(rig.gw.wait_for_requests(2, 20s));
+  EXPECT_EQ(replays.load(), 1);
+}
+
+}  // namespace
+}  // namespace kova::live
