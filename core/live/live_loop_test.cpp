@@ -430,6 +430,14 @@ TEST(LiveLoop, ResumeAfterADropMidDayHoldsEveryPrintOnce) {
   for (const auto& p : day->prints) repeated += p.repeated ? 1 : 0;
   EXPECT_EQ(c.prints_applied.load() + c.duplicates.load(), day->prints.size());
   EXPECT_EQ(c.duplicates.load(), repeated);
+
+  // A new server run: the held rows are of another run, so no from_n.
+  rig.gw.set_run("run-2");
+  rig.gw.close(1012);
+  rig.outcome_after(2);
+  rig.clock.advance_ms(2'000);
+  ASSERT_TRUE(rig.gw.wait_for_requests(3, 20s));
+  EXPECT_FALSE(rig.gw.requests()[2].from_n.has_value());
 }
 
 }  // namespace
