@@ -345,3 +345,34 @@ TEST_F(EconomicCalendarViewTest, StatesAndTheHistoryBesideOrInPlace) {
 
 }  // namespace
 }  // namespace kova::tools::economic_calendar
+
+namespace kova::tools::economic_calendar {
+namespace {
+
+// The panel's lines (children of its column) at 500 px.
+size_t panel_lines(const ViewCtx& ctx, const std::vector<news::CalendarEvent>* events) {
+  ui::Renderer r;
+  ui::UserInterface<PaneMsg> pane({500, 2000});
+  pane.rebuild(release_history_panel(ctx, events, kHistPath, kThursday), r);
+  const ui::LayoutBox* b = &pane.layout();
+  while (b->children.size() == 1) b = &b->children[0];
+  return b->children.size();
+}
+
+TEST_F(EconomicCalendarViewTest, HistoryPanelStates) {
+  params_["open"] = "4211";
+  const ViewCtx ctx{"economic-calendar", &cache_, &params_, "", nullptr, false};
+  EXPECT_EQ(panel_lines(ctx, nullptr), 3u) << "header, note, Loading…";
+  answer(kHistPath, R"({"title":"Claims","points":[{"date":"2025-01-01","actual":"1"},{"date":"2025-02-01"}]})");
+  EXPECT_EQ(panel_lines(ctx, nullptr), 4u) << "meta, title, note and no past results";
+  answer(kHistPath, R"({"title":"Claims","points":[
+      {"date":"2015-01-01","actual":"1","actualN":1},
+      {"date":"2025-01-01","actual":"2","actualN":2,"forecastN":2},
+      {"date":"2025-02-01","forecast":"3","forecastN":3}]})");
+  EXPECT_EQ(panel_lines(ctx, nullptr), 10u) << "range, chart, legend, heading, header and two rows";
+  params_["range"] = "2y";
+  EXPECT_EQ(panel_lines(ctx, nullptr), 10u);
+}
+
+}  // namespace
+}  // namespace kova::tools::economic_calendar
