@@ -153,6 +153,32 @@ std::vector<TableLine> calendar_table_lines(const std::vector<const news::Calend
   return out;
 }
 
+HistoryHeading history_heading(const std::vector<news::CalendarEvent>* events, std::string_view open,
+                               const news::ReleaseHistory* history, bool ar) {
+  namespace d = calendar_table_detail;
+  const news::CalendarEvent* selected = nullptr;
+  if (events)
+    for (const news::CalendarEvent& e : *events)
+      if (e.ebase_id && std::to_string(*e.ebase_id) == open) {
+        selected = &e;
+        break;
+      }
+  HistoryHeading out;
+  if (!history) {
+    out.title = selected ? selected->title : std::string(d::lang(ar, "Release history", "سجل الإصدارات"));
+    return out;
+  }
+  out.title = selected && !selected->title.empty() ? selected->title : history->title;
+  out.impact = selected ? selected->impact : history->impact;
+  out.meta = d::dash_if_blank(selected ? selected->currency : history->currency) + "  " +
+             std::string(importance_label(ar, out.impact));
+  return out;
+}
+
+std::string history_summary(size_t count, int64_t first_s, bool ar) {
+  return std::to_string(count) + (ar ? " إصداراً منذ " : " releases since ") + release_date_label(first_s, ar);
+}
+
 std::vector<HistoryRow> latest_release_rows(const news::ReleaseHistory& history, std::string_view title, bool ar) {
   namespace d = calendar_table_detail;
   std::vector<HistoryRow> out;

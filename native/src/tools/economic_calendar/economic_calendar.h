@@ -120,6 +120,19 @@ struct TableLine {
 std::vector<TableLine> calendar_table_lines(const std::vector<const news::CalendarEvent*>& kept, int64_t now_s,
                                             std::string_view open, bool arabic);
 
+// The history panel's heading: the open release of the list (the first whose
+// series id written in decimal equals `open`) gives the title, currency and
+// impact; without one, the history answer does (`history` null: still
+// loading, "Release history"). `meta` is the currency ("—" when blank), two
+// blanks and the impact's label.
+struct HistoryHeading {
+  std::string title, meta, impact;
+};
+HistoryHeading history_heading(const std::vector<news::CalendarEvent>* events, std::string_view open,
+                               const news::ReleaseHistory* history, bool arabic);
+// "12 releases since Mar 6 2024" (Arabic "12 إصداراً منذ 6 مارس 2024").
+std::string history_summary(size_t count, int64_t first_s, bool arabic);
+
 // The "Latest releases" rows of a history: newest first, results only, at
 // most 12; cells date, actual, forecast, previous.
 struct HistoryRow {

@@ -296,6 +296,42 @@ TEST(EconomicCalendarHistory, LatestRows) {
   EXPECT_EQ(latest_release_rows(news::read_release_history(*json::parse_strict(many + "]}")), "", false).size(), 12u);
 }
 
+TEST(EconomicCalendarHistory, HeadingAndSummary) {
+  const std::vector<news::CalendarEvent> ev = events_of(R"({"events":[
+      {"title":"Retail Sales","ebaseId":4211,"currency":"USD","impact":"high"},
+      {"title":"Other","ebaseId":4211,"currency":"EUR","impact":"low"},
+      {"title":"Blank currency","ebaseId":-7,"impact":"medium"}]})");
+  news::ReleaseHistory h;
+  h.title = "Retail Sales m/m";
+  h.currency = "";
+  h.impact = "High";
+  struct Case {
+    std::string_view open;
+    const news::ReleaseHistory* history;
+    bool ar;
+    std::string title, meta, impact;
+  };
+  const Case cases[] = {
+      {"4211", &h, false, "Retail Sales", "USD  High", "high"},
+      {"4211", &h, true, "Retail Sales", "USD  مرتفع", "high"},
+      {"+4211", &h, false, "Retail Sales m/m", "\u2014  \u2014", "High"},
+      {"999", &h, false, "Retail Sales m/m", "\u2014  \u2014", "High"},
+      {"-7", &h, false, "Blank currency", "\u2014  Medium", "medium"},
+      {"4211", nullptr, false, "Retail Sales", "", ""},
+      {"999", nullptr, false, "Release history", "", ""},
+      {"999", nullptr, true, "سجل الإصدارات", "", ""},
+  };
+  for (const Case& k : cases) {
+    const HistoryHeading got = history_heading(&ev, k.open, k.history, k.ar);
+    EXPECT_EQ(got.title, k.title) << k.open;
+    EXPECT_EQ(got.meta, k.meta) << k.open;
+    EXPECT_EQ(got.impact, k.impact) << k.open;
+  }
+  EXPECT_EQ(history_heading(nullptr, "4211", &h, false).title, "Retail Sales m/m");
+  EXPECT_EQ(history_summary(12, at("2024-03-06T13:30:00Z"), false), "12 releases since Mar 6 2024");
+  EXPECT_EQ(history_summary(12, at("2024-03-06T13:30:00Z"), true), "12 إصداراً منذ 6 مارس 2024");
+}
+
 // The pane at a fixed Thursday with the week's answer and, when asked, a history.
 class EconomicCalendarViewTest : public ::testing::Test {
  protected:

@@ -50,15 +50,6 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
   namespace c = ui::news_colors;
   const bool ar = ctx.arabic;
   const ReadParams rp = ctx.read_params();
-  const std::string_view open = rp.param("open");
-  const news::CalendarEvent* selected = nullptr;
-  if (events)
-    for (const news::CalendarEvent& e : *events)
-      if (e.ebase_id && std::to_string(*e.ebase_id) == open) {
-        selected = &e;
-        break;
-      }
-
   ui::Column<PaneMsg> col;
   col.spacing(8).width(ui::Length::fill());
   const ModelLookup<news::ReleaseHistory> answer = typed_answer<news::ReleaseHistory>(ctx, history_path);
@@ -66,8 +57,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
     col.push(ui::Row<PaneMsg>()
                  .spacing(8)
                  .align(ui::Alignment::Center)
-                 .push(d::panel_text(selected ? std::string_view(selected->title) : d::tr(ar, "Release history", "سجل الإصدارات"),
-                                     15, c::kText))
+                 .push(d::panel_text(history_heading(events, rp.param("open"), nullptr, ar).title, 15, c::kText))
                  .push(d::close_chip(ar)));
     col.push(d::note(ar));
     col.push(d::panel_text(answer.failed() ? std::string_view(answer.error) : d::tr(ar, "Loading…", "جارٍ التحميل…"), 12,
@@ -75,16 +65,13 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
     return d::framed(std::move(col));
   }
   const news::ReleaseHistory& h = *answer.model;
-  const std::string_view currency = selected ? selected->currency : h.currency;
-  const std::string_view impact = selected ? selected->impact : h.impact;
-  const std::string_view title = selected && !selected->title.empty() ? selected->title : h.title;
+  const HistoryHeading heading = history_heading(events, rp.param("open"), &h, ar);
+  const std::string& title = heading.title;
   col.push(ui::Row<PaneMsg>()
                .spacing(6)
                .align(ui::Alignment::Center)
-               .push(ui::colour_dot<PaneMsg>(ui::impact_colour(impact)))
-               .push(d::panel_text((currency.empty() ? std::string("\u2014") : std::string(currency)) + "  " +
-                                       std::string(importance_label(ar, impact)),
-                                   11, c::kMid))
+               .push(ui::colour_dot<PaneMsg>(ui::impact_colour(heading.impact)))
+               .push(d::panel_text(heading.meta, 11, c::kMid))
                .push(d::close_chip(ar)));
   col.push(d::panel_text(title, 15, c::kText));
   col.push(d::note(ar));
@@ -97,9 +84,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
                            12, c::kMuted));
     return d::framed(std::move(col));
   }
-  const std::string summary =
-      std::to_string(kept.size()) + d::tr(ar, " releases since ", " إصداراً منذ ").data() +
-      release_date_label(kept.front().date, ar);
+  const std::string summary = history_summary(kept.size(), kept.front().date, ar);
   col.push(ui::Row<PaneMsg>()
                .spacing(8)
                .align(ui::Alignment::Center)
