@@ -9,8 +9,10 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/client/client_fixture.h"
 #include "native/src/main/boot.h"
+#include "native/src/main/shell_bridge.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/update/app_update.h"
+#include "native/src/shell/shell_test_support.h"
 #include "platform/test_home.h"
 #include "testing/fakes/calendar_answers.h"
 #include "toolkit/widget/user_interface.h"
@@ -160,6 +162,36 @@ TEST_F(CalendarPaneTest, FailuresStayWhereTheyBelong) {
   ASSERT_TRUE(w && w->error);
   EXPECT_FALSE(w->model);
   EXPECT_EQ(view_shape(1200).first, 2u) << "the toolbar and the error text";
+}
+
+// The default desk with the news panes and this pane filled, at the system's
+// date (the panes' views read the system clock), written for looking at it.
+TEST_F(CalendarPaneTest, DefaultDeskScreenshots) {
+  fakes().data_api().route(
+      "GET", "/api/edge/climate",
+      Reply::json(200, R"({"regime":{"label":"calm"},"vol_indices":{"VIX":{"close":14.2,"change_1d_pct":-1.5}}})"));
+  fakes().data_api().route(
+      "GET", "/api/news/feed",
+      Reply::json(200, R"({"items":[{"headline":"Payrolls beat forecasts","ts":"2025-03-06T13:30:00Z","impact":"high",
+                           "topic":"Economic Data","currencies":["USD"]}]})"));
+  const int64_t now_ms = system_clock().wall_ms();
+  clock_.set_wall_ms(now_ms);
+  testing::route_calendar(fakes().data_api(), now_ms / 1000);
+  const char* dir_env = std::getenv("KOVA_SCREENSHOTS_DIR");
+  std::error_code ec;
+  const std::filesystem::path dir =
+      dir_env ? std::filesystem::path(dir_env)
+              : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "screenshots";
+  std::filesystem::create_directories(dir);
+  for (const bool ar : {false, true}) {
+    app().saved.lang = ar ? "ar" : "en";
+    plan_and_answer();
+    ShellViewState view;
+    const ShellState state = shell_state_of(app(), view);
+    ASSERT_FALSE(state.windows.empty());
+    const ui::PixelBuffer px = shell_testing::draw_view(app_view(state, state.windows.begin()->first), {1360, 860});
+    EXPECT_TRUE(ui::write_png(dir / (std::string("default-desk-") + (ar ? "ar" : "en") + ".png"), px));
+  }
 }
 
 }  // namespace

@@ -81,14 +81,20 @@ struct TextCell {
   float width = 0;
 };
 
-// A row of text cells of one size, `spacing` apart.
+// A row of text cells of one size, `spacing` apart, each cut to its width;
+// without `wrap` a text stays on one line (a cell squeezed to nothing then
+// shows nothing rather than a column of letters).
 template <class Msg>
-Element<Msg> cells_row(const std::vector<TextCell>& cells, float size, float spacing = 8) {
+Element<Msg> cells_row(const std::vector<TextCell>& cells, float size, float spacing = 8, bool wrap = true) {
   Row<Msg> row;
   row.spacing(spacing).width(Length::fill());
-  for (const TextCell& c : cells)
-    row.push(Container<Msg>(Element<Msg>(label_text<Msg>(c.text, size, c.color)))
-                 .width(c.width > 0 ? Length::fixed(c.width) : Length::fill()));
+  for (const TextCell& c : cells) {
+    Text<Msg> t = label_text<Msg>(c.text, size, c.color);
+    if (!wrap) t.wrapping(Wrapping::None);
+    row.push(Container<Msg>(Element<Msg>(std::move(t)))
+                 .width(c.width > 0 ? Length::fixed(c.width) : Length::fill())
+                 .clip(true));
+  }
   return row;
 }
 

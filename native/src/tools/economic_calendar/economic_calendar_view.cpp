@@ -21,8 +21,16 @@ ui::SetParamFn<PaneMsg> set_param() {
 
 Elem text(std::string_view t, float size, ui::Color color) { return bidi_text<PaneMsg>(t).size(size).color(color); }
 
+// A table cell cut to its width.
 Elem cell(Elem e, float width) {
-  return ui::Container<PaneMsg>(std::move(e)).width(width > 0 ? ui::Length::fixed(width) : ui::Length::fill());
+  return ui::Container<PaneMsg>(std::move(e))
+      .width(width > 0 ? ui::Length::fixed(width) : ui::Length::fill())
+      .clip(true);
+}
+
+// A one-line table text: a narrow pane cuts it rather than stacking its letters.
+Elem line_text(std::string_view t, float size, ui::Color color) {
+  return bidi_text<PaneMsg>(t).size(size).color(color).wrapping(ui::Wrapping::None);
 }
 
 Elem pill(const Pill& p) {
@@ -71,7 +79,8 @@ Elem filter_row(const ReadParams& rp, const CalendarFilter& f, const std::vector
   row.push(text(pick(ar, "Currency", "العملة"), 11, c::kMuted));
   for (const Pill& p : currency_pills(rp, f, all)) row.push(pill(p));
   row.push(text(std::to_string(kept) + " " + std::string(pick(ar, "releases", "إصدار")), 11, c::kMuted));
-  return row;
+  // Seventeen pills do not fit a narrow pane: they flow onto further lines.
+  return ui::WrappingRow<PaneMsg>(std::move(row));
 }
 
 Elem header_row(bool ar) {
@@ -82,7 +91,7 @@ Elem header_row(bool ar) {
                                                   {std::string(pick(ar, "Forecast", "المتوقع")), c::kMuted, 78},
                                                   {std::string(pick(ar, "Previous", "السابق")), c::kMuted, 118},
                                                   {"", c::kMuted, 46}},
-                                                 11));
+                                                 11, 8, false));
 }
 
 Elem line_element(const TableLine& l, bool ar) {
@@ -111,7 +120,7 @@ Elem line_element(const TableLine& l, bool ar) {
                      : text(l.text, l.colour == c::kMuted ? 11.0f : 12.0f, l.colour);
   Elem currency = ui::Row<PaneMsg>()
                       .align(ui::Alignment::Center)
-                      .push(cell(text(l.currency, 12, c::kMid), 40))
+                      .push(cell(line_text(l.currency, 12, c::kMid), 40))
                       .push(ui::Container<PaneMsg>(ui::colour_dot<PaneMsg>(l.dot)).padding(ui::Padding(4, 0)));
   Elem hist = l.hist ? pill(*l.hist) : Elem(ui::Space<PaneMsg>(ui::Length::fixed(46), ui::Length::shrink()));
   return ui::Row<PaneMsg>()
@@ -120,9 +129,9 @@ Elem line_element(const TableLine& l, bool ar) {
       .width(ui::Length::fill())
       .push(cell(std::move(time), 56))
       .push(cell(std::move(currency), 55))
-      .push(cell(text(l.title, 12, l.title_colour), 0))
-      .push(cell(text(l.actual, 12, l.actual_colour), 78))
-      .push(cell(text(l.forecast, 12, c::kMuted), 78))
+      .push(cell(line_text(l.title, 12, l.title_colour), 0))
+      .push(cell(line_text(l.actual, 12, l.actual_colour), 78))
+      .push(cell(line_text(l.forecast, 12, c::kMuted), 78))
       .push(cell(text(l.previous, 12, l.previous_colour), 118))
       .push(cell(std::move(hist), 46));
 }
