@@ -6,14 +6,9 @@
 #include "core/news/news_dates.h"
 #include "core/news/news_records.h"
 #include "core/news/release_history.h"
-#include "native/src/app/app_clock.h"
-#include "native/src/client/client_fixture.h"
-#include "native/src/main/boot.h"
+#include "native/src/main/desk_reads_fixture.h"
 #include "native/src/main/shell_bridge.h"
-#include "native/src/planner/read_planner.h"
-#include "native/src/update/app_update.h"
 #include "native/src/shell/shell_test_support.h"
-#include "platform/test_home.h"
 #include "testing/fakes/calendar_answers.h"
 #include "toolkit/widget/user_interface.h"
 
@@ -26,58 +21,26 @@ constexpr std::string_view kThisWeek = "/api/news/terminal/calendar?week=2025-03
 constexpr std::string_view kNextWeek = "/api/news/terminal/calendar?week=2025-03-09";
 constexpr std::string_view kHistory = "/api/news/terminal/calendar/history?ebaseId=1007";
 
-class CalendarPaneTest : public client::ClientFixture {
+class CalendarPaneTest : public DeskReadsFixture {
  protected:
   void SetUp() override {
-    ClientFixture::SetUp();
+    DeskReadsFixture::SetUp();
     now_s_ = *news::parse_date_time_secs("2025-03-06T12:00:00Z");
     clock_.set_wall_ms(now_s_ * 1000);
-    set_app_clock(&clock_);
     fakes().data_api().route("GET", "/api/edge/climate", Reply::json(200, "{}"));
     fakes().data_api().route("GET", "/api/news/feed", Reply::json(200, R"({"items":[]})"));
     testing::route_calendar(fakes().data_api(), now_s_);
-    boot_.emplace(app_boot(BootOptions{std::filesystem::path(), false}));
-    App& app = boot_->app;
-    app.access_token = "acc.ess.tok";
-    app.member_email = "a@b.co";
-    app.notice_accepted = true;
   }
-  void TearDown() override {
-    boot_.reset();
-    set_app_clock(nullptr);
-    ClientFixture::TearDown();
-  }
-  App& app() { return boot_->app; }
-
-  // One planner pass; every started read runs and its answer is handled.
-  // The calendar paths read, in order.
+  // One planner pass: the calendar paths read, in order.
   std::vector<std::string> plan_and_answer() {
     std::vector<std::string> paths;
-    Task t = read_planner_run(app(), boot_->services.reads, *boot_->services.session_view);
-    for (auto& item : t.items) {
-      if (!std::holds_alternative<task::Job>(item)) continue;
-      Message m = std::get<task::Job>(item).run();
-      if (auto* a = std::get_if<msg::PaneAnswer>(&m); a && a->path.find("/calendar") != std::string::npos)
-        paths.push_back(a->path);
-      (void)app_update(app(), boot_->services, std::move(m));
-    }
+    for (std::string& p : DeskReadsFixture::plan_and_answer())
+      if (p.find("/calendar") != std::string::npos) paths.push_back(std::move(p));
     return paths;
   }
-  void advance_s(int64_t s) {
-    clock_.advance_ms(s * 1000);
-  }
-  const ReadEntry* entry(std::string_view path) {
-    auto it = app().response_cache.find(ReadKey{"economic-calendar", std::string(path)});
-    return it == app().response_cache.end() ? nullptr : &it->second;
-  }
-  PaneState& pane() {
-    for (auto& [wid, w] : app().windows)
-      for (auto& [pid, p] : w.panes)
-        if (p.tool && p.tool->id() == "economic-calendar") return p;
-    ADD_FAILURE() << "no calendar pane on the default desk";
-    static PaneState none;
-    return none;
-  }
+  void advance_s(int64_t s) { clock_.advance_ms(s * 1000); }
+  const ReadEntry* entry(std::string_view path) { return DeskReadsFixture::entry("economic-calendar", path); }
+  PaneState& pane() { return pane_of("economic-calendar"); }
   // The pane's view laid out at `width`: its root's children and its body's.
   std::pair<size_t, size_t> view_shape(float width) {
     PaneState& p = pane();
@@ -92,8 +55,6 @@ class CalendarPaneTest : public client::ClientFixture {
   }
 
   int64_t now_s_ = 0;
-  test_support::TestHome home_;
-  std::optional<BootResult> boot_;
 };
 
 TEST_F(CalendarPaneTest, WeeksRefreshAndNavigate) {
