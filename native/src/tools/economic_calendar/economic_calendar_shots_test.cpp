@@ -47,6 +47,7 @@ TEST(EconomicCalendarShots, WeekTodayAndHistoryInBothLanguages) {
   };
   const Shot shots[] = {
       {"week", {}, {1300, 820}},
+      {"week-narrow", {}, {430, 330}},
       {"today", {{"view", "today"}}, {1300, 820}},
       {"history-wide", {{"open", "1007"}}, {1300, 820}},
       {"history-narrow", {{"open", "1007"}, {"range", "all"}}, {860, 820}},
