@@ -9,6 +9,7 @@
 #include "core/news/climate_answer.h"
 #include "core/news/news_dates.h"
 #include "core/news/news_records.h"
+#include "core/news/release_history.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)kova::news::read_calendar_events(*doc);
   (void)kova::news::read_climate(*doc);
   (void)kova::news::read_earnings_calendar(*doc);
+  (void)kova::news::read_release_history(*doc);
   return 0;
 }

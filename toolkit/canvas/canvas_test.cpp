@@ -203,3 +203,28 @@ TEST(Canvas, SoftwarePixelsLandInsideTheCanvas) {
 
 }  // namespace
 }  // namespace kova::ui
+
+namespace kova::ui {
+namespace {
+
+TEST(Frame, AlignedTextsReachTheRendererWithFiniteBounds) {
+  Renderer r;
+  Frame f(r, {200, 100});
+  for (const Horizontal h : {Horizontal::Left, Horizontal::Center, Horizontal::Right}) {
+    CanvasText t{"label", {150, 40}, kWhite, 10};
+    t.horizontal = h;
+    f.fill_text(t);
+  }
+  r.with_translation({30, 20}, [&](Renderer& rr) { draw_geometry(rr, std::move(f).into_geometry()); });
+  const auto& items = r.layers().current_layer().text;
+  ASSERT_EQ(items.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::optional<Rectangle> v = text_visible_bounds(items[i].group.at(0));
+    ASSERT_TRUE(v) << i;
+    EXPECT_TRUE(std::isfinite(v->x) && std::isfinite(v->width)) << i;
+    EXPECT_EQ(v->x <= 180, true) << "the anchor at 150 + 30 bounds the box from the left or holds it";
+  }
+}
+
+}  // namespace
+}  // namespace kova::ui

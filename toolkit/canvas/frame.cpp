@@ -147,7 +147,7 @@ void Frame::fill_text(const CanvasText& t) {
     item.run.horizontal = t.horizontal;
     item.run.vertical = t.vertical;
     item.run.shaping = t.shaping;
-    item.run.bounds = {kInfinity, kInfinity};
+    item.run.bounds = {kCanvasTextBox, kCanvasTextBox};
     item.run.wrapping = Wrapping::None;
     item.position = m.apply(t.position);
     item.color = t.color;
@@ -264,7 +264,7 @@ void Frame::with_clip(const Rectangle& rect, const std::function<void(Frame&)>& 
   // The inner frame's origin goes to the rectangle's corner, under this frame's transformation.
   frame_detail::place(g, Affine{1, 0, 0, 1, rect.x, rect.y}.then(transform_));
   for (auto& tx : g.texts)
-    if (!std::isfinite(tx.clip.width) || !std::isfinite(tx.clip.height)) tx.clip = g.clip;
+    if (tx.clip.width >= kNoCanvasClip.width / 2 || !std::isfinite(tx.clip.width) || !std::isfinite(tx.clip.height)) tx.clip = g.clip;
   clipped_.push_back(std::move(g));
 }
 

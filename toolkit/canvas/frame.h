@@ -43,12 +43,18 @@ struct CanvasText {
   Shaping shaping = Shaping::Basic;
 };
 
+// The box a canvas text is laid out and aligned in (its anchor at the box's
+// edge or centre) and the clip of texts drawn without one: finite, as an
+// infinite box or clip turns the alignment and clip sums into NaN.
+inline constexpr float kCanvasTextBox = 1e5f;
+inline constexpr Rectangle kNoCanvasClip{-1e9f, -1e9f, 2e9f, 2e9f};
+
 // A queued text item: drawn through the renderer's text pipeline.
 struct GeometryText {
   TextRun run;
   Point position;
   Color color;
-  Rectangle clip{-kInfinity / 2, -kInfinity / 2, kInfinity, kInfinity};
+  Rectangle clip = kNoCanvasClip;
 };
 
 struct Geometry {

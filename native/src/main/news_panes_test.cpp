@@ -5,65 +5,14 @@
 
 #include "core/news/climate_answer.h"
 #include "core/news/news_records.h"
-#include "native/src/app/app_clock.h"
-#include "native/src/client/client_fixture.h"
-#include "native/src/main/boot.h"
-#include "native/src/planner/read_planner.h"
-#include "native/src/update/app_update.h"
-#include "platform/test_home.h"
+#include "native/src/main/desk_reads_fixture.h"
 
 namespace kova {
 namespace {
 
 using testing::Reply;
 
-class NewsPanesTest : public client::ClientFixture {
- protected:
-  void SetUp() override {
-    ClientFixture::SetUp();
-    set_app_clock(&clock_);
-    boot_.emplace(app_boot(BootOptions{std::filesystem::path(), false}));
-    App& app = boot_->app;
-    app.access_token = "acc.ess.tok";
-    app.member_email = "a@b.co";
-    app.notice_accepted = true;
-  }
-  void TearDown() override {
-    boot_.reset();
-    set_app_clock(nullptr);
-    ClientFixture::TearDown();
-  }
-  App& app() { return boot_->app; }
-
-  // One planner pass; every started read runs and its answer is handled.
-  // The paths read, in order.
-  std::vector<std::string> plan_and_answer() {
-    std::vector<std::string> paths;
-    Task t = read_planner_run(app(), boot_->services.reads, *boot_->services.session_view);
-    for (auto& item : t.items) {
-      if (!std::holds_alternative<task::Job>(item)) continue;
-      Message m = std::get<task::Job>(item).run();
-      if (auto* a = std::get_if<msg::PaneAnswer>(&m)) paths.push_back(a->path);
-      (void)app_update(app(), boot_->services, std::move(m));
-    }
-    return paths;
-  }
-  const ReadEntry* entry(std::string_view tool, std::string_view path) {
-    auto it = app().response_cache.find(ReadKey{std::string(tool), std::string(path)});
-    return it == app().response_cache.end() ? nullptr : &it->second;
-  }
-  PaneState& pane_of(std::string_view tool) {
-    for (auto& [wid, w] : app().windows)
-      for (auto& [pid, p] : w.panes)
-        if (p.tool && p.tool->id() == tool) return p;
-    ADD_FAILURE() << "no pane " << tool;
-    static PaneState none;
-    return none;
-  }
-
-  test_support::TestHome home_;
-  std::optional<BootResult> boot_;
-};
+using NewsPanesTest = DeskReadsFixture;
 
 TEST_F(NewsPanesTest, ClimateLoadsWarmsUpSurvivesADroppedRefreshAndRefreshesAt60s) {
   fakes().data_api().route("GET", "/api/edge/climate", Reply::json(202, R"({"status":"warming"})"));

@@ -172,7 +172,7 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol, &pane.params, app.arabic()};
+      const ReadParams params{pane.symbol, &pane.params, app.arabic(), &app_clock()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {
           return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs &&

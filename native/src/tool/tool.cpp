@@ -11,6 +11,11 @@ int64_t ViewCtx::wall_s() const {
   return ms < 0 ? 0 : ms / 1000;
 }
 
+int64_t ReadParams::wall_s() const {
+  const int64_t ms = (wall_clock ? *wall_clock : system_clock()).wall_ms();
+  return ms < 0 ? 0 : ms / 1000;
+}
+
 std::string_view ReadParams::param(std::string_view key) const {
   if (params == nullptr) return {};
   auto it = params->find(std::string(key));

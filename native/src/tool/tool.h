@@ -57,9 +57,14 @@ struct ReadParams {
   std::string_view symbol;
   const PaneParams* params = nullptr;
   bool arabic = false;
+  // The wall clock of reads that follow the date (not the replay's); null:
+  // the system clock. Read through `wall_s`.
+  const Clock* wall_clock = nullptr;
 
   // The parameter `key`, or empty when absent.
   std::string_view param(std::string_view key) const;
+  // Seconds since 1970 UTC of the wall clock; 0 before 1970.
+  int64_t wall_s() const;
 };
 
 // A pane size not known (outside a pane, or before the first layout).
@@ -92,7 +97,7 @@ struct ViewCtx {
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
-  ReadParams read_params() const { return ReadParams{symbol, params, arabic}; }
+  ReadParams read_params() const { return ReadParams{symbol, params, arabic, wall_clock}; }
 };
 
 // The Stable chain's choice as a two-axis tool reads it (texts as the chain

@@ -6,4 +6,5 @@
 #define KOVA_BUILT_TOOLS(X) \
   X("trade-links", trade_links)         \
   X("market-climate", market_climate)   \
-  X("news-feed", news_feed)
+  X("news-feed", news_feed)             \
+  X("economic-calendar", economic_calendar)

@@ -4,7 +4,9 @@
 // the pane's message type.
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "native/src/ui/param_widgets.h"
 #include "native/src/ui/view_styles.h"
@@ -70,6 +72,30 @@ template <class Msg>
 Element<Msg> colour_dot(Color color) {
   return Container<Msg>(Element<Msg>(Space<Msg>(Length::fixed(7), Length::fixed(7))))
       .style(StatusDotStyle{color});
+}
+
+// One text cell of a `cells_row`: a width of 0 fills the room left.
+struct TextCell {
+  std::string text;
+  Color color;
+  float width = 0;
+};
+
+// A row of text cells of one size, `spacing` apart, each cut to its width;
+// without `wrap` a text stays on one line (a cell squeezed to nothing then
+// shows nothing rather than a column of letters).
+template <class Msg>
+Element<Msg> cells_row(const std::vector<TextCell>& cells, float size, float spacing = 8, bool wrap = true) {
+  Row<Msg> row;
+  row.spacing(spacing).width(Length::fill());
+  for (const TextCell& c : cells) {
+    Text<Msg> t = label_text<Msg>(c.text, size, c.color);
+    if (!wrap) t.wrapping(Wrapping::None);
+    row.push(Container<Msg>(Element<Msg>(std::move(t)))
+                 .width(c.width > 0 ? Length::fixed(c.width) : Length::fill())
+                 .clip(true));
+  }
+  return row;
 }
 
 }  // namespace kova::ui
