@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/news/news_dates.h"
+#include "core/text/number_text.h"
 #include "core/time/market_calendar.h"
 #include "toolkit/text/text_functions.h"
 
@@ -65,7 +66,7 @@ std::vector<HistoryBar> build_history_bars(std::span<const news::HistoryPoint> p
 }
 
 std::string scale_label(double v) {
-  if (std::abs(v) >= 1000) return ui::fmt_compact_kmb(v);
+  if (std::abs(v) >= 1000) return fmt_compact_kmb(v);
   return history_chart_detail::two_decimals(v);
 }
 
