@@ -166,17 +166,21 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   const size_t contracts_before = d.contract_keys->size();
   bool any_applied = false;
 
-  for (const Work& w : work) {
-    const FeedPrint& fp = prints[w.position];
-    const bool fresh_by_number = by_number[w.position] == ByNumber::fresh;
+  // First the rows and contracts of all the ticker's prints, then the writes:
+  // the contracts' figures are fetched ahead while the rows go in.
+  thread_local std::vector<OptionPrint> rows;
+  rows.resize(work.size());
+  constexpr uint32_t kDroppedRow = UINT32_MAX;
+  for (size_t i = 0; i < work.size(); ++i) {
+    const FeedPrint& fp = prints[work[i].position];
     const int64_t rel = fp.time_us - epoch;
     const auto strike = strike_thousandths(fp.strike);
+    OptionPrint& op = rows[i];
     if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
         rel > static_cast<int64_t>(kMaxRowTimeUs)) {
-      ++tally.dropped;
+      op.contract_index = kDroppedRow;
       continue;
     }
-    OptionPrint op;
     op.time_us = static_cast<uint64_t>(rel);
     op.premium = fp.premium_cents;
     op.contract_index = intern_contract(
@@ -195,6 +199,24 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
                         : fp.trade_exchange >= 254 ? uint8_t{254}
                                                    : static_cast<uint8_t>(fp.trade_exchange);
     op.side = fp.side > 2 ? 2 : fp.side;
+  }
+  constexpr size_t kAhead = 8;
+  auto fetch_ahead = [&](size_t i) {
+    if (i < rows.size() && rows[i].contract_index != kDroppedRow)
+      __builtin_prefetch(&d.contract_stats[rows[i].contract_index], 1);
+  };
+  for (size_t i = 0; i < kAhead; ++i) fetch_ahead(i);
+
+  for (size_t i = 0; i < work.size(); ++i) {
+    fetch_ahead(i + kAhead);
+    const Work& w = work[i];
+    const FeedPrint& fp = prints[w.position];
+    const bool fresh_by_number = by_number[w.position] == ByNumber::fresh;
+    const OptionPrint& op = rows[i];
+    if (op.contract_index == kDroppedRow) {
+      ++tally.dropped;
+      continue;
+    }
     const uint32_t oi = static_cast<uint32_t>(std::min<uint64_t>(fp.oi, UINT32_MAX));
 
     const ContractKeys& keys = *d.contract_keys;
