@@ -164,6 +164,17 @@ std::set<const TapeChunk*> live_chunk_set(const TapeStore& store) {
   return out;
 }
 
+uint64_t estimate_tape_bytes(const TapeStore& store, std::set<const TapeChunk*>& seen) {
+  uint64_t total = store.index_bytes.load() + store.ring_bytes.load() + store.cache_bytes.load();
+  for (const auto& t : tape_all_tickers(store)) {
+    auto g = lock_ticker(*t);
+    total += chunk_capacity_bytes(t->data.tail);
+    for (const auto& c : t->data.closed_chunks)
+      if (seen.insert(c.chunk.get()).second) total += chunk_byte_size(*c.chunk);
+  }
+  return total;
+}
+
 void refresh_ticker_memory(TapeStore& store, TickerTape& ticker) {
   TickerData& t = ticker.data;
   const TickerMemory now = ticker_memory_estimate(t);

@@ -351,6 +351,12 @@ SharedTicker tape_ticker_entry(const TapeStore& store, std::string_view name);
 std::vector<SharedTicker> tape_all_tickers(const TapeStore& store);
 std::set<const TapeChunk*> live_chunk_set(const TapeStore& store);
 
+// The bytes of a tape: its own counters (figures, rings, cached answers and
+// the tails' room) plus the column bytes of every closed chunk not yet in
+// `seen`, which takes it; one set passed over several tapes counts a shared
+// chunk once.
+uint64_t estimate_tape_bytes(const TapeStore& store, std::set<const TapeChunk*>& seen);
+
 // ---- memory ----
 
 void refresh_ticker_memory(TapeStore& store, TickerTape& ticker);
