@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,37 +11,26 @@
 #include "core/tape/store.h"
 #include "core/tape/tape_coverage.h"
 #include "core/tape/tape_scan.h"
+#include "testing/synthetic_day.h"
 
 namespace {
 
 using namespace kova::tape;
 
-constexpr int64_t kScanEpochUs = 1'773'028'800'000'000;  // 2026-03-09 New York midnight
+constexpr int64_t kScanDay = 20'521;                      // 2026-03-09
+constexpr int64_t kScanEpochUs = 1'773'028'800'000'000;  // its New York midnight
 constexpr int64_t kScanNoonUs = 12 * 3'600'000'000LL;
 
-// 200,000 prints over the 300 s before noon on 50 tickers.
+// 200,000 prints of the synthetic day over the 300 s before noon on 50 tickers.
 std::shared_ptr<TapeStore> busy_window_store() {
-  std::mt19937 rng(7);
-  std::vector<FeedPrint> prints(200'000);
-  for (size_t i = 0; i < prints.size(); ++i) {
-    FeedPrint& p = prints[i];
-    p.ticker = "T" + std::to_string(rng() % 50);
-    p.time_us = kScanEpochUs + kScanNoonUs - 299'000'000 + static_cast<int64_t>(i) * 1'495;
-    p.expiry_day = 20'521 + static_cast<int64_t>(rng() % 8);
-    p.right = rng() % 2;
-    p.side = rng() % 3;
-    p.strike = 400.0 + (rng() % 60);
-    p.size = 1 + rng() % 20;
-    p.price = 0.05 * (1 + rng() % 400);
-    p.premium_cents = static_cast<int64_t>(std::llround(p.price * 10'000.0)) * p.size;
-    p.trade_sequence = static_cast<int64_t>(i);
-    p.trade_exchange = rng() % 20;
-    p.trade_condition = rng() % 100;
-    p.n = 1 + i;
-  }
+  const auto prints = kova::testing::synthetic_feed_prints(kova::testing::make_synthetic_day(
+      {.seed = 7, .day = kScanDay, .tickers = 50, .prints = 200'000, .late_share = 0,
+       .repeat_share = 0, .from_us = kScanNoonUs - 300'000'000, .span_us = 300'000'000}));
   TapeContext ctx(std::make_shared<TapeStore>(kLiveTapeBudget));
   for (size_t at = 0; at < prints.size(); at += 500)
-    start_tape_day(ctx, "bench", std::span<const FeedPrint>(prints).subspan(at, 500), {}, 0);
+    start_tape_day(ctx, "bench",
+                   std::span<const FeedPrint>(prints).subspan(at, std::min<size_t>(500, prints.size() - at)),
+                   {}, 0);
   return ctx.store;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/tape/store.h"
+#include "testing/synthetic_day.h"
 
 namespace {
 
@@ -23,30 +24,12 @@ std::vector<std::string> ticker_names(int n) {
   return out;
 }
 
-// `count` decoded prints spread over 50 tickers from 09:30 on, in time order.
-std::vector<FeedPrint> decoded_prints(size_t count, uint32_t seed) {
-  std::mt19937 rng(seed);
-  const auto names = ticker_names(50);
-  std::vector<FeedPrint> out(count);
-  for (size_t i = 0; i < count; ++i) {
-    FeedPrint& p = out[i];
-    p.ticker = names[rng() % names.size()];
-    p.time_us = kEpochUs + kHourUs * 9 + kHourUs / 2 + static_cast<int64_t>(i) * 1'000;
-    p.expiry_day = 20'521 + static_cast<int64_t>(rng() % 8);
-    p.right = rng() % 2;
-    p.side = rng() % 3;
-    p.strike = 400.0 + (rng() % 60);
-    p.size = 1 + rng() % 20;
-    p.price = 0.05 * (1 + rng() % 400);
-    p.premium_cents = static_cast<int64_t>(std::llround(p.price * 10'000.0)) * p.size;
-    p.bid = p.price - 0.05;
-    p.ask = p.price + 0.05;
-    p.trade_sequence = static_cast<int64_t>(i);
-    p.trade_exchange = rng() % 20;
-    p.trade_condition = rng() % 40;
-    p.n = 1 + i;
-  }
-  return out;
+// `count` decoded prints of the synthetic day on 50 tickers (a few carry most
+// of them) over 1,000 s from 09:30, in time order.
+std::vector<FeedPrint> decoded_prints(size_t count, uint64_t seed) {
+  return kova::testing::synthetic_feed_prints(kova::testing::make_synthetic_day(
+      {.seed = seed, .tickers = 50, .prints = count, .late_share = 0, .repeat_share = 0,
+       .span_us = 1'000'000'000}));
 }
 
 void ingest_all(TapeContext& ctx, const std::vector<FeedPrint>& prints, size_t batch) {
@@ -77,8 +60,8 @@ void BM_IngestInOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_IngestInOrder)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 
-// The same day shuffled in stretches of 20,000 prints (20 s of tape, 400 a
-// ticker): most prints land behind the tail and go into closed chunks.
+// The same day shuffled in stretches of 20,000 prints (20 s of tape): most
+// prints land behind the tail and go into closed chunks.
 void BM_IngestOutOfOrder(benchmark::State& state) {
   auto prints = decoded_prints(static_cast<size_t>(state.range(0)), 1);
   std::mt19937 rng(3);

@@ -7,6 +7,7 @@
 
 #include "core/feed/bin2_rows.h"
 #include "core/json/json.h"
+#include "core/tape/raw_row.h"
 #include "core/tape/store.h"
 #include "core/time/market_calendar.h"
 
@@ -52,8 +53,8 @@ SyntheticDay make_synthetic_day(const SyntheticDayOptions& o) {
   std::vector<double> spot(nt);
   for (size_t i = 0; i < nt; ++i) spot[i] = i == 0 ? 6000.0 : 10.0 + 490.0 * u01(rng);
 
-  const int64_t open_us = tape::tape_day_epoch_us(o.day) + 34'200'000'000;  // 09:30 New York
-  const int64_t session_us = 23'400'000'000;                                // 6.5 hours
+  const int64_t open_us = tape::tape_day_epoch_us(o.day) + o.from_us;
+  const int64_t session_us = o.span_us;
   std::vector<int64_t> times(o.prints);
   for (auto& t : times) t = open_us + static_cast<int64_t>(u01(rng) * static_cast<double>(session_us));
   std::sort(times.begin(), times.end());
@@ -179,6 +180,36 @@ std::string synthetic_json_row(const SyntheticDay& day, const SyntheticPrint& p)
   json::append_int(s, p.sequence);
   s.push_back('}');
   return s;
+}
+
+std::vector<tape::FeedPrint> synthetic_feed_prints(const SyntheticDay& day) {
+  using tape::RawField;
+  static const char* const kSides[3] = {"Bid", "Ask", "Mid"};
+  std::vector<tape::FeedPrint> out;
+  out.reserve(day.prints.size());
+  tape::RawRow row;
+  for (const SyntheticPrint& p : day.prints) {
+    row[RawField::timestamp] = feed::iso_utc_micros_text(p.time_us);
+    row[RawField::ticker] = day.tickers[p.ticker];
+    row[RawField::contract] = synthetic_contract(day, p);
+    row[RawField::expiry] = synthetic_expiry(p);
+    row[RawField::strike] = static_cast<double>(p.strike_milli) / 1000.0;
+    row[RawField::option_type] = std::string(p.put ? "P" : "C");
+    row[RawField::side] = std::string(kSides[p.side]);
+    row[RawField::size] = p.size;
+    row[RawField::price] = static_cast<double>(p.price_cents) / 100.0;
+    row[RawField::premium] = static_cast<double>(p.price_cents * p.size);
+    row[RawField::dte] = static_cast<uint64_t>(p.dte);
+    row[RawField::oi] = p.oi;
+    row[RawField::bid] = static_cast<double>(p.bid_cents) / 100.0;
+    row[RawField::ask] = static_cast<double>(p.ask_cents) / 100.0;
+    row[RawField::trade_condition] = p.condition;
+    row[RawField::trade_sequence] = static_cast<uint64_t>(p.sequence);
+    row[RawField::trade_exchange] = p.exchange;
+    row[RawField::n] = p.n;
+    if (auto print = tape::raw_row_to_print(row)) out.push_back(std::move(*print));
+  }
+  return out;
 }
 
 }  // namespace kova::testing

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace kova::tape {
+struct FeedPrint;
+}
+
 namespace kova::testing {
 
 struct SyntheticDayOptions {
@@ -20,6 +24,10 @@ struct SyntheticDayOptions {
   double late_share = 0.01;             // prints stamped up to 5 minutes before their arrival
   double repeat_share = 0.005;          // prints sent again later (same row number)
   double wide_quote_share = 0.02;       // bid/ask more than $3.27 from the price
+  // The stretch the print times fall in, from the day's New York midnight:
+  // the session from 09:30 for 6.5 hours unless asked otherwise.
+  int64_t from_us = 34'200'000'000;
+  int64_t span_us = 23'400'000'000;
 };
 
 struct SyntheticPrint {
@@ -58,5 +66,9 @@ std::string synthetic_expiry(const SyntheticPrint& p);
 // The print as a JSON row object (keys in byte order), with the same values
 // the bin2 conversion produces.
 std::string synthetic_json_row(const SyntheticDay& day, const SyntheticPrint& p);
+
+// Every print of the day as the feed decoders hand it to the tape (through the
+// one row conversion), in arrival order.
+std::vector<tape::FeedPrint> synthetic_feed_prints(const SyntheticDay& day);
 
 }  // namespace kova::testing

@@ -121,31 +121,27 @@ int64_t bin2_trunc_saturating(double x) {
 
 void refresh_contract_facts(TapeDictionary& dict) {
   if (dict.facts.size() > dict.contracts.size()) dict.facts.resize(dict.contracts.size());
+  dict.facts.reserve(dict.contracts.capacity());
+  // The checks and normal forms of the row conversion itself, on a probe row,
+  // so that both can never drift apart. One probe serves every entry.
+  RawRow probe;
   while (dict.facts.size() < dict.contracts.size()) {
     const ContractEntry& e = dict.contracts[dict.facts.size()];
-    ContractFacts f;
-    if (e.ticker_index < dict.tickers.size()) {
-      // The checks and normal forms the row conversion applies, through the
-      // conversion itself on a probe row, so both can never drift apart.
-      RawRow probe;
-      probe[RawField::timestamp] = std::string("2026-01-02T00:00:00.000000Z");
-      probe[RawField::ticker] = dict.tickers[e.ticker_index];
-      probe[RawField::contract] = e.contract;
-      probe[RawField::expiry] = e.expiry;
-      probe[RawField::strike] = e.strike;
-      probe[RawField::option_type] = e.right;
-      probe[RawField::size] = uint64_t{1};
-      probe[RawField::premium] = 0.0;
-      if (auto p = tape::raw_row_to_print(probe)) {
-        f.usable = true;
-        f.ticker = std::move(p->ticker);
-        f.contract = std::move(p->contract);
-        f.right = p->right;
-        f.strike = p->strike;
-        f.expiry_day = p->expiry_day;
-      }
+    ContractFacts& f = dict.facts.emplace_back();
+    if (e.ticker_index >= dict.tickers.size()) continue;
+    probe[RawField::ticker] = dict.tickers[e.ticker_index];
+    probe[RawField::contract] = e.contract;
+    probe[RawField::expiry] = e.expiry;
+    probe[RawField::strike] = e.strike;
+    probe[RawField::option_type] = e.right;
+    if (auto c = tape::raw_row_contract(probe)) {
+      f.usable = true;
+      f.ticker = std::move(c->ticker);
+      f.contract = std::move(c->contract);
+      f.right = c->right;
+      f.strike = c->strike;
+      f.expiry_day = c->expiry_day;
     }
-    dict.facts.push_back(std::move(f));
   }
 }
 

@@ -3,6 +3,7 @@
 // dictionaries, a block's row header, its sixteen column sections and the
 // conversion of every row into the print the tape ingests.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -93,6 +94,14 @@ FeedResult<void> apply_entry_table_update(std::vector<T>& table, ByteCursor& c, 
   if (*start > table.size()) return feed_fail(refusal);
   if (max_entries && (*count > max_entries || *start + *count > max_entries))
     return feed_fail(refusal);
+  // Room for the entries the update can hold (each takes at least a byte of
+  // the input, so the wire count alone never sizes it), growing by doubling.
+  {
+    const uint64_t fits = std::min<uint64_t>(*count, c.left());
+    const uint64_t end = *start + fits;
+    if (end > table.capacity())
+      table.reserve(static_cast<size_t>(std::max<uint64_t>(end, 2 * uint64_t{table.capacity()})));
+  }
   if (all_or_nothing) {
     std::vector<T> staged;
     staged.reserve(static_cast<size_t>(std::min<uint64_t>(*count, 4096)));

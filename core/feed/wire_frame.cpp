@@ -5,7 +5,11 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kova::feed {
 
@@ -14,7 +18,24 @@ using tape::RowValue;
 
 namespace {
 
-constexpr const char* kWireFields[6] = {"rows", "snapshot", "resumed", "head_n", "skipped", "min_premium"};
+constexpr std::string_view kWireFields[6] = {"rows", "snapshot", "resumed", "head_n", "skipped", "min_premium"};
+
+// The row field a key names, or -1: the names by length first (a row has up
+// to eighteen keys, each matched once).
+int wire_row_field(std::string_view key) {
+  static const auto by_length = [] {
+    std::array<std::vector<std::pair<std::string_view, int>>, 32> out;
+    for (size_t i = 0; i < tape::kRawFieldCount; ++i) {
+      const std::string_view name = tape::kRawFieldNames[i];
+      out[name.size()].emplace_back(name, static_cast<int>(i));
+    }
+    return out;
+  }();
+  if (key.size() >= by_length.size()) return -1;
+  for (const auto& [name, field] : by_length[key.size()])
+    if (name == key) return field;
+  return -1;
+}
 
 enum class WireCtx : uint8_t { frame_obj, frame_arr, rows, row_obj, row_arr };
 
@@ -182,19 +203,26 @@ struct WireHandler {
   }
   bool on_key(boost::json::string_view s, std::size_t, boost::json::error_code& ec) {
     if (skip_depth > 0) return true;
-    text.append(s.data(), s.size());
+    // A key sent whole is matched in place; one sent in parts was gathered in `text`.
+    std::string_view key(s.data(), s.size());
+    if (!text.empty()) {
+      text.append(s.data(), s.size());
+      key = text;
+    }
     WireLevel& l = stack.back();
     l.field = -1;
     if (l.kind == WireCtx::frame_obj) {
       for (int i = 0; i < 6; ++i)
-        if (text == kWireFields[i]) l.field = i;
+        if (key == kWireFields[i]) {
+          l.field = i;
+          break;
+        }
     } else {
-      for (size_t i = 0; i < tape::kRawFieldCount; ++i)
-        if (text == tape::kRawFieldNames[i]) l.field = static_cast<int>(i);
+      l.field = wire_row_field(key);
     }
     if (l.field >= 0) {
       if (l.seen & (1u << l.field)) {
-        std::string why = fmt::format("duplicate field `{}`", text);
+        std::string why = fmt::format("duplicate field `{}`", key);
         text.clear();
         return fail(ec, std::move(why));
       }

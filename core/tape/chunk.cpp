@@ -23,21 +23,22 @@ uint32_t offset_value(int16_t offset, uint32_t price) {
   return v > 0 ? static_cast<uint32_t>(v) : 0;
 }
 
-template <class Entry>
-auto first_entry_not_below(std::vector<Entry>& list, uint32_t row) {
+template <class List>
+auto first_entry_not_below(List& list, uint32_t row) {
   return std::lower_bound(list.begin(), list.end(), row,
-                          [](const Entry& e, uint32_t r) { return e.row < r; });
+                          [](const auto& e, uint32_t r) { return e.row < r; });
 }
 
-template <class Entry>
-const Entry* find_entry(const std::vector<Entry>& list, uint32_t row) {
+template <class List>
+const auto* find_entry(const List& list, uint32_t row) {
+  using Entry = typename List::value_type;
   auto it = std::lower_bound(list.begin(), list.end(), row,
                              [](const Entry& e, uint32_t r) { return e.row < r; });
-  return (it != list.end() && it->row == row) ? &*it : nullptr;
+  return (it != list.end() && it->row == row) ? &*it : static_cast<const Entry*>(nullptr);
 }
 
-template <class T>
-void insert_at(std::vector<T>& v, size_t index, T value) {
+template <class Column, class T>
+void insert_at(Column& v, size_t index, T value) {
   v.insert(v.begin() + static_cast<std::ptrdiff_t>(index), value);
 }
 
@@ -167,13 +168,14 @@ size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
 }
 
 namespace chunk_detail {
-template <class T>
-void move_front(std::vector<T>& from, std::vector<T>& to, size_t n) {
+template <class Column>
+void move_front(Column& from, Column& to, size_t n) {
   to.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
   from.erase(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(n));
 }
-template <class Entry>
-void split_entries(std::vector<Entry>& from, std::vector<Entry>& to, size_t n) {
+template <class List>
+void split_entries(List& from, List& to, size_t n) {
+  using Entry = typename List::value_type;
   auto cut = std::lower_bound(from.begin(), from.end(), static_cast<uint32_t>(n),
                               [](const Entry& e, uint32_t r) { return e.row < r; });
   to.assign(from.begin(), cut);
@@ -185,7 +187,7 @@ void split_entries(std::vector<Entry>& from, std::vector<Entry>& to, size_t n) {
 TapeChunk split_chunk_front(TapeChunk& chunk) {
   using namespace chunk_detail;
   const size_t n = std::min(chunk.rows(), kChunkSplitRows);
-  TapeChunk front;
+  TapeChunk front(chunk.memory());
   move_front(chunk.words, front.words, n);
   move_front(chunk.contract_index, front.contract_index, n);
   move_front(chunk.trade_sequence, front.trade_sequence, n);

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/tape/arena.h"
+
 namespace kova::tape {
 
 // One print as the tape holds it.
@@ -54,19 +56,34 @@ inline constexpr size_t kChunkSplitRows = 4096;
 inline constexpr size_t kTailSplitAbove = 6143;    // a tail of 6,144 rows or more splits
 inline constexpr size_t kClosedSplitAbove = 8192;  // a closed chunk of 8,193 rows or more splits
 
+// Columns live in the store's arena when the chunk is made with one (tape
+// chunks); a chunk made without one (a reader's private copy) uses the heap.
 struct TapeChunk {
-  std::vector<uint64_t> words;
-  std::vector<uint32_t> contract_index;
-  std::vector<uint32_t> trade_sequence;
-  std::vector<uint32_t> size;
-  std::vector<uint32_t> price;
-  std::vector<int16_t> bid_offset;
-  std::vector<int16_t> ask_offset;
-  std::vector<PremiumException> premium_exceptions;
-  std::vector<QuoteException> quote_exceptions;
+  TapeChunk() = default;
+  explicit TapeChunk(const ArenaAllocator<char>& memory)
+      : words(memory),
+        contract_index(memory),
+        trade_sequence(memory),
+        size(memory),
+        price(memory),
+        bid_offset(memory),
+        ask_offset(memory),
+        premium_exceptions(memory),
+        quote_exceptions(memory) {}
+
+  ArenaVector<uint64_t> words;
+  ArenaVector<uint32_t> contract_index;
+  ArenaVector<uint32_t> trade_sequence;
+  ArenaVector<uint32_t> size;
+  ArenaVector<uint32_t> price;
+  ArenaVector<int16_t> bid_offset;
+  ArenaVector<int16_t> ask_offset;
+  ArenaVector<PremiumException> premium_exceptions;
+  ArenaVector<QuoteException> quote_exceptions;
 
   size_t rows() const { return words.size(); }
   bool empty() const { return words.empty(); }
+  ArenaAllocator<char> memory() const { return ArenaAllocator<char>(words.get_allocator()); }
 };
 
 using SharedChunk = std::shared_ptr<const TapeChunk>;

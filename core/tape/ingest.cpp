@@ -319,35 +319,56 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   const size_t contracts_before = d.contract_keys->size();
   bool any_applied = false;
 
-  for (const Work& w : work) {
+  // First the rows and contracts of all the ticker's prints, then the writes:
+  // the contracts' figures are fetched ahead while the rows go in.
+  thread_local std::vector<OptionPrint> rows;
+  rows.resize(work.size());
+  constexpr uint32_t kDroppedRow = UINT32_MAX;
+  for (size_t i = 0; i < work.size(); ++i) {
+    const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch);
+    if (row)
+      rows[i] = *row;
+    else
+      rows[i].contract_index = kDroppedRow;
+  }
+  constexpr size_t kAhead = 8;
+  auto fetch_ahead = [&](size_t i) {
+    if (i < rows.size() && rows[i].contract_index != kDroppedRow)
+      __builtin_prefetch(&d.contract_stats[rows[i].contract_index], 1);
+  };
+  for (size_t i = 0; i < kAhead; ++i) fetch_ahead(i);
+
+  for (size_t i = 0; i < work.size(); ++i) {
+    fetch_ahead(i + kAhead);
+    const Work& w = work[i];
     const FeedPrint& fp = prints[w.position];
     const bool fresh_by_number = by_number[w.position] == ByNumber::fresh;
-    const std::optional<OptionPrint> op = option_print_of(d, fp, epoch);
-    if (!op) {
+    const OptionPrint& op = rows[i];
+    if (op.contract_index == kDroppedRow) {
       ++tally.dropped;
       continue;
     }
     const uint32_t oi = static_cast<uint32_t>(std::min<uint64_t>(fp.oi, UINT32_MAX));
     Place place;
-    const Landing landing = place_print(d, *op, fresh_by_number, place);
+    const Landing landing = place_print(d, op, fresh_by_number, place);
     if (landing == Landing::too_old) {
       ++tally.too_old;
       continue;
     }
     if (landing == Landing::row) {
-      if (!fresh_by_number && duplicate_beside(d, *op, place)) {
+      if (!fresh_by_number && duplicate_beside(d, op, place)) {
         ++tally.duplicates;
         continue;
       }
-      store_row(d, *op, place);
-      record_print_stats(d, *op, oi, true);
+      store_row(d, op, place);
+      record_print_stats(d, op, oi, true);
       ++tally.stored;
     } else {
-      record_print_stats(d, *op, oi, false);
+      record_print_stats(d, op, oi, false);
       ++tally.counted_only;
     }
     any_applied = true;
-    note_applied_print(ctx, d, ticker_index, fp, *op, tally);
+    note_applied_print(ctx, d, ticker_index, fp, op, tally);
     if (fill_of[w.position] >= 0) fills[static_cast<size_t>(fill_of[w.position])].applied = true;
   }
 

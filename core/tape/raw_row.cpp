@@ -179,6 +179,36 @@ std::optional<int64_t> display_text_epoch_day(double value) {
   return parse_date_epoch_day(std::to_string(static_cast<int64_t>(value)));
 }
 
+std::optional<RowContract> raw_row_contract(const RawRow& row) {
+  using namespace raw_row_detail;
+  RowContract c;
+  c.ticker = to_upper_text(trim_white_space(text_of(row[RawField::ticker])));
+  if (c.ticker.empty() || c.ticker.size() > 12) return std::nullopt;
+
+  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
+  if (type.empty()) return std::nullopt;
+  if (type[0] == 'P' || type[0] == 'p')
+    c.right = 1;
+  else if (type[0] == 'C' || type[0] == 'c')
+    c.right = 0;
+  else
+    return std::nullopt;
+
+  c.contract = to_upper_text(remove_white(text_of(row[RawField::contract])));
+  const RowValue& ev = row[RawField::expiry];
+  if (auto* s = std::get_if<std::string>(&ev))
+    c.expiry_day = parse_date_epoch_day(*s);
+  else if (auto* u = std::get_if<uint64_t>(&ev))
+    c.expiry_day = parse_date_epoch_day(std::to_string(*u));
+  else if (auto* i = std::get_if<int64_t>(&ev))
+    c.expiry_day = parse_date_epoch_day(std::to_string(*i));
+  else if (auto* d = std::get_if<double>(&ev))
+    c.expiry_day = display_text_epoch_day(*d);
+  const auto strike = number_of(row[RawField::strike]);
+  c.strike = strike && *strike > 0 ? *strike : 0;
+  return c;
+}
+
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   using namespace raw_row_detail;
   IncomingPrint p;
@@ -187,17 +217,10 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   if (!time) return std::nullopt;
   p.time_us = *time;
 
-  p.ticker = to_upper_text(trim_white_space(text_of(row[RawField::ticker])));
-  if (p.ticker.empty() || p.ticker.size() > 12) return std::nullopt;
-
-  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
-  if (type.empty()) return std::nullopt;
-  if (type[0] == 'P' || type[0] == 'p')
-    p.right = 1;
-  else if (type[0] == 'C' || type[0] == 'c')
-    p.right = 0;
-  else
-    return std::nullopt;
+  auto contract = raw_row_contract(row);
+  if (!contract) return std::nullopt;
+  p.ticker = std::move(contract->ticker);
+  p.right = contract->right;
 
   const auto size = number_of(row[RawField::size]);
   if (!size || !(*size >= 1.0 && *size < 1'000'000'000.0)) return std::nullopt;
@@ -207,19 +230,8 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   if (!premium || *premium < 0 || !(*premium < 10'000'000'000'000.0)) return std::nullopt;
   p.premium_cents = static_cast<int64_t>(std::round(*premium * 100.0));
 
-  p.contract = to_upper_text(remove_white(text_of(row[RawField::contract])));
-
-  std::optional<int64_t> expiry;
-  const RowValue& ev = row[RawField::expiry];
-  if (auto* s = std::get_if<std::string>(&ev))
-    expiry = parse_date_epoch_day(*s);
-  else if (auto* u = std::get_if<uint64_t>(&ev))
-    expiry = parse_date_epoch_day(std::to_string(*u));
-  else if (auto* i = std::get_if<int64_t>(&ev))
-    expiry = parse_date_epoch_day(std::to_string(*i));
-  else if (auto* d = std::get_if<double>(&ev))
-    expiry = display_text_epoch_day(*d);
-  if (expiry) {
+  p.contract = std::move(contract->contract);
+  if (const auto expiry = contract->expiry_day) {
     p.expiry_day = expiry;
     const int64_t today = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
     p.dte = static_cast<int32_t>(std::clamp<int64_t>(*expiry - today, 0, 100'000));
@@ -246,8 +258,7 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   h.write_u8(0xff);
   p.identity = h.finish();
 
-  const auto strike = number_of(row[RawField::strike]);
-  p.strike = strike && *strike > 0 ? *strike : 0;
+  p.strike = contract->strike;
   const auto price = number_of(row[RawField::price]);
   p.price = price ? *price : 0;
   const auto oi = number_of(row[RawField::oi]);

@@ -56,6 +56,18 @@ struct RawRow {
 // not an object gives a row of absent fields. Never fails.
 RawRow read_raw_print_row(const boost::json::value& value);
 
+// What a row says about its contract, checked and normalised exactly as
+// `raw_row_to_print` does; none when the ticker is not 1-12 bytes or the option
+// type is not C or P.
+struct RowContract {
+  std::string ticker;    // white space trimmed, upper-cased
+  std::string contract;  // white space removed, upper-cased
+  uint8_t right = 0;     // 0 call, 1 put
+  double strike = 0;     // 0 when absent or not above 0
+  std::optional<int64_t> expiry_day;
+};
+std::optional<RowContract> raw_row_contract(const RawRow& row);
+
 // Checks and normalises a row; none when it cannot be used (unreadable time,
 // ticker not 1-12 bytes, option type not C or P, size outside 1 … 10^9,
 // premium outside 0 … 10^13 dollars).

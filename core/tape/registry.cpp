@@ -31,6 +31,7 @@ std::optional<uint16_t> tape_ticker_index(TapeContext& ctx, std::string_view nam
   std::unique_lock g(store.map_lock);
   if (store.tickers.size() >= kMaxTickers) return std::nullopt;
   auto ticker = std::make_shared<TickerTape>(std::make_shared<const std::string>(name));
+  ticker->data.tail = TapeChunk(ArenaAllocator<char>(store.arena));
   if (rings) ensure_ticker_rings(ticker->data, true);
   const auto position = static_cast<uint16_t>(store.tickers.size());
   store.tickers.push_back(std::move(ticker));
@@ -57,6 +58,7 @@ void clear_tape_tickers(TapeStore& store) {
     released.swap(store.tickers);
   }
   released.clear();  // outside the lock: the last holder frees the ticker
+  store.arena->release_idle_blocks();
   {
     std::lock_guard g(store.cache_lock);
     for (auto& q : store.tape_answer_caches.queues) q.clear();
@@ -160,6 +162,17 @@ std::set<const TapeChunk*> live_chunk_set(const TapeStore& store) {
     for (const auto& c : t->data.closed_chunks) out.insert(c.chunk.get());
   }
   return out;
+}
+
+uint64_t estimate_tape_bytes(const TapeStore& store, std::set<const TapeChunk*>& seen) {
+  uint64_t total = store.index_bytes.load() + store.ring_bytes.load() + store.cache_bytes.load();
+  for (const auto& t : tape_all_tickers(store)) {
+    auto g = lock_ticker(*t);
+    total += chunk_capacity_bytes(t->data.tail);
+    for (const auto& c : t->data.closed_chunks)
+      if (seen.insert(c.chunk.get()).second) total += chunk_byte_size(*c.chunk);
+  }
+  return total;
 }
 
 void refresh_ticker_memory(TapeStore& store, TickerTape& ticker) {

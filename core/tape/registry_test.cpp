@@ -148,6 +148,29 @@ namespace {
 
 using namespace kova::tape::testing;
 
+// Closed chunks count once over every tape summed with one seen set; a
+// tape's own counters and its tail's room always count.
+TEST(TapeRegistry, TapeBytesCountEachClosedChunkOnce) {
+  auto ctx = make_context();
+  std::vector<FeedPrint> prints;
+  for (int i = 0; i < 6'200; ++i) {
+    prints.push_back(feed_print("SPY", kHourUs * 10 + i * 1'000));
+    prints.back().trade_sequence = i;
+  }
+  ingest(*ctx, prints);
+  const TapeStore& store = *ctx->store;
+  const TickerData& spy = tape_ticker_entry(store, "SPY")->data;
+  ASSERT_EQ(spy.closed_chunks.size(), 1u);
+  const uint64_t own = store.index_bytes + store.ring_bytes + store.cache_bytes +
+                       chunk_capacity_bytes(spy.tail);
+  std::set<const TapeChunk*> seen;
+  EXPECT_EQ(estimate_tape_bytes(store, seen), own + 4'096u * 28);
+  EXPECT_EQ(seen.size(), 1u);
+  EXPECT_EQ(estimate_tape_bytes(store, seen), own);
+  std::set<const TapeChunk*> live = live_chunk_set(store);
+  EXPECT_EQ(estimate_tape_bytes(store, live), own);
+}
+
 TEST(TapeRegistry, The65536thTickerOfADayIsDropped) {
   auto ctx = make_context();
   std::vector<FeedPrint> batch;

@@ -6,6 +6,7 @@
 // ticker's lock at a time; the status, run, event, cache and watched-set locks
 // are each taken alone and never while a ticker lock is held.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -231,6 +232,9 @@ struct TapeStore {
   std::atomic<bool> over_budget{false};
   TapeCounters counters;
 
+  // Column memory of the tape chunks (see core/tape/arena.h).
+  const std::shared_ptr<TapeArena> arena = std::make_shared<TapeArena>();
+
   // Memory totals: chunk, index and ring bytes of all tickers, and the caches.
   std::atomic<uint64_t> chunk_bytes{0};
   std::atomic<uint64_t> index_bytes{0};
@@ -255,8 +259,11 @@ struct TapeStore {
   mutable std::mutex cache_lock;
   TapeAnswerCaches tape_answer_caches;  // guarded by cache_lock
 
+  // Chunks count at least what the arena has handed out (pieces are rounded
+  // up and closed chunks keep room after late prints), else their row bytes.
   uint64_t memory_total() const {
-    return chunk_bytes.load() + index_bytes.load() + ring_bytes.load() + cache_bytes.load();
+    return std::max(chunk_bytes.load(), arena->used_bytes()) + index_bytes.load() +
+           ring_bytes.load() + cache_bytes.load();
   }
 };
 
@@ -343,6 +350,12 @@ int64_t tape_day_epoch_us(int64_t day);
 SharedTicker tape_ticker_entry(const TapeStore& store, std::string_view name);
 std::vector<SharedTicker> tape_all_tickers(const TapeStore& store);
 std::set<const TapeChunk*> live_chunk_set(const TapeStore& store);
+
+// The bytes of a tape: its own counters (figures, rings, cached answers and
+// the tails' room) plus the column bytes of every closed chunk not yet in
+// `seen`, which takes it; one set passed over several tapes counts a shared
+// chunk once.
+uint64_t estimate_tape_bytes(const TapeStore& store, std::set<const TapeChunk*>& seen);
 
 // ---- memory ----
 

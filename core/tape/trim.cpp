@@ -52,6 +52,7 @@ void refresh_tape_aggregates(TapeContext& ctx) {
   TapeStore& store = *ctx.store;
   const uint64_t budget = store.memory_budget.load();
   if (store.memory_total() <= budget) return;
+  store.arena->release_idle_blocks();
   if (ctx.trim_mark != 0 &&
       store.memory_total() < ctx.trim_mark + std::max<uint64_t>(budget / 64, 1'048'576))
     return;
@@ -105,6 +106,7 @@ void refresh_tape_aggregates(TapeContext& ctx) {
       if (group == 2 && focus.empty()) continue;
       for (const auto& t : tickers)
         if (group_of(*t) == group) rows += trim_detail::trim_ticker(store, *t, cutoff, everything);
+      store.arena->release_idle_blocks();  // blocks whose chunks all went
       reached = store.memory_total() <= target;
     }
     if (reached) break;
