@@ -69,7 +69,7 @@ std::vector<GridPoint> pricing_grid() {
 
 TEST(OptionPricing, MatchesLongDoubleReferenceOverGrid) {
   for (const auto& p : pricing_grid()) {
-    SCOPED_TRACE(testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
+    SCOPED_TRACE(::testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
     const auto g = black_scholes_greeks(p.put ? OptionRight::put : OptionRight::call, p.s, p.k, p.t, p.v);
     ASSERT_TRUE(g);
     const auto r = ref_greeks(p.put, p.s, p.k, p.t, p.v);
@@ -91,7 +91,7 @@ TEST(OptionPricing, MatchesLongDoubleReferenceOverGrid) {
 TEST(OptionPricing, PutCallParity) {
   for (const auto& p : pricing_grid()) {
     if (p.put) continue;
-    SCOPED_TRACE(testing::Message() << "S " << p.s << " T " << p.t << " vol " << p.v);
+    SCOPED_TRACE(::testing::Message() << "S " << p.s << " T " << p.t << " vol " << p.v);
     const auto c = black_scholes_greeks(OptionRight::call, p.s, p.k, p.t, p.v);
     const auto q = black_scholes_greeks(OptionRight::put, p.s, p.k, p.t, p.v);
     ASSERT_TRUE(c && q);
@@ -105,7 +105,7 @@ TEST(OptionPricing, GreeksAgreeWithCentralDifferences) {
   for (const auto& p : pricing_grid()) {
     // Differences need a price that moves smoothly at the step sizes.
     if (p.v < 0.1 || p.t < 0.05) continue;
-    SCOPED_TRACE(testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
+    SCOPED_TRACE(::testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
     const auto right = p.put ? OptionRight::put : OptionRight::call;
     auto price = [&](double s, double t, double v) { return black_scholes_greeks(right, s, p.k, t, v)->price; };
     auto delta = [&](double s, double t, double v) { return black_scholes_greeks(right, s, p.k, t, v)->delta; };
@@ -158,7 +158,7 @@ TEST(OptionPricing, SolverRoundTrips) {
     // A price whose vega is too small to carry the volatility back (a far
     // tail) cannot round-trip in doubles: those are left out.
     if (g->vega < 1e-4 * p.s * std::sqrt(p.t)) continue;
-    SCOPED_TRACE(testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
+    SCOPED_TRACE(::testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " vol " << p.v);
     const auto iv = implied_vol_solve(right, g->price, p.s, p.k, p.t);
     ASSERT_TRUE(iv) << static_cast<int>(iv.error());
     EXPECT_NEAR(*iv, p.v, 1e-9);
