@@ -79,9 +79,10 @@ std::optional<OptionGreeks> black_scholes_greeks(OptionRight right, double spot,
   g.charm = -phi * (2 * kOptionRate * years - d2 * s) / (2 * years * s);
   const double decay = vol * spot * phi / (2 * sqrt_t);
   if (right == OptionRight::call) {
+    const double nd1 = normal_cdf(d1);
     const double nd2 = normal_cdf(d2);
-    g.price = spot * normal_cdf(d1) - strike * disc * nd2;
-    g.delta = normal_cdf(d1);
+    g.price = spot * nd1 - strike * disc * nd2;
+    g.delta = nd1;
     g.theta = -kOptionRate * strike * disc * nd2 - decay;
   } else {
     const double nmd2 = normal_cdf(-d2);
