@@ -50,6 +50,13 @@ std::optional<ChainStatus> ChainStatusTable::get(std::string_view ticker) const 
   return it->second;
 }
 
+std::optional<std::pair<uint64_t, uint64_t>> chain_status_numbers(const ChainStatusTable& table,
+                                                                  std::string_view ticker) {
+  const auto r = table.get(ticker);
+  if (!r) return std::nullopt;
+  return std::make_pair(r->revision, r->board_builds);
+}
+
 ChainStatusTable& chain_status_table() {
   static ChainStatusTable table(system_clock());
   return table;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace kova {
 
@@ -57,6 +58,11 @@ class ChainStatusTable {
   mutable std::mutex mu_;
   std::unordered_map<std::string, ChainStatus> records_;
 };
+
+// The ticker's (revision, board builds), in the record's order; none without
+// a record. What a greeks read's revision is made of.
+std::optional<std::pair<uint64_t, uint64_t>> chain_status_numbers(const ChainStatusTable& table,
+                                                                  std::string_view ticker);
 
 // The process-wide table (system clock).
 ChainStatusTable& chain_status_table();

@@ -241,6 +241,8 @@ TEST_F(ChainStoreFixture, ProvenanceFollowsChainAndBoard) {
   status.set_revision("SPX", 1, false, true);
   EXPECT_EQ(status.price_provenance("SPX"), (PriceProvenance{PriceProvenanceKind::chain, 1000}));
   EXPECT_EQ(status.get("SPX")->board_builds, 2u);
+  EXPECT_EQ(chain_status_numbers(status, "SPX"), std::make_pair(uint64_t{1}, uint64_t{2}));
+  EXPECT_FALSE(chain_status_numbers(status, "QQQ"));
   status.mark_quote_wanted("SPX", false);
   status.mark_quote_wanted("SPX", true);
   EXPECT_TRUE(status.get("SPX")->wanted_arabic);

@@ -157,6 +157,11 @@ std::vector<std::pair<std::string, uint64_t>> wanted_contract_pairs(WantedContra
   return out;
 }
 
+ChainBook& chain_book() {
+  static ChainBook book{wanted_contract_quotes(), chain_quote_mailbox(), {}};
+  return book;
+}
+
 void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows) {
   book.chain_rows_total += rows.size();
   std::vector<std::optional<uint64_t>> keys;

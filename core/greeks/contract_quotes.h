@@ -4,6 +4,7 @@
 // the "tquotes" answer, and the chain-book quote rows of the live stream
 // that fill both the registry and the greeks board's quote mailbox.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -90,16 +91,22 @@ ContractQuotes answer_contract_quotes(WantedContractQuotes& wanted, std::string_
 // The wanted (ticker, contract key) pairs, for the quote hub.
 std::vector<std::pair<std::string, uint64_t>> wanted_contract_pairs(WantedContractQuotes& wanted);
 
-// The live thread's side of the chain book.
+// The live thread's side of the chain book. The counters are read by other
+// threads (the read planner's revision of "tquotes" reads).
 struct ChainBook {
   WantedContractQuotes& wanted;
   ChainQuoteMailbox& mailbox;
   // Posts the application's day-summary-changed wake-up (never blocks).
   std::function<void()> day_summary_changed;
-  uint64_t chain_rows_total = 0;
-  uint64_t wanted_quote_updates = 0;
-  int64_t wanted_posted_ms = INT64_MIN / 2;
+  std::atomic<uint64_t> chain_rows_total{0};
+  std::atomic<uint64_t> wanted_quote_updates{0};
+  int64_t wanted_posted_ms = INT64_MIN / 2;  // the live thread's own
 };
+
+// The process-wide chain book over `wanted_contract_quotes()` and
+// `chain_quote_mailbox()`; the live link sets its wake-up before its first
+// batch.
+ChainBook& chain_book();
 
 // Applies one batch: wanted quotes first (under the registry's lock), then
 // the mailbox (under its own lock); wakes the application at most every
