@@ -1,0 +1,178 @@
+#include "core/greeks/option_pricing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/time/market_calendar.h"
+
+namespace kova {
+
+namespace {
+
+constexpr double kTwoOverSqrtPi = 1.1283791670955126;
+constexpr double kSqrtPi = 1.7724538509055159;
+constexpr double kSqrtTwoPi = 2.5066282746310002;
+
+bool positive_finite(double v) { return std::isfinite(v) && v > 0; }
+
+// Black-76 price without discounting; the standard erf is accurate enough
+// for a bisection to 1e-6.
+double black76_price(bool put, double f, double k, double t, double vol) {
+  const double s = vol * std::sqrt(t);
+  const double d1 = (std::log(f / k) + 0.5 * vol * vol * t) / s;
+  const double d2 = d1 - s;
+  auto n = [](double x) { return (1 + std::erf(x / std::sqrt(2.0))) / 2; };
+  return put ? k * n(-d2) - f * n(-d1) : f * n(d1) - k * n(d2);
+}
+
+}  // namespace
+
+double normal_cdf(double x) {
+  const double z = -x * 0.7071067811865476;
+  const double a = std::fabs(z);
+  if (a < 3) {
+    double term = a;
+    double sum = a;
+    int n = 0;
+    while (term > sum * 1e-17) {
+      ++n;
+      term = term * 2 * a * a / (2 * n + 1);
+      sum += term;
+    }
+    double erf = std::exp(-a * a) * kTwoOverSqrtPi * sum;
+    if (z < 0) erf = -erf;
+    return (1 - erf) * 0.5;
+  }
+  // Modified Lentz evaluation of a + (1/2)/(a + (2/2)/(a + ...)).
+  double f = a;
+  double c = a;
+  double d = 0;
+  for (int i = 1; i < 200; ++i) {
+    d = a + (i / 2.0) * d;
+    if (std::fabs(d) < 1e-300) d = 1e-300;
+    d = 1 / d;
+    c = a + (i / 2.0) / c;
+    if (std::fabs(c) < 1e-300) c = 1e-300;
+    const double delta = c * d;
+    f *= delta;
+    if (std::fabs(delta - 1) < 1e-16) break;
+  }
+  const double erfc = std::exp(-a * a) / (f * kSqrtPi);
+  return z >= 0 ? erfc * 0.5 : (2 - erfc) * 0.5;
+}
+
+std::optional<OptionGreeks> black_scholes_greeks(OptionRight right, double spot, double strike, double years,
+                                                 double vol) {
+  if (!positive_finite(spot) || !positive_finite(strike) || !positive_finite(years) || !positive_finite(vol)) {
+    return std::nullopt;
+  }
+  const double sqrt_t = std::sqrt(years);
+  const double s = vol * sqrt_t;
+  const double d1 = (std::log(spot / strike) + (kOptionRate + 0.5 * vol * vol) * years) / s;
+  const double d2 = d1 - s;
+  const double disc = std::exp(-kOptionRate * years);
+  const double phi = std::exp(-0.5 * d1 * d1) / kSqrtTwoPi;
+  OptionGreeks g;
+  g.gamma = phi / (spot * s);
+  g.vega = spot * phi * sqrt_t;
+  g.vanna = -phi * d2 / vol;
+  g.charm = -phi * (2 * kOptionRate * years - d2 * s) / (2 * years * s);
+  const double decay = vol * spot * phi / (2 * sqrt_t);
+  if (right == OptionRight::call) {
+    const double nd1 = normal_cdf(d1);
+    const double nd2 = normal_cdf(d2);
+    g.price = spot * nd1 - strike * disc * nd2;
+    g.delta = nd1;
+    g.theta = -kOptionRate * strike * disc * nd2 - decay;
+  } else {
+    const double nmd2 = normal_cdf(-d2);
+    g.price = strike * disc * nmd2 - spot * normal_cdf(-d1);
+    g.delta = normal_cdf(d1) - 1;
+    g.theta = kOptionRate * strike * disc * nmd2 - decay;
+  }
+  for (double v : {g.price, g.delta, g.gamma, g.vega, g.theta, g.vanna, g.charm}) {
+    if (!std::isfinite(v)) return std::nullopt;
+  }
+  return g;
+}
+
+tl::expected<double, IvSolveError> implied_vol_solve(OptionRight right, double price, double spot, double strike,
+                                                     double years) {
+  if (!positive_finite(spot) || !positive_finite(strike) || !positive_finite(years) || !positive_finite(price)) {
+    return tl::unexpected(IvSolveError::bad_input);
+  }
+  const double kd = strike * std::exp(-kOptionRate * years);
+  const bool put = right == OptionRight::put;
+  const double intrinsic = put ? kd - spot : spot - kd;
+  if (price <= std::max(intrinsic, 0.0) + 1e-12) return tl::unexpected(IvSolveError::below_intrinsic);
+  if (price >= (put ? kd : spot)) return tl::unexpected(IvSolveError::above_maximum);
+  const auto low = black_scholes_greeks(right, spot, strike, years, 0.01);
+  const auto high = black_scholes_greeks(right, spot, strike, years, 5.0);
+  if (!low || !high || low->price > price || high->price < price) {
+    return tl::unexpected(IvSolveError::not_bracketed);
+  }
+  double vol = std::clamp(std::sqrt(6.283185307179586 / years) * price / spot, 0.05, 2.0);
+  const double tolerance = std::max(0.001, price) * 1e-12;
+  double lo = 0.01;
+  double hi = 5.0;
+  for (int i = 1;; ++i) {
+    const auto g = black_scholes_greeks(right, spot, strike, years, vol);
+    if (!g) return vol;
+    const double diff = g->price - price;
+    if (std::fabs(diff) < tolerance) return vol;
+    if (diff > 0) {
+      hi = vol;
+    } else {
+      lo = vol;
+    }
+    double next = (lo + hi) / 2;
+    if (g->vega > 1e-10) {
+      const double newton = vol - diff / g->vega;
+      if (std::isfinite(newton) && newton > lo && newton < hi) next = newton;
+    }
+    if (std::fabs(next - vol) < 1e-9 || hi - lo < 1e-9 || i == 100) return next;
+    vol = next;
+  }
+}
+
+std::optional<double> black76_implied_vol(double price, double futures_price, double strike, double years,
+                                          std::string_view option_type) {
+  // NaN inputs fail these comparisons' negations below, so test them as
+  // "not above 0".
+  if (!(price > 0) || !(futures_price > 0) || !(strike > 0) || !(years > 0)) return std::nullopt;
+  const bool put = option_type == "P";
+  if (put) {
+    if (price >= strike || price <= std::max(strike - futures_price, 0.0) + 1e-12) return std::nullopt;
+  } else {
+    if (price >= futures_price || price <= std::max(futures_price - strike, 0.0) + 1e-12) return std::nullopt;
+  }
+  if (price > black76_price(put, futures_price, strike, years, 5.0)) return std::nullopt;
+  double lo = 0.0001;
+  double hi = 5.0;
+  for (int i = 0; i < 80; ++i) {
+    const double mid = (lo + hi) * 0.5;
+    if (black76_price(put, futures_price, strike, years, mid) < price) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+    if (hi - lo < 1e-6) break;
+  }
+  return (lo + hi) * 0.5;
+}
+
+int64_t expiry_close_ms(int64_t expiry_day) {
+  // New York midnight of the expiry day, judged by the offset at 05:00 UTC,
+  // then 16 hours on.
+  const int64_t m = expiry_day * 86'400 + 18'000;
+  const int64_t midnight = ny_utc_offset(m) == -18'000 ? m : expiry_day * 86'400 + 14'400;
+  return midnight * 1000 + 57'600'000;
+}
+
+std::optional<double> years_to_expiry(int64_t expiry_day, int64_t now_ms) {
+  const int64_t left = expiry_close_ms(expiry_day) - now_ms;
+  if (left <= 0) return std::nullopt;
+  return std::max(static_cast<double>(left) / kMsPerYear, kMinYearsToExpiry);
+}
+
+}  // namespace kova
