@@ -1,0 +1,53 @@
+#include "core/tapeq/query_kinds.h"
+
+#include "core/local/local_answer.h"
+#include "core/tapeq/prints.h"
+#include "core/tapeq/reference.h"
+#include "core/tapeq/totals.h"
+
+namespace kova::tapeq {
+
+namespace {
+
+uint64_t limit_arg(const local::CoreArgs& args, int64_t fallback) {
+  const int64_t n = local::int_arg_or(args, "n", fallback);
+  return n > 0 ? static_cast<uint64_t>(n) : 0;
+}
+
+std::optional<int64_t> optional_int_arg(const local::CoreArgs& args, std::string_view key) {
+  if (!args.get(key)) return std::nullopt;
+  constexpr int64_t kUnread = INT64_MIN;
+  const int64_t v = local::int_arg_or(args, key, kUnread);
+  if (v == kUnread) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+void register_tape_query_kinds() {
+  using local::LocalAnswer;
+  using local::TapeRequest;
+  local::register_tape_kind("top_prints", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(tape_top_prints(r.tape, r.symbol, local::float_arg_or_zero(a, "min"),
+                                           optional_int_arg(a, "since"), limit_arg(a, 50)));
+  });
+  local::register_tape_kind("by_contract", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(tape_by_contract(r.tape, r.symbol,
+                                            local::parse_contract_order(a.get("order")),
+                                            limit_arg(a, 100)));
+  });
+  local::register_tape_kind("prints", [](const TapeRequest& r) -> LocalAnswer {
+    auto q = local::prints_query_from_args(r.request.args, tape_as_of(r.tape));
+    if (!q) return LocalAnswer::fail(q.error());
+    return LocalAnswer::of(tape_prints_between(r.tape, r.symbol, q->from_ms, q->to_ms, q->filter));
+  });
+  local::register_tape_kind("reference", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(tape_reference_level(r.tape, r.symbol, local::int_arg_or(a, "from", 0),
+                                                local::int_arg_or(a, "to", local::kFarFutureMs)));
+  });
+}
+
+}  // namespace kova::tapeq

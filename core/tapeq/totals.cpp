@@ -1,0 +1,223 @@
+#include "core/tapeq/totals.h"
+
+#include <algorithm>
+
+#include "core/tape/tape_scan.h"
+#include "core/tapeq/print_record.h"
+
+namespace kova::tapeq {
+
+namespace {
+
+void add_slot(WindowTotals& t, const tape::FlowSlot& s) {
+  for (size_t i = 0; i < 6; ++i) {
+    t.size[i] += s.size[i];
+    t.premium[i] += static_cast<uint64_t>(s.premium[i]);
+  }
+  t.prints += s.prints;
+}
+
+uint64_t ceil_minute(uint64_t us) { return us / kMinuteUs + (us % kMinuteUs != 0 ? 1 : 0); }
+
+}  // namespace
+
+std::pair<size_t, size_t> minute_slots_between(const std::vector<uint16_t>& keys,
+                                               uint64_t from_minute, uint64_t to_minute) {
+  const uint64_t to = std::min<uint64_t>(to_minute, 65'535);
+  if (from_minute >= to) return {0, 0};
+  const auto a = std::lower_bound(keys.begin(), keys.end(), from_minute,
+                                  [](uint16_t k, uint64_t m) { return k < m; });
+  const auto b = std::lower_bound(a, keys.end(), to, [](uint16_t k, uint64_t m) { return k < m; });
+  return {static_cast<size_t>(a - keys.begin()), static_cast<size_t>(b - keys.begin())};
+}
+
+void add_rows_to_totals(const std::vector<tape::SharedChunk>& chunks, uint64_t from_us,
+                        uint64_t to_us, const tape::ContractKeys& keys, WindowTotals& totals) {
+  for_rows_between(chunks, from_us, to_us, [&](const tape::TapeChunk& c, size_t r) {
+    const uint32_t ci = c.contract_index[r];
+    const unsigned right = ci < keys.size() && tape::contract_is_put(keys[ci]) ? 1 : 0;
+    const unsigned slot = right * 3 + row_side(c.words[r]);
+    totals.size[slot] += c.size[r];
+    totals.premium[slot] += static_cast<uint64_t>(tape::row_premium(c, r));
+    totals.prints += 1;
+  });
+}
+
+WindowTotals ticker_totals_between(const tape::TickerTape& ticker, uint64_t a, uint64_t b) {
+  WindowTotals out;
+  std::vector<tape::ChunkRange> ranges;
+  std::vector<std::pair<uint64_t, uint64_t>> edges;
+  {
+    auto lock = tape::lock_ticker(ticker);
+    const tape::TickerData& d = ticker.data;
+    out.facts.newest = d.newest_us;
+    out.facts.held_from = d.trimmed_before_us;
+    out.facts.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+    out.contract_count = d.contract_keys ? d.contract_keys->size() : 0;
+    const uint64_t last = d.newest_us;
+    const uint64_t held_from = d.trimmed_before_us;
+    if (a == 0 && last < b) {
+      for (size_t i = 0; i < 6; ++i) {
+        out.size[i] = d.size_by_right_side[i];
+        out.premium[i] = d.premium_by_right_side[i];
+      }
+      out.prints = d.print_count;
+      return out;
+    }
+    const uint64_t fa = a / kMinuteUs, ca = ceil_minute(a);
+    const uint64_t fb = b / kMinuteUs, cb = ceil_minute(b);
+    auto sum_minutes = [&](uint64_t m0, uint64_t m1) {
+      const auto [p, q] = minute_slots_between(d.minute_keys, m0, m1);
+      for (size_t i = p; i < q; ++i) add_slot(out, d.minute_slots[i]);
+    };
+    if (a % kMinuteUs == 0 && b % kMinuteUs == 0) {
+      if (fa < fb) sum_minutes(fa, fb);
+    } else if (a < b && a < held_from) {
+      sum_minutes(fa, cb);
+      out.exact = false;
+    } else if (ca < fb) {
+      sum_minutes(ca, fb);
+      if (a < b) {
+        edges = {{a, ca * kMinuteUs}, {fb * kMinuteUs, b}};
+        for (const auto& [lo, hi] : edges) ranges.push_back(tape::chunk_rows_between(d, lo, hi));
+      }
+    } else if (a < b) {
+      edges = {{a, b}};
+      ranges.push_back(tape::chunk_rows_between(d, a, b));
+    }
+  }
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    static const tape::ContractKeys kNoKeys;
+    const auto& keys = ranges[i].contract_keys ? *ranges[i].contract_keys : kNoKeys;
+    add_rows_to_totals(ranges[i].chunks, edges[i].first, edges[i].second, keys, out);
+  }
+  return out;
+}
+
+// ---- totals by contract ----
+
+ContractTotalsSnapshot contract_totals_snapshot(const tape::TapeStore& store,
+                                                std::string_view ticker) {
+  ContractTotalsSnapshot out;
+  std::vector<tape::SharedTicker> entries;
+  if (ticker.empty()) {
+    entries = tape::tape_all_tickers(store);
+  } else if (auto t = tape::tape_ticker_entry(store, ticker)) {
+    entries.push_back(std::move(t));
+  }
+  out.tickers.reserve(entries.size());
+  for (const auto& t : entries) {
+    TickerContractTotals copy;
+    copy.name = t->name;
+    auto lock = tape::lock_ticker(*t);
+    const tape::TickerData& d = t->data;
+    copy.keys = d.contract_keys;
+    d.contract_keys_lent = true;
+    copy.stats = d.contract_stats;
+    out.facts.newest = d.newest_us;
+    out.facts.held_from = d.trimmed_before_us;
+    out.facts.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+    out.tickers.push_back(std::move(copy));
+  }
+  return out;
+}
+
+int64_t contract_measure(const tape::ContractStats& s, local::ContractOrder order) {
+  using O = local::ContractOrder;
+  const auto& p = s.premium_by_side;
+  switch (order) {
+    case O::premium: return p[0] + p[1] + p[2];
+    case O::contracts:
+      return static_cast<int64_t>(uint64_t{s.size_by_side[0]} + s.size_by_side[1] +
+                                  s.size_by_side[2]);
+    case O::prints: return s.prints;
+    case O::bought_premium: return p[0];
+    case O::sold_premium: return p[1];
+    case O::net_premium: return p[0] - p[1];
+    case O::largest_print: return s.largest_premium;
+  }
+  return p[0] + p[1] + p[2];
+}
+
+ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_view ticker,
+                                      local::ContractOrder order, uint64_t limit) {
+  ContractTotalsAnswer out;
+  out.order = order;
+  const ContractTotalsSnapshot snap = contract_totals_snapshot(store, ticker);
+  limit = std::clamp<uint64_t>(limit, 1, kMaxContractRows);
+
+  struct Candidate {
+    int64_t measure;
+    uint32_t ticker;
+    uint32_t contract;
+  };
+  std::vector<Candidate> cands;
+  for (uint32_t t = 0; t < snap.tickers.size(); ++t) {
+    const auto& stats = snap.tickers[t].stats;
+    for (uint32_t c = 0; c < stats.size(); ++c)
+      if (stats[c].prints > 0) cands.push_back({contract_measure(stats[c], order), t, c});
+  }
+  out.candidates = cands.size();
+  auto key_of = [&](const Candidate& c) {
+    const auto& keys = snap.tickers[c.ticker].keys;
+    return keys && c.contract < keys->size() ? (*keys)[c.contract] : 0;
+  };
+  auto before = [&](const Candidate& x, const Candidate& y) {
+    if (x.measure != y.measure) return x.measure > y.measure;
+    if (x.ticker != y.ticker) {
+      const std::string_view nx = *snap.tickers[x.ticker].name, ny = *snap.tickers[y.ticker].name;
+      if (nx != ny) return nx < ny;
+      return x.ticker < y.ticker;
+    }
+    const uint64_t kx = key_of(x), ky = key_of(y);
+    if (kx != ky) return kx < ky;
+    return x.contract < y.contract;
+  };
+  const size_t keep = std::min<size_t>(limit, cands.size());
+  std::partial_sort(cands.begin(), cands.begin() + static_cast<ptrdiff_t>(keep), cands.end(),
+                    before);
+  cands.resize(keep);
+
+  const int64_t epoch = store.epoch_us.load();
+  auto ms = [&](uint64_t offset) { return tape::tape_ms_from_offset(epoch, offset); };
+  out.rows.reserve(keep);
+  for (const Candidate& c : cands) {
+    const auto& tt = snap.tickers[c.ticker];
+    const tape::ContractStats& s = tt.stats[c.contract];
+    const uint64_t key = key_of(c);
+    ContractTotalsRow r;
+    r.contract = tape::scan_contract_symbol(*tt.name, key, true);
+    r.expiry = expiry_text(tape::contract_expiry(key));
+    if (s.largest_oi != 0) r.open_interest = s.largest_oi;
+    r.ticker = tt.name;
+    r.strike = tape::contract_strike(key) / 1'000.0;
+    r.contracts = uint64_t{s.size_by_side[0]} + s.size_by_side[1] + s.size_by_side[2];
+    r.premium_bought = static_cast<double>(s.premium_by_side[0]) / 100.0;
+    r.premium_sold = static_cast<double>(s.premium_by_side[1]) / 100.0;
+    r.premium_mid = static_cast<double>(s.premium_by_side[2]) / 100.0;
+    r.premium = static_cast<double>(s.premium_by_side[0] + s.premium_by_side[1] +
+                                    s.premium_by_side[2]) /
+                100.0;
+    r.largest_premium = static_cast<double>(s.largest_premium) / 100.0;
+    r.largest_price = s.largest_price / 10'000.0;
+    r.largest_time_ms = ms(s.largest_time_key / 256);
+    r.last_price = s.last_price / 10'000.0;
+    r.first_time_ms = ms(s.first_us == UINT64_MAX ? 0 : s.first_us);
+    r.last_time_ms = ms(s.last_us);
+    r.contracts_by_side = s.size_by_side;
+    r.size_vs_quote = {s.size_at_ask, s.size_at_bid, s.size_between};
+    r.prints = s.prints;
+    r.largest_size = s.largest_size;
+    r.is_put = tape::contract_is_put(key);
+    r.largest_side = s.largest_side > 2 ? 2 : s.largest_side;
+    out.rows.push_back(std::move(r));
+  }
+  const bool named = !ticker.empty() && !snap.tickers.empty();
+  out.coverage = tape::tape_window_coverage(
+      store, ticker, 0, tape_now_offset(store) + 1,
+      named ? std::optional<tape::HeldSpan>(snap.facts) : std::nullopt, false);
+  out.as_of = tape_as_of(store);
+  return out;
+}
+
+}  // namespace kova::tapeq
