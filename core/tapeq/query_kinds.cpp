@@ -1,13 +1,23 @@
 #include "core/tapeq/query_kinds.h"
 
+#include <algorithm>
+
 #include "core/local/local_answer.h"
+#include "core/tapeq/bars.h"
+#include "core/tapeq/grid.h"
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
 #include "core/tapeq/totals.h"
+#include "core/tapeq/window_totals.h"
 
 namespace kova::tapeq {
 
 namespace {
+
+uint32_t seconds_arg(const local::CoreArgs& args, std::string_view key, int64_t fallback) {
+  const int64_t v = local::int_arg_or(args, key, fallback);
+  return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, UINT32_MAX));
+}
 
 uint64_t limit_arg(const local::CoreArgs& args, int64_t fallback) {
   const int64_t n = local::int_arg_or(args, "n", fallback);
@@ -47,6 +57,38 @@ void register_tape_query_kinds() {
     const auto& a = r.request.args;
     return LocalAnswer::of(tape_reference_level(r.tape, r.symbol, local::int_arg_or(a, "from", 0),
                                                 local::int_arg_or(a, "to", local::kFarFutureMs)));
+  });
+  local::register_tape_kind("minute_bars", [](const TapeRequest& r) {
+    return LocalAnswer::of(r.symbol.empty() ? tape_market_minute_bars(r.tape)
+                                            : tape_ticker_minute_bars(r.tape, r.symbol));
+  });
+  local::register_tape_kind("pace", [](const TapeRequest& r) {
+    const uint32_t win = seconds_arg(r.request.args, "win", 300);
+    return LocalAnswer::of(r.symbol.empty() ? tape_pace_all(r.tape, win)
+                                            : tape_pace_for_ticker(r.tape, r.symbol, win));
+  });
+  local::register_tape_kind("second_bars", [](const TapeRequest& r) -> LocalAnswer {
+    auto bars = tape_second_bars(r.tape, r.symbol, seconds_arg(r.request.args, "step", 1));
+    if (!bars) return LocalAnswer::of(std::optional<BarsAnswer>{});
+    return LocalAnswer::of(std::move(bars));
+  });
+  local::register_tape_kind("strike_grid", [](const TapeRequest& r) {
+    return LocalAnswer::of(
+        tape_strike_grid(r.tape, r.symbol, local::window_from_args(r.request.args), r.metric));
+  });
+  local::register_tape_kind("ticker_totals", [](const TapeRequest& r) {
+    return LocalAnswer::of(
+        tape_ticker_totals(r.tape, r.symbol, local::window_from_args(r.request.args)));
+  });
+  local::register_tape_kind("window_totals", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(tape_window_totals(r.tape, r.symbol, local::int_arg_or(a, "from", 0),
+                                              local::int_arg_or(a, "to", local::kFarFutureMs)));
+  });
+  local::register_tape_kind("minute_totals", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(tape_minute_totals(r.tape, r.symbol, local::int_arg_or(a, "from", 0),
+                                              local::int_arg_or(a, "to", local::kFarFutureMs)));
   });
 }
 

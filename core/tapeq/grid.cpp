@@ -1,0 +1,145 @@
+#include "core/tapeq/grid.h"
+
+#include <map>
+
+#include "core/tapeq/print_record.h"
+
+namespace kova::tapeq {
+
+namespace {
+
+constexpr uint64_t kSessionOpenUs = 34'200'000'000;  // 09:30
+
+}  // namespace
+
+double grid_cell_value(GridMeasure m, const ContractFlowTotals& t) {
+  using M = GridMeasure;
+  const double pb = static_cast<double>(t.premium[0]) / 100.0;
+  const double ps = static_cast<double>(t.premium[1]) / 100.0;
+  const double pm = static_cast<double>(t.premium[2]) / 100.0;
+  switch (m) {
+    case M::premium: return pm + (ps + pb);
+    case M::bought: return t.size[0];
+    case M::sold: return t.size[1];
+    case M::net_contracts: return static_cast<double>(t.size[0]) - static_cast<double>(t.size[1]);
+    case M::bought_premium: return pb;
+    case M::sold_premium: return ps;
+    case M::net_premium: return pb - ps;
+    case M::prints: return t.prints;
+    default: break;
+  }
+  return static_cast<double>(uint64_t{t.size[0]} + t.size[1] + t.size[2]);
+}
+
+std::vector<StrikeGridRow> strike_grid_rows(GridMeasure measure, const tape::ContractKeys& keys,
+                                            const std::vector<ContractFlowTotals>& totals) {
+  std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> groups;
+  const size_t n = std::min(keys.size(), totals.size());
+  for (size_t i = 0; i < n; ++i) {
+    if (totals[i].prints == 0) continue;
+    auto& g = groups[{tape::contract_expiry(keys[i]), tape::contract_strike(keys[i])}];
+    (tape::contract_is_put(keys[i]) ? g.second : g.first) += grid_cell_value(measure, totals[i]);
+  }
+  std::vector<StrikeGridRow> rows;
+  rows.reserve(groups.size());
+  for (const auto& [k, v] : groups)
+    rows.push_back({expiry_text(k.first), k.first, k.second / 1'000.0, v.first, v.second});
+  return rows;
+}
+
+std::pair<uint64_t, uint64_t> tape_window_offsets(const tape::TapeStore& store,
+                                                  const local::TapeWindow& window) {
+  const uint64_t end = tape_now_offset(store) + 1;
+  uint64_t start = 0;
+  if (const auto* last = std::get_if<local::WindowLastSeconds>(&window)) {
+    const uint64_t span = uint64_t{last->seconds} * 1'000'000;
+    start = end < span ? 0 : end - span;
+  } else if (const auto* since = std::get_if<local::WindowSince>(&window)) {
+    start = tape::tape_offset_from_ms(store.epoch_us.load(), since->ms);
+  }
+  return {start, end};
+}
+
+StrikeGrid tape_strike_grid(const tape::TapeStore& store, std::string_view ticker,
+                            const local::TapeWindow& window, GridMeasure measure) {
+  StrikeGrid out;
+  out.measure = measure;
+  out.as_of = tape_as_of(store);
+  const int64_t epoch = store.epoch_us.load();
+  const auto [start, end] = tape_window_offsets(store, window);
+  out.start_ms = tape::tape_ms_from_offset(epoch, start);
+  out.end_ms = tape::tape_ms_from_offset(epoch, end);
+  const auto entry = tape::tape_ticker_entry(store, ticker);
+  if (!entry) {
+    out.coverage = tape::tape_window_coverage(store, ticker, start, end, std::nullopt, false);
+    return out;
+  }
+  tape::HeldSpan facts;
+  std::vector<ContractFlowTotals> totals;
+  tape::ChunkRange range;
+  std::vector<tape::ContractDelta> snapshot;
+  bool from_day_totals = false, with_snapshot = false;
+  tape::SharedContractKeys keys;
+  {
+    auto lock = tape::lock_ticker(*entry);
+    const auto& d = entry->data;
+    facts = {d.newest_us, d.trimmed_before_us,
+             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    keys = d.contract_keys;
+    d.contract_keys_lent = true;
+    if (d.first_us >= start) {
+      from_day_totals = true;
+      totals.resize(d.contract_stats.size());
+      for (size_t i = 0; i < totals.size(); ++i) {
+        const auto& s = d.contract_stats[i];
+        for (size_t k = 0; k < 3; ++k) {
+          totals[i].premium[k] = static_cast<uint64_t>(s.premium_by_side[k]);
+          totals[i].size[k] = s.size_by_side[k];
+        }
+        totals[i].prints = s.prints;
+      }
+    } else {
+      range = tape::chunk_rows_between(d, start, end);
+      if (d.summary_part) {
+        const uint64_t t0 = d.summary_part->to_us;
+        if (std::max(t0, kSessionOpenUs) >= start && t0 < end) {
+          snapshot = d.summary_part->deltas;
+          with_snapshot = true;
+        }
+      }
+    }
+  }
+  const tape::ContractKeys& key_list = *keys;
+  if (!from_day_totals) {
+    if (start < facts.held_from) {
+      out.available = false;
+      out.coverage = tape::tape_window_coverage(store, ticker, start, end, facts, false);
+      return out;
+    }
+    totals.assign(key_list.size(), {});
+    for_rows_between(range.chunks, start, end, [&](const tape::TapeChunk& c, size_t r) {
+      const uint32_t ci = c.contract_index[r];
+      if (ci >= totals.size()) return;
+      auto& t = totals[ci];
+      const unsigned side = row_side(c.words[r]);
+      t.size[side] = tape::add_saturating(t.size[side], c.size[r]);
+      t.premium[side] += static_cast<uint64_t>(tape::row_premium(c, r));
+      t.prints = tape::add_saturating(t.prints, 1);
+    });
+    for (const auto& e : snapshot) {
+      if (e.contract_index >= totals.size()) continue;
+      auto& t = totals[e.contract_index];
+      for (size_t k = 0; k < 3; ++k) {
+        t.premium[k] += e.premium[k];
+        t.size[k] = tape::add_saturating(t.size[k], e.size[k]);
+      }
+      t.prints = tape::add_saturating(t.prints, e.prints);
+    }
+  }
+  out.rows = strike_grid_rows(measure, key_list, totals);
+  const bool notes = !with_snapshot && !totals.empty() && start != 0;
+  out.coverage = tape::tape_window_coverage(store, ticker, start, end, facts, notes);
+  return out;
+}
+
+}  // namespace kova::tapeq
