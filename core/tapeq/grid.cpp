@@ -1,8 +1,11 @@
 #include "core/tapeq/grid.h"
 
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "core/tapeq/print_record.h"
+#include "core/tapeq/reference.h"
 
 namespace kova::tapeq {
 
@@ -139,6 +142,172 @@ StrikeGrid tape_strike_grid(const tape::TapeStore& store, std::string_view ticke
   out.rows = strike_grid_rows(measure, key_list, totals);
   const bool notes = !with_snapshot && !totals.empty() && start != 0;
   out.coverage = tape::tape_window_coverage(store, ticker, start, end, facts, notes);
+  return out;
+}
+
+// ---- strike grid at a time ----
+
+void fold_chunk_into_contract_totals(std::vector<ContractFlowTotals>& totals,
+                                     const tape::TapeChunk& c, size_t n) {
+  n = std::min(n, c.rows());
+  for (size_t r = 0; r < n; ++r) {
+    const uint32_t ci = c.contract_index[r];
+    if (ci >= totals.size()) totals.resize(size_t{ci} + 1);
+    auto& t = totals[ci];
+    const unsigned side = row_side(c.words[r]);
+    t.size[side] = tape::add_saturating(t.size[side], c.size[r]);
+    t.premium[side] += static_cast<uint64_t>(tape::row_premium(c, r));
+    t.prints = tape::add_saturating(t.prints, 1);
+  }
+}
+
+namespace {
+
+constexpr size_t kCheckpointRing = 0;
+
+struct GridCheckpoint {
+  size_t c = 0;  // chunks 0 to c − 1 are folded in
+  std::shared_ptr<const std::vector<ContractFlowTotals>> totals;
+};
+
+struct GridCheckpoints {
+  std::vector<tape::SharedChunk> chunks;
+  std::vector<GridCheckpoint> points;
+};
+
+uint64_t checkpoint_bytes(const GridCheckpoints& g) {
+  uint64_t b = 0;
+  for (const auto& p : g.points) b += 40 * p.totals->capacity();
+  return b;
+}
+
+uint64_t last_row_time(const tape::TapeChunk& c) {
+  return c.empty() ? 0 : tape::row_time_us(c, c.rows() - 1);
+}
+
+}  // namespace
+
+StrikeGrid tape_strike_grid_at(const tape::TapeStore& store, std::string_view ticker,
+                               GridMeasure measure, std::optional<int64_t> at_ms) {
+  StrikeGrid out;
+  out.measure = measure;
+  out.as_of = tape_as_of(store);
+  const int64_t epoch = store.epoch_us.load();
+  const uint64_t a = at_ms ? tape::tape_offset_from_ms(epoch, *at_ms) : tape::kOffsetCap;
+  const uint64_t cutoff = (a / kMinuteUs + 1) * kMinuteUs;
+  out.start_ms = tape::tape_ms_from_offset(epoch, 0);
+  out.end_ms = tape::tape_ms_from_offset(epoch, cutoff);
+  const auto entry = tape::tape_ticker_entry(store, ticker);
+  if (!entry) {
+    out.coverage = tape::tape_window_coverage(store, ticker, 0, cutoff, std::nullopt, false);
+    return out;
+  }
+  tape::HeldSpan facts;
+  tape::ChunkRange range;
+  std::vector<ContractFlowTotals> totals;
+  {
+    auto lock = tape::lock_ticker(*entry);
+    const auto& d = entry->data;
+    facts = {d.newest_us, d.trimmed_before_us,
+             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    if (facts.held_from != 0) {
+      range = tape::chunk_rows_between(d, cutoff, UINT64_MAX);
+      totals.resize(d.contract_stats.size());
+      for (size_t i = 0; i < totals.size(); ++i) {
+        const auto& s = d.contract_stats[i];
+        for (size_t k = 0; k < 3; ++k) {
+          totals[i].premium[k] = static_cast<uint64_t>(s.premium_by_side[k]);
+          totals[i].size[k] = s.size_by_side[k];
+        }
+        totals[i].prints = s.prints;
+      }
+    } else {
+      range = tape::ticker_all_chunks(d);
+    }
+  }
+  static const tape::ContractKeys kNoKeys;
+  const tape::ContractKeys& keys = range.contract_keys ? *range.contract_keys : kNoKeys;
+  if (facts.held_from != 0) {
+    if (cutoff < facts.held_from) {
+      out.available = false;
+      out.coverage = tape::tape_window_coverage(store, ticker, 0, cutoff, facts, false);
+      return out;
+    }
+    // Backwards: the day totals less every row at or after the cutoff.
+    for_rows_between(range.chunks, cutoff, UINT64_MAX, [&](const tape::TapeChunk& c, size_t r) {
+      const uint32_t ci = c.contract_index[r];
+      if (ci >= totals.size()) return;
+      auto& t = totals[ci];
+      const unsigned side = row_side(c.words[r]);
+      t.size[side] -= std::min(t.size[side], c.size[r]);
+      t.premium[side] -= static_cast<uint64_t>(tape::row_premium(c, r));
+      t.prints -= t.prints > 0 ? 1 : 0;
+    });
+  } else {
+    const auto& chunks = range.chunks;
+    const size_t sealed = range.closed_count;
+    const size_t usable = sealed > 0 ? sealed - 1 : 0;
+    const std::string key(ticker);
+    std::shared_ptr<const GridCheckpoints> cached;
+    {
+      std::lock_guard lock(store.cache_lock);
+      for (const auto& e : store.tape_answer_caches.queues[kCheckpointRing])
+        if (e.key == key) cached = std::static_pointer_cast<const GridCheckpoints>(e.answer);
+    }
+    std::vector<GridCheckpoint> points;
+    bool dropped = false;
+    if (cached) {
+      const size_t limit = std::min({usable, chunks.size(), cached->chunks.size()});
+      size_t same = 0;
+      while (same < limit && cached->chunks[same] == chunks[same]) ++same;
+      for (const auto& p : cached->points) {
+        if (p.c <= same)
+          points.push_back(p);
+        else
+          dropped = true;
+      }
+    }
+    bool added = false;
+    for (size_t c = (points.empty() ? 0 : points.back().c) + kCheckpointChunks; c <= usable;
+         c += kCheckpointChunks) {
+      auto next = points.empty() ? std::make_shared<std::vector<ContractFlowTotals>>()
+                                 : std::make_shared<std::vector<ContractFlowTotals>>(*points.back().totals);
+      for (size_t i = c - kCheckpointChunks; i < c; ++i)
+        fold_chunk_into_contract_totals(*next, *chunks[i], chunks[i]->rows());
+      points.push_back({c, std::move(next)});
+      added = true;
+    }
+    if (added || dropped) {
+      auto fresh = std::make_shared<GridCheckpoints>();
+      const size_t covered = points.empty() ? 0 : points.back().c;
+      fresh->chunks.assign(chunks.begin(), chunks.begin() + static_cast<ptrdiff_t>(covered));
+      fresh->points = points;
+      tape::CachedAnswer item{key, fresh, checkpoint_bytes(*fresh)};
+      std::lock_guard lock(store.cache_lock);
+      auto& ring = const_cast<tape::TapeStore&>(store).tape_answer_caches.queues[kCheckpointRing];
+      std::erase_if(ring, [&](const tape::CachedAnswer& e) { return e.key == key; });
+      ring.push_back(std::move(item));
+      while (ring.size() > kMaxGridCheckpointTickers) ring.pop_front();
+      recount_cache_bytes(store);
+    }
+    size_t from_chunk = 0;
+    for (auto p = points.rbegin(); p != points.rend(); ++p) {
+      const auto& last = *chunks[p->c - 1];
+      if (last.empty() || last_row_time(last) < cutoff) {
+        totals = *p->totals;
+        from_chunk = p->c;
+        break;
+      }
+    }
+    for (size_t i = from_chunk; i < chunks.size(); ++i) {
+      const auto& c = *chunks[i];
+      if (!c.empty() && tape::row_time_us(c, 0) >= cutoff) break;
+      fold_chunk_into_contract_totals(totals, c, tape::first_row_at_or_after(c, cutoff));
+    }
+    if (totals.size() < keys.size()) totals.resize(keys.size());
+  }
+  out.rows = strike_grid_rows(measure, keys, totals);
+  out.coverage = tape::tape_window_coverage(store, ticker, 0, cutoff, facts, false);
   return out;
 }
 

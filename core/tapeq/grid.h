@@ -52,4 +52,19 @@ std::pair<uint64_t, uint64_t> tape_window_offsets(const tape::TapeStore& store,
 StrikeGrid tape_strike_grid(const tape::TapeStore& store, std::string_view ticker,
                             const local::TapeWindow& window, GridMeasure measure);
 
+// ---- strike grid at a time ----
+
+inline constexpr size_t kCheckpointChunks = 32;
+inline constexpr size_t kMaxGridCheckpointTickers = 16;
+
+// Adds the chunk's first n rows, by contract index (the list grows as needed).
+void fold_chunk_into_contract_totals(std::vector<ContractFlowTotals>& totals,
+                                     const tape::TapeChunk& chunk, size_t n);
+
+// Everything printed up to the end of the minute holding `at_ms` (none: the
+// whole day). Folds from cached checkpoints every 32 sealed chunks; a ticker
+// whose rows were partly let go is answered backwards from its day totals.
+StrikeGrid tape_strike_grid_at(const tape::TapeStore& store, std::string_view ticker,
+                               GridMeasure measure, std::optional<int64_t> at_ms);
+
 }  // namespace kova::tapeq

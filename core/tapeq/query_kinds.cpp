@@ -7,6 +7,7 @@
 #include "core/tapeq/grid.h"
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
+#include "core/tapeq/series.h"
 #include "core/tapeq/totals.h"
 #include "core/tapeq/window_totals.h"
 
@@ -75,6 +76,18 @@ void register_tape_query_kinds() {
   local::register_tape_kind("strike_grid", [](const TapeRequest& r) {
     return LocalAnswer::of(
         tape_strike_grid(r.tape, r.symbol, local::window_from_args(r.request.args), r.metric));
+  });
+  local::register_tape_kind("strike_grid_at", [](const TapeRequest& r) {
+    return LocalAnswer::of(
+        tape_strike_grid_at(r.tape, r.symbol, r.metric, optional_int_arg(r.request.args, "at")));
+  });
+  local::register_tape_kind("contract_series", [](const TapeRequest& r) -> LocalAnswer {
+    const auto& a = r.request.args;
+    const auto key = local::contract_key_from_args(a);
+    if (!key) return LocalAnswer::fail("The request names no contract.");
+    return LocalAnswer::of(tape_contract_series(r.tape, r.symbol, *key, seconds_arg(a, "step", 60),
+                                                local::int_arg_or(a, "from", 0),
+                                                local::int_arg_or(a, "to", local::kFarFutureMs)));
   });
   local::register_tape_kind("ticker_totals", [](const TapeRequest& r) {
     return LocalAnswer::of(

@@ -3,6 +3,8 @@
 // plain list: the tests' oracle walks that list on its own.
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -110,6 +112,31 @@ inline std::vector<PlainPrint> random_prints(std::mt19937_64& rng, size_t count,
     out.push_back(std::move(p));
   }
   return out;
+}
+
+}  // namespace kova::tapeq::testing
+
+namespace kova::tapeq::testing {
+
+// (expiry, strike) → (call, put) contracts of the prints of [lo, hi).
+inline std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> oracle_contract_grid(
+    const std::vector<PlainPrint>& prints, std::string_view ticker, uint64_t lo, uint64_t hi) {
+  std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> g;
+  for (const auto& p : prints) {
+    if (p.ticker != ticker || p.t < lo || p.t >= hi) continue;
+    auto& cell = g[{tape::contract_expiry(p.key), tape::contract_strike(p.key)}];
+    (tape::contract_is_put(p.key) ? cell.second : cell.first) += p.size;
+  }
+  return g;
+}
+
+template <class Rows>
+std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> grid_of_rows(const Rows& rows) {
+  std::map<std::pair<uint32_t, uint32_t>, std::pair<double, double>> g;
+  for (const auto& r : rows)
+    g[{static_cast<uint32_t>(r.expiry_day), static_cast<uint32_t>(std::llround(r.strike * 1000))}] =
+        {r.call, r.put};
+  return g;
 }
 
 }  // namespace kova::tapeq::testing
