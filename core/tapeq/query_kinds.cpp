@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/local/local_answer.h"
+#include "core/tapeq/activity.h"
 #include "core/tapeq/bars.h"
 #include "core/tapeq/grid.h"
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
 #include "core/tapeq/series.h"
+#include "core/tapeq/status.h"
 #include "core/tapeq/totals.h"
 #include "core/tapeq/window_totals.h"
 
@@ -88,6 +90,21 @@ void register_tape_query_kinds() {
     return LocalAnswer::of(tape_contract_series(r.tape, r.symbol, *key, seconds_arg(a, "step", 60),
                                                 local::int_arg_or(a, "from", 0),
                                                 local::int_arg_or(a, "to", local::kFarFutureMs)));
+  });
+  local::register_tape_kind("activity", [](const TapeRequest& r) {
+    const auto& a = r.request.args;
+    return LocalAnswer::of(
+        tape_market_totals(r.tape, r.symbol, seconds_arg(a, "secs", 300), limit_arg(a, 100)));
+  });
+  local::register_tape_kind("market_totals", [](const TapeRequest& r) {
+    return LocalAnswer::of(tape_market_totals(r.tape, "", UINT32_MAX, UINT64_MAX));
+  });
+  local::register_tape_kind("unusual", [](const TapeRequest& r) {
+    return LocalAnswer::of(tape_unusual_prints(r.tape, r.symbol, limit_arg(r.request.args, 100)));
+  });
+  local::register_tape_kind("events", [](const TapeRequest& r) {
+    const int64_t after = local::int_arg_or(r.request.args, "after", 0);
+    return LocalAnswer::of(tape::tape_events_since(r.tape, after > 0 ? static_cast<uint64_t>(after) : 0));
   });
   local::register_tape_kind("ticker_totals", [](const TapeRequest& r) {
     return LocalAnswer::of(
