@@ -115,8 +115,12 @@ TEST_F(TapePrintsBetween, FiltersAndLimits) {
     a = ask(c.query);
     EXPECT_EQ(a.matched, c.matched) << c.query;
     for (const auto& p : a.prints) {
-      if (std::string_view(c.query) == "right=put") EXPECT_TRUE(p.is_put);
-      if (std::string_view(c.query) == "side=bought") EXPECT_EQ(p.side, 0);
+      if (std::string_view(c.query) == "right=put") {
+        EXPECT_TRUE(p.is_put);
+      }
+      if (std::string_view(c.query) == "side=bought") {
+        EXPECT_EQ(p.side, 0);
+      }
     }
   }
   // A contract the ticker never traded: nothing, with the ticker's coverage.
