@@ -15,35 +15,9 @@
 #include "core/tapeq/tapeq_test_util.h"
 #include "core/tapeq/totals.h"
 #include "core/tapeq/window_totals.h"
-#include "core/time/date_text.h"
-#include "testing/synthetic_day.h"
 
 namespace kova::tapeq {
 namespace {
-
-tape::FeedPrint feed_of_synthetic(const kova::testing::SyntheticDay& day,
-                                  const kova::testing::SyntheticPrint& s) {
-  tape::FeedPrint f;
-  f.ticker = day.tickers[s.ticker];
-  f.time_us = s.time_us;
-  f.expiry_day = days_from_civil(s.expiry_ymd / 10'000, static_cast<int>(s.expiry_ymd / 100 % 100),
-                                 static_cast<int>(s.expiry_ymd % 100));
-  f.right = s.put ? 1 : 0;
-  f.strike = static_cast<double>(s.strike_milli) / 1000.0;
-  f.contract = kova::testing::synthetic_contract(day, s);
-  f.side = s.side == 0 ? 1 : s.side == 1 ? 0 : 2;
-  f.size = static_cast<int64_t>(s.size);
-  f.price = static_cast<double>(s.price_cents) / 100.0;
-  f.premium_cents = static_cast<int64_t>(s.price_cents * 100 * s.size);
-  f.bid = static_cast<double>(s.bid_cents) / 100.0;
-  f.ask = static_cast<double>(s.ask_cents) / 100.0;
-  f.oi = s.oi;
-  f.trade_condition = static_cast<int32_t>(s.condition);
-  f.trade_exchange = static_cast<int64_t>(s.exchange);
-  f.trade_sequence = s.sequence;
-  f.n = s.n;
-  return f;
-}
 
 TEST(TapeQueryConcurrency, OneWriterFourReadersOverASyntheticDay) {
   kova::testing::SyntheticDayOptions options;
@@ -99,7 +73,7 @@ TEST(TapeQueryConcurrency, OneWriterFourReadersOverASyntheticDay) {
   for (size_t at = 0; at < day.prints.size(); at += kBatch) {
     std::vector<tape::FeedPrint> batch;
     for (size_t i = at; i < std::min(at + kBatch, day.prints.size()); ++i)
-      batch.push_back(feed_of_synthetic(day, day.prints[i]));
+      batch.push_back(testing::feed_of_synthetic(day, day.prints[i]));
     tape::testing::ingest(*ctx, batch);
   }
   done = true;
