@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/tape/store.h"
@@ -37,6 +39,19 @@ struct TapePrintRecord {
 TapePrintRecord print_record_from_row(const tape::TapeStore& store,
                                       std::shared_ptr<const std::string> ticker,
                                       uint64_t contract_key, const tape::OptionPrint& row);
+
+// Builds records of one ticker, writing each contract's texts once.
+class PrintRecordBuilder {
+ public:
+  PrintRecordBuilder(const tape::TapeStore& store, std::shared_ptr<const std::string> ticker)
+      : store_(store), ticker_(std::move(ticker)) {}
+  TapePrintRecord operator()(uint64_t contract_key, const tape::OptionPrint& row);
+
+ private:
+  const tape::TapeStore& store_;
+  std::shared_ptr<const std::string> ticker_;
+  std::unordered_map<uint64_t, std::pair<std::string, std::string>> texts_;  // contract, expiry
+};
 
 // "YYYY-MM-DD" of a day number.
 std::string expiry_text(int64_t day);

@@ -158,9 +158,9 @@ PrintsAnswer tape_prints_between(const tape::TapeStore& store, std::string_view 
       }
     });
     out.prints.reserve(kept.size());
+    PrintRecordBuilder record(store, entry->name);
     for (const auto& p : kept)
-      out.prints.push_back(print_record_from_row(
-          store, entry->name, p.contract_index < keys.size() ? keys[p.contract_index] : 0, p));
+      out.prints.push_back(record(p.contract_index < keys.size() ? keys[p.contract_index] : 0, p));
   }
   out.coverage = tape::tape_window_coverage(store, ticker, from, to, facts, true);
   return out;
