@@ -143,25 +143,60 @@ ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_
                                       local::ContractOrder order, uint64_t limit) {
   ContractTotalsAnswer out;
   out.order = order;
-  const ContractTotalsSnapshot snap = contract_totals_snapshot(store, ticker);
   limit = std::clamp<uint64_t>(limit, 1, kMaxContractRows);
+  std::vector<tape::SharedTicker> entries;
+  if (ticker.empty()) {
+    entries = tape::tape_all_tickers(store);
+  } else if (auto t = tape::tape_ticker_entry(store, ticker)) {
+    entries.push_back(std::move(t));
+  }
 
+  // Within a ticker the order is measure, then contract key: each ticker's
+  // best `limit` hold the answer's, so only those are copied.
   struct Candidate {
     int64_t measure;
+    uint64_t key;
     uint32_t ticker;
-    uint32_t contract;
+    uint32_t contract;  // position in `kept` of its ticker
   };
+  ContractTotalsSnapshot snap;
   std::vector<Candidate> cands;
-  for (uint32_t t = 0; t < snap.tickers.size(); ++t) {
-    const auto& stats = snap.tickers[t].stats;
-    for (uint32_t c = 0; c < stats.size(); ++c)
-      if (stats[c].prints > 0) cands.push_back({contract_measure(stats[c], order), t, c});
+  std::vector<Candidate> local;
+  for (uint32_t ti = 0; ti < entries.size(); ++ti) {
+    const auto& t = *entries[ti];
+    TickerContractTotals copy;
+    copy.name = t.name;
+    local.clear();
+    {
+      auto lock = tape::lock_ticker(t);
+      const tape::TickerData& d = t.data;
+      copy.keys = d.contract_keys;
+      d.contract_keys_lent = true;
+      const auto& keys = *d.contract_keys;
+      const auto& stats = d.contract_stats;
+      for (uint32_t c = 0; c < stats.size(); ++c)
+        if (stats[c].prints > 0)
+          local.push_back({contract_measure(stats[c], order), c < keys.size() ? keys[c] : 0, ti, c});
+      out.candidates += local.size();
+      auto better = [](const Candidate& x, const Candidate& y) {
+        return x.measure != y.measure ? x.measure > y.measure : x.key < y.key;
+      };
+      if (local.size() > limit) {
+        std::nth_element(local.begin(), local.begin() + static_cast<ptrdiff_t>(limit - 1),
+                         local.end(), better);
+        local.resize(limit);
+      }
+      copy.stats.reserve(local.size());
+      for (auto& c : local) {
+        copy.stats.push_back(stats[c.contract]);
+        c.contract = static_cast<uint32_t>(copy.stats.size() - 1);
+      }
+      snap.facts = {d.newest_us, d.trimmed_before_us,
+                    static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    }
+    cands.insert(cands.end(), local.begin(), local.end());
+    snap.tickers.push_back(std::move(copy));
   }
-  out.candidates = cands.size();
-  auto key_of = [&](const Candidate& c) {
-    const auto& keys = snap.tickers[c.ticker].keys;
-    return keys && c.contract < keys->size() ? (*keys)[c.contract] : 0;
-  };
   auto before = [&](const Candidate& x, const Candidate& y) {
     if (x.measure != y.measure) return x.measure > y.measure;
     if (x.ticker != y.ticker) {
@@ -169,9 +204,7 @@ ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_
       if (nx != ny) return nx < ny;
       return x.ticker < y.ticker;
     }
-    const uint64_t kx = key_of(x), ky = key_of(y);
-    if (kx != ky) return kx < ky;
-    return x.contract < y.contract;
+    return x.key < y.key;
   };
   const size_t keep = std::min<size_t>(limit, cands.size());
   std::partial_sort(cands.begin(), cands.begin() + static_cast<ptrdiff_t>(keep), cands.end(),
@@ -184,7 +217,7 @@ ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_
   for (const Candidate& c : cands) {
     const auto& tt = snap.tickers[c.ticker];
     const tape::ContractStats& s = tt.stats[c.contract];
-    const uint64_t key = key_of(c);
+    const uint64_t key = c.key;
     ContractTotalsRow r;
     r.contract = tape::scan_contract_symbol(*tt.name, key, true);
     r.expiry = expiry_text(tape::contract_expiry(key));
