@@ -139,28 +139,35 @@ PrintsAnswer tape_prints_between(const tape::TapeStore& store, std::string_view 
     const int64_t min_cents = cents_from_dollars(filter.min);
     const uint64_t limit = filter.n == 0 ? 2000 : std::min<uint64_t>(filter.n, 50'000);
     const uint64_t least_size = filter.size > 0 ? static_cast<uint64_t>(filter.size) : 0;
-    std::deque<tape::OptionPrint> kept;
+    // Kept rows are remembered by position and decoded once the walk is done.
+    std::deque<std::pair<const tape::TapeChunk*, size_t>> kept;
+    // The contract's key is looked up only when a filter needs it.
+    const bool by_key = filter.right != 2 || filter.expiry.has_value();
     for_rows_between(range.chunks, from, to, [&](const tape::TapeChunk& c, size_t r) {
-      const uint32_t ci = c.contract_index[r];
-      if (contract_index && ci != *contract_index) return;
+      if (contract_index && c.contract_index[r] != *contract_index) return;
       if (c.size[r] < least_size) return;
       if (filter.side >= 0 && row_side(c.words[r]) != static_cast<unsigned>(filter.side)) return;
-      const uint64_t key = ci < keys.size() ? keys[ci] : 0;
-      if (filter.right != 2 && tape::contract_is_put(key) != (filter.right == 1)) return;
-      if (filter.expiry && (key >> 33) != *filter.expiry) return;
+      if (by_key) {
+        const uint32_t ci = c.contract_index[r];
+        const uint64_t key = ci < keys.size() ? keys[ci] : 0;
+        if (filter.right != 2 && tape::contract_is_put(key) != (filter.right == 1)) return;
+        if (filter.expiry && (key >> 33) != *filter.expiry) return;
+      }
       if (min_cents > 0 && tape::row_premium(c, r) < min_cents) return;
       ++out.matched;
       if (kept.size() < limit) {
-        kept.push_back(tape::decode_row(c, r));
+        kept.emplace_back(&c, r);
       } else if (filter.newest) {
         kept.pop_front();
-        kept.push_back(tape::decode_row(c, r));
+        kept.emplace_back(&c, r);
       }
     });
     out.prints.reserve(kept.size());
     PrintRecordBuilder record(store, entry->name);
-    for (const auto& p : kept)
+    for (const auto& [chunk, row] : kept) {
+      const tape::OptionPrint p = tape::decode_row(*chunk, row);
       out.prints.push_back(record(p.contract_index < keys.size() ? keys[p.contract_index] : 0, p));
+    }
   }
   out.coverage = tape::tape_window_coverage(store, ticker, from, to, facts, true);
   return out;
