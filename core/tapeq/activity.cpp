@@ -64,8 +64,7 @@ ActivityAnswer tape_market_totals(const tape::TapeStore& store, std::string_view
         auto lock = tape::lock_ticker(*entry);
         const auto& d = entry->data;
         range = tape::chunk_rows_between(d, start, UINT64_MAX);
-        facts = {d.newest_us, d.trimmed_before_us,
-                 static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+        facts = tape::held_span_of(d);
       }
       static const tape::ContractKeys kNoKeys;
       const auto& keys = range.contract_keys ? *range.contract_keys : kNoKeys;

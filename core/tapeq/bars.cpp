@@ -102,8 +102,7 @@ BarsAnswer tape_ticker_minute_bars(const tape::TapeStore& store, std::string_vie
     out.bars.reserve(n);
     for (size_t i = 0; i < n; ++i)
       out.bars.push_back(bar_of_slot(epoch, d.minute_keys[i] * kMinuteUs, d.minute_slots[i]));
-    facts = {d.newest_us, d.trimmed_before_us,
-             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
     has_snapshot = d.summary_part.has_value();
   }
   const bool notes = has_snapshot && !summary_complete(store);
@@ -168,8 +167,7 @@ std::optional<BarsAnswer> tape_second_bars(const tape::TapeStore& store, std::st
         copied.push_back({static_cast<uint64_t>(k) * width,
                           ring.slots[static_cast<size_t>(k % len)]});
     }
-    facts = {d.newest_us, d.trimmed_before_us,
-             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
   }
   BarsAnswer out;
   out.step_secs = step <= 4 ? 1 : 5;

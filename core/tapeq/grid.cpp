@@ -13,6 +13,19 @@ namespace {
 
 constexpr uint64_t kSessionOpenUs = 34'200'000'000;  // 09:30
 
+// The running day totals of every contract as grid totals.
+std::vector<ContractFlowTotals> flow_totals_of(const std::vector<tape::ContractStats>& stats) {
+  std::vector<ContractFlowTotals> totals(stats.size());
+  for (size_t i = 0; i < totals.size(); ++i) {
+    for (size_t k = 0; k < 3; ++k) {
+      totals[i].premium[k] = static_cast<uint64_t>(stats[i].premium_by_side[k]);
+      totals[i].size[k] = stats[i].size_by_side[k];
+    }
+    totals[i].prints = stats[i].prints;
+  }
+  return totals;
+}
+
 }  // namespace
 
 double grid_cell_value(GridMeasure m, const ContractFlowTotals& t) {
@@ -86,21 +99,12 @@ StrikeGrid tape_strike_grid(const tape::TapeStore& store, std::string_view ticke
   {
     auto lock = tape::lock_ticker(*entry);
     const auto& d = entry->data;
-    facts = {d.newest_us, d.trimmed_before_us,
-             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
     keys = d.contract_keys;
     d.contract_keys_lent = true;
     if (d.first_us >= start) {
       from_day_totals = true;
-      totals.resize(d.contract_stats.size());
-      for (size_t i = 0; i < totals.size(); ++i) {
-        const auto& s = d.contract_stats[i];
-        for (size_t k = 0; k < 3; ++k) {
-          totals[i].premium[k] = static_cast<uint64_t>(s.premium_by_side[k]);
-          totals[i].size[k] = s.size_by_side[k];
-        }
-        totals[i].prints = s.prints;
-      }
+      totals = flow_totals_of(d.contract_stats);
     } else {
       range = tape::chunk_rows_between(d, start, end);
       if (d.summary_part) {
@@ -208,19 +212,10 @@ StrikeGrid tape_strike_grid_at(const tape::TapeStore& store, std::string_view ti
   {
     auto lock = tape::lock_ticker(*entry);
     const auto& d = entry->data;
-    facts = {d.newest_us, d.trimmed_before_us,
-             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
     if (facts.held_from != 0) {
       range = tape::chunk_rows_between(d, cutoff, UINT64_MAX);
-      totals.resize(d.contract_stats.size());
-      for (size_t i = 0; i < totals.size(); ++i) {
-        const auto& s = d.contract_stats[i];
-        for (size_t k = 0; k < 3; ++k) {
-          totals[i].premium[k] = static_cast<uint64_t>(s.premium_by_side[k]);
-          totals[i].size[k] = s.size_by_side[k];
-        }
-        totals[i].prints = s.prints;
-      }
+      totals = flow_totals_of(d.contract_stats);
     } else {
       range = tape::ticker_all_chunks(d);
     }

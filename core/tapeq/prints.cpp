@@ -70,8 +70,7 @@ TopPrints tape_top_prints(const tape::TapeStore& store, std::string_view ticker,
       keys[ti] = d.contract_keys;
       d.contract_keys_lent = true;
       if (!ticker.empty()) {
-        facts = tape::HeldSpan{d.newest_us, d.trimmed_before_us,
-                               static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+        facts = tape::held_span_of(d);
       }
       fast = min_cents <= 0 && min_premium_dollars <= 0 && limit <= 32 &&
              (!since_ms || s <= d.first_us);
@@ -129,9 +128,7 @@ PrintsAnswer tape_prints_between(const tape::TapeStore& store, std::string_view 
       contract_index = d.contract_map.find(*filter.contract);
       no_match = !contract_index;
     }
-    facts.newest = d.newest_us;
-    facts.held_from = d.trimmed_before_us;
-    facts.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+    facts = tape::held_span_of(d);
   }
   if (!no_match) {
     static const tape::ContractKeys kNoKeys;

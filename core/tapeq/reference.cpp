@@ -178,9 +178,7 @@ ReferenceAnswer tape_reference_level(const tape::TapeStore& store, std::string_v
   {
     auto lock = tape::lock_ticker(*entry);
     range = tape::ticker_all_chunks(entry->data);
-    facts.newest = entry->data.newest_us;
-    facts.held_from = entry->data.trimmed_before_us;
-    facts.state = entry->data.print_count > 0 || entry->data.stored_prints > 0 ? 1 : 0;
+    facts = tape::held_span_of(entry->data);
   }
   static const tape::ContractKeys kNoKeys;
   const tape::ContractKeys& keys = range.contract_keys ? *range.contract_keys : kNoKeys;

@@ -123,8 +123,7 @@ ContractSeries tape_contract_series(const tape::TapeStore& store, std::string_vi
     const auto& d = entry->data;
     range = by_minutes ? tape::ticker_all_chunks(d) : tape::chunk_rows_between(d, from, UINT64_MAX);
     index = d.contract_map.find(contract_key);
-    facts = {d.newest_us, d.trimmed_before_us,
-             static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
   }
   out.coverage = tape::tape_window_coverage(store, ticker, from, to, facts, true);
   if (!index) return out;

@@ -147,10 +147,7 @@ UnusualAnswer tape_unusual_prints(const tape::TapeStore& store, std::string_view
     r.put = tape::contract_is_put(key);
     out.rows.push_back(std::move(r));
   }
-  const bool named = !ticker.empty() && !snap.tickers.empty();
-  out.coverage = tape::tape_window_coverage(
-      store, ticker, 0, tape_now_offset(store) + 1,
-      named ? std::optional<tape::HeldSpan>(snap.facts) : std::nullopt, false);
+  out.coverage = day_totals_coverage(store, ticker, snap);
   out.as_of = tape_as_of(store);
   return out;
 }

@@ -50,9 +50,7 @@ WindowTotals ticker_totals_between(const tape::TickerTape& ticker, uint64_t a, u
   {
     auto lock = tape::lock_ticker(ticker);
     const tape::TickerData& d = ticker.data;
-    out.facts.newest = d.newest_us;
-    out.facts.held_from = d.trimmed_before_us;
-    out.facts.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+    out.facts = tape::held_span_of(d);
     out.contract_count = d.contract_keys ? d.contract_keys->size() : 0;
     const uint64_t last = d.newest_us;
     const uint64_t held_from = d.trimmed_before_us;
@@ -114,12 +112,18 @@ ContractTotalsSnapshot contract_totals_snapshot(const tape::TapeStore& store,
     copy.keys = d.contract_keys;
     d.contract_keys_lent = true;
     copy.stats = d.contract_stats;
-    out.facts.newest = d.newest_us;
-    out.facts.held_from = d.trimmed_before_us;
-    out.facts.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+    out.facts = tape::held_span_of(d);
     out.tickers.push_back(std::move(copy));
   }
   return out;
+}
+
+tape::TapeCoverage day_totals_coverage(const tape::TapeStore& store, std::string_view ticker,
+                                       const ContractTotalsSnapshot& snap) {
+  const bool named = !ticker.empty() && !snap.tickers.empty();
+  return tape::tape_window_coverage(
+      store, ticker, 0, tape_now_offset(store) + 1,
+      named ? std::optional<tape::HeldSpan>(snap.facts) : std::nullopt, false);
 }
 
 int64_t contract_measure(const tape::ContractStats& s, local::ContractOrder order) {
@@ -191,8 +195,7 @@ ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_
         copy.stats.push_back(stats[c.contract]);
         c.contract = static_cast<uint32_t>(copy.stats.size() - 1);
       }
-      snap.facts = {d.newest_us, d.trimmed_before_us,
-                    static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+      snap.facts = tape::held_span_of(d);
     }
     cands.insert(cands.end(), local.begin(), local.end());
     snap.tickers.push_back(std::move(copy));
@@ -245,10 +248,7 @@ ContractTotalsAnswer tape_by_contract(const tape::TapeStore& store, std::string_
     r.largest_side = s.largest_side > 2 ? 2 : s.largest_side;
     out.rows.push_back(std::move(r));
   }
-  const bool named = !ticker.empty() && !snap.tickers.empty();
-  out.coverage = tape::tape_window_coverage(
-      store, ticker, 0, tape_now_offset(store) + 1,
-      named ? std::optional<tape::HeldSpan>(snap.facts) : std::nullopt, false);
+  out.coverage = day_totals_coverage(store, ticker, snap);
   out.as_of = tape_as_of(store);
   return out;
 }

@@ -53,6 +53,11 @@ struct ContractTotalsSnapshot {
   tape::TickerFacts facts;                    // of the last ticker read; state 2 when none
 };
 
+// The coverage of a day-totals answer: the day so far, with the snapshot's
+// facts when a known ticker was named.
+tape::TapeCoverage day_totals_coverage(const tape::TapeStore& store, std::string_view ticker,
+                                       const ContractTotalsSnapshot& snap);
+
 // `ticker` empty: every ticker.
 ContractTotalsSnapshot contract_totals_snapshot(const tape::TapeStore& store,
                                                 std::string_view ticker);

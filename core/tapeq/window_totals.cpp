@@ -102,8 +102,7 @@ MinuteTotalsAnswer tape_minute_totals(const tape::TapeStore& store, std::string_
       }
       out.prints += s.prints;
     }
-    facts = tape::HeldSpan{d.newest_us, d.trimmed_before_us,
-                           static_cast<uint8_t>(d.print_count > 0 || d.stored_prints > 0)};
+    facts = tape::held_span_of(d);
   }
   out.window_from_ms = tape::tape_ms_from_offset(epoch, m0 * kMinuteUs);
   out.window_to_ms = tape::tape_ms_from_offset(epoch, m1 * kMinuteUs);
