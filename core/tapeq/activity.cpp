@@ -96,15 +96,11 @@ ActivityAnswer tape_market_totals(const tape::TapeStore& store, std::string_view
         auto lock = tape::lock_ticker(*t);
         const auto& d = t->data;
         if (by_minutes) {
-          const auto [a, b] = minute_slots_between(d.minute_keys, minute, 65'535);
-          for (size_t i = a; i < b && i < d.minute_slots.size(); ++i) {
-            const auto& s = d.minute_slots[i];
-            for (size_t k = 0; k < 6; ++k) {
-              row.sizes[k] += s.size[k];
-              row.premiums[k] += static_cast<uint64_t>(s.premium[k]);
-            }
-            row.prints += s.prints;
-          }
+          WindowTotals sums;
+          add_minute_slots(d, minute, 65'535, sums);
+          row.sizes = sums.size;
+          row.premiums = sums.premium;
+          row.prints = sums.prints;
         } else {
           row.sizes = d.size_by_right_side;
           row.premiums = d.premium_by_right_side;

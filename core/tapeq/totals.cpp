@@ -31,6 +31,12 @@ std::pair<size_t, size_t> minute_slots_between(const std::vector<uint16_t>& keys
   return {static_cast<size_t>(a - keys.begin()), static_cast<size_t>(b - keys.begin())};
 }
 
+void add_minute_slots(const tape::TickerData& d, uint64_t from_minute, uint64_t to_minute,
+                      WindowTotals& totals) {
+  const auto [p, q] = minute_slots_between(d.minute_keys, from_minute, to_minute);
+  for (size_t i = p; i < q && i < d.minute_slots.size(); ++i) add_slot(totals, d.minute_slots[i]);
+}
+
 void add_rows_to_totals(const std::vector<tape::SharedChunk>& chunks, uint64_t from_us,
                         uint64_t to_us, const tape::ContractKeys& keys, WindowTotals& totals) {
   for_rows_between(chunks, from_us, to_us, [&](const tape::TapeChunk& c, size_t r) {
@@ -64,10 +70,7 @@ WindowTotals ticker_totals_between(const tape::TickerTape& ticker, uint64_t a, u
     }
     const uint64_t fa = a / kMinuteUs, ca = ceil_minute(a);
     const uint64_t fb = b / kMinuteUs, cb = ceil_minute(b);
-    auto sum_minutes = [&](uint64_t m0, uint64_t m1) {
-      const auto [p, q] = minute_slots_between(d.minute_keys, m0, m1);
-      for (size_t i = p; i < q; ++i) add_slot(out, d.minute_slots[i]);
-    };
+    auto sum_minutes = [&](uint64_t m0, uint64_t m1) { add_minute_slots(d, m0, m1, out); };
     if (a % kMinuteUs == 0 && b % kMinuteUs == 0) {
       if (fa < fb) sum_minutes(fa, fb);
     } else if (a < b && a < held_from) {

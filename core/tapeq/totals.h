@@ -37,6 +37,10 @@ WindowTotals ticker_totals_between(const tape::TickerTape& ticker, uint64_t from
 std::pair<size_t, size_t> minute_slots_between(const std::vector<uint16_t>& minute_keys,
                                                uint64_t from_minute, uint64_t to_minute);
 
+// Adds the minute slots of [from_minute, to_minute); caller holds the ticker's lock.
+void add_minute_slots(const tape::TickerData& d, uint64_t from_minute, uint64_t to_minute,
+                      WindowTotals& totals);
+
 void add_rows_to_totals(const std::vector<tape::SharedChunk>& chunks, uint64_t from_us,
                         uint64_t to_us, const tape::ContractKeys& keys, WindowTotals& totals);
 

@@ -93,15 +93,9 @@ MinuteTotalsAnswer tape_minute_totals(const tape::TapeStore& store, std::string_
   if (const auto entry = tape::tape_ticker_entry(store, ticker)) {
     auto lock = tape::lock_ticker(*entry);
     const auto& d = entry->data;
-    const auto [a, b] = minute_slots_between(d.minute_keys, m0, m1);
-    for (size_t i = a; i < b && i < d.minute_slots.size(); ++i) {
-      const auto& s = d.minute_slots[i];
-      for (size_t k = 0; k < 6; ++k) {
-        out.size[k] += s.size[k];
-        out.premium[k] += static_cast<uint64_t>(s.premium[k]);
-      }
-      out.prints += s.prints;
-    }
+    WindowTotals sums;
+    add_minute_slots(d, m0, m1, sums);
+    copy_sums(out, sums);
     facts = tape::held_span_of(d);
   }
   out.window_from_ms = tape::tape_ms_from_offset(epoch, m0 * kMinuteUs);
