@@ -33,3 +33,8 @@ if ! command -v npm >/dev/null 2>&1; then
   $sudo_cmd apt-get install -y -qq --no-install-recommends nodejs npm
 fi
 "$here/scripts/fetch-fonts.sh"
+# The SQL engine of the tape query comparison (bench only, never built in):
+# KOVA_BENCH_DUCKDB=1 installs the pinned npm package, scripts off.
+if [ "${KOVA_BENCH_DUCKDB:-0}" = 1 ]; then
+  "$here/bench/duckdb/setup.sh"
+fi

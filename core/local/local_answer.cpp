@@ -6,6 +6,7 @@
 
 #include "core/tape/tape_coverage.h"
 #include "core/tape/tape_scan.h"
+#include "core/tapeq/query_kinds.h"
 
 namespace kova::local {
 
@@ -87,6 +88,7 @@ void register_builtin_tape_kinds() {
         r.tape, r.symbol, int_arg_or(r.request.args, "from", 0),
         int_arg_or(r.request.args, "to", kFarFutureMs)));
   });
+  tapeq::register_tape_query_kinds();
 }
 
 }  // namespace kova::local

@@ -515,6 +515,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
     if (by_number[i] == ByNumber::duplicate) {
       ++result.duplicates;
       counters.duplicates += 1;
+      counters.repeated_rows += 1;
       continue;
     }
     const int64_t day = store.day.load();

@@ -14,6 +14,8 @@ struct RefSample {
   uint32_t call_mid = 0;      // 1/10,000 dollar, 0 = none
   uint64_t put_time_us = 0;
   uint32_t put_mid = 0;
+  uint64_t call_order = 0;  // row order key (time × 256 + 8-bit code) of the call quote
+  uint64_t put_order = 0;
 };
 
 struct RefSamples {

@@ -71,7 +71,7 @@ void clear_tape_tickers(TapeStore& store) {
   for (auto* counter :
        {&c.prints_applied, &c.prints_stored, &c.duplicates, &c.dropped, &c.earlier_day, &c.too_old,
         &c.prints_counted_only, &c.new_contracts, &c.gaps, &c.missing_rows, &c.skipped_rows,
-        &c.summary_prints, &c.unplaced_rows})
+        &c.summary_prints, &c.unplaced_rows, &c.repeated_rows, &c.batches_dropped})
     counter->store(0);
   for (auto& m : store.minute_counts) m.store(0, std::memory_order_relaxed);
   for (auto& r : store.rate_ring) r.store(0, std::memory_order_relaxed);

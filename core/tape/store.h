@@ -199,6 +199,8 @@ struct TapeCounters {
   std::atomic<uint64_t> stream_gaps{0};
   std::atomic<uint64_t> lost_rows{0};
   std::atomic<uint64_t> unplaced_rows{0};  // row numbers beyond the seen-rows window
+  std::atomic<uint64_t> repeated_rows{0};  // of `duplicates`: row numbers seen before
+  std::atomic<uint64_t> batches_dropped{0};  // batches the tape could not keep up with
 };
 
 // Name-keyed lookups without building a std::string.

@@ -85,13 +85,17 @@ uint64_t tape_offset_from_ms(int64_t epoch_us, int64_t ms) {
   return std::min(static_cast<uint64_t>(r), kOffsetCap);
 }
 
+HeldSpan held_span_of(const TickerData& d) {
+  HeldSpan h;
+  h.newest = d.newest_us;
+  h.held_from = d.trimmed_before_us;
+  h.state = d.print_count > 0 || d.stored_prints > 0 ? 1 : 0;
+  return h;
+}
+
 HeldSpan ticker_facts(const TickerTape& ticker) {
   auto lock = lock_ticker(ticker);
-  HeldSpan h;
-  h.newest = ticker.data.newest_us;
-  h.held_from = ticker.data.trimmed_before_us;
-  h.state = ticker.data.print_count > 0 || ticker.data.stored_prints > 0 ? 1 : 0;
-  return h;
+  return held_span_of(ticker.data);
 }
 
 TapeCoverage coverage_from_log(const StatusBook& log, std::string_view ticker, int64_t from_us,

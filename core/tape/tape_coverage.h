@@ -32,6 +32,8 @@ using TickerFacts = HeldSpan;
 
 // The facts of one ticker, copied under its lock.
 HeldSpan ticker_facts(const TickerTape& ticker);
+// The same from its data; caller holds its lock.
+HeldSpan held_span_of(const TickerData& data);
 
 struct CoverageGap {
   uint32_t kind = 0;  // 0 not recorded, 1 not received, 2 dropped, 3 lost,
