@@ -233,7 +233,9 @@ ShellElement notice_screen(const ShellState& s) {
   col.push(d::notice_button(d::pick(ar, "Decline & Exit", "رفض والخروج"),
                             ShellMsg{shell_msg::DeclineNotice{}}, false));
 
-  auto card =
+  // An element, not a container: a container given a container would take it
+  // over (its move constructor) and the card's own look would be replaced.
+  ShellElement card =
       ui::Container<ShellMsg>(std::move(col)).padding(ui::Padding(22)).style(card_container_style);
   return ui::Container<ShellMsg>(std::move(card))
       .width(ui::Length::fill())
