@@ -12,7 +12,7 @@ ShellElement top_bar(const ShellState& s, ShellWindowId) {
   const bool ar = s.arabic();
   std::vector<ShellElement> items;
   items.push_back(
-      ui::Text<Msg>(ar ? ui::lrm_prefix_arabic("منصة KOVA") : std::string("Kova Terminal"))
+      ui::Text<Msg>(ar ? ui::isolate_latin_runs("منصة KOVA") : std::string("Kova Terminal"))
           .font(face(ar ? "Kova Display Arabic" : "Kova Display"))
           .size(14)
           .color(shell_colors::kLight)

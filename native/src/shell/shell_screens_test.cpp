@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "native/src/shell/shell_test_support.h"
@@ -23,6 +24,7 @@ TEST(ShellScreens, DrawInBothLanguages) {
     s.signed_in = false;
     s.typed_email = "member@example.com";
     s.typed_password = "secret";
+    s.signin_error = ar ? "أدخل البريد الإلكتروني وكلمة المرور." : "Enter your email and password.";
     keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "signin-" + lang);
     s.signed_in = true;
     s.notice_accepted = false;
@@ -125,6 +127,62 @@ TEST(SignInScreen, ArabicMirrorsTheCardToTheLeft) {
     // from the card's edge, on the right in English and the left in Arabic.
     EXPECT_EQ(find.found()->x, ar ? 48 : 1360 - 520 + 48) << ar;
     EXPECT_EQ(find.found()->width, 424);
+  }
+}
+
+// The leftmost and rightmost columns inside `box` holding a pixel that
+// `ink` accepts; {-1, -1} when there is none.
+template <class Ink>
+std::pair<int, int> ink_columns(const ui::PixelBuffer& px, ui::Rectangle box, Ink ink) {
+  std::pair<int, int> out{-1, -1};
+  for (int y = std::max(0, int(box.y)); y < std::min(px.height, int(box.y + box.height)); ++y)
+    for (int x = std::max(0, int(box.x)); x < std::min(px.width, int(box.x + box.width)); ++x) {
+      const auto c = px.rgba_at(x, y);
+      if (!ink(c[0], c[1], c[2])) continue;
+      if (out.first < 0 || x < out.first) out.first = x;
+      out.second = std::max(out.second, x);
+    }
+  return out;
+}
+bool light_ink(int r, int g, int b) { return std::max({r, g, b}) > 90; }
+bool red_ink(int r, int g, int b) { return r > 180 && g < 150 && b < 160; }
+
+// Labels, the error and the typed address: against the right edge in
+// Arabic and the left in English, and an address reads from the field's
+// left whatever it holds.
+TEST(SignInScreen, ArabicLabelsAndErrorAtTheRightAndTheAddressFromTheLeft) {
+  for (bool ar : {false, true}) {
+    SCOPED_TRACE(ar ? "ar" : "en");
+    ShellState s = signed_out(ar);
+    s.typed_email = "سعر@example.com";
+    s.signin_error = ar ? "أدخل البريد الإلكتروني وكلمة المرور." : "Enter your email and password.";
+    Driver d(app_view(s, 1));
+    ui::FindBounds find("signin.email");
+    d.ui.operate(d.r, find);
+    ASSERT_TRUE(find.found());
+    const ui::Rectangle field = *find.found();
+    const int left = int(field.x), right = int(field.x + field.width) - 1;
+    const ui::PixelBuffer px = shell_testing::draw_view(app_view(s, 1), {1360, 860});
+
+    const auto label = ink_columns(px, {field.x, field.y - 24, field.width, 18}, light_ink);
+    ASSERT_GE(label.first, 0);
+    if (ar) {
+      EXPECT_GE(label.second, right - 3);
+      EXPECT_GT(label.first, left + 200);
+    } else {
+      EXPECT_LE(label.first, left + 3);
+    }
+    const auto error = ink_columns(px, {field.x, field.y, field.width, 300}, red_ink);
+    ASSERT_GE(error.first, 0);
+    if (ar)
+      EXPECT_GE(error.second, right - 3);
+    else
+      EXPECT_LE(error.first, left + 3);
+
+    const auto typed = ink_columns(px, {field.x + 2, field.y + 8, field.width - 4, field.height - 16}, light_ink);
+    ASSERT_GE(typed.first, 0);
+    EXPECT_LE(typed.first, left + 1 + 14 + 3) << "the address starts at the field's left";
+    EXPECT_LT(typed.second, right - 100);
   }
 }
 

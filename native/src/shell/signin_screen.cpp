@@ -28,7 +28,7 @@ std::string_view pick(bool ar, std::string_view en, std::string_view arabic) {
 ui::Font display_face(bool ar) { return face(ar ? "Kova Display Arabic" : "Kova Display"); }
 
 ui::Text<Msg> display_text(bool ar, std::string_view text, float size, ui::Color color) {
-  return ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(text) : std::string(text))
+  return ui::Text<Msg>(ar ? ui::isolate_latin_runs(text) : std::string(text))
       .font(display_face(ar))
       .size(size)
       .color(color)
@@ -79,23 +79,43 @@ ShellElement hero(bool ar) {
   return col;
 }
 
-// A label over a text input whose Enter sends sign in.
-ShellElement labelled_input(std::string_view label, const std::string& value, bool masked,
-                            std::function<Msg(std::string)> on_edit) {
-  auto input = ui::TextInput<Msg>("", value)
-                   .id(masked ? "signin.password" : "signin.email")
-                   .secure(masked)
+}  // namespace signin_screen_detail
+
+ShellElement sign_in_field(std::string_view label, const std::string& value, bool secure,
+                           std::function<ShellMsg(std::string)> on_input, float corner_radius) {
+  namespace d = signin_screen_detail;
+  // An address or a password reads left to right from the field's start
+  // whatever letters are typed into it.
+  auto input = ui::TextInput<ShellMsg>("", value)
+                   .id(secure ? "signin.password" : "signin.email")
+                   .secure(secure)
                    .size(14)
                    .line_height(ui::LineHeight::relative(1.3f))
                    .padding(ui::Padding(12, 14))
-                   .on_change(std::move(on_edit))
-                   .on_submit(Msg{shell_msg::SignIn{}});
-  return ui::Column<Msg>()
+                   .align_x(ui::Horizontal::Left)
+                   .direction(ui::TextDirection::LeftToRight)
+                   .on_change(std::move(on_input))
+                   .on_submit(ShellMsg{shell_msg::SignIn{}})
+                   .style([corner_radius](const ui::Theme&, ui::TextInputStatus status) {
+                     ui::TextInputStyle st;
+                     st.background = ui::Background{d::kScreenBg};
+                     st.border = ui::Border{status == ui::TextInputStatus::Focused ? d::kSignInBlue : d::kBorder,
+                                            1, corner_radius};
+                     st.value = d::kBody;
+                     st.placeholder = d::kMutedText;
+                     st.icon = d::kMutedText;
+                     st.selection = d::kSignInBlue.with_alpha(0.35f);
+                     return st;
+                   });
+  return ui::Column<ShellMsg>()
       .spacing(6)
       .width(ui::Length::fill())
-      .push(bidi_text<Msg>(label).size(12).color(kMutedText))
+      .align(holds_rtl_letters(label) ? ui::Alignment::End : ui::Alignment::Start)
+      .push(bidi_text<ShellMsg>(label).size(12).color(d::kMutedText))
       .push(std::move(input));
 }
+
+namespace signin_screen_detail {
 
 ShellElement card(const ShellState& s, bool ar) {
   ui::Column<Msg> col;
@@ -106,15 +126,15 @@ ShellElement card(const ShellState& s, bool ar) {
                           "حسابك في Quellmark: نفس البريد وكلمة المرور في الموقع."))
           .size(12)
           .color(kMutedText));
-  col.push(labelled_input(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
-                          [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }));
-  col.push(
-      labelled_input(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
-                     [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }));
+  const float radius = ui::current_theme().radius_small;
+  col.push(sign_in_field(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
+                         [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }, radius));
+  col.push(sign_in_field(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
+                         [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }, radius));
 
   const std::string_view label = s.signing_in ? pick(ar, "Signing in…", "جارٍ تسجيل الدخول…")
                                               : pick(ar, "Sign in", "تسجيل الدخول");
-  auto label_text = ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(label) : std::string(label))
+  auto label_text = ui::Text<Msg>(ar ? ui::isolate_latin_runs(label) : std::string(label))
                         .font(ar ? face(kFaceArabic) : face(kFaceLatin, ui::Weight::Semibold))
                         .size(14)
                         .shaping(ui::Shaping::Advanced)
@@ -156,8 +176,13 @@ ShellElement card(const ShellState& s, bool ar) {
       .style(fill_style(kPanel));
 }
 
-ShellElement notice_box(std::string_view text, ui::Color color) {
-  return ui::Container<Msg>(bidi_text<Msg>(text).size(13).color(color).width(ui::Length::fill()))
+// The text's lines start at the right edge in Arabic.
+ShellElement notice_box(std::string_view text, ui::Color color, bool ar) {
+  return ui::Container<Msg>(bidi_text<Msg>(text)
+                                .size(13)
+                                .color(color)
+                                .width(ui::Length::fill())
+                                .align_x(ar ? ui::Horizontal::Right : ui::Horizontal::Left))
       .width(ui::Length::fill())
       .padding(ui::Padding(12))
       .style([](const ui::Theme& t) {
@@ -200,7 +225,7 @@ ShellElement notice_screen(const ShellState& s) {
   namespace d = signin_screen_detail;
   const bool ar = s.arabic();
   ui::Column<ShellMsg> col;
-  col.spacing(12).width(ui::Length::fixed(420));
+  col.spacing(12).width(ui::Length::fixed(420)).align(d::reading_start(ar));
   col.push(bidi_text<ShellMsg>(d::pick(ar, "Welcome to KOVA Platform", "مرحباً بك في منصة KOVA"))
                .size(20)
                .color(d::kBody));
@@ -220,14 +245,14 @@ ShellElement notice_screen(const ShellState& s) {
                                  "تتحمل أي مسؤولية عن القرارات المالية التي يتخذها المستخدمون. يقر "
                                  "المستخدمون بأنهم يستخدمون هذه المنصة "
                                  "على مسؤوليتهم الخاصة وأن جميع الاستثمارات تنطوي على مخاطر."),
-                         d::kBody));
+                         d::kBody, ar));
   col.push(d::notice_box(
       d::pick(ar,
               "This platform does not constitute financial or investment advice. Please consult "
               "with a qualified financial advisor before making any investment decisions.",
               "هذه المنصة لا تشكل نصيحة مالية أو استثمارية. يرجى استشارة مستشار مالي مؤهل قبل "
               "اتخاذ أي قرارات استثمارية."),
-      d::kWarning));
+      d::kWarning, ar));
   col.push(d::notice_button(d::pick(ar, "Accept & Continue", "أوافق وأستمر"),
                             ShellMsg{shell_msg::AcceptNotice{}}, true));
   col.push(d::notice_button(d::pick(ar, "Decline & Exit", "رفض والخروج"),
