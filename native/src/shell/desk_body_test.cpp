@@ -114,6 +114,51 @@ TEST(DeskBody, RailButtonsSendTheirMessagesOnTheReadingStartSide) {
   }
 }
 
+// In windows too low for every button the rail scrolls: the first group
+// is at its top, and after scrolling down the three window buttons are
+// reachable at its foot.
+TEST(DeskBody, RailScrollsInSmallWindows) {
+  for (const ui::Size size : {ui::Size{1000, 680}, ui::Size{800, 520}}) {
+    SCOPED_TRACE(size.height);
+    ShellState s = desk_state(false);
+    s.windows[1].width = size.width;
+    s.windows[1].height = size.height;
+    const auto top = click(s, 1, {26, 44 + 8 + 18});
+    const auto* first = find_msg<shell_msg::ToggleGroupList>(top);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->group, tool_groups().front());
+
+    ui::theme_for_look(ui::Look{});
+    ui::Renderer r;
+    ui::UserInterface<ShellMsg> ui(size);
+    ui.rebuild(app_view(s, 1), r);
+    ui::MemoryClipboard clip;
+    std::vector<ShellMsg> out;
+    const ui::Event wheel[] = {ui::event::CursorMoved{{26, 300}},
+                               ui::event::WheelScrolled{{ui::ScrollDelta::Unit::Lines, 0, -30}}};
+    ui.update(wheel, ui::Cursor::unavailable(), r, clip, out);
+    auto press = [&](float y) {
+      out.clear();
+      const ui::Event events[] = {ui::event::CursorMoved{{26, y}},
+                                  ui::event::ButtonPressed{ui::MouseButton::Left},
+                                  ui::event::ButtonReleased{ui::MouseButton::Left}};
+      ui.update(events, ui::Cursor::unavailable(), r, clip, out);
+      return out;
+    };
+    const float foot = size.height - 26 - 8 - 18;
+    EXPECT_NE(find_msg<shell_msg::OpenDeskMenu>(press(foot)), nullptr);
+    const auto pressed_links = press(foot - 40);
+    const auto* links = find_msg<shell_msg::OpenTool>(pressed_links);
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->tool, "data-links");
+    EXPECT_NE(find_msg<shell_msg::NewWindow>(press(foot - 80)), nullptr);
+    const auto pressed_group = press(foot - 80 - 12 - 40);
+    const auto* last_group = find_msg<shell_msg::ToggleGroupList>(pressed_group);
+    ASSERT_NE(last_group, nullptr);
+    EXPECT_EQ(last_group->group, tool_groups().back());
+  }
+}
+
 TEST(DeskBody, GroupListEntriesAndPaneClicks) {
   ShellState s = desk_state(false);
   s.group_list = {1, "GEX"};
