@@ -5,6 +5,8 @@
 
 #include "native/src/shell/shell_test_support.h"
 #include "toolkit/controls/button.h"
+#include "toolkit/text/paragraph.h"
+#include "native/src/shell/text_widgets.h"
 
 namespace kova {
 namespace {
@@ -26,6 +28,13 @@ TEST(ShellScreens, DrawInBothLanguages) {
     s.typed_password = "secret";
     s.signin_error = ar ? "أدخل البريد الإلكتروني وكلمة المرور." : "Enter your email and password.";
     keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "signin-" + lang);
+    for (const ui::Size size : {ui::Size{1000, 600}, ui::Size{480, 700}}) {
+      ShellState small = s;
+      small.windows[1].width = size.width;
+      small.windows[1].height = size.height;
+      keep_shot(shell_testing::draw_view(app_view(small, 1), size),
+                "signin-" + std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + "-" + lang);
+    }
     s.signed_in = true;
     s.notice_accepted = false;
     keep_shot(shell_testing::draw_view(app_view(s, 1), {1360, 860}), "notice-" + lang);
@@ -184,6 +193,61 @@ TEST(SignInScreen, ArabicLabelsAndErrorAtTheRightAndTheAddressFromTheLeft) {
     EXPECT_LE(typed.first, left + 1 + 14 + 3) << "the address starts at the field's left";
     EXPECT_LT(typed.second, right - 100);
   }
+}
+
+// Every text of a screen drawn whole inside the window, none with a word
+// broken across lines or fewer than two words to a line on average (the
+// signs of a column too narrow for its text).
+std::vector<std::string> unreadable_texts(const ShellState& s, ui::Size size, std::vector<std::string>* drawn = nullptr) {
+  ui::theme_for_look(ui::Look{});
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui(size);
+  ui.rebuild(app_view(s, 1), r);
+  ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
+  std::vector<std::string> out;
+  for (const ui::Layer& layer : r.layers().active_layers())
+    for (const auto& entry : layer.text)
+      for (const ui::TextItem& item : entry.items()) {
+        const auto* p = std::get_if<ui::text_item::Paragraph>(&item);
+        if (!p) continue;
+        const auto buffer = p->buffer.lock();
+        if (!buffer || buffer->text.empty()) continue;
+        if (drawn) drawn->push_back(buffer->text);
+        const float w = p->min_bounds.width, h = p->min_bounds.height;
+        const float left = p->position.x - (p->horizontal == ui::Horizontal::Center ? w / 2
+                                            : p->horizontal == ui::Horizontal::Right ? w
+                                                                                     : 0);
+        const float top = p->position.y - (p->vertical == ui::Vertical::Center ? h / 2
+                                           : p->vertical == ui::Vertical::Bottom ? h
+                                                                                 : 0);
+        size_t words = 1;
+        for (size_t i = 1; i < buffer->text.size(); ++i)
+          words += buffer->text[i] == ' ' && buffer->text[i - 1] != ' ';
+        const bool inside = left >= -1 && top >= -1 && left + w <= size.width + 1 && top + h <= size.height + 1;
+        const bool clipped = left < p->clip.x - 1 || left + w > p->clip.x + p->clip.width + 1;
+        if (!inside || clipped || buffer->lines.size() > std::max<size_t>(1, (words + 1) / 2)) out.push_back(buffer->text);
+      }
+  return out;
+}
+
+TEST(SignInScreen, EveryTextReadableAtSmallSizes) {
+  for (bool ar : {false, true})
+    for (const ui::Size size : {ui::Size{1360, 860}, ui::Size{1000, 600}, ui::Size{480, 700}}) {
+      SCOPED_TRACE(std::to_string(int(size.width)) + "x" + std::to_string(int(size.height)) + (ar ? " ar" : " en"));
+      ShellState s = signed_out(ar);
+      s.windows[1].width = size.width;
+      s.windows[1].height = size.height;
+      s.signin_error = "Enter your email and password.";
+      std::vector<std::string> drawn;
+      EXPECT_EQ(unreadable_texts(s, size, &drawn), std::vector<std::string>{});
+      // Wide enough for the hero: its stat tiles are there.
+      if (size.width >= 1000)
+        for (std::string_view caption : {"age of any value", "أقصى عمر لأي قيمة"})
+          if (holds_rtl_letters(caption) == ar)
+            EXPECT_TRUE(std::find(drawn.begin(), drawn.end(), caption) != drawn.end()) << caption;
+      s.signed_in = true;
+      EXPECT_EQ(unreadable_texts(s, size), std::vector<std::string>{}) << "the legal notice";
+    }
 }
 
 TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {

@@ -30,7 +30,9 @@ bool arabic_interface();
 // Appends `now` and drops entries more than 1 s older (one exactly 1 s old stays).
 void record_desk_frame(FrameRing& ring, std::chrono::steady_clock::time_point now);
 
-ShellElement signin_screen(const ShellState& state);
+// The sign-in screen for a window of `window`'s size (smaller windows get
+// a tighter hero, or the card alone).
+ShellElement signin_screen(const ShellState& state, ui::Size window);
 ShellElement notice_screen(const ShellState& state);
 // One labelled field of the sign-in card: the label over the input (id
 // "signin.password" when `secure`, else "signin.email"), both against the

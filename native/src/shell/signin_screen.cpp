@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
@@ -38,28 +40,61 @@ ui::Text<Msg> display_text(bool ar, std::string_view text, float size, ui::Color
 
 ui::Alignment reading_start(bool ar) { return ar ? ui::Alignment::End : ui::Alignment::Start; }
 
-ShellElement stat_tile(std::string_view value, std::string_view caption) {
-  return ui::Column<Msg>()
-      .spacing(4)
+// How the screen fits its window. At the usual sizes the hero is laid out
+// as designed; in a lower or narrower window its headline is smaller, its
+// gaps tighter and its tiles share the width (their captions wrap); with
+// less than 300 px beside the card the hero is left out and the card takes
+// the window, so no text is ever squeezed to a letter per line.
+struct SignInFit {
+  bool hero = true;
+  float hero_padding_y = 64, hero_spacing = 36, headline = 54;
+  bool tiles_share_width = false;
+  float card_width = 520, card_padding_x = 48;
+};
+
+SignInFit sign_in_fit(ui::Size window) {
+  SignInFit f;
+  const float hero_width = window.width - 520 - 1;
+  if (hero_width < 300) {
+    f.hero = false;
+    f.card_width = window.width;
+    f.card_padding_x = std::clamp((window.width - 424) / 2, 16.0f, 48.0f);
+    return f;
+  }
+  const float text_width = hero_width - 2 * 72;
+  if (window.height < 760 || text_width < 560) {
+    f.hero_padding_y = 40, f.hero_spacing = 24, f.headline = 40;
+    f.tiles_share_width = text_width < 560;
+  }
+  if (window.height < 520 || text_width < 300) f.hero_padding_y = 24, f.hero_spacing = 16, f.headline = 30;
+  return f;
+}
+
+ShellElement stat_tile(std::string_view value, std::string_view caption, bool share_width) {
+  ui::Column<Msg> tile;
+  tile.spacing(4)
       .push(ui::Text<Msg>(std::string(value))
                 .font(face(kFaceFigures))
-                .size(28)
+                .size(share_width ? 22 : 28)
                 .color(kBody)
                 .shaping(ui::Shaping::Advanced)
                 .wrapping(ui::Wrapping::None))
       .push(bidi_text<Msg>(caption).size(12).color(kMutedText));
+  if (share_width) tile.width(ui::Length::fill());
+  return tile;
 }
 
-ShellElement hero(bool ar) {
+ShellElement hero(bool ar, const SignInFit& fit) {
+  const bool share = fit.tiles_share_width;
   std::vector<ShellElement> tiles;
-  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة")));
+  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة"), share));
   tiles.push_back(
-      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك")));
-  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية")));
+      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك"), share));
+  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية"), share));
 
   ui::Column<Msg> col;
-  col.spacing(36)
-      .padding(ui::Padding(64, 72))
+  col.spacing(fit.hero_spacing)
+      .padding(ui::Padding(fit.hero_padding_y, 72))
       .align(reading_start(ar))
       .width(ui::Length::fill())
       .height(ui::Length::fill());
@@ -68,9 +103,11 @@ ShellElement hero(bool ar) {
   col.push(display_text(ar,
                         pick(ar, "The whole options tape, live, on your desk.",
                              "شريط الخيارات كاملاً، مباشرةً، على مكتبك."),
-                        54, kHeadline)
+                        fit.headline, kHeadline)
                .width(ui::Length::fill()));
-  col.push(row_in_reading_order<Msg>(std::move(tiles), ar).spacing(40));
+  auto tile_row = row_in_reading_order<Msg>(std::move(tiles), ar).spacing(share ? 24 : 40);
+  if (share) tile_row.width(ui::Length::fill());
+  col.push(std::move(tile_row));
   col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
   col.push(bidi_text<Msg>(pick(ar, "Market data for learning and analysis. Not advice.",
                                "بيانات سوق للتعلّم والتحليل، وليست نصيحة."))
@@ -117,7 +154,7 @@ ShellElement sign_in_field(std::string_view label, const std::string& value, boo
 
 namespace signin_screen_detail {
 
-ShellElement card(const ShellState& s, bool ar) {
+ShellElement card(const ShellState& s, bool ar, const SignInFit& fit) {
   ui::Column<Msg> col;
   col.spacing(18).max_width(424).width(ui::Length::fill()).align(reading_start(ar));
   col.push(display_text(ar, pick(ar, "Sign in", "تسجيل الدخول"), 26, kHeadline));
@@ -169,9 +206,9 @@ ShellElement card(const ShellState& s, bool ar) {
   col.push(row_in_reading_order<Msg>(std::move(link_row), ar).width(ui::Length::fill()));
 
   return ui::Container<Msg>(std::move(col))
-      .width(ui::Length::fixed(520))
+      .width(ui::Length::fixed(fit.card_width))
       .height(ui::Length::fill())
-      .padding(ui::Padding(48))
+      .padding(ui::Padding(48, fit.card_padding_x))
       .center()
       .style(fill_style(kPanel));
 }
@@ -206,13 +243,16 @@ ShellElement notice_button(std::string_view label, Msg msg, bool primary) {
 
 }  // namespace signin_screen_detail
 
-ShellElement signin_screen(const ShellState& s) {
+ShellElement signin_screen(const ShellState& s, ui::Size window) {
   namespace d = signin_screen_detail;
   const bool ar = s.arabic();
+  const d::SignInFit fit = d::sign_in_fit(window);
   std::vector<ShellElement> parts;
-  parts.push_back(d::hero(ar));
-  parts.push_back(vertical_rule<ShellMsg>());
-  parts.push_back(d::card(s, ar));
+  if (fit.hero) {
+    parts.push_back(d::hero(ar, fit));
+    parts.push_back(vertical_rule<ShellMsg>());
+  }
+  parts.push_back(d::card(s, ar, fit));
   return ui::Container<ShellMsg>(row_in_reading_order<ShellMsg>(std::move(parts), ar)
                                      .width(ui::Length::fill())
                                      .height(ui::Length::fill()))
