@@ -159,6 +159,32 @@ TEST(DeskBody, RailScrollsInSmallWindows) {
   }
 }
 
+// In the rounded skin every pane is a card: a 1 px edge in the rule colour
+// between the desk's background and the pane's panel fill.
+TEST(DeskBody, RoundedSkinPanesShowTheirEdge) {
+  ui::Look aurora;
+  aurora.skin = 1;
+  ui::theme_for_look(aurora);
+  ASSERT_TRUE(ui::current_theme().rounded_chrome);
+  const float gap = ui::current_theme().spacing;
+  const ShellState s = desk_state(false);
+  const ui::PixelBuffer px = shell_testing::draw_view(app_view(s, 1), {1360, 860}, aurora);
+  if (const char* dir = std::getenv("KOVA_SHELL_SHOTS")) (void)ui::write_png(std::filesystem::path(dir) / "desk-aurora.png", px);
+  auto drawn = [](ui::Color c) {
+    const ui::Color d = ui::substitute_color(c);
+    return std::array<int, 3>{int(d.r * 255 + 0.5f), int(d.g * 255 + 0.5f), int(d.b * 255 + 0.5f)};
+  };
+  auto at = [&](int x, int y) {
+    const auto c = px.rgba_at(x, y);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  const int left = int(kRailWidth + gap), y = int(kTopBarHeight + gap + 200);
+  EXPECT_EQ(at(left - 2, y), drawn(shell_colors::kBackdrop)) << "the desk between panes";
+  EXPECT_EQ(at(left, y), drawn(shell_colors::kRule)) << "the pane's edge";
+  EXPECT_EQ(at(left + 3, y), drawn(shell_colors::kCard)) << "the pane's fill";
+  ui::theme_for_look(ui::Look{});
+}
+
 TEST(DeskBody, GroupListEntriesAndPaneClicks) {
   ShellState s = desk_state(false);
   s.group_list = {1, "GEX"};
