@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "native/src/shell/shell_test_support.h"
@@ -198,7 +199,8 @@ TEST(SignInScreen, ArabicLabelsAndErrorAtTheRightAndTheAddressFromTheLeft) {
 // Every text of a screen drawn whole inside the window, none with a word
 // broken across lines or fewer than two words to a line on average (the
 // signs of a column too narrow for its text).
-std::vector<std::string> unreadable_texts(const ShellState& s, ui::Size size, std::vector<std::string>* drawn = nullptr) {
+std::vector<std::string> unreadable_texts(const ShellState& s, ui::Size size, std::vector<std::string>* drawn = nullptr,
+                                          std::vector<std::string>* left_to_right_arabic = nullptr) {
   ui::theme_for_look(ui::Look{});
   ui::Renderer r;
   ui::UserInterface<ShellMsg> ui(size);
@@ -213,6 +215,10 @@ std::vector<std::string> unreadable_texts(const ShellState& s, ui::Size size, st
         const auto buffer = p->buffer.lock();
         if (!buffer || buffer->text.empty()) continue;
         if (drawn) drawn->push_back(buffer->text);
+        // A figure value such as "EN · ع" starts with its Latin letters and stays as it is.
+        const bool sentence = holds_rtl_letters(buffer->text) && !std::isalpha(static_cast<unsigned char>(buffer->text[0]));
+        if (left_to_right_arabic && sentence && !buffer->pieces.empty() && !buffer->pieces.front().rtl)
+          left_to_right_arabic->push_back(buffer->text);
         const float w = p->min_bounds.width, h = p->min_bounds.height;
         const float left = p->position.x - (p->horizontal == ui::Horizontal::Center ? w / 2
                                             : p->horizontal == ui::Horizontal::Right ? w
@@ -248,6 +254,19 @@ TEST(SignInScreen, EveryTextReadableAtSmallSizes) {
       s.signed_in = true;
       EXPECT_EQ(unreadable_texts(s, size), std::vector<std::string>{}) << "the legal notice";
     }
+}
+
+// Every Arabic sentence of the two screens reads right to left as a whole
+// (its full stop at its left end), Latin words inside included.
+TEST(SignInScreen, ArabicSentencesReadRightToLeft) {
+  ShellState s = signed_out(true);
+  s.signin_error = "أدخل البريد الإلكتروني وكلمة المرور.";
+  std::vector<std::string> drawn, ltr;
+  (void)unreadable_texts(s, {1360, 860}, &drawn, &ltr);
+  s.signed_in = true;
+  (void)unreadable_texts(s, {1360, 860}, &drawn, &ltr);
+  EXPECT_GE(drawn.size(), 15u);
+  EXPECT_EQ(ltr, std::vector<std::string>{});
 }
 
 TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {
