@@ -5,6 +5,7 @@
 # scripts/lsan-suppressions.txt. Window tests run under a private Xvfb display.
 #   scripts/sanitize.sh                 every core, platform and toolkit test
 #   scripts/sanitize.sh --gtest_filter=Damage*   arguments go to each test program
+#   KOVA_SANITIZE_TESTS="platform core" scripts/sanitize.sh   only those folders' tests
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$here"
@@ -26,11 +27,15 @@ driver="/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so"
 
 start=$(date +%s)
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize -j "$jobs" --target platform_tests core_tests toolkit_tests
+folders="${KOVA_SANITIZE_TESTS:-platform core toolkit}"
+targets=()
+for f in $folders; do targets+=("${f}_tests"); done
+cmake --build --preset sanitize -j "$jobs" --target "${targets[@]}"
 built=$(date +%s)
 
 status=0
-for t in platform/platform_tests core/core_tests toolkit/toolkit_tests; do
+for f in $folders; do
+  t="$f/${f}_tests"
   echo "== $t"
   if ! xvfb-run -a -s "-screen 0 1920x1080x24" env LD_PRELOAD="$preload" "build/sanitize/$t" --gtest_brief=1 "$@"; then
     status=1

@@ -17,5 +17,11 @@ cmake --build --preset check -j "$jobs"
 export SDL_AUDIODRIVER=dummy
 export KOVA_TEST_FONTS_DIR="$here/.cache/fonts"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset check -j "$jobs" "$@"
+# The platform and core tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer. A cold build of them is about 2,700 CPU-seconds
+# (some 23 minutes on two cores); the toolkit's would add about half again, so
+# they run with `scripts/sanitize.sh`, or here with
+# KOVA_SANITIZE_TESTS="platform core toolkit".
+KOVA_JOBS="$jobs" KOVA_SANITIZE_TESTS="${KOVA_SANITIZE_TESTS:-platform core}" scripts/sanitize.sh
 # Every fuzz target over its seed corpus for a short while.
 scripts/fuzz.sh "${KOVA_FUZZ_SECONDS:-10}"

@@ -132,7 +132,8 @@ Result<SegmentRead> read_vault_segment_bytes(std::span<const uint8_t> file, cons
   const std::string who = "segment " + std::to_string(segment_number) + ": ";
   SegmentRead out;
   if (file.size() < kSegmentIdSize) {
-    if (std::memcmp(file.data(), id.data(), file.size()) == 0) {
+    // An empty file is a torn start too (and memcmp is never handed its null data).
+    if (file.empty() || std::memcmp(file.data(), id.data(), file.size()) == 0) {
       out.torn = true;
       return out;
     }

@@ -187,10 +187,7 @@ void save_layout_file(App& app) {
   const auto path = app.settings_dir / "layout.json";
   if (app.layout_unreadable) {
     // The unreadable file is kept as layout.bad before it is replaced.
-    std::error_code ec;
-    std::filesystem::copy_file(path, companion_path(path, "bad"), std::filesystem::copy_options::overwrite_existing,
-                               ec);
-    if (ec && std::filesystem::exists(path)) return;
+    if (!set_aside_bad_file(path, SetAside::copy) && std::filesystem::exists(path)) return;
     app.layout_unreadable = false;
   }
   bool has_content = false;

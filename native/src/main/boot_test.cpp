@@ -255,10 +255,16 @@ TEST_F(BootTest, UnreadableLayoutIsSetAsideBeforeItIsReplaced) {
   EXPECT_EQ(r.app.windows.size(), 1u) << "the default desk";
   EXPECT_TRUE(r.app.layout_unreadable);
   EXPECT_FALSE(fs::exists(dir_ / "layout.bad")) << "the file is left as it is until a save";
+  // An old link at the companion's name is replaced, never written through.
+  write(dir_ / "elsewhere.txt", "keep");
+  fs::create_symlink(dir_ / "elsewhere.txt", dir_ / "layout.bad");
   App app = std::move(r.app);
   app.access_token = "t";
   save_layout_file(app);
   EXPECT_EQ(read_all(dir_ / "layout.bad"), R"({"last":[{"w":1}]})");
+  EXPECT_FALSE(fs::is_symlink(dir_ / "layout.bad"));
+  EXPECT_EQ(fs::status(dir_ / "layout.bad").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(read_all(dir_ / "elsewhere.txt"), "keep");
   EXPECT_TRUE(layout_from_json(read_all(dir_ / "layout.json")));
 }
 

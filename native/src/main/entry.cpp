@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,13 +32,6 @@
 namespace kova {
 
 namespace entry_detail {
-
-void write_main_pid() {
-  auto dir = local_program_dir();
-  if (!dir) return;
-  std::ofstream out(*dir / "main.pid", std::ios::binary | std::ios::trunc);
-  out << ::getpid();
-}
 
 int run_windows(const std::vector<std::string>& args) {
   // 12. The window layer.
@@ -116,7 +108,8 @@ int run_terminal(int argc, char** argv) {
   if (auto status = run_single_instance_guard(system_instance_deps(), system_start_ui())) return *status;
 
   // 8-10.
-  entry_detail::write_main_pid();
+  if (auto marked = write_main_pid(static_cast<uint32_t>(::getpid())); !marked)
+    startup::log_line("main.pid not written: " + marked.error().text);
   choose_drawing_backend(args);
   take_start_instant(app_clock().monotonic_ms());
 

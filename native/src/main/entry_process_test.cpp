@@ -150,6 +150,9 @@ TEST(EntryProcess, LabLookingArgumentInSecondPlaceOnlyOrUnknownStartsTheTerminal
   ProcessRun r2 = run_program({"--lab-nothing", "--software"}, base_env(home));
   EXPECT_EQ(r2.status, 1);
   EXPECT_TRUE(fs::exists(home.local() / "main.pid"));
+  // Like every other file of the program, the process mark is the member's alone.
+  EXPECT_EQ(fs::status(home.local() / "main.pid").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_FALSE(read_all(home.local() / "main.pid").empty());
 }
 
 TEST(EntryProcess, FailedGraphicsStartSwitchesToSoftwareDrawing) {

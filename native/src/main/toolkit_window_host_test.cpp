@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "platform/test_home.h"
 #include "testing/fakes/platform_fakes.h"
 #include "testing/temp_folder.h"
+#include "toolkit/theme/theme.h"
 
 namespace kova {
 namespace {
@@ -149,6 +151,50 @@ TEST_F(ToolkitWindowHost, CaretBlinksInTheProgramsLoop) {
     if (seen.empty() || seen.back() != now) seen.push_back(now);
   }
   EXPECT_GE(seen.size(), 4u) << "the caret does not blink";
+}
+
+// The window's shown colour at one pixel, as 0xRRGGBB.
+uint32_t shown_pixel(SDL_Window* w, int x, int y) {
+  SDL_Surface* s = SDL_GetWindowSurface(w);
+  if (!s || x < 0 || y < 0 || x >= s->w || y >= s->h) return 0xFFFFFFFFu;
+  const auto* row = static_cast<const unsigned char*>(s->pixels) + y * s->pitch;
+  Uint32 value = 0;
+  std::memcpy(&value, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, s->format, &r, &g, &b);
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+}
+
+// The colour a baseline colour is drawn in under the installed skin, as 0xRRGGBB.
+uint32_t drawn(ui::Color baseline) {
+  const ui::Color c = ui::substitute_color(baseline);
+  auto byte = [](float v) { return uint32_t(v * 255 + 0.5f); };
+  return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// The legal notice stands on its card: a panel-coloured fill with a 1 px
+// border in the rule colour, 22 px of it showing left and right of the
+// 420 px column, on the screen's background.
+TEST_F(ToolkitWindowHost, LegalNoticeShowsItsCard) {
+  auto owned = boot_terminal();
+  AppLoop& loop = *owned;
+  SDL_Window* w = terminal_window();
+  ASSERT_NE(w, nullptr);
+  loop.app_mut().access_token = "a.b.c";
+  loop.app_mut().notice_accepted = false;
+  loop.post(msg::Repaint{});
+  for (int i = 0; i < 3; ++i) loop.pass(0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(w, &width, &height);
+  const int left = (width - (420 + 2 * 22)) / 2, y = height / 2;
+  const uint32_t background = drawn(ui::Color::rgb8(19, 23, 34)), card = drawn(ui::Color::rgb8(22, 26, 37)),
+                  rule = drawn(ui::Color::rgb8(42, 46, 57));
+  ASSERT_NE(background, card);
+  EXPECT_EQ(shown_pixel(w, left - 3, y), background);
+  EXPECT_EQ(shown_pixel(w, left, y), rule) << "the card's border";
+  for (int x : {left + 4, left + 12, left + 20}) EXPECT_EQ(shown_pixel(w, x, y), card) << x;
+  EXPECT_EQ(shown_pixel(w, width - left - 1, y), rule);
+  EXPECT_EQ(shown_pixel(w, width - left + 3, y), background);
 }
 
 // A token of the account service's shape that expires far in the future.

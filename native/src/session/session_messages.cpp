@@ -23,6 +23,16 @@ void wipe(std::string& s) {
 
 }  // namespace session_messages_detail
 
+void follow_language_in_sign_in_status(App& app) {
+  static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
+      {kFormIncompleteEn, kFormIncompleteAr}, {kSessionEndedEn, kSessionEndedAr}};
+  for (const auto& [en, ar] : kPairs)
+    if (app.signin_status == en || app.signin_status == ar) {
+      app.signin_status = session_messages_detail::pick(app, en, ar);
+      return;
+    }
+}
+
 std::string normalise_sign_in_email(std::string_view typed) {
   std::string out(trim_white_space(typed));
   for (char& c : out)

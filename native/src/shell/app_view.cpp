@@ -13,7 +13,7 @@ ShellElement app_view(const ShellState& s, ShellWindowId window) {
   using Msg = ShellMsg;
   auto it = s.windows.find(window);
   if (it == s.windows.end()) return ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink());
-  if (!s.signed_in) return signin_screen(s);
+  if (!s.signed_in) return signin_screen(s, {it->second.width, it->second.height});
   if (!s.notice_accepted) return notice_screen(s);
   if (s.frame_ring) record_desk_frame(*s.frame_ring, std::chrono::steady_clock::now());
   return ui::Column<Msg>()

@@ -54,12 +54,24 @@ ShellElement icon_glyph(uint32_t cp, float size) {
       .wrapping(ui::Wrapping::None);
 }
 
+// The rail's buttons: 36 px each, 4 px apart, 8 px above and below.
+constexpr float kRailButton = 36, kRailGap = 4, kRailPad = 8;
+
+float rail_height_needed(size_t groups) {
+  const float buttons = float(groups + 3);
+  return 2 * kRailPad + buttons * kRailButton + buttons * kRailGap;
+}
+
 ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& w, bool ar) {
   const auto selected = selected_group(s, window, w);
   const bool list_open_here = s.group_list && s.group_list->first == window;
   const ui::TooltipPosition side = ar ? ui::TooltipPosition::Left : ui::TooltipPosition::Right;
+  // In a window too low for every button the rail scrolls, the window
+  // buttons following the groups; otherwise they sit at its foot.
+  const bool fits = w.height - kTopBarHeight - kStatusBarHeight >= rail_height_needed(tool_groups().size());
   ui::Column<Msg> col;
-  col.spacing(4).padding(ui::Padding(8, 0)).align(ui::Alignment::Center).height(ui::Length::fill());
+  col.spacing(kRailGap).padding(ui::Padding(kRailPad, 0)).align(ui::Alignment::Center).width(ui::Length::fill());
+  if (fits) col.height(ui::Length::fill());
   for (std::string_view g : tool_groups()) {
     std::optional<std::string> target(g);
     if (list_open_here && s.group_list->second == g)
@@ -69,7 +81,7 @@ ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& 
                                                     selected && *selected == g, 36, 36),
                                   group_label(g, ar), side));
   }
-  col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
+  col.push(ui::Space<Msg>(ui::Length::shrink(), fits ? ui::Length::fill() : ui::Length::fixed(12)));
   col.push(tooltip_wrapper<Msg>(
       sized_button<Msg>(icon_glyph(0xE42B, 17), Msg{shell_msg::NewWindow{}}, false, 36, 36),
       ar ? "نافذة جديدة" : "New window", side));
@@ -82,8 +94,18 @@ ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& 
                                              Msg{shell_msg::OpenDeskMenu{window}}, false, 36, 36),
                            ar ? "الحساب والمكاتب" : "Account and desks", side));
 
+  ShellElement buttons = std::move(col);
+  if (!fits) {
+    ui::Scrollbar thin;
+    thin.width = thin.scroller_width = 3;
+    buttons = ui::Scrollable<Msg>(std::move(buttons))
+                  .id("desk.rail")
+                  .direction(ui::ScrollDirection::vertical_bar(thin))
+                  .width(ui::Length::fill())
+                  .height(ui::Length::fill());
+  }
   std::vector<ShellElement> pair;
-  pair.push_back(ui::Container<Msg>(std::move(col))
+  pair.push_back(ui::Container<Msg>(std::move(buttons))
                      .width(ui::Length::fixed(51))
                      .height(ui::Length::fill())
                      .style([](const ui::Theme&) {

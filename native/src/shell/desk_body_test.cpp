@@ -114,6 +114,77 @@ TEST(DeskBody, RailButtonsSendTheirMessagesOnTheReadingStartSide) {
   }
 }
 
+// In windows too low for every button the rail scrolls: the first group
+// is at its top, and after scrolling down the three window buttons are
+// reachable at its foot.
+TEST(DeskBody, RailScrollsInSmallWindows) {
+  for (const ui::Size size : {ui::Size{1000, 680}, ui::Size{800, 520}}) {
+    SCOPED_TRACE(size.height);
+    ShellState s = desk_state(false);
+    s.windows[1].width = size.width;
+    s.windows[1].height = size.height;
+    const auto top = click(s, 1, {26, 44 + 8 + 18});
+    const auto* first = find_msg<shell_msg::ToggleGroupList>(top);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->group, tool_groups().front());
+
+    ui::theme_for_look(ui::Look{});
+    ui::Renderer r;
+    ui::UserInterface<ShellMsg> ui(size);
+    ui.rebuild(app_view(s, 1), r);
+    ui::MemoryClipboard clip;
+    std::vector<ShellMsg> out;
+    const ui::Event wheel[] = {ui::event::CursorMoved{{26, 300}},
+                               ui::event::WheelScrolled{{ui::ScrollDelta::Unit::Lines, 0, -30}}};
+    ui.update(wheel, ui::Cursor::unavailable(), r, clip, out);
+    auto press = [&](float y) {
+      out.clear();
+      const ui::Event events[] = {ui::event::CursorMoved{{26, y}},
+                                  ui::event::ButtonPressed{ui::MouseButton::Left},
+                                  ui::event::ButtonReleased{ui::MouseButton::Left}};
+      ui.update(events, ui::Cursor::unavailable(), r, clip, out);
+      return out;
+    };
+    const float foot = size.height - 26 - 8 - 18;
+    EXPECT_NE(find_msg<shell_msg::OpenDeskMenu>(press(foot)), nullptr);
+    const auto pressed_links = press(foot - 40);
+    const auto* links = find_msg<shell_msg::OpenTool>(pressed_links);
+    ASSERT_NE(links, nullptr);
+    EXPECT_EQ(links->tool, "data-links");
+    EXPECT_NE(find_msg<shell_msg::NewWindow>(press(foot - 80)), nullptr);
+    const auto pressed_group = press(foot - 80 - 12 - 40);
+    const auto* last_group = find_msg<shell_msg::ToggleGroupList>(pressed_group);
+    ASSERT_NE(last_group, nullptr);
+    EXPECT_EQ(last_group->group, tool_groups().back());
+  }
+}
+
+// In the rounded skin every pane is a card: a 1 px edge in the rule colour
+// between the desk's background and the pane's panel fill.
+TEST(DeskBody, RoundedSkinPanesShowTheirEdge) {
+  ui::Look aurora;
+  aurora.skin = 1;
+  ui::theme_for_look(aurora);
+  ASSERT_TRUE(ui::current_theme().rounded_chrome);
+  const float gap = ui::current_theme().spacing;
+  const ShellState s = desk_state(false);
+  const ui::PixelBuffer px = shell_testing::draw_view(app_view(s, 1), {1360, 860}, aurora);
+  if (const char* dir = std::getenv("KOVA_SHELL_SHOTS")) (void)ui::write_png(std::filesystem::path(dir) / "desk-aurora.png", px);
+  auto drawn = [](ui::Color c) {
+    const ui::Color d = ui::substitute_color(c);
+    return std::array<int, 3>{int(d.r * 255 + 0.5f), int(d.g * 255 + 0.5f), int(d.b * 255 + 0.5f)};
+  };
+  auto at = [&](int x, int y) {
+    const auto c = px.rgba_at(x, y);
+    return std::array<int, 3>{c[0], c[1], c[2]};
+  };
+  const int left = int(kRailWidth + gap), y = int(kTopBarHeight + gap + 200);
+  EXPECT_EQ(at(left - 2, y), drawn(shell_colors::kBackdrop)) << "the desk between panes";
+  EXPECT_EQ(at(left, y), drawn(shell_colors::kRule)) << "the pane's edge";
+  EXPECT_EQ(at(left + 3, y), drawn(shell_colors::kCard)) << "the pane's fill";
+  ui::theme_for_look(ui::Look{});
+}
+
 TEST(DeskBody, GroupListEntriesAndPaneClicks) {
   ShellState s = desk_state(false);
   s.group_list = {1, "GEX"};

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
@@ -12,7 +14,7 @@ ShellElement top_bar(const ShellState& s, ShellWindowId) {
   const bool ar = s.arabic();
   std::vector<ShellElement> items;
   items.push_back(
-      ui::Text<Msg>(ar ? ui::lrm_prefix_arabic("منصة KOVA") : std::string("Kova Terminal"))
+      ui::Text<Msg>(ar ? ui::isolate_latin_runs("منصة KOVA") : std::string("Kova Terminal"))
           .font(face(ar ? "Kova Display Arabic" : "Kova Display"))
           .size(14)
           .color(shell_colors::kLight)
@@ -65,7 +67,10 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const Shel
     auto w = ctx.state->windows.find(ctx.window);
     focused = w != ctx.state->windows.end() && w->second.focused == pane;
   }
-  const float radius = ui::current_theme().radius_small;
+  // Inside a rounded pane card the bar follows the card's corners and fill.
+  const ui::Theme& theme = ui::current_theme();
+  const bool rounded = theme.rounded_chrome;
+  const float radius = rounded ? std::max(theme.radius_large - 1, 0.0f) : theme.radius_small;
   return ui::Container<Msg>(row_in_reading_order<Msg>(std::move(items), ar)
                                 .spacing(8)
                                 .width(ui::Length::fill())
@@ -74,8 +79,10 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const Shel
       .height(ui::Length::fixed(kPaneTitleHeight))
       .padding(ui::Padding(0, 10))
       .align_y(ui::Vertical::Center)
-      .style([radius, focused](const ui::Theme& t) {
-        return title_bar_container_style(t, radius, focused, false);
+      .style([radius, focused, rounded](const ui::Theme& t) {
+        ui::ContainerStyle st = title_bar_container_style(t, radius, focused, false);
+        if (rounded) st.background = ui::Background{focused ? shell_colors::kHover : shell_colors::kCard};
+        return st;
       });
 }
 

@@ -185,17 +185,38 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     body = tool_picker(ctx, pane, record);
   }
 
+  const ui::Theme& theme = ui::current_theme();
+  const bool rounded = theme.rounded_chrome;
+  const float inner = std::max(theme.radius_large - 1, 0.0f);
   auto frame = ui::Container<Msg>(std::move(body))
                    .width(ui::Length::fill())
                    .height(ui::Length::fill())
                    .padding(ui::Padding(edge ? 0 : kPaneMargin))
                    .clip(true)
-                   .style(fill_style(shell_colors::kBackdrop));
-  return ui::Column<Msg>()
+                   .style([rounded, inner](const ui::Theme&) {
+                     ui::ContainerStyle st;
+                     st.background = ui::Background{rounded ? shell_colors::kCard : shell_colors::kBackdrop};
+                     if (rounded) st.border.radius = ui::Radius(0, 0, inner, inner);
+                     return st;
+                   });
+  ShellElement pane_column = ui::Column<Msg>()
+                                 .width(ui::Length::fill())
+                                 .height(ui::Length::fill())
+                                 .push(pane_title_bar(ctx, pane, record))
+                                 .push(std::move(frame));
+  if (!rounded) return pane_column;
+  // Rounded chrome: each pane is a card on the desk's background, its 1 px
+  // edge in the rule colour around the title bar and the body.
+  return ui::Container<Msg>(std::move(pane_column))
       .width(ui::Length::fill())
       .height(ui::Length::fill())
-      .push(pane_title_bar(ctx, pane, record))
-      .push(std::move(frame));
+      .padding(ui::Padding(1))
+      .style([](const ui::Theme& t) {
+        ui::ContainerStyle st;
+        st.background = ui::Background{shell_colors::kCard};
+        st.border = ui::Border{shell_colors::kRule, 1, t.radius_large};
+        return st;
+      });
 }
 
 }  // namespace kova

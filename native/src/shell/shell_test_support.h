@@ -46,9 +46,10 @@ inline ShellState desk_state(bool arabic) {
   return s;
 }
 
-// Lays the view out in a window of `size` and draws it into pixels.
-inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size) {
-  ui::theme_for_look(ui::Look{});
+// Lays the view out in a window of `size` and draws it into pixels under
+// `look` (the view should be built under the same look).
+inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size, const ui::Look& look = {}) {
+  ui::theme_for_look(look);
   ui::Renderer r;
   ui::UserInterface<ShellMsg> ui(size);
   ui.rebuild(std::move(view), r);

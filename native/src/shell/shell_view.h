@@ -4,6 +4,7 @@
 // status bar). Pure functions of the shell state, main thread only; the one
 // thing a view changes is the frame-time ring.
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -25,8 +26,16 @@ ShellElement app_view(const ShellState& state, ShellWindowId window);
 // Appends `now` and drops entries more than 1 s older (one exactly 1 s old stays).
 void record_desk_frame(FrameRing& ring, std::chrono::steady_clock::time_point now);
 
-ShellElement signin_screen(const ShellState& state);
+// The sign-in screen for a window of `window`'s size (smaller windows get
+// a tighter hero, or the card alone).
+ShellElement signin_screen(const ShellState& state, ui::Size window);
 ShellElement notice_screen(const ShellState& state);
+// One labelled field of the sign-in card: the label over the input (id
+// "signin.password" when `secure`, else "signin.email"), both against the
+// right edge when the label holds right-to-left letters. The value reads
+// left to right from the field's start whatever it holds; Enter sends sign in.
+ShellElement sign_in_field(std::string_view label, const std::string& value, bool secure,
+                           std::function<ShellMsg(std::string)> on_input, float corner_radius);
 
 // ---- Desk body ----
 

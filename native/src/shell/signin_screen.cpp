@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
@@ -28,7 +30,7 @@ std::string_view pick(bool ar, std::string_view en, std::string_view arabic) {
 ui::Font display_face(bool ar) { return face(ar ? "Kova Display Arabic" : "Kova Display"); }
 
 ui::Text<Msg> display_text(bool ar, std::string_view text, float size, ui::Color color) {
-  return ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(text) : std::string(text))
+  return ui::Text<Msg>(ar ? ui::isolate_latin_runs(text) : std::string(text))
       .font(display_face(ar))
       .size(size)
       .color(color)
@@ -38,28 +40,61 @@ ui::Text<Msg> display_text(bool ar, std::string_view text, float size, ui::Color
 
 ui::Alignment reading_start(bool ar) { return ar ? ui::Alignment::End : ui::Alignment::Start; }
 
-ShellElement stat_tile(std::string_view value, std::string_view caption) {
-  return ui::Column<Msg>()
-      .spacing(4)
+// How the screen fits its window. At the usual sizes the hero is laid out
+// as designed; in a lower or narrower window its headline is smaller, its
+// gaps tighter and its tiles share the width (their captions wrap); with
+// less than 300 px beside the card the hero is left out and the card takes
+// the window, so no text is ever squeezed to a letter per line.
+struct SignInFit {
+  bool hero = true;
+  float hero_padding_y = 64, hero_spacing = 36, headline = 54;
+  bool tiles_share_width = false;
+  float card_width = 520, card_padding_x = 48;
+};
+
+SignInFit sign_in_fit(ui::Size window) {
+  SignInFit f;
+  const float hero_width = window.width - 520 - 1;
+  if (hero_width < 300) {
+    f.hero = false;
+    f.card_width = window.width;
+    f.card_padding_x = std::clamp((window.width - 424) / 2, 16.0f, 48.0f);
+    return f;
+  }
+  const float text_width = hero_width - 2 * 72;
+  if (window.height < 760 || text_width < 560) {
+    f.hero_padding_y = 40, f.hero_spacing = 24, f.headline = 40;
+    f.tiles_share_width = text_width < 560;
+  }
+  if (window.height < 520 || text_width < 300) f.hero_padding_y = 24, f.hero_spacing = 16, f.headline = 30;
+  return f;
+}
+
+ShellElement stat_tile(std::string_view value, std::string_view caption, bool share_width) {
+  ui::Column<Msg> tile;
+  tile.spacing(4)
       .push(ui::Text<Msg>(std::string(value))
                 .font(face(kFaceFigures))
-                .size(28)
+                .size(share_width ? 22 : 28)
                 .color(kBody)
                 .shaping(ui::Shaping::Advanced)
                 .wrapping(ui::Wrapping::None))
       .push(bidi_text<Msg>(caption).size(12).color(kMutedText));
+  if (share_width) tile.width(ui::Length::fill());
+  return tile;
 }
 
-ShellElement hero(bool ar) {
+ShellElement hero(bool ar, const SignInFit& fit) {
+  const bool share = fit.tiles_share_width;
   std::vector<ShellElement> tiles;
-  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة")));
+  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة"), share));
   tiles.push_back(
-      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك")));
-  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية")));
+      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك"), share));
+  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية"), share));
 
   ui::Column<Msg> col;
-  col.spacing(36)
-      .padding(ui::Padding(64, 72))
+  col.spacing(fit.hero_spacing)
+      .padding(ui::Padding(fit.hero_padding_y, 72))
       .align(reading_start(ar))
       .width(ui::Length::fill())
       .height(ui::Length::fill());
@@ -68,9 +103,11 @@ ShellElement hero(bool ar) {
   col.push(display_text(ar,
                         pick(ar, "The whole options tape, live, on your desk.",
                              "شريط الخيارات كاملاً، مباشرةً، على مكتبك."),
-                        54, kHeadline)
+                        fit.headline, kHeadline)
                .width(ui::Length::fill()));
-  col.push(row_in_reading_order<Msg>(std::move(tiles), ar).spacing(40));
+  auto tile_row = row_in_reading_order<Msg>(std::move(tiles), ar).spacing(share ? 24 : 40);
+  if (share) tile_row.width(ui::Length::fill());
+  col.push(std::move(tile_row));
   col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
   col.push(bidi_text<Msg>(pick(ar, "Market data for learning and analysis. Not advice.",
                                "بيانات سوق للتعلّم والتحليل، وليست نصيحة."))
@@ -79,25 +116,45 @@ ShellElement hero(bool ar) {
   return col;
 }
 
-// A label over a text input whose Enter sends sign in.
-ShellElement labelled_input(std::string_view label, const std::string& value, bool masked,
-                            std::function<Msg(std::string)> on_edit) {
-  auto input = ui::TextInput<Msg>("", value)
-                   .id(masked ? "signin.password" : "signin.email")
-                   .secure(masked)
+}  // namespace signin_screen_detail
+
+ShellElement sign_in_field(std::string_view label, const std::string& value, bool secure,
+                           std::function<ShellMsg(std::string)> on_input, float corner_radius) {
+  namespace d = signin_screen_detail;
+  // An address or a password reads left to right from the field's start
+  // whatever letters are typed into it.
+  auto input = ui::TextInput<ShellMsg>("", value)
+                   .id(secure ? "signin.password" : "signin.email")
+                   .secure(secure)
                    .size(14)
                    .line_height(ui::LineHeight::relative(1.3f))
                    .padding(ui::Padding(12, 14))
-                   .on_change(std::move(on_edit))
-                   .on_submit(Msg{shell_msg::SignIn{}});
-  return ui::Column<Msg>()
+                   .align_x(ui::Horizontal::Left)
+                   .direction(ui::TextDirection::LeftToRight)
+                   .on_change(std::move(on_input))
+                   .on_submit(ShellMsg{shell_msg::SignIn{}})
+                   .style([corner_radius](const ui::Theme&, ui::TextInputStatus status) {
+                     ui::TextInputStyle st;
+                     st.background = ui::Background{d::kScreenBg};
+                     st.border = ui::Border{status == ui::TextInputStatus::Focused ? d::kSignInBlue : d::kBorder,
+                                            1, corner_radius};
+                     st.value = d::kBody;
+                     st.placeholder = d::kMutedText;
+                     st.icon = d::kMutedText;
+                     st.selection = d::kSignInBlue.with_alpha(0.35f);
+                     return st;
+                   });
+  return ui::Column<ShellMsg>()
       .spacing(6)
       .width(ui::Length::fill())
-      .push(bidi_text<Msg>(label).size(12).color(kMutedText))
+      .align(holds_rtl_letters(label) ? ui::Alignment::End : ui::Alignment::Start)
+      .push(bidi_text<ShellMsg>(label).size(12).color(d::kMutedText))
       .push(std::move(input));
 }
 
-ShellElement card(const ShellState& s, bool ar) {
+namespace signin_screen_detail {
+
+ShellElement card(const ShellState& s, bool ar, const SignInFit& fit) {
   ui::Column<Msg> col;
   col.spacing(18).max_width(424).width(ui::Length::fill()).align(reading_start(ar));
   col.push(display_text(ar, pick(ar, "Sign in", "تسجيل الدخول"), 26, kHeadline));
@@ -106,15 +163,15 @@ ShellElement card(const ShellState& s, bool ar) {
                           "حسابك في Quellmark: نفس البريد وكلمة المرور في الموقع."))
           .size(12)
           .color(kMutedText));
-  col.push(labelled_input(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
-                          [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }));
-  col.push(
-      labelled_input(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
-                     [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }));
+  const float radius = ui::current_theme().radius_small;
+  col.push(sign_in_field(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
+                         [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }, radius));
+  col.push(sign_in_field(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
+                         [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }, radius));
 
   const std::string_view label = s.signing_in ? pick(ar, "Signing in…", "جارٍ تسجيل الدخول…")
                                               : pick(ar, "Sign in", "تسجيل الدخول");
-  auto label_text = ui::Text<Msg>(ar ? ui::lrm_prefix_arabic(label) : std::string(label))
+  auto label_text = ui::Text<Msg>(ar ? ui::isolate_latin_runs(label) : std::string(label))
                         .font(ar ? face(kFaceArabic) : face(kFaceLatin, ui::Weight::Semibold))
                         .size(14)
                         .shaping(ui::Shaping::Advanced)
@@ -149,15 +206,20 @@ ShellElement card(const ShellState& s, bool ar) {
   col.push(row_in_reading_order<Msg>(std::move(link_row), ar).width(ui::Length::fill()));
 
   return ui::Container<Msg>(std::move(col))
-      .width(ui::Length::fixed(520))
+      .width(ui::Length::fixed(fit.card_width))
       .height(ui::Length::fill())
-      .padding(ui::Padding(48))
+      .padding(ui::Padding(48, fit.card_padding_x))
       .center()
       .style(fill_style(kPanel));
 }
 
-ShellElement notice_box(std::string_view text, ui::Color color) {
-  return ui::Container<Msg>(bidi_text<Msg>(text).size(13).color(color).width(ui::Length::fill()))
+// The text's lines start at the right edge in Arabic.
+ShellElement notice_box(std::string_view text, ui::Color color, bool ar) {
+  return ui::Container<Msg>(bidi_text<Msg>(text)
+                                .size(13)
+                                .color(color)
+                                .width(ui::Length::fill())
+                                .align_x(ar ? ui::Horizontal::Right : ui::Horizontal::Left))
       .width(ui::Length::fill())
       .padding(ui::Padding(12))
       .style([](const ui::Theme& t) {
@@ -181,13 +243,16 @@ ShellElement notice_button(std::string_view label, Msg msg, bool primary) {
 
 }  // namespace signin_screen_detail
 
-ShellElement signin_screen(const ShellState& s) {
+ShellElement signin_screen(const ShellState& s, ui::Size window) {
   namespace d = signin_screen_detail;
   const bool ar = s.arabic();
+  const d::SignInFit fit = d::sign_in_fit(window);
   std::vector<ShellElement> parts;
-  parts.push_back(d::hero(ar));
-  parts.push_back(vertical_rule<ShellMsg>());
-  parts.push_back(d::card(s, ar));
+  if (fit.hero) {
+    parts.push_back(d::hero(ar, fit));
+    parts.push_back(vertical_rule<ShellMsg>());
+  }
+  parts.push_back(d::card(s, ar, fit));
   return ui::Container<ShellMsg>(row_in_reading_order<ShellMsg>(std::move(parts), ar)
                                      .width(ui::Length::fill())
                                      .height(ui::Length::fill()))
@@ -200,7 +265,7 @@ ShellElement notice_screen(const ShellState& s) {
   namespace d = signin_screen_detail;
   const bool ar = s.arabic();
   ui::Column<ShellMsg> col;
-  col.spacing(12).width(ui::Length::fixed(420));
+  col.spacing(12).width(ui::Length::fixed(420)).align(d::reading_start(ar));
   col.push(bidi_text<ShellMsg>(d::pick(ar, "Welcome to KOVA Platform", "مرحباً بك في منصة KOVA"))
                .size(20)
                .color(d::kBody));
@@ -220,20 +285,22 @@ ShellElement notice_screen(const ShellState& s) {
                                  "تتحمل أي مسؤولية عن القرارات المالية التي يتخذها المستخدمون. يقر "
                                  "المستخدمون بأنهم يستخدمون هذه المنصة "
                                  "على مسؤوليتهم الخاصة وأن جميع الاستثمارات تنطوي على مخاطر."),
-                         d::kBody));
+                         d::kBody, ar));
   col.push(d::notice_box(
       d::pick(ar,
               "This platform does not constitute financial or investment advice. Please consult "
               "with a qualified financial advisor before making any investment decisions.",
               "هذه المنصة لا تشكل نصيحة مالية أو استثمارية. يرجى استشارة مستشار مالي مؤهل قبل "
               "اتخاذ أي قرارات استثمارية."),
-      d::kWarning));
+      d::kWarning, ar));
   col.push(d::notice_button(d::pick(ar, "Accept & Continue", "أوافق وأستمر"),
                             ShellMsg{shell_msg::AcceptNotice{}}, true));
   col.push(d::notice_button(d::pick(ar, "Decline & Exit", "رفض والخروج"),
                             ShellMsg{shell_msg::DeclineNotice{}}, false));
 
-  auto card =
+  // An element, not a container: a container given a container would take it
+  // over (its move constructor) and the card's own look would be replaced.
+  ShellElement card =
       ui::Container<ShellMsg>(std::move(col)).padding(ui::Padding(22)).style(card_container_style);
   return ui::Container<ShellMsg>(std::move(card))
       .width(ui::Length::fill())

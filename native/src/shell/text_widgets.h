@@ -59,13 +59,14 @@ inline ui::Font face(std::string_view family, ui::Weight w = ui::Weight::Normal)
   return ui::Font::with_name(std::string(family), w);
 }
 
-// A text in the face its letters call for: "Noto Sans Arabic" with a
-// left-to-right mark in front when it holds right-to-left letters, else
+// A text in the face its letters call for: "Noto Sans Arabic" when it holds
+// right-to-left letters, its Latin runs isolated so the sentence reads right
+// to left with each Latin word (and a closing full stop) in its place, else
 // "Inter"; advanced shaping; word wrapping.
 template <class Msg>
 ui::Text<Msg> bidi_text(std::string_view text) {
   const bool rtl = holds_rtl_letters(text);
-  return ui::Text<Msg>(rtl ? ui::lrm_prefix_arabic(text) : std::string(text))
+  return ui::Text<Msg>(rtl ? ui::isolate_latin_runs(text) : std::string(text))
       .font(face(rtl ? kFaceArabic : kFaceLatin))
       .shaping(ui::Shaping::Advanced)
       .wrapping(ui::Wrapping::Word);

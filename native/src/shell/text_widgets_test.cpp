@@ -32,9 +32,13 @@ TEST(TextWidgets, FaceShapingWrappingAndMark) {
   EXPECT_EQ(latin.font->name, "Inter");
   EXPECT_EQ(latin.content, "AAPL");
   EXPECT_EQ(latin.shaping, ui::Shaping::Advanced);
-  auto arabic = bidi_text<int>("سعر AAPL").look();
+  // An Arabic sentence keeps its direction from its first Arabic letter;
+  // the Latin word is isolated inside it, the full stop stays at its end.
+  auto arabic = bidi_text<int>("سعر AAPL.").look();
   EXPECT_EQ(arabic.font->name, "Noto Sans Arabic");
-  EXPECT_TRUE(arabic.content.starts_with("\u200E"));
+  EXPECT_EQ(arabic.content, "سعر \u2068AAPL\u2069.");
+  EXPECT_EQ(bidi_text<int>("AAPL سعر").look().content, "\u2068AAPL\u2069 سعر");
+  EXPECT_EQ(bidi_text<int>("سعر 12.5%").look().content, "سعر 12.5%");
 
   struct Label {
     std::string text;

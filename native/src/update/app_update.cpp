@@ -111,6 +111,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.signin_password = std::move(m.text);
   } else if constexpr (std::is_same_v<M, msg::LanguageToggle>) {
     app.saved.lang = app.arabic() ? "en" : "ar";
+    follow_language_in_sign_in_status(app);
   } else if constexpr (std::is_same_v<M, msg::NewWindow>) {
     WinSpec spec;
     spec.w = 1000;

@@ -7,6 +7,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/update/pane_answers.h"
 #include "native/src/planner/read_planner.h"
+#include "native/src/update/app_update.h"
 
 namespace kova {
 namespace {
@@ -99,6 +100,24 @@ TEST_F(SessionMessagesTest, IncompleteFormStartsNothing) {
     EXPECT_FALSE(app_.signing_in);
   }
   EXPECT_EQ(fakes().account().request_count(), 0u);
+}
+
+// The form's own texts follow a language switch; a service's answer stays as it came.
+TEST_F(SessionMessagesTest, SignInStatusFollowsTheLanguage) {
+  app_.saved.lang = "en";
+  app_.signin_email = "x";
+  (void)handle_sign_in_submit(app_);
+  (void)app_update(app_, msg::LanguageToggle{});
+  EXPECT_EQ(app_.signin_status, kFormIncompleteAr);
+  (void)app_update(app_, msg::LanguageToggle{});
+  EXPECT_EQ(app_.signin_status, kFormIncompleteEn);
+  app_.signin_status = std::string(kSessionEndedEn);
+  (void)app_update(app_, msg::LanguageToggle{});
+  EXPECT_EQ(app_.signin_status, kSessionEndedAr);
+  app_.signin_status = "Incorrect password.";
+  (void)app_update(app_, msg::LanguageToggle{});
+  EXPECT_EQ(app_.signin_status, "Incorrect password.");
+  EXPECT_EQ(app_.saved.lang, "en");
 }
 
 TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) {
