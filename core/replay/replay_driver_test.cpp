@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <boost/json.hpp>
+
 #include <future>
 #include <thread>
 
@@ -52,7 +54,7 @@ struct RecordedFixture {
   std::map<std::string, std::deque<uint16_t>> failures;
   std::vector<std::string> asked;
 
-  explicit RecordedFixture(size_t prints) {
+  explicit RecordedFixture(size_t prints, bool bad_row = false) {
     testing::SyntheticDayOptions o;
     o.prints = prints;
     o.tickers = 200;
@@ -65,6 +67,8 @@ struct RecordedFixture {
       std::string row = testing::synthetic_json_row(day, p);
       row = "{\"live_ms\":" + std::to_string(live) + "," + row.substr(1);
       by_minute[live / 60'000] += row + "\n";
+      if (bad_row && rows.empty())
+        by_minute[live / 60'000] += "{\"live_ms\":" + std::to_string(live) + ",\"n\":oops}\n";
       rows.push_back(std::move(row));
     }
     size_t k = 0;
@@ -132,12 +136,18 @@ struct DriverRig {
   live::LiveLinkShared shared;
   std::thread thread;
   std::vector<std::string> left_alerts;
+  std::mutex frames_mu;
+  std::vector<live::FrameBatch> frames;
 
   DriverRig(RecordedFixture& fx, int64_t start_ms, double speed) {
     ctx->clock = &clock;
     ctx->events = &events;
     ctx->side.stream = &ctx->stream;
     ctx->side.replay_tape = [this] { return &replay_tape; };
+    ctx->frames = [this](live::FrameBatch b) {
+      std::lock_guard g(frames_mu);
+      frames.push_back(std::move(b));
+    };
     st.token = "token";
     auto params = std::make_shared<const boost::json::object>();
     st.subscriptions["c1"] = live::LiveSubscription{"tape", params};
@@ -240,9 +250,6 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   settle(rig.replay_tape);
   EXPECT_EQ(figures_now(*rig.replay_tape.store), want);
 
-  // The panes' batch holds the newest 300 rows.
-  bool frames = false;
-  rig.ctx->frames = [&](live::FrameBatch) { frames = true; };
   size_t feed_status = 0, hello = 0;
   while (auto e = rig.events.channel().try_receive()) {
     feed_status += e->kind == live::CoreEventKind::feed_status;
@@ -265,6 +272,31 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   EXPECT_FALSE(rig.ctx->figures.connected.load());
   EXPECT_EQ(rig.left_alerts.size(), 1u);
   EXPECT_FALSE(rig.ctx->replay_clock.clock);
+}
+
+TEST(ReplayDriver, ABadRowSinksNoBatchAndPanesGetTheNewest300) {
+  RecordedFixture fx(800, true);
+  const auto bounds = *replay_bounds(*fx.manifest);
+  DriverRig rig(fx, bounds.second, 1);
+  ASSERT_TRUE(rig.wait_state(is_ended));
+  settle(rig.replay_tape);
+  const auto& c = rig.replay_tape.store->counters;
+  EXPECT_EQ(c.prints_applied.load() + c.duplicates.load(), fx.rows.size());
+  rig.clock.advance_ms(600);
+  const auto until = std::chrono::steady_clock::now() + 20s;
+  for (;;) {
+    {
+      std::lock_guard g(rig.frames_mu);
+      if (!rig.frames.empty()) break;
+    }
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(2ms);
+  }
+  std::lock_guard g(rig.frames_mu);
+  ASSERT_EQ(rig.frames.size(), 1u);
+  EXPECT_EQ(rig.frames[0].id, "p1");
+  ASSERT_EQ(rig.frames[0].rows.size(), 300u);
+  EXPECT_EQ(*rig.frames[0].rows.back(), boost::json::parse(fx.rows.back()));
 }
 
 TEST(ReplayDriver, PlaysAtSpeedAndPauses) {
