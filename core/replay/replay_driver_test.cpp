@@ -52,6 +52,9 @@ struct RecordedFixture {
   size_t second_run_from = 0;     // the first row of epoch "b2"
   std::mutex mu;
   std::map<std::string, std::deque<uint16_t>> failures;
+  std::string held_file;  // its fetch waits until `release` is set
+  std::shared_future<void> release;
+  std::vector<int64_t> last_live_of_minute;
   std::vector<std::string> asked;
 
   explicit RecordedFixture(size_t prints, bool bad_row = false) {
@@ -78,12 +81,15 @@ struct RecordedFixture {
       if (epoch == "a1") second_run_from += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
       const std::string file = m + "-" + epoch + ".jsonl.gz";
       files[file] = gzip_minute(text);
+      const size_t last = text.rfind("{\"live_ms\":");
+      last_live_of_minute.push_back(std::stoll(text.substr(last + 11)));
       manifest->minutes.push_back(Minute{m, epoch, file});
     }
   }
   FetchBytes fetch() {
     return [this](std::string_view path, uint64_t) -> tl::expected<std::string, FetchFailure> {
       const std::string name(path.substr(path.rfind('=') + 1));
+      if (name == held_file) release.wait();
       std::lock_guard g(mu);
       asked.push_back(name);
       if (auto f = failures.find(name); f != failures.end() && !f->second.empty()) {
@@ -321,6 +327,22 @@ TEST(ReplayDriver, PlaysAtSpeedAndPauses) {
   speed.speed = 1e9;
   rig.command(speed);
   ASSERT_TRUE(rig.wait_state([](const ReplayState& r) { return r.speed == 60; }));
+}
+
+TEST(ReplayDriver, AMinuteNotYetFetchedHoldsTheClockTwoSecondsAheadOfTheLastRow) {
+  RecordedFixture fx(3'000);
+  std::promise<void> go;
+  fx.release = go.get_future().share();
+  fx.held_file = fx.manifest->minutes[3].file;
+  const auto bounds = *replay_bounds(*fx.manifest);
+  DriverRig rig(fx, bounds.first, 60);
+  const int64_t hold = fx.last_live_of_minute[2] + 2'000;
+  ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms == hold; }, 500));
+  rig.clock.advance_ms(60'000);
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(replay_state_snapshot()->position_ms, hold);
+  go.set_value();
+  ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms > hold + 10'000; }, 500));
 }
 
 TEST(ReplayDriver, FetchFailures) {
