@@ -1,7 +1,8 @@
 #include "core/replay/replay_driver.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "core/replay/replay_test_gzip.h"
 
 #include <boost/json.hpp>
 
@@ -20,20 +21,6 @@ namespace kova::replay {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string gzip_minute(std::string_view text) {
-  z_stream z{};
-  deflateInit2(&z, 1, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 std::string hhmm_of(int64_t ms) {
   const int64_t mod = (ms / 60'000) % 1440;
@@ -80,7 +67,7 @@ struct RecordedFixture {
       const std::string epoch = k++ < by_minute.size() / 2 ? "a1" : "b2";
       if (epoch == "a1") second_run_from += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
       const std::string file = m + "-" + epoch + ".jsonl.gz";
-      files[file] = gzip_minute(text);
+      files[file] = gzip_for_test(text, 1);
       const size_t last = text.rfind("{\"live_ms\":");
       last_live_of_minute.push_back(std::stoll(text.substr(last + 11)));
       manifest->minutes.push_back(Minute{m, epoch, file});

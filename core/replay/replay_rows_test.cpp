@@ -1,26 +1,13 @@
 #include "core/replay/replay_rows.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
+
+#include "core/replay/replay_test_gzip.h"
 
 #include <boost/json.hpp>
 
 namespace kova::replay {
 namespace {
-
-std::string gzip_text(std::string_view text) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, text.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
 
 TEST(ReplayRows, WhichLinesAreRows) {
   const std::string big = "{\"live_ms\":1600000000000,\"x\":\"" + std::string(16'384, 'a') + "\"}";
@@ -41,7 +28,7 @@ TEST(ReplayRows, WhichLinesAreRows) {
 TEST(ReplayRows, LineReaderPlainAndGzipBoundsLongLines) {
   const std::string text = "a\r\n\n" + std::string(40'000, 'x') + "\nlast";
   for (bool gz : {false, true}) {
-    MinuteLineReader r(std::make_shared<const std::string>(gz ? gzip_text(text) : text));
+    MinuteLineReader r(std::make_shared<const std::string>(gz ? gzip_for_test(text) : text));
     std::vector<std::string> lines;
     while (auto l = r.next_line()) lines.emplace_back(*l);
     ASSERT_EQ(lines.size(), 4u) << gz;
@@ -52,7 +39,7 @@ TEST(ReplayRows, LineReaderPlainAndGzipBoundsLongLines) {
     EXPECT_FALSE(r.failed());
   }
   // A broken gzip stream ends the file.
-  std::string broken = gzip_text(std::string(100'000, 'y') + "\n");
+  std::string broken = gzip_for_test(std::string(100'000, 'y') + "\n");
   broken.resize(broken.size() / 2);
   broken[20] ^= 0x55;
   MinuteLineReader r(std::make_shared<const std::string>(broken));
