@@ -8,7 +8,6 @@
 
 #include <boost/json.hpp>
 
-#include "core/json/json.h"
 #include "core/text/symbol_text.h"
 #include "core/text/white_space.h"
 
@@ -221,45 +220,290 @@ ReplayRowFilter replay_filter_from_params(const boost::json::object* params) {
 namespace {
 
 struct LightRow {
-  std::string ticker, side, option_type, contract;
+  std::string_view ticker, side, option_type, contract;  // in place, or in `decoded`
   std::optional<double> premium;
+  std::string decoded[4];
 };
 
-bool light_text(const boost::json::value& v, std::string& out) {
-  if (!v.is_string()) return false;
-  out = std::string(v.as_string());
-  return true;
-}
+// A light reader of one row: the five keys the filter needs are read, every
+// other value is only stepped over.
+class LightScan {
+ public:
+  explicit LightScan(std::string_view t) : t_(t) {}
 
-std::optional<LightRow> read_light_row(std::string_view text) {
-  auto doc = json::parse_strict(text);
-  if (!doc) return std::nullopt;
-  LightRow r;
-  auto premium = [&](const boost::json::value& v) {
-    if (v.is_null()) return true;
-    if (!v.is_number()) return false;
-    r.premium = v.to_number<double>();
-    return true;
-  };
-  if (doc->is_object()) {
-    const auto& o = doc->as_object();
-    const std::pair<const char*, std::string*> texts[] = {
-        {"ticker", &r.ticker}, {"side", &r.side}, {"option_type", &r.option_type}, {"contract", &r.contract}};
-    for (const auto& [k, out] : texts)
-      if (const auto* v = o.if_contains(k); v && !light_text(*v, *out)) return std::nullopt;
-    if (const auto* v = o.if_contains("premium"); v && !premium(*v)) return std::nullopt;
-    return r;
-  }
-  if (doc->is_array()) {
-    const auto& a = doc->as_array();
-    if (a.size() != 5) return std::nullopt;
-    if (!light_text(a[0], r.ticker) || !premium(a[1]) || !light_text(a[2], r.side) ||
-        !light_text(a[3], r.option_type) || !light_text(a[4], r.contract))
+  std::optional<LightRow> row() {
+    LightRow r;
+    ws();
+    if (at('{')) {
+      ++i_;
+      unsigned seen = 0;
+      ws();
+      if (at('}')) {
+        ++i_;
+      } else {
+        for (;;) {
+          ws();
+          std::string_view key;
+          if (!key_text(key)) return std::nullopt;
+          ws();
+          if (!at(':')) return std::nullopt;
+          ++i_;
+          ws();
+          int slot = -1;
+          if (key == "ticker") slot = 0;
+          else if (key == "premium") slot = 1;
+          else if (key == "side") slot = 2;
+          else if (key == "option_type") slot = 3;
+          else if (key == "contract") slot = 4;
+          if (slot >= 0) {
+            if (seen & (1u << slot)) return std::nullopt;
+            seen |= 1u << slot;
+            if (!field(r, slot)) return std::nullopt;
+          } else if (!skip_value(0)) {
+            return std::nullopt;
+          }
+          ws();
+          if (at(',')) {
+            ++i_;
+            continue;
+          }
+          if (at('}')) {
+            ++i_;
+            break;
+          }
+          return std::nullopt;
+        }
+      }
+    } else if (at('[')) {
+      ++i_;
+      for (int slot = 0; slot < 5; ++slot) {
+        ws();
+        if (slot > 0) {
+          if (!at(',')) return std::nullopt;
+          ++i_;
+          ws();
+        }
+        if (!field(r, slot)) return std::nullopt;
+      }
+      ws();
+      if (!at(']')) return std::nullopt;
+      ++i_;
+    } else {
       return std::nullopt;
+    }
+    ws();
+    if (i_ != t_.size()) return std::nullopt;
     return r;
   }
-  return std::nullopt;
-}
+
+ private:
+  bool at(char c) const { return i_ < t_.size() && t_[i_] == c; }
+  void ws() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
+  }
+  bool field(LightRow& r, int slot) {
+    switch (slot) {
+      case 0:
+        return key_text(r.ticker, &r.decoded[0]);
+      case 1: {
+        if (t_.substr(i_, 4) == "null") {
+          i_ += 4;
+          return true;
+        }
+        double d = 0;
+        if (!number(&d)) return false;
+        r.premium = d;
+        return true;
+      }
+      case 2:
+        return key_text(r.side, &r.decoded[1]);
+      case 3:
+        return key_text(r.option_type, &r.decoded[2]);
+      default:
+        return key_text(r.contract, &r.decoded[3]);
+    }
+  }
+  static void put_utf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  bool hex4(uint32_t& v) {
+    if (i_ + 4 > t_.size()) return false;
+    v = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = t_[i_++];
+      v <<= 4;
+      if (c >= '0' && c <= '9') v |= static_cast<uint32_t>(c - '0');
+      else if (c >= 'a' && c <= 'f') v |= static_cast<uint32_t>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F') v |= static_cast<uint32_t>(c - 'A' + 10);
+      else return false;
+    }
+    return true;
+  }
+  // A key or text value: in place when it has no escape, else decoded into
+  // `buf` (`key_buf_` when none).
+  bool key_text(std::string_view& key, std::string* buf = nullptr) {
+    std::string& store = buf ? *buf : key_buf_;
+    if (!at('"')) return false;
+    const size_t from = i_ + 1;
+    size_t j = from;
+    while (j < t_.size() && t_[j] != '"' && t_[j] != '\\' && static_cast<uint8_t>(t_[j]) >= 0x20) ++j;
+    if (j < t_.size() && t_[j] == '"') {
+      key = t_.substr(from, j - from);
+      i_ = j + 1;
+      return true;
+    }
+    if (!string_value(store)) return false;
+    key = store;
+    return true;
+  }
+  // A string value (decoded into `out` when `keep`).
+  bool string_value(std::string& out, bool keep = true) {
+    if (!at('"')) return false;
+    ++i_;
+    if (keep) out.clear();
+    for (;;) {
+      const size_t from = i_;
+      while (i_ < t_.size() && t_[i_] != '"' && t_[i_] != '\\' && static_cast<uint8_t>(t_[i_]) >= 0x20) ++i_;
+      if (keep) out.append(t_.data() + from, i_ - from);
+      if (i_ >= t_.size() || static_cast<uint8_t>(t_[i_]) < 0x20) return false;
+      if (t_[i_] == '"') {
+        ++i_;
+        return true;
+      }
+      ++i_;  // backslash
+      if (i_ >= t_.size()) return false;
+      const char e = t_[i_++];
+      char c = 0;
+      switch (e) {
+        case '"': c = '"'; break;
+        case '\\': c = '\\'; break;
+        case '/': c = '/'; break;
+        case 'b': c = '\b'; break;
+        case 'f': c = '\f'; break;
+        case 'n': c = '\n'; break;
+        case 'r': c = '\r'; break;
+        case 't': c = '\t'; break;
+        case 'u': {
+          uint32_t cp = 0;
+          if (!hex4(cp)) return false;
+          if (cp >= 0xD800 && cp <= 0xDBFF) {
+            uint32_t lo = 0;
+            if (t_.substr(i_, 2) != "\\u") return false;
+            i_ += 2;
+            if (!hex4(lo) || lo < 0xDC00 || lo > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+          } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+            return false;
+          }
+          if (keep) put_utf8(out, cp);
+          continue;
+        }
+        default:
+          return false;
+      }
+      if (keep) out += c;
+    }
+  }
+  bool number(double* out) {
+    const size_t from = i_;
+    if (at('-')) ++i_;
+    if (at('0')) {
+      ++i_;
+    } else {
+      if (!(i_ < t_.size() && t_[i_] >= '1' && t_[i_] <= '9')) return false;
+      while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+    }
+    if (at('.')) {
+      ++i_;
+      const size_t d = i_;
+      while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+      if (i_ == d) return false;
+    }
+    if (at('e') || at('E')) {
+      ++i_;
+      if (at('+') || at('-')) ++i_;
+      const size_t d = i_;
+      while (i_ < t_.size() && t_[i_] >= '0' && t_[i_] <= '9') ++i_;
+      if (i_ == d) return false;
+    }
+    if (out) {
+      char buf[64];
+      const size_t len = i_ - from;
+      if (len < sizeof buf) {
+        std::memcpy(buf, t_.data() + from, len);
+        buf[len] = 0;
+        *out = std::strtod(buf, nullptr);
+      } else {
+        *out = std::strtod(std::string(t_.substr(from, len)).c_str(), nullptr);
+      }
+      if (!std::isfinite(*out)) return false;
+    }
+    return true;
+  }
+  bool skip_value(int depth) {
+    if (depth > 64) return false;
+    ws();
+    if (i_ >= t_.size()) return false;
+    const char c = t_[i_];
+    if (c == '"') return string_value(none_, false);
+    if (c == '{' || c == '[') {
+      const char close = c == '{' ? '}' : ']';
+      ++i_;
+      ws();
+      if (at(close)) {
+        ++i_;
+        return true;
+      }
+      for (;;) {
+        ws();
+        if (c == '{') {
+          if (!string_value(none_, false)) return false;
+          ws();
+          if (!at(':')) return false;
+          ++i_;
+        }
+        if (!skip_value(depth + 1)) return false;
+        ws();
+        if (at(',')) {
+          ++i_;
+          continue;
+        }
+        if (at(close)) {
+          ++i_;
+          return true;
+        }
+        return false;
+      }
+    }
+    for (std::string_view lit : {"true", "false", "null"})
+      if (t_.substr(i_, lit.size()) == lit) {
+        i_ += lit.size();
+        return true;
+      }
+    return number(nullptr);
+  }
+
+  std::string_view t_;
+  size_t i_ = 0;
+  std::string key_buf_;
+  std::string none_;
+};
+
+std::optional<LightRow> read_light_row(std::string_view text) { return LightScan(text).row(); }
 
 bool ascii_equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

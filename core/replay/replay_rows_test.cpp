@@ -96,6 +96,10 @@ TEST(ReplayRows, RowPasses) {
       {R"({"contract":"SPY260116C00600000"})", R"({"ticker":"SPY","contract":"SPY260116C00600000"})", false},
       {R"({"symbols":"SPY"})", R"({"ticker":"SPY","ticker":"SPY"})", false},
       {R"({"symbols":"SPY"})", R"({"ticker":"SPY"} x)", false},
+      {R"({"symbols":"SPY"})", R"({"x":{"a":[1,-2.5e3,{"b":"}\""}],"c":true},"ticker":"S\u0050Y"} )", true},
+      {R"({"symbols":"SPY"})", R"({"ticker":"SPY",})", false},
+      {R"({"symbols":"SPY"})", R"({"ticker":"SPY","x":01})", false},
+      {R"({"min_premium":1})", R"({"premium":1e400})", false},
   };
   for (const Case& c : cases) EXPECT_EQ(replay_row_passes(filter(c.params), c.row), c.passes) << c.params << " " << c.row;
 }
