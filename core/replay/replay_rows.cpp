@@ -231,8 +231,8 @@ class LightScan {
  public:
   explicit LightScan(std::string_view t) : t_(t) {}
 
-  std::optional<LightRow> row() {
-    LightRow r;
+  // Reads into `r` (whose texts may point into it, so it must not move).
+  bool row(LightRow& r) {
     ws();
     if (at('{')) {
       ++i_;
@@ -244,9 +244,9 @@ class LightScan {
         for (;;) {
           ws();
           std::string_view key;
-          if (!key_text(key)) return std::nullopt;
+          if (!key_text(key)) return false;
           ws();
-          if (!at(':')) return std::nullopt;
+          if (!at(':')) return false;
           ++i_;
           ws();
           int slot = -1;
@@ -256,11 +256,11 @@ class LightScan {
           else if (key == "option_type") slot = 3;
           else if (key == "contract") slot = 4;
           if (slot >= 0) {
-            if (seen & (1u << slot)) return std::nullopt;
+            if (seen & (1u << slot)) return false;
             seen |= 1u << slot;
-            if (!field(r, slot)) return std::nullopt;
+            if (!field(r, slot)) return false;
           } else if (!skip_value(0)) {
-            return std::nullopt;
+            return false;
           }
           ws();
           if (at(',')) {
@@ -271,7 +271,7 @@ class LightScan {
             ++i_;
             break;
           }
-          return std::nullopt;
+          return false;
         }
       }
     } else if (at('[')) {
@@ -279,21 +279,21 @@ class LightScan {
       for (int slot = 0; slot < 5; ++slot) {
         ws();
         if (slot > 0) {
-          if (!at(',')) return std::nullopt;
+          if (!at(',')) return false;
           ++i_;
           ws();
         }
-        if (!field(r, slot)) return std::nullopt;
+        if (!field(r, slot)) return false;
       }
       ws();
-      if (!at(']')) return std::nullopt;
+      if (!at(']')) return false;
       ++i_;
     } else {
-      return std::nullopt;
+      return false;
     }
     ws();
-    if (i_ != t_.size()) return std::nullopt;
-    return r;
+    if (i_ != t_.size()) return false;
+    return true;
   }
 
  private:
@@ -503,7 +503,6 @@ class LightScan {
   std::string none_;
 };
 
-std::optional<LightRow> read_light_row(std::string_view text) { return LightScan(text).row(); }
 
 bool ascii_equal_nocase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -516,8 +515,9 @@ bool ascii_equal_nocase(std::string_view a, std::string_view b) {
 
 bool replay_row_passes(const ReplayRowFilter& f, std::string_view row) {
   if (f.empty()) return true;
-  const auto r = read_light_row(row);
-  if (!r) return false;
+  LightRow light;
+  if (!LightScan(row).row(light)) return false;
+  const LightRow* r = &light;
   if (f.symbols && std::none_of(f.symbols->begin(), f.symbols->end(),
                                 [&](const std::string& s) { return ascii_equal_nocase(r->ticker, s); }))
     return false;
