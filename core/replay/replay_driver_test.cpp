@@ -332,6 +332,52 @@ TEST(ReplayDriver, AMinuteNotYetFetchedHoldsTheClockTwoSecondsAheadOfTheLastRow)
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms > hold + 10'000; }, 500));
 }
 
+TEST(ReplayDriver, RunsOnTheLiveThreadThroughItsHook) {
+  RecordedFixture fx(500);
+  const auto bounds = *replay_bounds(*fx.manifest);
+  testing::FakeClock clock{1'768'600'000'000'000};
+  auto ctx = std::make_shared<live::LiveLoopContext>();
+  tape::TapeHandle replay_tape = tape::spawn_tape_thread(tape::kReplayTapeBudget, tape::TapeRole::replay, {});
+  ctx->clock = &clock;
+  ctx->side.stream = &ctx->stream;
+  ctx->side.replay_tape = [&] { return &replay_tape; };
+  ReplayDriverConfig rc;
+  rc.clock = &clock;
+  rc.live = ctx;
+  rc.fetch_for_token = [&fx](const std::string&) { return fx.fetch(); };
+  live::LiveConnectionConfig cfg;
+  cfg.url = *live::parse_wss_url("wss://127.0.0.1:9/live");
+  cfg.clock = &clock;
+  cfg.apply_control = live::live_control_applier(ctx);
+  cfg.connect = [](const live::WsConnectOptions&)
+      -> tl::expected<std::unique_ptr<live::WsConnection>, live::WsConnectFailure> {
+    return tl::unexpected(live::WsConnectFailure{});
+  };
+  cfg.replay_driver = replay_driver_hook(rc);
+  std::optional<live::LiveLink> link(*live::LiveLink::spawn(std::move(cfg)));
+  auto send = [&](live::LiveControl c) { link->send(std::move(c)); };
+  live::LiveControl token{live::LiveControl::Kind::token};
+  token.token = "token";
+  send(token);
+  start_replay(send, replay_start_command(fx.manifest, bounds.second, 2));
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (!(replay_state_snapshot() && is_ended(*replay_state_snapshot()))) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(2ms);
+  }
+  live::ReplayCommand stop;
+  stop.kind = live::ReplayCommand::Kind::stop;
+  start_replay(send, stop);
+  while (replay_state_snapshot()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), until);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_FALSE(replay_tape_selected.load());
+  clock.release_all();
+  link.reset();
+  tape::tape_send(replay_tape, tape::TapeMessage::of(tape::TapeMessageKind::stop));
+}
+
 TEST(ReplayDriver, FetchFailures) {
   RecordedFixture fx(2'000);
   const auto& minutes = fx.manifest->minutes;
