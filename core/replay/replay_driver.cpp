@@ -596,11 +596,11 @@ void ReplayRun::consume_replay_queue(bool& stop) {
       case live::ReplayCommand::Kind::seek: {
         int64_t target = c.at_ms;
         if (const auto b = bounds()) target = std::clamp(target, b->first, b->second);
+        // A seek after the end plays again; one while paused stays paused.
+        if (ended_) player_.clock.paused = false;
         ended_ = false;
         if (player_.fed_up_to && target < *player_.fed_up_to) {
-          const bool paused = player_.clock.paused && !ended_;
           reset_player(target);
-          player_.clock.paused = paused;
           restore_needed_ = true;
         } else {
           player_.filling = true;
@@ -608,8 +608,6 @@ void ReplayRun::consume_replay_queue(bool& stop) {
           player_.clock.set_position(target, t);
           replay_tape_clock_us.store(saturating_us(target));
         }
-        // A seek plays again after the end.
-        if (player_.clock.paused && !c.pause) player_.clock.paused = false;
         break;
       }
       case live::ReplayCommand::Kind::stop:

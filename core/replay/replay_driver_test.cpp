@@ -238,6 +238,7 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   const int64_t middle = bounds.first + (bounds.second - bounds.first) / 2 + 20'000;
   rig.seek(middle);
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return !is_ended(r) && r.position_ms == middle; }));
+  EXPECT_FALSE(replay_state_snapshot()->paused);  // a seek after the end plays again
   rig.seek(bounds.second);
   ASSERT_TRUE(rig.wait_state(is_ended));
   settle(rig.replay_tape);
