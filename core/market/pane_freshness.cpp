@@ -4,12 +4,14 @@
 #include <array>
 #include <climits>
 
+#include <boost/json/value.hpp>
 #include <fmt/format.h>
 
 #include "core/family/families.h"
 #include "core/market/market_kind.h"
 #include "core/text/duration_text.h"
 #include "core/ticker/canonical_ticker.h"
+#include "core/time/date_text.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
@@ -364,6 +366,19 @@ std::string source_freshness_note(int64_t now_ms, std::optional<int64_t> stamp_m
   return "ZQF 2 is behind: no fresh data while the market is open (a server-side delay). Switch "
          "the source to Live tape for the live counts. / ZQF 2 متأخر: لا بيانات حديثة والسوق "
          "مفتوح (تأخر من الخادم). بدّل المصدر إلى الشريط المباشر للأرقام الحية.";
+}
+
+std::optional<int64_t> second_feed_stamp_ms(const boost::json::value& answer) {
+  const boost::json::object* top = answer.if_object();
+  if (!top) return std::nullopt;
+  for (std::string_view key : {"trades_as_of", "as_of"}) {
+    const boost::json::value* v = top->if_contains(key);
+    if (!v || !v->is_string()) continue;
+    // The reader gives microseconds.
+    if (std::optional<int64_t> us = parse_iso_utc_ms(std::string_view(v->as_string())))
+      return time_math::floor_div(*us, 1000);
+  }
+  return std::nullopt;
 }
 
 }  // namespace kova

@@ -11,6 +11,10 @@
 #include <string_view>
 #include <vector>
 
+namespace boost::json {
+class value;
+}
+
 namespace kova {
 
 enum class SourceKind : uint8_t {
@@ -123,5 +127,9 @@ std::string chip_label_upper(std::string_view prefix, std::string_view text,
 // Why the second feed shows no fresh numbers, both languages in one text.
 // `stamp_ms` is the answer's trades_as_of / as_of when it held one.
 std::string source_freshness_note(int64_t now_ms, std::optional<int64_t> stamp_ms);
+
+// The stamp of a second-feed answer: its top-level `trades_as_of` when that is
+// a text holding an ISO-8601 time, else its `as_of` under the same rule.
+std::optional<int64_t> second_feed_stamp_ms(const boost::json::value& answer);
 
 }  // namespace kova

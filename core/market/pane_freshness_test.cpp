@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 
@@ -83,6 +85,11 @@ TEST(PaneFreshness, SecondFeedNote) {
   EXPECT_NE(note.find("its newest data is 90 s old"), std::string::npos);
   EXPECT_NE(note.find("عمرها 90 s"), std::string::npos);
   EXPECT_TRUE(source_freshness_note(open, std::nullopt).starts_with("ZQF 2 is behind: no fresh"));
+  // A number in trades_as_of falls back to as_of.
+  boost::json::value answer = boost::json::parse(
+      R"({"trades_as_of":12,"as_of":"2026-03-10T15:00:00Z"})");
+  EXPECT_EQ(second_feed_stamp_ms(answer), 1'773'154'800'000);
+  EXPECT_FALSE(second_feed_stamp_ms(boost::json::parse(R"({"as_of":"soon"})")));
 }
 
 TEST(PaneFreshness, ReadPaths) {
