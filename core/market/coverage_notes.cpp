@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/market/market_kind.h"
 #include "core/text/number_text.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
@@ -14,23 +15,6 @@ namespace {
 
 using time_math::floor_div;
 using time_math::floor_mod;
-
-struct NyPlace {
-  int64_t day = 0;
-  int64_t tod = 0;
-};
-
-NyPlace ny_place(int64_t ms) {
-  int64_t s = floor_div(ms, 1000);
-  int64_t local = s + ny_utc_offset(s);
-  return {floor_div(local, 86400), floor_mod(local, 86400)};
-}
-
-// UTC ms of New York seconds-of-day `tod` on New York day `day`.
-int64_t ny_instant_ms(int64_t day, int64_t tod) {
-  int64_t local = day * 86400 + tod;
-  return (local - ny_utc_offset(local + 18000)) * 1000;
-}
 
 // now - then, at least 0, without overflow for a sentinel time.
 uint64_t age_since(int64_t now, int64_t then) {
@@ -81,17 +65,17 @@ std::string session_span_text(const SessionSpan& span, bool complete, bool arabi
 
 std::string day_summary_coverage_note(const tape::DaySummaryCover& summary, int64_t now_ms,
                                       bool arabic) {
-  int64_t d = ny_place(summary.to_ms).day;
+  int64_t d = ny_wall_time(summary.to_ms).day;
   std::string t_end = fmt_hhmm_ny(summary.to_ms);
   SessionSpan span;
   span.overnight_start_ms = summary.from_ms;
   span.regular_start_ms = summary.from_ms;
-  int64_t open_d = ny_instant_ms(d, 34200);
-  bool reaches = is_us_trading_day(d) && summary.from_ms < ny_instant_ms(d, close_tod(d)) &&
+  int64_t open_d = ny_wall_instant_ms(d, 34200);
+  bool reaches = is_us_trading_day(d) && summary.from_ms < ny_wall_instant_ms(d, close_tod(d)) &&
                  open_d < summary.to_ms;
   if (reaches) {
     span.from_open = summary.from_ms <= open_d;
-    span.kind = summary.from_ms < ny_instant_ms(d, 30600) ? SpanKind::regular_and_overnight
+    span.kind = summary.from_ms < ny_wall_instant_ms(d, 30600) ? SpanKind::regular_and_overnight
                                                           : SpanKind::regular_only;
   }
   std::string span_text = session_span_text(span, summary.kind == 1, arabic);
@@ -99,7 +83,7 @@ std::string day_summary_coverage_note(const tape::DaySummaryCover& summary, int6
       arabic ? "من ملخص الخادم (مجاميع)" : "from the server's day summary (totals)";
   std::string base = fmt_t("{} to {} NY {}", "{} حتى {} {}", arabic, span_text, t_end, source);
 
-  NyPlace now = ny_place(now_ms);
+  NyWallTime now = ny_wall_time(now_ms);
   enum { before_open, in_session, after_close, after_hours } place;
   int64_t close = close_tod(now.day);
   if (!is_us_trading_day(now.day))

@@ -2,22 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "core/market/market_test_support.h"
+
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 
 namespace kova {
 namespace {
 
-int64_t cover_ny_ms(int y, int mo, int d, int h, int mi) {
-  int64_t local = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60;
-  return (local - ny_utc_offset(local + 18000)) * 1000;
-}
-
 TEST(CoverageNotes, TapeCaptionColoursAndPieces) {
   tape::TapeCoverage s;
   EXPECT_EQ(tape_coverage_note(s, 0, false).text, "Not watched yet");
-  int64_t now = cover_ny_ms(2026, 3, 10, 11, 0);
-  s.since = cover_ny_ms(2026, 3, 10, 9, 31);
+  int64_t now = market_test::ny_ms(2026, 3, 10, 11, 0);
+  s.since = market_test::ny_ms(2026, 3, 10, 9, 31);
   s.complete = true;
   CoverageNote complete = tape_coverage_note(s, now, false);
   EXPECT_EQ(complete.text, "Complete since 09:31 NY");
@@ -42,26 +39,26 @@ TEST(CoverageNotes, TapeCaptionColoursAndPieces) {
 }
 
 TEST(CoverageNotes, DaySummaryAgainstTheSession) {
-  tape::DaySummaryCover reaching{false, 0, cover_ny_ms(2026, 3, 10, 4, 0),
-                                 cover_ny_ms(2026, 3, 10, 10, 15), 0};
+  tape::DaySummaryCover reaching{false, 0, market_test::ny_ms(2026, 3, 10, 4, 0),
+                                 market_test::ny_ms(2026, 3, 10, 10, 15), 0};
   std::string base =
       "today's regular session from 09:30, with the overnight session since 04:00 NY to 10:15 "
       "NY from the server's day summary (totals)";
-  EXPECT_EQ(day_summary_coverage_note(reaching, cover_ny_ms(2026, 3, 10, 17, 0), false),
+  EXPECT_EQ(day_summary_coverage_note(reaching, market_test::ny_ms(2026, 3, 10, 17, 0), false),
             base + "; the regular session closed at 16:00");
-  EXPECT_EQ(day_summary_coverage_note(reaching, cover_ny_ms(2026, 3, 10, 20, 15), false), base);
+  EXPECT_EQ(day_summary_coverage_note(reaching, market_test::ny_ms(2026, 3, 10, 20, 15), false), base);
   // Overnight only, on a half day after its 13:00 close.
-  tape::DaySummaryCover overnight{false, 0, cover_ny_ms(2026, 11, 26, 20, 0),
-                                  cover_ny_ms(2026, 11, 27, 9, 0), 0};
-  EXPECT_EQ(day_summary_coverage_note(overnight, cover_ny_ms(2026, 11, 27, 14, 0), false),
+  tape::DaySummaryCover overnight{false, 0, market_test::ny_ms(2026, 11, 26, 20, 0),
+                                  market_test::ny_ms(2026, 11, 27, 9, 0), 0};
+  EXPECT_EQ(day_summary_coverage_note(overnight, market_test::ny_ms(2026, 11, 27, 14, 0), false),
             "today's regular session recorded on this device from 09:30 to its 13:00 close; "
             "before it the overnight session since 20:00 NY to 09:00 NY from the server's day "
             "summary (totals)");
-  EXPECT_TRUE(day_summary_coverage_note(overnight, cover_ny_ms(2026, 11, 27, 8, 0), false)
+  EXPECT_TRUE(day_summary_coverage_note(overnight, market_test::ny_ms(2026, 11, 27, 8, 0), false)
                   .ends_with("; the regular session opens at 09:30"));
-  tape::DaySummaryCover late{false, 0, cover_ny_ms(2026, 3, 10, 10, 0),
-                             cover_ny_ms(2026, 3, 10, 11, 0), 1};
-  EXPECT_TRUE(day_summary_coverage_note(late, cover_ny_ms(2026, 3, 11, 11, 0), false)
+  tape::DaySummaryCover late{false, 0, market_test::ny_ms(2026, 3, 10, 10, 0),
+                             market_test::ny_ms(2026, 3, 10, 11, 0), 1};
+  EXPECT_TRUE(day_summary_coverage_note(late, market_test::ny_ms(2026, 3, 11, 11, 0), false)
                   .starts_with("today's regular session since 10:00 NY only"));
 }
 

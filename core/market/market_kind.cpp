@@ -213,6 +213,16 @@ std::string age_ago_text(int64_t age_ms, bool arabic) {
   return fmt::format(fmt::runtime(arabic ? "قبل {} س" : "{} h ago"), age / 3'600'000);
 }
 
+NyWallTime ny_wall_time(int64_t utc_ms) {
+  NyClock t = ny_clock_of(floor_div(utc_ms, 1000));
+  return {t.day, t.tod};
+}
+
+int64_t ny_wall_instant_ms(int64_t day, int64_t tod) {
+  int64_t local = day * 86400 + tod;
+  return (local - ny_utc_offset(local + 18000)) * 1000;
+}
+
 int64_t day_open_ms(int64_t tape_day) {
   int64_t five_utc = tape_day * 86400 + 18000;
   int64_t midnight_utc = ny_utc_offset(five_utc) == -18000 ? five_utc : tape_day * 86400 + 14400;

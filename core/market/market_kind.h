@@ -66,6 +66,16 @@ MarketStateLabel market_state_label(int64_t utc_s, bool arabic);
 // age counts as 0.
 std::string age_ago_text(int64_t age_ms, bool arabic);
 
+// The New York day number and seconds of day (0-86399) of a UTC millisecond.
+struct NyWallTime {
+  int64_t day = 0;
+  int64_t tod = 0;
+};
+NyWallTime ny_wall_time(int64_t utc_ms);
+
+// The UTC millisecond of New York seconds of day `tod` on New York day `day`.
+int64_t ny_wall_instant_ms(int64_t day, int64_t tod);
+
 // 09:30 New York of the New York day number `tape_day`, in ms since 1970.
 int64_t day_open_ms(int64_t tape_day);
 

@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/market/market_test_support.h"
+
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 
 namespace kova {
 namespace {
-
-// UTC ms of a New York wall time.
-int64_t ny_ms(int y, int mo, int d, int h, int mi, int s = 0) {
-  int64_t local = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
-  int64_t utc = local + 18000;
-  utc = local - ny_utc_offset(utc);
-  return utc * 1000;
-}
 
 TEST(MarketKind, KindsOfSymbols) {
   EXPECT_EQ(market_kind_of_symbol("spx"), MarketClass::UsIndex);
@@ -40,25 +34,25 @@ TEST(MarketKind, StatesByKind) {
   };
   const Case cases[] = {
       // 2026-03-09 is a Monday, 2026-03-13 a Friday, 2026-03-15 a Sunday.
-      {MarketClass::Futures, ny_ms(2026, 3, 9, 17, 30), "futures_break"},
-      {MarketClass::Futures, ny_ms(2026, 3, 13, 17, 30), "weekend"},
-      {MarketClass::Futures, ny_ms(2026, 3, 15, 17, 59), "weekend"},
-      {MarketClass::Futures, ny_ms(2026, 3, 15, 18, 0), "open"},
-      {MarketClass::Futures, ny_ms(2026, 4, 2, 18, 30), "holiday"},
-      {MarketClass::Futures, ny_ms(2026, 1, 19, 12, 59), "open"},
-      {MarketClass::Futures, ny_ms(2026, 1, 19, 13, 0), "holiday"},
-      {MarketClass::Futures, ny_ms(2026, 1, 19, 18, 0), "open"},
-      {MarketClass::Futures, ny_ms(2026, 11, 27, 13, 14), "open"},
-      {MarketClass::Futures, ny_ms(2026, 11, 27, 13, 15), "weekend"},
-      {MarketClass::Futures, ny_ms(2027, 12, 23, 18, 0), "holiday"},
-      {MarketClass::Cfd, ny_ms(2026, 3, 9, 17, 30), "futures_break"},
-      {MarketClass::Fx, ny_ms(2026, 3, 13, 17, 0), "weekend"},
-      {MarketClass::Fx, ny_ms(2026, 3, 15, 17, 0), "open"},
-      {MarketClass::Fx, ny_ms(2026, 12, 24, 17, 0), "holiday"},
-      {MarketClass::Crypto, ny_ms(2026, 3, 14, 12, 0), "open"},
-      {MarketClass::UsIndex, ny_ms(2026, 3, 9, 21, 0), "overnight"},
-      {MarketClass::UsEquity, ny_ms(2026, 3, 9, 21, 0), "closed"},
-      {MarketClass::UsEquity, ny_ms(2026, 3, 9, 10, 0), "open"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 3, 9, 17, 30), "futures_break"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 3, 13, 17, 30), "weekend"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 3, 15, 17, 59), "weekend"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 3, 15, 18, 0), "open"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 4, 2, 18, 30), "holiday"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 1, 19, 12, 59), "open"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 1, 19, 13, 0), "holiday"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 1, 19, 18, 0), "open"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 11, 27, 13, 14), "open"},
+      {MarketClass::Futures, market_test::ny_ms(2026, 11, 27, 13, 15), "weekend"},
+      {MarketClass::Futures, market_test::ny_ms(2027, 12, 23, 18, 0), "holiday"},
+      {MarketClass::Cfd, market_test::ny_ms(2026, 3, 9, 17, 30), "futures_break"},
+      {MarketClass::Fx, market_test::ny_ms(2026, 3, 13, 17, 0), "weekend"},
+      {MarketClass::Fx, market_test::ny_ms(2026, 3, 15, 17, 0), "open"},
+      {MarketClass::Fx, market_test::ny_ms(2026, 12, 24, 17, 0), "holiday"},
+      {MarketClass::Crypto, market_test::ny_ms(2026, 3, 14, 12, 0), "open"},
+      {MarketClass::UsIndex, market_test::ny_ms(2026, 3, 9, 21, 0), "overnight"},
+      {MarketClass::UsEquity, market_test::ny_ms(2026, 3, 9, 21, 0), "closed"},
+      {MarketClass::UsEquity, market_test::ny_ms(2026, 3, 9, 10, 0), "open"},
   };
   for (const Case& c : cases) {
     MarketState s = market_state_for_kind(c.kind, c.t);
@@ -69,9 +63,9 @@ TEST(MarketKind, StatesByKind) {
 }
 
 TEST(MarketKind, LastSessionDay) {
-  EXPECT_EQ(last_session_day(ny_ms(2026, 3, 9, 9, 29)), days_from_civil(2026, 3, 6));
-  EXPECT_EQ(last_session_day(ny_ms(2026, 3, 9, 9, 30)), days_from_civil(2026, 3, 9));
-  EXPECT_EQ(last_session_day(ny_ms(2026, 3, 14, 12, 0)), days_from_civil(2026, 3, 13));
+  EXPECT_EQ(last_session_day(market_test::ny_ms(2026, 3, 9, 9, 29)), days_from_civil(2026, 3, 6));
+  EXPECT_EQ(last_session_day(market_test::ny_ms(2026, 3, 9, 9, 30)), days_from_civil(2026, 3, 9));
+  EXPECT_EQ(last_session_day(market_test::ny_ms(2026, 3, 14, 12, 0)), days_from_civil(2026, 3, 13));
 }
 
 TEST(MarketKind, SymbolMarketKindOnCanonicalTickers) {
@@ -91,29 +85,29 @@ TEST(MarketKind, SymbolMarketKindOnCanonicalTickers) {
 
 TEST(MarketKind, SymbolSessionState) {
   // Saturday: gold (futures hours) is shut, BTC trades, SPX is a weekend.
-  int64_t sat = ny_ms(2026, 3, 14, 12, 0);
+  int64_t sat = market_test::ny_ms(2026, 3, 14, 12, 0);
   EXPECT_FALSE(symbol_session_state("GC", sat).open);
   EXPECT_TRUE(symbol_session_state("BTC", sat).open);
   EXPECT_EQ(symbol_session_state("SPX", sat).key, "weekend");
   // Monday 21:00: SPX is in its overnight session, SPY is not.
-  int64_t mon = ny_ms(2026, 3, 9, 21, 0);
+  int64_t mon = market_test::ny_ms(2026, 3, 9, 21, 0);
   EXPECT_EQ(symbol_session_state("SPX", mon).key, "overnight");
   EXPECT_EQ(symbol_session_state("SPY", mon).key, "closed");
 }
 
 TEST(MarketKind, StateLabelOnCalendarEdges) {
   auto label = [](int64_t ms, bool ar) { return market_state_label(ms / 1000, ar); };
-  EXPECT_EQ(label(ny_ms(2026, 11, 27, 12, 59, 59), false).text, "MARKET OPEN");
-  EXPECT_EQ(label(ny_ms(2026, 11, 27, 13, 0), false).text, "MARKET CLOSED");
-  EXPECT_EQ(label(ny_ms(2026, 12, 25, 12, 0), false).text, "HOLIDAY · CLOSED");
-  EXPECT_EQ(label(ny_ms(2026, 12, 25, 12, 0), true).text, "عطلة · مغلق");
-  EXPECT_EQ(label(ny_ms(2026, 3, 14, 12, 0), false).text, "MARKET CLOSED");
-  EXPECT_EQ(label(ny_ms(2026, 3, 9, 9, 29, 59), true).text, "السوق مغلق");
-  MarketStateLabel open = label(ny_ms(2026, 3, 9, 15, 59, 59), true);
+  EXPECT_EQ(label(market_test::ny_ms(2026, 11, 27, 12, 59, 59), false).text, "MARKET OPEN");
+  EXPECT_EQ(label(market_test::ny_ms(2026, 11, 27, 13, 0), false).text, "MARKET CLOSED");
+  EXPECT_EQ(label(market_test::ny_ms(2026, 12, 25, 12, 0), false).text, "HOLIDAY · CLOSED");
+  EXPECT_EQ(label(market_test::ny_ms(2026, 12, 25, 12, 0), true).text, "عطلة · مغلق");
+  EXPECT_EQ(label(market_test::ny_ms(2026, 3, 14, 12, 0), false).text, "MARKET CLOSED");
+  EXPECT_EQ(label(market_test::ny_ms(2026, 3, 9, 9, 29, 59), true).text, "السوق مغلق");
+  MarketStateLabel open = label(market_test::ny_ms(2026, 3, 9, 15, 59, 59), true);
   EXPECT_EQ(open.text, "السوق مفتوح");
   EXPECT_FLOAT_EQ(open.rgba[1], 208 / 255.0f);
   // A later year follows the same rules (no fixed list).
-  EXPECT_EQ(label(ny_ms(2030, 12, 25, 12, 0), false).text, "HOLIDAY · CLOSED");
+  EXPECT_EQ(label(market_test::ny_ms(2030, 12, 25, 12, 0), false).text, "HOLIDAY · CLOSED");
 }
 
 TEST(MarketKind, AgeAgoAndDayOpen) {

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "core/family/families.h"
+#include "core/family/price_basis.h"
 #include "core/market/market_kind.h"
 #include "core/text/duration_text.h"
 #include "core/ticker/canonical_ticker.h"
@@ -73,14 +74,6 @@ void replace_all(std::string& s, std::string_view from, std::string_view to) {
     s.replace(at, from.size(), to);
 }
 
-bool in_us_regular_session(int64_t now_ms) {
-  int64_t s = time_math::floor_div(now_ms, 1000);
-  int64_t local = s + ny_utc_offset(s);
-  int64_t day = time_math::floor_div(local, 86400);
-  int64_t tod = time_math::floor_mod(local, 86400);
-  if (!is_us_trading_day(day)) return false;
-  return tod >= 34200 && tod < (is_us_half_day(day) ? 46800 : 57600);
-}
 
 }  // namespace
 
@@ -350,7 +343,7 @@ std::string chip_label_upper(std::string_view prefix, std::string_view text,
 }
 
 std::string source_freshness_note(int64_t now_ms, std::optional<int64_t> stamp_ms) {
-  if (!in_us_regular_session(now_ms))
+  if (!in_regular_session(now_ms))
     return "ZQF 2 is paused: no fresh data right now (normal outside market hours). / ZQF 2 "
            "متوقف: لا بيانات حديثة الآن (طبيعي خارج ساعات السوق).";
   if (stamp_ms) {

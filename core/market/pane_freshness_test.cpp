@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/market/market_test_support.h"
+
 #include <boost/json.hpp>
 
 #include "core/time/date_text.h"
@@ -11,11 +13,6 @@
 
 namespace kova {
 namespace {
-
-int64_t fresh_ny_ms(int y, int mo, int d, int h, int mi, int s = 0) {
-  int64_t local = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60 + s;
-  return (local - ny_utc_offset(local + 18000)) * 1000;
-}
 
 constexpr int64_t kNow = 1'800'000'000'000;
 
@@ -78,9 +75,9 @@ TEST(PaneFreshness, BadgeTexts) {
 }
 
 TEST(PaneFreshness, SecondFeedNote) {
-  int64_t half_day = fresh_ny_ms(2026, 11, 27, 13, 30);
+  int64_t half_day = market_test::ny_ms(2026, 11, 27, 13, 30);
   EXPECT_TRUE(source_freshness_note(half_day, std::nullopt).starts_with("ZQF 2 is paused"));
-  int64_t open = fresh_ny_ms(2026, 3, 10, 11, 0);
+  int64_t open = market_test::ny_ms(2026, 3, 10, 11, 0);
   std::string note = source_freshness_note(open, open - 90'000);
   EXPECT_NE(note.find("its newest data is 90 s old"), std::string::npos);
   EXPECT_NE(note.find("عمرها 90 s"), std::string::npos);
@@ -143,8 +140,8 @@ TEST(PaneFreshness, SourcesOfAPane) {
 }
 
 TEST(PaneFreshness, ChipByMarket) {
-  int64_t saturday = fresh_ny_ms(2026, 3, 14, 12, 0);
-  int64_t sunday_evening = fresh_ny_ms(2026, 3, 15, 19, 0);
+  int64_t saturday = market_test::ny_ms(2026, 3, 14, 12, 0);
+  int64_t sunday_evening = market_test::ny_ms(2026, 3, 15, 19, 0);
   std::vector<SourceState> sources = {{1, saturday - 5000, 0, SourceKind::platform},
                                       {0, 0, 0, SourceKind::tape},
                                       {1, saturday - 1000, 0, SourceKind::price}};

@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "core/market/market_test_support.h"
+
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 
 namespace kova {
 namespace {
 
-int64_t quote_ny_ms(int y, int mo, int d, int h, int mi) {
-  int64_t local = days_from_civil(y, mo, d) * 86400 + h * 3600 + mi * 60;
-  return (local - ny_utc_offset(local + 18000)) * 1000;
-}
-
 // Tuesday 2026-03-10 11:00 New York: the stock market trades.
-const int64_t kSession = quote_ny_ms(2026, 3, 10, 11, 0);
+const int64_t kSession = market_test::ny_ms(2026, 3, 10, 11, 0);
 // Saturday 2026-03-14 noon.
-const int64_t kSaturday = quote_ny_ms(2026, 3, 14, 12, 0);
+const int64_t kSaturday = market_test::ny_ms(2026, 3, 14, 12, 0);
 
 QuoteSnapshot feed_snapshot(std::string source, int64_t t) {
   QuoteSnapshot s;
