@@ -78,11 +78,17 @@ TEST_F(DiagLog, HeldFileRotatesPastItsLimitReplacingTheOlderGeneration) {
   const auto log = logs() / "diag.log";
   const auto old = logs() / "diag.old.log";
   write(old, "oldest\n");
-  write(log, std::string(kova::kDiagLogLimit + 1, 'x'));
+  // A 3 MB file left by an earlier run takes the first line, then rotates.
+  const uint64_t big = 3'000'000;
+  write(log, std::string(big, 'x'));
   kova::HeldLogFile file;
+  file.append(log, kova::kDiagLogLimit, "first\n");
+  EXPECT_EQ(std::filesystem::file_size(log), big + 6);
+  EXPECT_EQ(read(old), "oldest\n");
   file.append(log, kova::kDiagLogLimit, "fresh\n");
   EXPECT_EQ(read(log), "fresh\n");
-  EXPECT_EQ(std::filesystem::file_size(old), kova::kDiagLogLimit + 1);
+  EXPECT_EQ(std::filesystem::file_size(old), big + 6);
+  file.close();
 
   // Growing while held: the line after the one that crossed the limit starts a new file.
   kova::HeldLogFile small;

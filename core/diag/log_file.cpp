@@ -95,10 +95,11 @@ void HeldLogFile::append(const std::filesystem::path& path, uint64_t max_bytes,
                          std::string_view line) {
   if (path.empty()) return;
   if (fd_ >= 0 && path != path_) close();
-  if (fd_ < 0 && !open(path)) return;
-  // Checked after a fresh open too, so a file left large by an earlier run
-  // is rotated at once.
-  if (written_ > max_bytes) {
+  // The size is checked before a write to a file already held: a file left
+  // large by an earlier run takes this line and is rotated on the next one.
+  const bool held = fd_ >= 0;
+  if (!held && !open(path)) return;
+  if (held && written_ > max_bytes) {
     close();
     std::error_code ec;
     std::filesystem::rename(path, old_generation_path(path), ec);

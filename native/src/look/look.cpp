@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <boost/json.hpp>
 
+#include "core/diag/startup_log.h"
 #include "core/files/atomic_file.h"
 #include "core/json/json.h"
 #include "native/src/look/look_json.h"
@@ -45,6 +46,7 @@ struct LookStore {
   std::optional<std::filesystem::path> path;
   LookFile file;
   std::optional<std::string> member_key;
+  bool write_failure_logged = false;
 };
 
 struct PanelStore {
@@ -160,7 +162,16 @@ std::string look_file_text(const LookFile& file) {
 std::optional<Prefs> look_boot(const std::filesystem::path& path) {
   LookFile file;
   if (auto bytes = read_file_bytes(path)) {
-    if (auto parsed = parse_look_file(*bytes)) file = std::move(*parsed);
+    if (auto parsed = parse_look_file(*bytes)) {
+      file = std::move(*parsed);
+    } else {
+      // The first change rewrites the file whole: keep what did not read
+      // (every member's look in it) beside it instead of losing it.
+      std::filesystem::path bad = path;
+      bad += ".bad";
+      if (!write_file_atomic(bad, *bytes))
+        startup_log_line("look: look.json does not read and could not be set aside");
+    }
   }
   auto& store = look_detail::look_store();
   std::lock_guard guard(store.lock);
@@ -189,7 +200,11 @@ void look_json_write(const LookChange& change, const ThemeInstaller& install_the
   if (store.path) {
     // A failed write is dropped on purpose: the settings stay in effect for
     // this run and the next change writes the whole file again.
-    (void)write_file_atomic(*store.path, look_file_text(store.file));
+    auto written = write_file_atomic(*store.path, look_file_text(store.file));
+    if (!written && !store.write_failure_logged) {
+      store.write_failure_logged = true;
+      startup_log_line(fmt::format("look: look.json was not written: {}", written.error().text));
+    }
   }
 }
 

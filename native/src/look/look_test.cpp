@@ -122,6 +122,25 @@ TEST_F(Look, DamagedFileGivesDefaultsUntilTheNextChangeReplacesIt) {
   EXPECT_THAT(read(path_), ::testing::HasSubstr("gold"));  // left as it is
   kova::look_json_write(Prefs{}, nullptr);
   EXPECT_TRUE(kova::parse_look_file(read(path_)));
+  // The file that did not read is set aside whole, members and all.
+  std::filesystem::path bad = path_;
+  bad += ".bad";
+  EXPECT_EQ(read(bad), R"({"device":{"accent":"gold"},"members":{"ab":{}}})");
+}
+
+TEST_F(Look, FlashSliderRewritesTheFileOnEachStep) {
+  kova::look_boot(path_);
+  for (uint8_t flash : {50, 40, 30}) {
+    Prefs p;
+    p.flash = flash;
+    p.text = 200;
+    kova::look_json_write(p, nullptr);
+    auto stored = kova::parse_look_file(read(path_));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->device->flash, flash);
+    EXPECT_EQ(stored->device->text, 125);
+  }
+  EXPECT_EQ(kova::packed_prefs(Prefs{}), 0x3C0064u);
 }
 
 TEST_F(Look, PanelOpensInOneWindowAndCloses) {

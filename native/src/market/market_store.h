@@ -2,11 +2,14 @@
 // The one market state, as far as the start-up fills it from market.json: the
 // market strip's symbols and the preference for broker prices.
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/market/symbol_quote.h"
 
 namespace kova {
 
@@ -16,6 +19,12 @@ std::vector<std::string> default_market_strip();
 struct MarketStore {
   std::vector<std::string> strip = default_market_strip();
   bool prefer_broker = false;
+  // Keyed by canonical ticker: the last market snapshot of each symbol, the
+  // prices worked out from the tape, and what the last quote resolution of
+  // each symbol was recorded under.
+  std::map<std::string, QuoteSnapshot, std::less<>> records;
+  std::map<std::string, TapePrice, std::less<>> tape_prices;
+  std::map<std::string, PriceSourceRecord, std::less<>> price_changes;
 };
 
 std::mutex& market_store_mutex();

@@ -7,6 +7,7 @@
 #include "native/src/tool/tool.h"
 #include "native/src/tools/not_available/not_available.h"
 #include "native/src/tools/tool_list.h"
+#include "native/src/tools/us_options_guard/us_options_guard.h"
 
 namespace kova {
 
@@ -37,7 +38,9 @@ const std::vector<std::unique_ptr<Tool>>& entry_tools() {
       ToolMaker make = &tools::not_available::make;
       for (const BuiltTool& built : kBuiltTools)
         if (built.make && built.id == entry.id) make = built.make;
-      out.push_back(make(entry));
+      std::unique_ptr<Tool> tool = make(entry);
+      if (entry.has(kToolGuarded)) tool = make_us_options_guard(std::move(tool));
+      out.push_back(std::move(tool));
     }
     return out;
   }();
