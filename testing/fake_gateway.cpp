@@ -21,11 +21,20 @@ struct FakeGateway::Impl {
   std::vector<GatewayRequest> requests;  // guarded by mu
   std::string run;                       // guarded by mu
 
+  bool played_partly = false;  // guarded by mu
+
   std::string hello() const {
-    boost::json::object limits;
-    limits["full_tape"] = options.full_tape;
-    limits["subs"] = options.subs_limit;
-    limits["wildcard_min_premium"] = options.wildcard_min_premium;
+    boost::json::value limits;
+    if (options.limits_json) {
+      boost::json::error_code ec;
+      limits = boost::json::parse(*options.limits_json, ec);
+    } else {
+      boost::json::object l;
+      l["full_tape"] = options.full_tape;
+      l["subs"] = options.subs_limit;
+      l["wildcard_min_premium"] = options.wildcard_min_premium;
+      limits = std::move(l);
+    }
     boost::json::object h;
     h["ch"] = "hello";
     {
@@ -36,12 +45,13 @@ struct FakeGateway::Impl {
     return json::write(h);
   }
 
-  std::vector<WsFrame> frames_for(const std::string& id, std::optional<uint64_t> from_n) const {
+  std::vector<WsFrame> frames_for(const std::string& id, std::optional<uint64_t> from_n,
+                                  std::optional<uint64_t> until_n = std::nullopt) const {
     std::vector<WsFrame> out;
     TapeFrameEncoder enc(*day, options.format, options.deflate);
     std::vector<SyntheticPrint> pending;
     for (const SyntheticPrint& p : day->prints)
-      if (!from_n || p.n >= *from_n || (p.repeated && p.n >= *from_n)) pending.push_back(p);
+      if ((!from_n || p.n >= *from_n) && (!until_n || p.n <= *until_n)) pending.push_back(p);
     const uint64_t head = day->prints.empty() ? 0 : day->prints.back().n;
     const size_t per = std::max<size_t>(1, options.rows_per_frame);
     for (size_t at = 0; at < pending.size() || (at == 0 && pending.empty()); at += per) {
@@ -79,8 +89,16 @@ struct FakeGateway::Impl {
       requests.push_back(std::move(r));
     }
     changed.notify_all();
-    if (play) return frames_for(id, from);
-    return {};
+    if (!play) return {};
+    std::optional<uint64_t> until;
+    {
+      std::lock_guard lock(mu);
+      if (options.first_play_until_n && !played_partly) {
+        played_partly = true;
+        until = options.first_play_until_n;
+      }
+    }
+    return frames_for(id, from, until);
   }
 };
 
@@ -106,7 +124,7 @@ Result<FakeGateway> FakeGateway::start(const TlsIdentity& identity, std::shared_
   Impl* raw = impl.get();
   impl->server->on_message([raw](const WsMessage& m) { return raw->on_message(m); });
   FakeGateway g(std::move(impl));
-  g.impl_->server->on_connect_send({WsFrame::text(g.impl_->hello())});
+  if (g.impl_->options.send_hello) g.impl_->server->on_connect_send({WsFrame::text(g.impl_->hello())});
   return g;
 }
 
@@ -172,7 +190,126 @@ void FakeGateway::set_run(std::string run) {
     std::lock_guard lock(impl_->mu);
     impl_->run = std::move(run);
   }
-  impl_->server->on_connect_send({WsFrame::text(impl_->hello())});
+  if (impl_->options.send_hello) impl_->server->on_connect_send({WsFrame::text(impl_->hello())});
+}
+
+bool FakeGateway::send_text(std::string text) { return impl_->server->send_text(std::move(text)); }
+bool FakeGateway::send_binary(std::string bytes) { return impl_->server->send_binary(std::move(bytes)); }
+std::string FakeGateway::hello_text() const { return impl_->hello(); }
+
+namespace {
+
+std::string gateway_envelope(const char* magic, const std::string& header, const std::string& body) {
+  std::string out(magic, 4);
+  const uint32_t n = static_cast<uint32_t>(header.size());
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((n >> shift) & 0xFF));
+  return out + header + body;
+}
+
+std::string gateway_deflated(std::string_view bytes) {
+  const auto z = feed::deflate_raw(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  return std::string(z.begin(), z.end());
+}
+
+boost::json::value gateway_parse(const std::string& json_text) {
+  boost::json::error_code ec;
+  auto v = boost::json::parse(json_text, ec);
+  return ec ? boost::json::value() : v;
+}
+
+}  // namespace
+
+std::string mpu1_frame_raw(const std::string& header_json, const std::vector<uint8_t>& inflated_body) {
+  return gateway_envelope("MPU1", header_json,
+                          gateway_deflated(std::string_view(reinterpret_cast<const char*>(inflated_body.data()),
+                                                            inflated_body.size())));
+}
+
+std::string mpu1_frame(const std::string& id, const std::string& key, uint64_t v, int64_t t,
+                       const std::string& document_json) {
+  boost::json::object h;
+  h["id"] = id;
+  h["key"] = key;
+  h["t"] = t;
+  h["v"] = v;
+  return gateway_envelope("MPU1", json::write(h), gateway_deflated(document_json));
+}
+
+std::string mcb1_frame(const std::string& id, const std::string& key, uint64_t v, bool full,
+                       const std::vector<std::string>& list, const std::vector<BookPartBytes>& parts) {
+  boost::json::object h;
+  h["id"] = id;
+  h["key"] = key;
+  h["v"] = v;
+  h["full"] = full;
+  boost::json::array l;
+  for (const auto& e : list) l.emplace_back(e);
+  h["list"] = std::move(l);
+  boost::json::array ps;
+  std::string body;
+  for (const auto& p : parts) {
+    const std::string z = gateway_deflated(p.bytes);
+    boost::json::object po;
+    po["expiry"] = p.expiry;
+    po["n"] = p.bytes.size();
+    po["z"] = z.size();
+    ps.emplace_back(std::move(po));
+    body += z;
+  }
+  h["parts"] = std::move(ps);
+  return gateway_envelope("MCB1", json::write(h), body);
+}
+
+std::string push_document_text(const std::string& id, const std::string& key, uint64_t v, int64_t t,
+                               const std::string& document_json) {
+  boost::json::object m;
+  m["ch"] = "push";
+  m["id"] = id;
+  m["key"] = key;
+  m["v"] = v;
+  m["t"] = t;
+  boost::json::array rows;
+  rows.push_back(gateway_parse(document_json));
+  m["rows"] = std::move(rows);
+  return json::write(m);
+}
+
+std::string push_same_text(const std::string& id, const std::string& key, int64_t t) {
+  boost::json::object m;
+  m["ch"] = "push";
+  m["id"] = id;
+  m["key"] = key;
+  m["same"] = true;
+  m["t"] = t;
+  return json::write(m);
+}
+
+std::string push_error_text(const std::string& id, const std::string& key, const std::string& error, int status) {
+  boost::json::object m;
+  m["ch"] = "push";
+  m["error"] = error;
+  m["id"] = id;
+  m["key"] = key;
+  m["status"] = status;
+  return json::write(m);
+}
+
+std::string error_text(const std::string& id, const std::string& code) {
+  boost::json::object m;
+  m["ch"] = "error";
+  m["code"] = code;
+  m["id"] = id;
+  return json::write(m);
+}
+
+std::string rows_text(const std::string& id, const std::string& ch, const std::string& rows_json,
+                      std::optional<double> min_premium) {
+  boost::json::object m;
+  m["ch"] = ch;
+  m["id"] = id;
+  if (min_premium) m["min_premium"] = *min_premium;
+  m["rows"] = gateway_parse(rows_json);
+  return json::write(m);
 }
 
 }  // namespace kova::testing

@@ -34,7 +34,39 @@ struct FakeGatewayOptions {
   // Answer a core-feed subscription at once with the whole day (from its
   // from_n). Off: the test plays frames itself with play().
   bool auto_play = true;
+  // Greet every connection with the hello (off: the test sends it).
+  bool send_hello = true;
+  // The hello's "limits" as raw JSON in place of the three fields above.
+  std::optional<std::string> limits_json;
+  // Plays a core-feed subscription only up to this row number (a drop
+  // mid-day); a subscribe carrying from_n plays the rest.
+  std::optional<uint64_t> first_play_until_n;
 };
+
+// A pushed document frame: "MPU1", the header length (big-endian u32), the
+// header {"id","key","t","v"} and the raw-deflated document.
+std::string mpu1_frame(const std::string& id, const std::string& key, uint64_t v, int64_t t,
+                       const std::string& document_json);
+std::string mpu1_frame_raw(const std::string& header_json, const std::vector<uint8_t>& inflated_body);
+// One expiry part of a chain book (its inflated bytes).
+struct BookPartBytes {
+  std::string expiry;
+  std::string bytes;
+};
+// A chain book frame: "MCB1", the header length, the header ("id", "key",
+// "v", "full", "list", "parts" with "expiry", "n", "z") and the deflated parts.
+std::string mcb1_frame(const std::string& id, const std::string& key, uint64_t v, bool full,
+                       const std::vector<std::string>& list, const std::vector<BookPartBytes>& parts);
+// {"ch":"push","id","key",...} messages: a document, "same" or an error.
+std::string push_document_text(const std::string& id, const std::string& key, uint64_t v, int64_t t,
+                               const std::string& document_json);
+std::string push_same_text(const std::string& id, const std::string& key, int64_t t);
+std::string push_error_text(const std::string& id, const std::string& key, const std::string& error, int status);
+// {"ch":"error","code","id"}: the gateway refusing a subscription.
+std::string error_text(const std::string& id, const std::string& code);
+// A data message of rows, with "min_premium" when given.
+std::string rows_text(const std::string& id, const std::string& ch, const std::string& rows_json,
+                      std::optional<double> min_premium = {});
 
 // One "sub" or "unsub" a client sent.
 struct GatewayRequest {
@@ -71,6 +103,9 @@ class FakeGateway {
                    std::optional<uint64_t> feed_lost, std::optional<int64_t> last_print_age_ms = {});
   bool send_market_frame(uint8_t kind, uint8_t flags, const std::string& key, const std::vector<uint8_t>& body);
   bool close(uint16_t code);
+  bool send_text(std::string text);
+  bool send_binary(std::string bytes);
+  std::string hello_text() const;
   void refuse_upgrades(int status);
   void accept_upgrades();
   void set_run(std::string run);

@@ -5,6 +5,7 @@
 #include "core/diag/named_thread.h"
 #include "core/json/json.h"
 #include "core/live/feed_helpers.h"
+#include "core/live/live_command.h"
 
 namespace kova::live {
 
@@ -17,11 +18,13 @@ bool handle_live_control(LiveThreadState& st, LiveControl c) {
       return st.token.has_value();
     case LiveControl::Kind::want: {
       const bool first = st.wanted.empty();
+      if (auto sub = subscription_from_message(c.text)) st.subscriptions[c.id] = std::move(*sub);
       st.queued_requests.push_back(c.text);
       st.wanted[c.id] = std::move(c.text);
       return first;
     }
     case LiveControl::Kind::unwant: {
+      st.subscriptions.erase(c.id);
       if (st.wanted.erase(c.id) == 0) return false;
       boost::json::object unsub;
       unsub["id"] = c.id;
@@ -32,6 +35,9 @@ bool handle_live_control(LiveThreadState& st, LiveControl c) {
     case LiveControl::Kind::reconnect:
       st.new_connection_asked = true;
       return true;
+    case LiveControl::Kind::subscriptions:
+    case LiveControl::Kind::replay:
+      return apply_live_command(st, std::move(c), nullptr);
   }
   return false;
 }
@@ -149,6 +155,16 @@ void run_live_connection(LiveThreadState st, LiveConnectionConfig cfg, std::shar
       std::lock_guard lock(shared->mu);
       if (shared->senders_gone && shared->controls.empty()) return;
     }
+    if (st.replay_start) {
+      if (cfg.replay_driver) {
+        cfg.replay_driver(st, *shared);
+      } else {
+        st.replay_start.reset();
+      }
+      st.replay_queue.clear();
+      st.replay_running = false;
+      continue;
+    }
     st.queued_requests.clear();
     st.new_connection_asked = false;
     const bool wanted = st.token && !st.wanted.empty() && st.token != refused_token;
@@ -168,7 +184,7 @@ void run_live_connection(LiveThreadState st, LiveConnectionConfig cfg, std::shar
           gone = shared->senders_gone;
         }
         for (LiveControl& c : controls)
-          if (handle_live_control(st, std::move(c))) {
+          if (cfg.apply_control ? cfg.apply_control(st, std::move(c)) : handle_live_control(st, std::move(c))) {
             next_attempt = clock.monotonic_ms();
             short_failures = 0;
             restart = true;

@@ -18,23 +18,49 @@
 #include <vector>
 
 #include "core/live/event_sink.h"
+#include "core/live/live_session.h"
 #include "core/live/ws_client.h"
 #include "platform/clock.h"
 
 namespace kova::live {
 
+// One change of the wanted subscriptions: an add (id, channel, parameters as
+// they will be sent) or a remove (id).
+struct SubChange {
+  enum class Kind : uint8_t { add, remove };
+  Kind kind = Kind::add;
+  std::string id;
+  std::string channel;
+  std::shared_ptr<const boost::json::object> params;  // add: null = no parameters
+};
+
+// Steering of a replay: start (the session is the replay driver's), then
+// speed, pause, seek and stop while it runs.
+struct ReplayCommand {
+  enum class Kind : uint8_t { start, speed, pause, seek, stop };
+  Kind kind = Kind::start;
+  std::shared_ptr<const void> session;  // start
+  int64_t at_ms = 0;                    // start, seek
+  double speed = 1;                     // start, speed
+  bool pause = true;                    // pause: true pauses, false resumes
+};
+
 // A request of the application to the live thread.
 struct LiveControl {
   enum class Kind : uint8_t {
-    token,      // `token` set, or cleared when none
-    want,       // `id` and the subscribe message `text` (keys in byte order)
-    unwant,     // `id`
-    reconnect,  // start a new connection now
+    token,          // `token` set, or cleared when none
+    want,           // `id` and the subscribe message `text` (keys in byte order)
+    unwant,         // `id`
+    reconnect,      // start a new connection now
+    subscriptions,  // `changes`, applied in order
+    replay,         // `replay`
   };
   Kind kind = Kind::reconnect;
   std::optional<std::string> token;
   std::string id;
   std::string text;
+  std::vector<SubChange> changes;
+  ReplayCommand replay;
 };
 
 // The thread's own state.
@@ -44,6 +70,11 @@ struct LiveThreadState {
   std::vector<std::string> queued_requests;   // for the open connection
   bool new_connection_asked = false;
   bool token_withdrawn = false;
+  // The wanted set as channel and parameters, kept in step with `wanted`.
+  SubscriptionTable subscriptions;
+  std::optional<ReplayCommand> replay_start;  // pending start
+  std::vector<ReplayCommand> replay_queue;    // for the replay driver
+  bool replay_running = false;
 };
 
 // Applies one control message; true when an attempt is to start at once.
@@ -81,6 +112,14 @@ struct LiveConnectionConfig {
   LiveFrameHandler on_message;
   LiveMessageLoop message_loop;  // live_message_loop when empty
   std::function<tl::expected<std::unique_ptr<WsConnection>, WsConnectFailure>(const WsConnectOptions&)> connect;
+  // Applies one control message while the thread waits between attempts
+  // (`handle_live_control` when empty); the session loop's
+  // `apply_live_command` keeps its side tables current with it.
+  std::function<bool(LiveThreadState&, LiveControl)> apply_control;
+  // Runs a pending replay start in place of the gateway connection (no
+  // connection is open meanwhile) and returns when the replay ends. Without
+  // it a replay start is dropped.
+  std::function<void(LiveThreadState&, LiveLinkShared&)> replay_driver;
 };
 
 // The control channel and the outcome record, shared by the thread and the

@@ -138,6 +138,96 @@ std::optional<int64_t> live_ms_in_text(std::string_view text) {
   return v;
 }
 
+namespace {
+
+struct EnvelopeScanner {
+  std::string_view t;
+  size_t i = 0;
+
+  void ws() {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+  }
+  // A string without escapes; none on an escape or the end.
+  std::optional<std::string_view> plain_string() {
+    if (i >= t.size() || t[i] != '"') return std::nullopt;
+    const size_t start = ++i;
+    while (i < t.size() && t[i] != '"') {
+      if (t[i] == '\\') return std::nullopt;
+      ++i;
+    }
+    if (i >= t.size()) return std::nullopt;
+    return t.substr(start, i++ - start);
+  }
+  // Passes over one value of any kind; false at the end of the text.
+  bool skip_value() {
+    size_t depth = 0;
+    while (i < t.size()) {
+      const char c = t[i];
+      if (c == '"') {
+        ++i;
+        while (i < t.size() && t[i] != '"') i += t[i] == '\\' ? 2 : 1;
+        if (i >= t.size()) return false;
+        ++i;
+      } else if (c == '{' || c == '[') {
+        ++depth;
+        ++i;
+      } else if (c == '}' || c == ']') {
+        if (depth == 0) return true;
+        --depth;
+        ++i;
+      } else if (c == ',' && depth == 0) {
+        return true;
+      } else {
+        ++i;
+      }
+      if (depth == 0 && i < t.size() && (t[i] == ',' || t[i] == '}')) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::optional<LightEnvelope> scan_light_envelope(std::string_view text) {
+  EnvelopeScanner s{text};
+  s.ws();
+  if (s.i >= text.size() || text[s.i] != '{') return std::nullopt;
+  ++s.i;
+  LightEnvelope out;
+  bool have_ch = false;
+  for (;;) {
+    s.ws();
+    auto key = s.plain_string();
+    if (!key) return std::nullopt;
+    s.ws();
+    if (s.i >= text.size() || text[s.i] != ':') return std::nullopt;
+    ++s.i;
+    s.ws();
+    if (*key == "ch" || *key == "id") {
+      if (s.i < text.size() && text[s.i] == '"') {
+        auto v = s.plain_string();
+        if (!v) return std::nullopt;
+        if (*key == "ch") {
+          out.ch = *v;
+          have_ch = true;
+        } else {
+          out.id = *v;
+        }
+        if (have_ch && out.id) return out;
+      } else if (!s.skip_value()) {
+        return std::nullopt;
+      }
+    } else if (!s.skip_value()) {
+      return std::nullopt;
+    }
+    s.ws();
+    if (s.i >= text.size()) return std::nullopt;
+    if (text[s.i] == '}') return out;
+    if (text[s.i] != ',') return std::nullopt;
+    ++s.i;
+  }
+}
+
 LiveEnvelope read_envelope(const boost::json::object& m) {
   LiveEnvelope e;
   if (const auto* ch = text_member(m, "ch")) e.ch = std::string(*ch);

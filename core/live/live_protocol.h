@@ -60,6 +60,15 @@ struct LiveEnvelope {
 };
 LiveEnvelope read_envelope(const boost::json::object& message);
 
+// The top-level "ch" and "id" texts of a raw message, read without parsing
+// the rest: stops once both are found. None when the text does not start as
+// an object or a needed text carries an escape (the caller parses it whole).
+struct LightEnvelope {
+  std::string_view ch;
+  std::optional<std::string_view> id;
+};
+std::optional<LightEnvelope> scan_light_envelope(std::string_view text);
+
 enum class BinaryKind { bin2, mcb1, mpu1, mdy1, bin1 };
 BinaryKind binary_frame_kind(std::span<const uint8_t> frame);
 

@@ -138,3 +138,34 @@ TEST(LiveProtocol, ChainBookFrames) {
 
 }  // namespace
 }  // namespace kova::live
+
+namespace kova::live {
+namespace {
+
+TEST(LiveProtocol, LightEnvelopeStopsAtChAndId) {
+  struct Case {
+    const char* text;
+    std::optional<std::pair<std::string, std::string>> want;  // ch, id ("" = none)
+  };
+  const Case cases[] = {
+      {R"({"ch":"tape","id":"c1","rows":[)", {{"tape", "c1"}}},  // the rest is never read
+      {R"( { "head_n" : 5 , "x":{"ch":"no","a":[1,"}"]}, "id" : "c2" , "ch":"tape"})", {{"tape", "c2"}}},
+      {R"({"ch":"status","feed":"up"})", {{"status", ""}}},
+      {R"({"ch":"t\"x","id":"c1"})", std::nullopt},  // an escape: parsed whole by the caller
+      {R"({"s":"a\"}","ch":"tape","id":"c1"})", {{"tape", "c1"}}},
+      {R"([1])", std::nullopt},
+      {R"({"ch":"tape")", std::nullopt},
+      {R"({"ch")", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto e = scan_light_envelope(c.text);
+    ASSERT_EQ(e.has_value(), c.want.has_value()) << c.text;
+    if (!e) continue;
+    EXPECT_EQ(e->ch, c.want->first) << c.text;
+    EXPECT_EQ(e->id.value_or(""), c.want->second) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace kova::live

@@ -54,6 +54,10 @@ void LiveSession::resend_core_feed() {
   std::erase_if(sent_, [](const std::string& id) { return id.starts_with('c'); });
 }
 
+void LiveSession::forget_sent(std::string_view id) {
+  std::erase_if(sent_, [&](const std::string& s) { return s == id; });
+}
+
 std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
   std::vector<std::string> out;
   if (wanted_.empty()) {
@@ -67,6 +71,7 @@ std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
       ++it;
       continue;
     }
+    if (sinks_.unsubscribing) sinks_.unsubscribing(*it);
     out.push_back(unsubscribe_message(*it));
     std::erase(floored_, *it);
     it = sent_.erase(it);
@@ -79,6 +84,7 @@ std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
     std::optional<uint64_t> from_n;
     if (id.starts_with('c') && sinks_.from_n) from_n = sinks_.from_n(id, sub);
     static const boost::json::object kNoParams;
+    if (sinks_.subscribing) sinks_.subscribing(id, sub);
     out.push_back(subscribe_message(id, sub.channel, sub.params ? *sub.params : kNoParams, from_n));
     sent_.push_back(id);
     --room;
@@ -88,6 +94,15 @@ std::vector<std::string> LiveSession::outgoing(int64_t now_ms) {
 
 void LiveSession::on_text(std::string_view text, int64_t now_ms) {
   last_message_ms_ = now_ms;
+  // Core-feed data goes to the tape without being parsed here.
+  if (auto light = scan_light_envelope(text); light && light->id && light->id->starts_with('c') &&
+                                               light->ch != "pong" && light->ch != "hello" &&
+                                               light->ch != "error" && light->ch != "status" &&
+                                               wanted_.find(*light->id) != wanted_.end()) {
+    if (auto ms = live_ms_in_text(text); ms && sinks_.live_clock) sinks_.live_clock(*ms);
+    if (sinks_.core_text) sinks_.core_text(*light->id, text);
+    return;
+  }
   auto parsed = json::parse_strict(text);
   if (!parsed || !parsed->is_object()) return;  // dropped; the connection stays
   const boost::json::object& m = parsed->as_object();
@@ -122,6 +137,7 @@ void LiveSession::on_text(std::string_view text, int64_t now_ms) {
       }
     }
     const auto* lost = m.if_contains("feed_lost");
+    if (lost && !lost->is_null() && sinks_.feed_lost) sinks_.feed_lost(*lost);
     if (sinks_.feed_status) sinks_.feed_status(f, lost && !lost->is_null());
     return;
   }
@@ -158,6 +174,7 @@ void LiveSession::on_rows(const boost::json::object& m, std::string_view ch, std
     }
   }
   if (listed_in(floored_, id)) return;
+  if (sinks_.data_rows) sinks_.data_rows(id, rows.size());
   const char role = id.empty() ? 's' : id.front();
   if (role == 'e') {
     static const boost::json::object kNoParams;

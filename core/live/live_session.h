@@ -68,6 +68,14 @@ struct LiveSinks {
   std::function<void()> push_changed;
   // The resume rule: the row number a core-feed subscribe starts from.
   std::function<std::optional<uint64_t>(std::string_view id, const LiveSubscription&)> from_n;
+  // A subscribe or unsubscribe about to go out (bookkeeping of the asks and
+  // the chain statistics).
+  std::function<void(std::string_view id, const LiveSubscription&)> subscribing;
+  std::function<void(std::string_view id)> unsubscribing;
+  // A data message with rows of a subscription the loop keeps (not floored).
+  std::function<void(std::string_view id, size_t rows)> data_rows;
+  // A status message's "feed_lost" (present and not null).
+  std::function<void(const boost::json::value& feed_lost)> feed_lost;
 };
 
 // Why a connection ends: 0 closed by the gateway, 2 failure or silence,
@@ -94,6 +102,10 @@ class LiveSession {
   const SubscriptionTable& wanted() const { return wanted_; }
   // Forgets the core-feed ids sent so that they go out again (resume).
   void resend_core_feed();
+  // Forgets one sent id so that it goes out again in the next turn.
+  void forget_sent(std::string_view id);
+  // Whether the id is wanted now.
+  bool is_wanted(std::string_view id) const { return wanted_.find(id) != wanted_.end(); }
 
   // One turn before the read: unsubscribes and subscribes to send (in
   // order), or the end of the connection.

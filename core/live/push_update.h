@@ -51,6 +51,12 @@ class PushSink {
   // store as fed live) or ended (release documents, drop chain books).
   virtual void connection_greeted() = 0;
   virtual void connection_ended() = 0;
+  // The push subscription map: a `p` subscription added with its key, or
+  // removed (a key no other id maps to loses its entries).
+  virtual void map_push_subscription(std::string_view /*id*/, std::string_view /*key*/) {}
+  virtual void unmap_push_subscription(std::string_view /*id*/) {}
+  // Whether the id is in the push subscription map.
+  virtual bool push_id_mapped(std::string_view id) const { return id.starts_with('p'); }
 };
 
 // Parses and stores one "push" text message.

@@ -65,7 +65,13 @@ class BeastConnection final : public WsConnection {
  public:
   BeastConnection(std::unique_ptr<asio::io_context> io, std::unique_ptr<asio::ssl::context> ssl,
                   std::unique_ptr<WsStream> ws, std::chrono::milliseconds io_timeout)
-      : io_(std::move(io)), ssl_(std::move(ssl)), ws_(std::move(ws)), io_timeout_(io_timeout) {}
+      : io_(std::move(io)), ssl_(std::move(ssl)), ws_(std::move(ws)), io_timeout_(io_timeout) {
+    ws_->control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::close) ++control_frames_;
+    });
+  }
+
+  uint64_t control_frames() const override { return control_frames_; }
 
   ~BeastConnection() override {
     beast::error_code ec;
@@ -86,7 +92,9 @@ class BeastConnection final : public WsConnection {
       });
     }
     io_->restart();
-    io_->run_for(timeout);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done_ && io_->run_one_until(deadline) > 0) {
+    }
     if (!done_) return {WsRead::Kind::timeout};
     reading_ = false;
     if (read_ec_ == websocket::error::closed) {
@@ -116,7 +124,10 @@ class BeastConnection final : public WsConnection {
       done = true;
     });
     io_->restart();
-    while (!done && io_->run_for(io_timeout_) > 0) {
+    // One handler at a time: the outstanding read keeps the context busy, so
+    // running for the whole time-out would hold every send that long.
+    const auto deadline = std::chrono::steady_clock::now() + io_timeout_;
+    while (!done && io_->run_one_until(deadline) > 0) {
     }
     if (!done) {
       broken_ = true;
@@ -132,7 +143,9 @@ class BeastConnection final : public WsConnection {
     bool done = false;
     ws_->async_close(websocket::close_reason(code), [&](beast::error_code) { done = true; });
     io_->restart();
-    io_->run_for(std::chrono::milliseconds(2000));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    while (!done && io_->run_one_until(deadline) > 0) {
+    }
   }
 
   void interrupt() override {
@@ -148,6 +161,7 @@ class BeastConnection final : public WsConnection {
   std::unique_ptr<asio::ssl::context> ssl_;
   std::unique_ptr<WsStream> ws_;
   std::chrono::milliseconds io_timeout_;
+  uint64_t control_frames_ = 0;
   beast::flat_buffer buffer_;
   bool reading_ = false;
   bool done_ = false;

@@ -69,6 +69,8 @@ class WsConnection {
   virtual void close(uint16_t code) = 0;
   // From any thread: ends the connection; the reader sees `failed`.
   virtual void interrupt() = 0;
+  // Pings and pongs seen so far (they never reach `read_for`).
+  virtual uint64_t control_frames() const { return 0; }
 };
 
 // True when a header value holds a control character (below 0x20 other than
