@@ -1,8 +1,8 @@
 // The terminal's live side against the fake gateway over TLS: the tape
-// threads and the connection thread started by the runtime, the gateway's
-// core feed reaching the live tape, pushed documents reaching the store's
-// sink, events reaching the bounded channel, and the day vault's opening
-// making the stream subscribe again.
+// threads and the connection thread (running the gateway session's loop)
+// started by the runtime, the gateway's core feed reaching the live tape,
+// pushed documents reaching the store's sink, events reaching the bounded
+// channel, and the day vault's opening making the stream subscribe again.
 #include "native/src/live/live_runtime.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +129,11 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   ASSERT_TRUE(rt->answer_tape());
   EXPECT_EQ(rt->answer_tape().get(), rt->live_tape().store.get());
 
-  // A pushed document goes to the store's sink.
+  // A pushed document of a wanted push stream goes to the store's sink.
+  boost::json::object push_params;
+  push_params["key"] = "/api/edge/climate";
+  rt->want("p1", "push", push_params);
+  ASSERT_TRUE(runtime_wait_until([&] { return subs_of("p1") == 1; }, 20s));
   ASSERT_TRUE(gw_->server().send_text(
       R"({"ch":"push","id":"p1","key":"/api/edge/climate","v":3,"t":1767225600000,"rows":[{"x":1}]})"));
   ASSERT_TRUE(runtime_wait_until(
@@ -159,7 +163,7 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   EXPECT_GE(seen.kinds[live::CoreEventKind::connection], 1);
   EXPECT_EQ(seen.kinds[live::CoreEventKind::hello], 1);
   EXPECT_GE(seen.kinds[live::CoreEventKind::tape_changed], 1);
-  EXPECT_GE(seen.kinds[live::CoreEventKind::push_changed], 2);  // the hello and the document
+  EXPECT_GE(seen.kinds[live::CoreEventKind::push_changed], 1);  // the document
 }
 
 TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
