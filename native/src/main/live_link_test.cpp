@@ -24,20 +24,12 @@
 #include "platform/test_home.h"
 #include "testing/fake_gateway.h"
 #include "testing/synthetic_day.h"
+#include "testing/wait_until.h"
 
 namespace kova {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool link_wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class LiveLinkRoad : public client::ClientFixture {
  protected:
@@ -119,7 +111,7 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
 
   // The first connection: hello, one subscribe without from_n, the rows up
   // to the fake's drop point on the live tape.
-  ASSERT_TRUE(link_wait_until([&] { return counters.prints_applied.load() >= 1'200; }, 60s))
+  ASSERT_TRUE(testing::wait_until([&] { return counters.prints_applied.load() >= 1'200; }, 60s))
       << counters.prints_applied.load();
   std::vector<testing::GatewayRequest> subs = subs_of("c1");
   ASSERT_EQ(subs.size(), 1u);
@@ -133,7 +125,7 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
 
   // The loop's events move what the application shows: connected.
   std::vector<LiveEvent::Kind> kinds;
-  ASSERT_TRUE(link_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         for (LiveEvent::Kind k : handle_events()) kinds.push_back(k);
         return app.live_state == 2;
@@ -150,7 +142,7 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
   // posts the waiting state, and the next connection resumes after the last
   // row held.
   ASSERT_TRUE(gw_->close(1001));
-  ASSERT_TRUE(link_wait_until([&] { return subs_of("c1").size() == 2; }, 30s));
+  ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1").size() == 2; }, 30s));
   const std::optional<live::LiveOutcome> out = rt_->last_outcome();
   ASSERT_TRUE(out);
   EXPECT_EQ(out->kind, 0);
@@ -163,14 +155,14 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
   // Every row of the day handed over once: the day's own repeats are the
   // only duplicates, a resent row would count past the day's size.
   const auto handed = [&] { return counters.prints_applied.load() + counters.duplicates.load(); };
-  ASSERT_TRUE(link_wait_until([&] { return handed() >= day_->prints.size(); }, 60s))
+  ASSERT_TRUE(testing::wait_until([&] { return handed() >= day_->prints.size(); }, 60s))
       << handed() << " of " << day_->prints.size();
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(handed(), day_->prints.size());
   // The new prints tell the panes: the changed tape re-plans the reads with
   // the next tick sooner.
   kinds.clear();
-  ASSERT_TRUE(link_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         for (LiveEvent::Kind k : handle_events()) kinds.push_back(k);
         return std::count(kinds.begin(), kinds.end(), LiveEvent::Kind::hello) > 0 && app.live_state == 2 &&
@@ -183,7 +175,7 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
 
   // An unwanted stream goes from the table and from the next connection.
   rt_->unwant("c1");
-  ASSERT_TRUE(link_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         std::lock_guard lock(rt_->loop().stream.mu);
         return !rt_->loop().stream.state.core_streams.contains("c1");
@@ -197,9 +189,9 @@ TEST_F(LiveLinkRoad, SubscriptionBatchesReachTheApplicationAsFrames) {
   boost::json::object params;
   params["symbols"] = boost::json::array{"SPY"};
   rt_->want("z1", "zqf", params);
-  ASSERT_TRUE(link_wait_until([&] { return subs_of("z1").size() == 1; }, 30s));
+  ASSERT_TRUE(testing::wait_until([&] { return subs_of("z1").size() == 1; }, 30s));
   ASSERT_TRUE(gw_->send_text(testing::rows_text("z1", "zqf", R"([{"k":1},{"k":2}])")));
-  ASSERT_TRUE(link_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         std::lock_guard lock(frames_mu_);
         return !frames_.empty();
