@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/fwd.hpp>
+
 namespace kova::live {
 class EventSink;
 struct CoreEvent;
@@ -14,9 +16,11 @@ struct CoreEvent;
 
 namespace kova {
 
-// One frame as the live stream shares it between the panes that want it.
+// One row of a subscription's batch as the live stream shares it between the
+// panes that want it; `rest` is the batch's newest message without its rows.
 struct LiveFrame {
-  std::string bytes;
+  std::shared_ptr<const boost::json::value> row;
+  std::shared_ptr<const boost::json::object> rest;
 };
 
 struct LiveEvent {

@@ -7,9 +7,11 @@
 
 #include "core/base/hash.h"
 #include "core/diag/diag_log.h"
-#include "core/feed/byte_cursor.h"
+#include "core/live/live_loop.h"
 #include "core/live/live_protocol.h"
 #include "core/live/push_update.h"
+#include "core/replay/day_catchup.h"
+#include "core/summary/apply_summary.h"
 #include "core/text/symbol_text.h"
 #include "core/text/white_space.h"
 #include "core/vault/vault_open.h"
@@ -53,6 +55,34 @@ live::LiveControl control_of(live::LiveControl::Kind kind) {
   return c;
 }
 
+// The live tape's handle as the loop and the catch-up reach it: the copy
+// lives as long as the hook; null while the tape is not read.
+std::function<tape::TapeHandle*(bool)> live_tape_hook(const tape::TapeHandle& h) {
+  auto held = std::make_shared<tape::TapeHandle>(h);
+  return [held](bool) { return held->started ? held.get() : nullptr; };
+}
+
+replay::DayCatchupLink catchup_link(live::LiveLoopContext& ctx) {
+  replay::DayCatchupLink link;
+  link.stream = &ctx.stream;
+  link.live_tape = ctx.side.live_tape;
+  link.events = ctx.events;
+  link.clock = ctx.clock;
+  return link;
+}
+
+// One subscription batch as the application's `frames` event: one shared
+// row per frame.
+LiveEvent frames_event(live::FrameBatch batch) {
+  LiveEvent e;
+  e.kind = LiveEvent::Kind::frames;
+  e.sub_id = std::move(batch.id);
+  e.frames.reserve(batch.rows.size());
+  for (auto& row : batch.rows)
+    e.frames.push_back(std::make_shared<const LiveFrame>(LiveFrame{std::move(row), batch.rest}));
+  return e;
+}
+
 }  // namespace live_runtime_detail
 
 Result<std::optional<live::WsUrl>> gateway_url_setting(const std::optional<std::string>& value) {
@@ -79,6 +109,7 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   };
   rt->live_tape_ = tape::spawn_tape_thread(tape::kLiveTapeBudget, tape::TapeRole::live, std::move(hooks));
   if (!rt->live_tape_.started) diag_line("live", "the live tape thread could not be started");
+  rt->fill_loop_context();
   if (rt->options_.gateway) {
     live::LiveConnectionConfig cfg;
     cfg.url = *rt->options_.gateway;
@@ -86,18 +117,10 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
     cfg.clock = rt->options_.clock;
     cfg.events = rt->options_.events;
     cfg.connect = rt->options_.connect;
-    LiveRuntime* self = rt.get();  // the thread is joined before the runtime goes
-    if (rt->options_.message_loop) {
-      cfg.message_loop = rt->options_.message_loop;
-    } else {
-      cfg.message_loop = [self](live::LiveThreadState& st, live::WsConnection& ws, live::LiveLinkShared& shared) {
-        live::LiveOutcome out = live::live_message_loop(st, ws, shared, [self](const live::WsRead& m) {
-          self->route_message(m);
-        });
-        self->connection_ended();
-        return out;
-      };
-    }
+    cfg.message_loop =
+        rt->options_.message_loop ? rt->options_.message_loop : live::live_session_loop(rt->loop_);
+    // Commands keep the side tables current between connections too.
+    cfg.apply_control = live::live_control_applier(rt->loop_);
     auto link = live::LiveLink::spawn(std::move(cfg));
     if (link)
       rt->link_.emplace(std::move(*link));
@@ -105,6 +128,37 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
       diag_line("live", "the live thread could not be started: " + link.error().text);
   }
   return rt;
+}
+
+void LiveRuntime::fill_loop_context() {
+  namespace d = live_runtime_detail;
+  loop_ = std::make_shared<live::LiveLoopContext>();
+  live::LiveLoopContext& ctx = *loop_;
+  ctx.clock = options_.clock;
+  ctx.events = options_.events;
+  ctx.alerts = alerts_.get();
+  ctx.side.stream = &ctx.stream;
+  ctx.side.push = options_.push.get();  // the runtime holds the store's sink
+  ctx.side.live_tape = d::live_tape_hook(live_tape_);
+  // The connection thread (the only caller) is joined before the runtime goes.
+  ctx.side.replay_tape = [this]() -> tape::TapeHandle* {
+    // A copy per calling thread: a stop on another thread cannot pull the
+    // handle from under the caller.
+    thread_local std::optional<tape::TapeHandle> held;
+    held = replay_tape();
+    return held && held->started ? &*held : nullptr;
+  };
+  if (options_.frames)
+    ctx.frames = [post = options_.frames](live::FrameBatch b) { post(d::frames_event(std::move(b))); };
+  const replay::DayCatchupLink link = d::catchup_link(ctx);
+  ctx.read_day_summary = replay::day_summary_reader(link);
+  ctx.day_summary_refused = replay::day_summary_error_step(link);
+  ctx.expect_day_summary = [](tape::TapeContext& tape, const std::string& run) { summary::begin_capture(tape, run); };
+}
+
+void LiveRuntime::day_catchup_tick() {
+  const Clock& clock = options_.clock ? *options_.clock : system_clock();
+  replay::day_catchup_tick(live_runtime_detail::catchup_link(*loop_), clock.wall_ms());
 }
 
 LiveRuntime::~LiveRuntime() {
@@ -180,7 +234,8 @@ void LiveRuntime::unwant(const std::string& id) {
     std::lock_guard lock(mu_);
     held = wanted_.erase(id) > 0;
   }
-  if (held && id.starts_with('c')) {
+  // With a connection thread its side tables tell the tapes.
+  if (held && id.starts_with('c') && !link_) {
     tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::stream_dropped);
     m.id = id;
     tape::tape_send(live_tape_, std::move(m));
@@ -279,105 +334,6 @@ void LiveRuntime::member_changed() {
   }
   tape::tape_send(live_tape_, tape::TapeMessage::of(tape::TapeMessageKind::reset));
   if (replay) tape::tape_send(*replay, tape::TapeMessage::of(tape::TapeMessageKind::reset));
-}
-
-void LiveRuntime::hand_core_text(std::string_view id, std::string text) {
-  tape::tape_send(live_tape_, tape::TapeMessage::core_text(std::string(id), std::move(text)));
-}
-
-void LiveRuntime::on_hello(const boost::json::object& message) {
-  const auto* epoch = message.if_contains("epoch");
-  greeted(live::read_limits(message.if_contains("limits")),
-          epoch && epoch->is_string() ? std::optional<std::string>(std::string(epoch->get_string()))
-                                      : std::nullopt);
-}
-
-void LiveRuntime::greeted(const live::GatewayLimits& limits, std::optional<std::string> epoch) {
-  if (options_.push) {
-    options_.push->connection_greeted();
-    post(live::CoreEventKind::push_changed);
-  }
-  if (epoch) {
-    tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::server_run);
-    m.id = std::move(*epoch);
-    tape::tape_send(live_tape_, std::move(m));
-  }
-  if (options_.events) {
-    live::CoreEvent e;
-    e.kind = live::CoreEventKind::hello;
-    e.subs = limits.subs;
-    e.wildcard_min_premium = limits.wildcard_min_premium;
-    options_.events->post(e);
-  }
-}
-
-void LiveRuntime::route_message(const live::WsRead& message) {
-  if (message.kind == live::WsRead::Kind::binary) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(message.data.data());
-    const std::span<const uint8_t> frame(bytes, message.data.size());
-    if (frame.empty() || live::binary_frame_kind(frame) != live::BinaryKind::bin1) return;
-    // The record's text names the stream; empty: the previous frame's.
-    feed::ByteCursor c(frame);
-    auto head = feed::read_bin1_record(c);
-    if (!head) return;
-    if (!head->text.empty()) last_bin1_id_ = head->text;
-    // Handed over only for a core-feed stream of the table.
-    if (!last_bin1_id_.starts_with('c') || !wants(last_bin1_id_)) return;
-    tape::tape_send(live_tape_, tape::TapeMessage::bin1_frame(last_bin1_id_, message.data));
-    return;
-  }
-  if (message.kind != live::WsRead::Kind::text) return;
-  boost::system::error_code ec;
-  boost::json::value v = boost::json::parse(message.data, ec);
-  if (ec || !v.is_object()) return;
-  const boost::json::object& o = v.get_object();
-  const live::LiveEnvelope env = live::read_envelope(o);
-  if (env.ch == "hello") {
-    on_hello(o);
-  } else if (env.ch == "push") {
-    if (options_.push && live::apply_push_message(o, message.data.size(), *options_.push))
-      post(live::CoreEventKind::push_changed);
-  } else if (env.ch == "tape" && env.id && env.id->starts_with('c') && wants(*env.id)) {
-    hand_core_text(*env.id, message.data);
-  }
-}
-
-void LiveRuntime::connection_ended() {
-  last_bin1_id_.clear();
-  tape::tape_send(live_tape_, tape::TapeMessage::of(tape::TapeMessageKind::connection_ended));
-  if (options_.push) {
-    options_.push->connection_ended();
-    post(live::CoreEventKind::push_changed);
-  }
-}
-
-live::LiveSinks LiveRuntime::sinks() {
-  live::LiveSinks s;
-  s.core_text = [this](std::string_view id, std::string_view text) { hand_core_text(id, std::string(text)); };
-  if (options_.push) {
-    std::shared_ptr<live::PushSink> push = options_.push;
-    s.push_message = [push](std::string_view, const boost::json::object& message) {
-      return live::apply_push_message(message, boost::json::serialize(message).size(), *push);
-    };
-    s.push_error = [push](std::string_view id, std::string_view code) {
-      return push->on_push_subscription_error(id, code);
-    };
-  }
-  s.hello = [this](const live::GatewayLimits& limits, std::string_view epoch) {
-    greeted(limits, std::string(epoch));
-  };
-  s.feed_status = [this](const live::FeedStatusFacts& facts, bool) {
-    if (!options_.events) return;
-    live::CoreEvent e;
-    e.kind = live::CoreEventKind::feed_status;
-    e.feed_up = facts.feed_up;
-    if (facts.age_present) e.last_print_age_ms = facts.age_ms;
-    options_.events->post(e);
-  };
-  s.alerts_fired = [this] { post(live::CoreEventKind::alerts_fired); };
-  s.market_changed = [this] { post(live::CoreEventKind::market_changed); };
-  s.push_changed = [this] { post(live::CoreEventKind::push_changed); };
-  return s;
 }
 
 }  // namespace kova

@@ -5,11 +5,11 @@
 // and the day vault's opening. Every other thread reaches the application only
 // through the event sink it was given (the 512-event application channel).
 //
-// The connection thread runs the core's message loop; each message read is
-// routed here (`route_message`): tape rows and bin1 frames of the core-feed
-// ("c…") streams to the live tape, "push" messages to the pushed-document
-// store, the hello to the store and the tape. The gateway session's own loop
-// plugs in through `LiveRuntimeOptions::message_loop`, fed by `sinks()`.
+// The connection thread runs the gateway session's loop over one loop context
+// the runtime fills: prints and bin1 frames of the core-feed ("c…") streams go
+// to the live tape, pushed documents and chain books to the pushed-document
+// store, rows to the alert feed, subscription batches to the application as
+// `frames` events, day summaries to the day-summary catch-up on the live tape.
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -27,10 +27,12 @@
 #include "core/live/live_connection.h"
 #include "core/live/live_session.h"
 #include "core/tape/tape_thread.h"
+#include "native/src/live/live_event.h"
 #include "native/src/live/live_services.h"
 
 namespace kova::live {
 class PushSink;
+struct LiveLoopContext;
 }
 namespace kova::vault {
 class KeyProtector;
@@ -52,7 +54,10 @@ struct LiveRuntimeOptions {
   Clock* vault_clock = nullptr;        // the vault's day and writer clock (null: `clock`)
   live::EventSink* events = nullptr;   // where threads post (null: nothing posted)
   std::shared_ptr<live::PushSink> push;  // the pushed-document store (null: pushes dropped)
-  // The connection's message loop; empty: the core's loop with `route_message`.
+  // Where subscription batches go as `frames` events (empty: dropped).
+  std::function<void(LiveEvent)> frames;
+  // Test seam: the connection's message loop (empty: the gateway session's
+  // loop over the runtime's loop context).
   live::LiveMessageLoop message_loop;
   // Test seam: how the connection thread connects (empty: the real client).
   std::function<tl::expected<std::unique_ptr<live::WsConnection>, live::WsConnectFailure>(
@@ -113,21 +118,18 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // next member's vault opens afresh.
   void member_changed();
 
-  // One message of the open connection (the default loop's router).
-  void route_message(const live::WsRead& message);
-  // The connection ended (the default loop's epilogue).
-  void connection_ended();
-  // Where the gateway session's loop sends what it reads.
-  live::LiveSinks sinks();
+  // The asking side of today's day-summary catch-up: an unanswered ask
+  // fails, a retry whose time has come asks again (the application's upkeep
+  // calls it).
+  void day_catchup_tick();
+  // The loop's shared records: the stream state, the link figures, the
+  // replay clock and the lag (read by status views and tests).
+  live::LiveLoopContext& loop() const { return *loop_; }
 
  private:
   explicit LiveRuntime(LiveRuntimeOptions options);
   void post(live::CoreEventKind kind);
-  void hand_core_text(std::string_view id, std::string text);
-  void on_hello(const boost::json::object& message);
-  // A hello: the store is fed live again, the tape learns the server run,
-  // the application the gateway's limits.
-  void greeted(const live::GatewayLimits& limits, std::optional<std::string> epoch);
+  void fill_loop_context();
 
   LiveRuntimeOptions options_;
   // Shared with the live tape's thread, which holds it until it ends.
@@ -135,6 +137,7 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // Shared with the tape thread, which may outlive the runtime by a few messages.
   std::shared_ptr<std::atomic<int64_t>> tape_read_period_ms_ = std::make_shared<std::atomic<int64_t>>(0);
   tape::TapeHandle live_tape_;
+  std::shared_ptr<live::LiveLoopContext> loop_;
   std::optional<live::LiveLink> link_;
 
   mutable std::mutex mu_;
@@ -142,7 +145,6 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   std::map<std::string, std::string, std::less<>> wanted_;          // id -> subscribe text; mu_
   std::optional<tape::TapeHandle> replay_tape_;                     // guarded by mu_
   std::optional<uint64_t> vault_tag_;                               // guarded by mu_
-  std::string last_bin1_id_;  // the connection thread's only
 };
 
 }  // namespace kova

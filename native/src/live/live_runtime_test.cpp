@@ -1,8 +1,8 @@
 // The terminal's live side against the fake gateway over TLS: the tape
-// threads and the connection thread started by the runtime, the gateway's
-// core feed reaching the live tape, pushed documents reaching the store's
-// sink, events reaching the bounded channel, and the day vault's opening
-// making the stream subscribe again.
+// threads and the connection thread (running the gateway session's loop)
+// started by the runtime, the gateway's core feed reaching the live tape,
+// pushed documents reaching the store's sink, events reaching the bounded
+// channel, and the day vault's opening making the stream subscribe again.
 #include "native/src/live/live_runtime.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +19,12 @@
 #include "core/vault/vault_open.h"
 #include "testing/fake_gateway.h"
 #include "testing/synthetic_day.h"
+#include "testing/wait_until.h"
 
 namespace kova {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool runtime_wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 // A pushed-document store that records what the connection gave it.
 struct RecordingPushSink final : live::PushSink {
@@ -121,7 +113,7 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   ASSERT_TRUE(rt->live_tape().started);
   ASSERT_TRUE(rt->connection_thread_running());
   const auto& counters = rt->live_tape().store->counters;
-  ASSERT_TRUE(runtime_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] { return counters.prints_applied.load() + counters.duplicates.load() == day_->prints.size(); },
       60s))
       << counters.prints_applied.load() << " + " << counters.duplicates.load() << " of " << day_->prints.size();
@@ -129,10 +121,14 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   ASSERT_TRUE(rt->answer_tape());
   EXPECT_EQ(rt->answer_tape().get(), rt->live_tape().store.get());
 
-  // A pushed document goes to the store's sink.
+  // A pushed document of a wanted push stream goes to the store's sink.
+  boost::json::object push_params;
+  push_params["key"] = "/api/edge/climate";
+  rt->want("p1", "push", push_params);
+  ASSERT_TRUE(testing::wait_until([&] { return subs_of("p1") == 1; }, 20s));
   ASSERT_TRUE(gw_->server().send_text(
       R"({"ch":"push","id":"p1","key":"/api/edge/climate","v":3,"t":1767225600000,"rows":[{"x":1}]})"));
-  ASSERT_TRUE(runtime_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         std::lock_guard lock(push_->mu);
         return !push_->keys.empty();
@@ -150,7 +146,7 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   EXPECT_EQ(counters.batches.load(), batches);
 
   CountedEvents seen;
-  ASSERT_TRUE(runtime_wait_until(
+  ASSERT_TRUE(testing::wait_until(
       [&] {
         seen.take(events_.channel());
         return seen.kinds[live::CoreEventKind::tape_changed] > 0;
@@ -159,19 +155,19 @@ TEST_F(LiveRuntimeGateway, TheCoreFeedReachesTheLiveTapeAndPushesTheStore) {
   EXPECT_GE(seen.kinds[live::CoreEventKind::connection], 1);
   EXPECT_EQ(seen.kinds[live::CoreEventKind::hello], 1);
   EXPECT_GE(seen.kinds[live::CoreEventKind::tape_changed], 1);
-  EXPECT_GE(seen.kinds[live::CoreEventKind::push_changed], 2);  // the hello and the document
+  EXPECT_GE(seen.kinds[live::CoreEventKind::push_changed], 1);  // the document
 }
 
 TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
   auto protector = std::make_shared<vault::testing::TestProtector>();
   {
     auto first = start_runtime();
-    ASSERT_TRUE(runtime_wait_until([&] { return subs_of("c1") == 1; }, 30s));
+    ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1") == 1; }, 30s));
     ASSERT_TRUE(first->open_vault_for("  Member@Example.com ", vault_root_, protector));
     // Once per member: the same account (any case or spacing) queues nothing.
     EXPECT_FALSE(first->open_vault_for("member@example.com", vault_root_, protector));
     EXPECT_FALSE(first->open_vault_for("", vault_root_, protector));
-    ASSERT_TRUE(runtime_wait_until(
+    ASSERT_TRUE(testing::wait_until(
         [&] {
           bool ready = false;
           vault::with_day_vault_state([&](vault::DayVaultState& s) { ready = s.tape_feed_ready; });
@@ -191,9 +187,9 @@ TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
   // tape, clearing what had arrived before, so the stream starts over and the
   // gateway sees the subscription again on a new connection.
   auto second = start_runtime();
-  ASSERT_TRUE(runtime_wait_until([&] { return subs_of("c1") == 2; }, 30s));
+  ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1") == 2; }, 30s));
   ASSERT_TRUE(second->open_vault_for("member@example.com", vault_root_, protector));
-  ASSERT_TRUE(runtime_wait_until([&] { return subs_of("c1") == 3; }, 30s));
+  ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1") == 3; }, 30s));
   vault::with_day_vault_state([&](vault::DayVaultState& s) {
     ASSERT_TRUE(s.loaded);
     EXPECT_TRUE(s.loaded->resubscribe);
@@ -245,7 +241,7 @@ TEST(LiveRuntimeSetting, AChangeOfMemberResetsTheTapeAndReopensTheVault) {
   // A print on the tape, then another member: the tape is emptied.
   ASSERT_TRUE(tape::tape_send(rt->live_tape(), tape::TapeMessage::core_text("c1", R"({"rows":[{"timestamp":"2026-01-16T15:30:01Z","ticker":"SPY","contract":"SPY260116C00600000","expiry":"2026-01-16","strike":600,"option_type":"C","side":"ask","size":2,"price":1.5,"premium":300,"n":1}]})")));
   const auto& counters = rt->live_tape().store->counters;
-  ASSERT_TRUE(runtime_wait_until([&] { return counters.prints_applied.load() == 1; }, 20s));
+  ASSERT_TRUE(testing::wait_until([&] { return counters.prints_applied.load() == 1; }, 20s));
   rt->member_changed();
   std::promise<size_t> tickers;
   tape::TapeMessage count = tape::TapeMessage::of(tape::TapeMessageKind::task);

@@ -62,6 +62,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.ca_file = client::http_ca_file();
   ro.clock = clock;
   ro.events = o.events ? o.events : &app_event_sink();
+  ro.frames = o.frames ? std::move(o.frames) : std::function<void(LiveEvent)>(post_to_app);
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   ro.message_loop = std::move(o.message_loop);
   ro.connect = std::move(o.connect);
@@ -83,8 +84,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   });
   services.reads.answer_local_request = local_answer_model;
 
-  // Each planner run: the tape's notification period follows the panes, and
-  // the day vault opens on the live tape once the member is known.
+  // Each planner run: the tape's notification period follows the panes, an
+  // unanswered or due day-summary ask moves on, and the day vault opens on
+  // the live tape once the member is known.
   std::shared_ptr<vault::KeyProtector> protector = o.protector;
   const std::filesystem::path root = o.vault_root;
   auto previous_sync = services.reads.sync_quotes_and_live;
@@ -94,6 +96,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     if (!live) return;
     // The live tape tells of new prints as often as the quickest device read asks.
     live->set_tape_read_period_ms(static_cast<int64_t>(std::min<uint64_t>(app.device_tick_ms, INT64_MAX)));
+    live->day_catchup_tick();
     if (root.empty() || app.access_token.empty()) return;
     live->open_vault_for(app.member_email, root, protector ? protector : vault::user_key_protector());
   };

@@ -5,6 +5,7 @@
 // tape, the day vault's opening once the member is known, and the replay
 // picker's listing of recorded days. Fills the parts of `Services` they serve.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ struct LiveBootOptions {
   std::shared_ptr<vault::KeyProtector> protector;
   Clock* clock = nullptr;             // the system clock when null
   live::EventSink* events = nullptr;  // the application channel's sink when null
+  // Where subscription batches go (empty: the application channel).
+  std::function<void(LiveEvent)> frames;
   // Test seams of the runtime (empty: the real ones).
   live::LiveMessageLoop message_loop;
   decltype(LiveRuntimeOptions::connect) connect;

@@ -69,4 +69,25 @@ void PushStoreSink::connection_greeted() { push_store_hello(); }
 
 void PushStoreSink::connection_ended() { push_store_connection_ended(); }
 
+void PushStoreSink::map_push_subscription(std::string_view id, std::string_view key) {
+  push_store_subscribe(std::string(id), std::string(key));
+}
+
+void PushStoreSink::unmap_push_subscription(std::string_view id) {
+  with_push_store([&](PushStore& s) {
+    auto it = s.subscriptions.find(std::string(id));
+    if (it == s.subscriptions.end()) return;
+    const std::string key = std::move(it->second);
+    s.subscriptions.erase(it);
+    for (const auto& [other, k] : s.subscriptions)
+      if (k == key) return;
+    s.docs.erase(key);
+    s.chain_books.erase(key);
+  });
+}
+
+bool PushStoreSink::push_id_mapped(std::string_view id) const {
+  return with_push_store([&](PushStore& s) { return s.subscriptions.contains(std::string(id)); });
+}
+
 }  // namespace kova

@@ -23,6 +23,11 @@ class PushStoreSink final : public live::PushSink {
   bool store_push_frame(const live::PushFrame& frame, size_t frame_bytes) override;
   void connection_greeted() override;
   void connection_ended() override;
+  // The subscription map: a key no other id maps to loses its document and
+  // chain book when its last id goes.
+  void map_push_subscription(std::string_view id, std::string_view key) override;
+  void unmap_push_subscription(std::string_view id) override;
+  bool push_id_mapped(std::string_view id) const override;
 
  private:
   std::function<int64_t()> now_mono_ms_;

@@ -60,5 +60,26 @@ TEST(PushStoreSinkTest, SubscriptionErrorsMarkBusyOrRefusedKeys) {
   push_store_clear_member();
 }
 
+TEST(PushStoreSinkTest, AKeyLosesItsDocumentOnlyWithItsLastSubscription) {
+  push_store_clear_member();
+  PushStoreSink sink([] { return int64_t{1}; });
+  sink.connection_greeted();
+  sink.map_push_subscription("p4", "/api/edge/flows");
+  sink.map_push_subscription("p5", "/api/edge/flows");
+  EXPECT_TRUE(sink.push_id_mapped("p4"));
+  EXPECT_FALSE(sink.push_id_mapped("p6"));
+  ASSERT_TRUE(sink_applies(sink, R"({"ch":"push","id":"p4","key":"/api/edge/flows","v":1,"t":5,"rows":[{"a":1}]})"));
+  sink.unmap_push_subscription("p4");
+  EXPECT_FALSE(sink.push_id_mapped("p4"));
+  EXPECT_TRUE(push_doc_get("/api/edge/flows"));  // p5 still maps to the key
+  // Updates of the id that went are no longer stored.
+  EXPECT_FALSE(sink_applies(sink, R"({"ch":"push","id":"p4","key":"/api/edge/flows","v":2,"t":6,"rows":[{"a":2}]})"));
+  sink.unmap_push_subscription("p5");
+  EXPECT_FALSE(push_doc_exists("/api/edge/flows"));
+  sink.unmap_push_subscription("p5");  // twice: nothing happens
+  sink.connection_ended();
+  push_store_clear_member();
+}
+
 }  // namespace
 }  // namespace kova

@@ -88,11 +88,15 @@ Task handle_live_event(App& app, const LiveEvent& event, const Services& service
     case K::reads_due:
       return read_planner_run(app, services.reads, *services.session_view);
     case K::connection:
-    case K::hello:
+    case K::hello: {
       if (event.kind == K::connection) app.live_state = event.state;
       if (h.apply_live_event) h.apply_live_event(app, event);
       if (h.quote_and_live_resync) h.quote_and_live_resync(app);
-      return refresh_alert_and_agent_answers(app);
+      Task answers = refresh_alert_and_agent_answers(app);
+      // A hello: the pushed documents are fed live again, the reads follow.
+      if (event.kind != K::hello) return answers;
+      return batch3(std::move(answers), read_planner_run(app, services.reads, *services.session_view));
+    }
     case K::frames:
       housekeeping_detail::set_deadline(app, now);
       if (h.apply_live_event) h.apply_live_event(app, event);
