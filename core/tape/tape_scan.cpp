@@ -129,6 +129,12 @@ std::optional<uint32_t> chain_oi_lookup(std::string_view symbol) {
   return it->second;
 }
 
+size_t chain_oi_size() {
+  auto& t = chain_oi_table();
+  std::shared_lock lock(t.lock);
+  return t.entries.size();
+}
+
 void reset_contract_first_seen() {
   auto& m = first_seen_map();
   std::lock_guard lock(m.lock);

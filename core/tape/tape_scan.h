@@ -78,6 +78,7 @@ struct ScanResult {
 // whole when a fresh one arrives.
 void replace_chain_open_interest(std::unordered_map<std::string, uint32_t> table);
 std::optional<uint32_t> chain_oi_lookup(std::string_view compact_symbol);
+size_t chain_oi_size();
 
 // Empties the first-sight memory (tests).
 void reset_contract_first_seen();

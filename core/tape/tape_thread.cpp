@@ -111,14 +111,16 @@ bool tape_send(const TapeHandle& handle, TapeMessage message) {
   return true;
 }
 
-void notify_tape_changed(TapeThreadState& st) {
+bool notify_tape_changed(TapeThreadState& st) {
   const int64_t period = st.hooks.shortest_refresh_ms ? st.hooks.shortest_refresh_ms() : 0;
-  if (period <= 0) return;
+  if (period <= 0) return true;
   const int64_t now = tape_clock(st).monotonic_ms();
   if (now - st.last_notify_ms >= std::max<int64_t>(period - 20, 0)) {
     st.last_notify_ms = now;
     tape_post(st, live::CoreEventKind::tape_changed);
+    return true;
   }
+  return false;
 }
 
 void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<const FeedPrint> prints,
@@ -300,13 +302,11 @@ void run_tape_thread(TapeThreadState st, TapeContext ctx) {
       break;  // every sender is gone
     }
     const int64_t now = tape_clock(st).monotonic_ms();
-    if (now - st.flush_ms >= 250) {
-      ChangedTickers changed;
-      changed.swap(ctx.changed_tickers);
-      if (!changed.empty()) {
-        st.flush_ms = now;
-        notify_tape_changed(st);
-      }
+    // Changes are kept until the application has been told of them: a flush
+    // that the notification period holds back is told at a later turn.
+    if (now - st.flush_ms >= 250 && !ctx.changed_tickers.empty() && notify_tape_changed(st)) {
+      ctx.changed_tickers.clear();
+      st.flush_ms = now;
     }
   }
   std::lock_guard lock(q.mu);

@@ -147,7 +147,9 @@ bool apply_tape_message(TapeThreadState& st, TapeContext& ctx, TapeMessage msg);
 // prints to the alert engine (not for a snapshot that is not a resumption).
 void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<const FeedPrint> prints,
                        const BatchInfo& info);
-void notify_tape_changed(TapeThreadState& st);
+// Gives false when the notification period held it back (the caller keeps
+// the changes and tries again), true when told or when no pane reads the tape.
+bool notify_tape_changed(TapeThreadState& st);
 
 // The thread body: runs until `stop` or until the handle's queue is released
 // by every sender. Exposed for tests that drive a tape on their own thread.

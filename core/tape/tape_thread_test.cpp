@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "core/alerts/alert_feed.h"
 #include "core/feed/feed_writer.h"
@@ -214,6 +215,32 @@ TEST(TapeThread, TapeChangedFollowsTheShortestPanePeriod) {
   rig.clock.advance_ms(1);
   notify_tape_changed(rig.st);
   EXPECT_EQ(events(), 1u);
+}
+
+TEST(TapeThread, AChangeHeldBackByThePeriodIsToldLater) {
+  ManualClock clock;
+  live::ChannelEventSink sink;
+  TapeThreadHooks hooks;
+  hooks.clock = &clock;
+  hooks.events = &sink;
+  hooks.shortest_refresh_ms = [] { return int64_t{1'000}; };
+  TapeHandle h = spawn_tape_thread(kMinTapeBudget, TapeRole::live, hooks);
+  ASSERT_TRUE(h.started);
+  ASSERT_TRUE(tape_send(h, TapeMessage::core_text("c1", json_frame(1))));
+  std::promise<void> applied;
+  TapeMessage task = TapeMessage::of(TapeMessageKind::task);
+  task.task = [&](TapeContext&) { applied.set_value(); };
+  ASSERT_TRUE(tape_send(h, std::move(task)));
+  applied.get_future().get();
+  // Within the first period nothing is told; once it has passed, the idle
+  // thread tells the change it kept (no further print is needed).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sink.channel().try_receive());
+  clock.advance_ms(1'000);
+  auto e = sink.channel().receive_for(std::chrono::seconds(10));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->kind, live::CoreEventKind::tape_changed);
+  ASSERT_TRUE(tape_send(h, TapeMessage::of(TapeMessageKind::stop)));
 }
 
 TEST(TapeThread, SnapshotsFeedAlertsOnlyWhenResumed) {

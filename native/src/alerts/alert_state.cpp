@@ -1,9 +1,12 @@
 #include "native/src/alerts/alert_state.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <boost/json.hpp>
 
+#include "core/alerts/alert_feed.h"
 #include "core/json/json.h"
 
 namespace kova {
@@ -120,9 +123,45 @@ std::vector<Rule> builtin_alert_rules() {
   return out;
 }
 
-void rebuild_detectors(AlertState&) {
-  // The detectors belong to the alert engine; with no engine linked in there
-  // is nothing to rebuild.
+std::vector<alerts::Rule> engine_rules_of(const std::vector<Rule>& rules) {
+  std::vector<alerts::Rule> out;
+  out.reserve(rules.size());
+  for (const Rule& r : rules) {
+    alerts::Rule e;
+    e.id = r.id;
+    e.enabled = r.enabled;
+    if (const auto* o = r.doc.if_object()) {
+      auto number = [o](std::string_view key) -> double {
+        const auto* v = o->if_contains(key);
+        if (!v || !v->is_number()) return 0;
+        const double d = v->to_number<double>();
+        return std::isfinite(d) ? d : 0;
+      };
+      auto text = [o](std::string_view key) -> std::string {
+        const auto* v = o->if_contains(key);
+        return v && v->is_string() ? std::string(v->get_string()) : std::string();
+      };
+      if (const auto* t = o->if_contains("tickers"); t && t->is_array())
+        for (const auto& x : t->get_array())
+          if (x.is_string()) e.tickers.emplace_back(x.get_string());
+      e.min_premium = number("min_premium");
+      e.threshold = number("threshold");
+      const double window = number("window_secs");
+      e.window_secs = window > 0 ? static_cast<uint64_t>(std::min(window, 1e12)) : 0;
+      e.cmp = text("cmp");
+      e.measure = text("measure");
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void rebuild_detectors(AlertState& s) {
+  if (!s.feed) return;
+  std::vector<alerts::Rule> rules = engine_rules_of(s.rules);
+  std::lock_guard lock(s.feed->lock);
+  s.feed->state.engine = alerts::build_alert_engine(rules);
+  s.feed->state.rules = std::move(rules);
 }
 
 std::pair<bool, std::size_t> alerts_any_enabled() {

@@ -16,6 +16,11 @@
 #include "native/src/alerts/alert_event.h"
 #include "platform/error.h"
 
+namespace kova::alerts {
+struct AlertFeed;
+struct Rule;
+}  // namespace kova::alerts
+
 namespace kova {
 
 // One alert rule: the fields the start-up reads, and the rule's whole JSON
@@ -59,6 +64,9 @@ struct AlertState {
   std::optional<std::string> load_error;  // why alerts.json could not be used
   std::vector<FiredEvent> ring;
   uint64_t unread = 0;
+  // The print feed's engine state (the live side's, set at start); the
+  // rules go to it at every rebuild. Null: no engine runs.
+  alerts::AlertFeed* feed = nullptr;
 };
 
 // Runs `f` with the state under its lock.
@@ -73,6 +81,9 @@ decltype(auto) with_alert_state(F&& f) {
   std::lock_guard lock(alert_state_mutex());
   return f(alert_state_unlocked());
 }
+
+// The fields of the rules the print feed's engine reads, in rule order.
+std::vector<alerts::Rule> engine_rules_of(const std::vector<Rule>& rules);
 
 // Rebuilds the engine's detectors from the rule list (called under the lock).
 void rebuild_detectors(AlertState& state);

@@ -3,7 +3,7 @@
 namespace kova {
 
 std::shared_ptr<AppEventChannel> app_event_channel_ptr() {
-  static const auto ch = std::make_shared<AppEventChannel>();
+  static const auto ch = std::make_shared<AppEventChannel>(live::kAppEventCapacity);
   return ch;
 }
 

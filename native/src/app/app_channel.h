@@ -1,15 +1,19 @@
 #pragma once
 // The two channels through which other threads reach the application: the
 // application event stream (post_to_app) and the agents' posts
-// (agent_event_send). Each is unbounded; its receiving end is taken once by
-// the application's subscription, and sending is dropped while no receiver is
-// installed.
-#include <deque>
+// (agent_event_send). The event stream holds at most 512 events (a send that
+// finds it full is dropped and counted, so no worker thread ever waits on the
+// window loop); the agents' posts are unbounded. The receiving end is taken
+// once by the application's subscription, and sending is dropped while no
+// receiver is installed.
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "core/live/event_sink.h"
 #include "native/src/app/agent_post.h"
 #include "native/src/live/live_event.h"
 
@@ -18,6 +22,9 @@ namespace kova {
 template <class T>
 class EventChannel {
  public:
+  static constexpr size_t kUnbounded = std::numeric_limits<size_t>::max();
+  explicit EventChannel(size_t capacity = kUnbounded) : queue_(capacity) {}
+
   // The receiving end: drains what was sent.
   class Receiver {
    public:
@@ -34,7 +41,7 @@ class EventChannel {
     {
       std::lock_guard lock(mu_);
       if (!open_) return;
-      queue_.push_back(std::move(item));
+      if (!queue_.try_send(std::move(item))) return;
       wake = waker_;
     }
     if (wake) wake();
@@ -62,8 +69,13 @@ class EventChannel {
     std::lock_guard lock(mu_);
     open_ = false;
     slot_filled_ = false;
-    queue_.clear();
+    while (queue_.try_receive()) {
+    }
   }
+
+  // Events dropped because the channel was full.
+  uint64_t dropped() const { return queue_.dropped(); }
+  size_t capacity() const { return queue_.capacity(); }
 
   // Called after every send (thread-safe wake-up of the main loop).
   void set_waker(std::function<void()> waker) {
@@ -74,18 +86,19 @@ class EventChannel {
  private:
   std::vector<T> drain_all() {
     std::lock_guard lock(mu_);
-    std::vector<T> out(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
-    queue_.clear();
+    std::vector<T> out;
+    while (auto item = queue_.try_receive()) out.push_back(std::move(*item));
     return out;
   }
 
   std::mutex mu_;
   bool open_ = false;
   bool slot_filled_ = false;
-  std::deque<T> queue_;
+  live::BoundedEventChannel<T> queue_;
   std::function<void()> waker_;
 };
 
+// Bounded at live::kAppEventCapacity (512).
 using AppEventChannel = EventChannel<LiveEvent>;
 using AgentPostChannel = EventChannel<AgentPost>;
 

@@ -3,9 +3,14 @@
 // minute (minutes after New York midnight of the session's day) and a speed.
 // Kept in `App::replay_picker`; the picker's handling is in planner/.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
+
+namespace kova::replay {
+struct DayManifest;
+}
 
 namespace kova {
 
@@ -13,6 +18,9 @@ struct RecordedSession {
   std::string day;  // "YYYY-MM-DD"
   int64_t first_ms = 0;
   int64_t last_ms = 0;
+  uint64_t rows = 0;  // rows recorded over the day's usable minutes
+  // The day's checked manifest, shared with the replay that plays it.
+  std::shared_ptr<const replay::DayManifest> manifest;
 };
 
 struct ReplayPicker {

@@ -5,8 +5,6 @@
 
 namespace kova {
 
-namespace {
-
 LiveEvent live_event_of(const live::CoreEvent& e) {
   using K = live::CoreEventKind;
   LiveEvent out;
@@ -43,6 +41,8 @@ LiveEvent live_event_of(const live::CoreEvent& e) {
   }
   return out;
 }
+
+namespace {
 
 class AppEventSink final : public live::EventSink {
  public:

@@ -9,6 +9,7 @@
 
 namespace kova::live {
 class EventSink;
+struct CoreEvent;
 }
 
 namespace kova {
@@ -46,6 +47,9 @@ struct LiveEvent {
 // Sends one event to the application from any thread. Dropped when no
 // receiver is installed (before the windows run or after they ended).
 void post_to_app(LiveEvent event);
+
+// The application's form of one core event.
+LiveEvent live_event_of(const live::CoreEvent& event);
 
 // The sink the core's worker threads (tape threads, the live thread) post
 // through: each event becomes a LiveEvent handed to post_to_app.

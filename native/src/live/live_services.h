@@ -1,10 +1,10 @@
 #pragma once
-// What the start-up and the handler ask of the live stream before it is
-// running: the command channel to its thread, and the day vault's folder.
-#include <filesystem>
+// The commands the application sends the live side (the token, a new
+// connection, replay steering). The live side itself (`LiveRuntime`) is held
+// by the services; handlers reach it through their part of them.
+#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kova {
 
@@ -21,15 +21,5 @@ struct LiveCommand {
   Kind kind = Kind::access_token;
   std::optional<std::string> token;  // access_token: the token, or none
 };
-
-// Queues one command for the live thread; dropped when no live thread listens.
-void live_command_send(LiveCommand command);
-
-// The latest access token handed to the live stream (none: none handed).
-std::optional<std::string> live_access_token();
-
-// The folder of the tape's day vault (set by the boot).
-void set_day_vault_folder(std::filesystem::path dir);
-std::optional<std::filesystem::path> day_vault_folder();
 
 }  // namespace kova

@@ -9,7 +9,7 @@
 #include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
-#include "native/src/live/live_services.h"
+#include "native/src/main/live_boot.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/diag_bridge.h"
@@ -246,9 +246,6 @@ BootResult app_boot(const BootOptions& options) {
   d::boot_playground(dir);
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
-  if (!dir.empty()) {
-    set_day_vault_folder(dir / "dayvault");
-  }
   // 15-17.
   d::boot_market(dir);
   startup::boot_appearance(dir);
@@ -276,8 +273,20 @@ BootResult app_boot(const BootOptions& options) {
                                "The settings folder cannot be written: " + unwritable, app.next_toast_id++, now});
   }
   app.stream_nudge_at = now - 60'000;
-  // 20.
-  if (!app.access_token.empty()) live_command_send(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
+  // 20. The live side, handed the saved session's token.
+  if (options.start_threads) {
+    LiveBootOptions live;
+    if (options.vault_dir) {
+      live.vault_root = *options.vault_dir;
+    } else if (auto root = vault_dir()) {
+      live.vault_root = *root;
+    } else {
+      startup::log_line("no day vault (" + root.error().text + "): the tape starts empty after a restart");
+    }
+    boot_live(out.services, std::move(live));
+    if (!app.access_token.empty())
+      out.services.live->command(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
+  }
   client::set_current_member(app.access_token.empty() ? std::nullopt
                                                       : std::optional<std::string>(app.access_token));
   // The services: the terminal's read roads; the parts of subsystems that

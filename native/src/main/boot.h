@@ -15,8 +15,11 @@ struct BootOptions {
   // The settings folder; none: the user's roaming settings folder. An empty
   // path means no settings folder: the terminal runs without saving.
   std::optional<std::filesystem::path> settings_dir;
-  // Start the "lab alerts" thread (benchmarks and tests leave it off).
+  // Start the "lab alerts" thread and the live side (tape threads, the live
+  // connection when a gateway is set); benchmarks and tests leave it off.
   bool start_threads = true;
+  // The day vault's root; none: the data folder's (no vault without one).
+  std::optional<std::filesystem::path> vault_dir;
 };
 
 struct BootResult {

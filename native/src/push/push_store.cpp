@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/live/feed_helpers.h"
 #include "core/time/date_text.h"
 
 namespace kova {
@@ -392,7 +393,7 @@ PushChange push_store_apply_document(const PushHeader& h, SharedJson doc, uint64
   s.pushes_received += 1;
   s.bytes_received += size;
   if (push_store_detail::is_chainbook_key(h.key)) return PushChange::none;
-  PushedDoc& d = s.docs[h.key];
+  PushedDoc& d = live::push_doc_entry(s.docs, h.key);
   d.doc = std::move(doc);
   d.small = size <= 65'536;
   d.v = h.v;
@@ -424,7 +425,7 @@ PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>
     }
     return PushChange::none;
   }
-  PushedDoc& d = s.docs[h.key];
+  PushedDoc& d = live::push_doc_entry(s.docs, h.key);
   d.checked_ms = std::max(d.checked_ms, h.t);
   if (d.doc && d.small && (!d.bumped_at_ms || now_mono_ms - *d.bumped_at_ms >= 10'000)) {
     d.bumped_at_ms = now_mono_ms;
@@ -442,11 +443,12 @@ PushChange push_store_apply_error(const PushHeader& h, std::string_view text, in
   s.pushes_received += 1;
   s.bytes_received += size;
   if (push_store_detail::is_chainbook_key(h.key)) s.chain_books.erase(h.key);
-  auto [it, fresh] = s.docs.try_emplace(h.key);
-  const bool was_good = fresh || !it->second.error;
+  const bool fresh = !s.docs.contains(h.key);
+  PushedDoc& d = live::push_doc_entry(s.docs, h.key);
+  const bool was_good = fresh || !d.error;
   const int64_t st = status < 0 ? 0 : status > 999 ? 999 : status;
-  it->second.error = std::string(text) + " " + std::to_string(st);
-  it->second.doc.reset();
+  d.error = std::string(text) + " " + std::to_string(st);
+  d.doc.reset();
   return was_good ? PushChange::changed : PushChange::none;
 }
 

@@ -9,7 +9,6 @@
 #include "native/src/agents/agents_state.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/client/trade_portal.h"
-#include "native/src/live/live_services.h"
 #include "native/src/app/app.h"
 #include "native/src/look/look.h"
 #include "native/src/push/push_store.h"
@@ -114,14 +113,14 @@ void apply_session(App& app, const SavedSession& next, const SessionEffects& fx)
   }
   if (sign_out) {
     if (!app.settings_dir.empty()) delete_session_file(app.settings_dir);
-    live_command_send(LiveCommand{LiveCommand::Kind::access_token, std::nullopt});
+    if (fx.live_command) fx.live_command(LiveCommand{LiveCommand::Kind::access_token, std::nullopt});
     client::set_current_member(std::nullopt);
     agent_port_set_signed_in(false);
   } else {
     // A failed write leaves the session installed in memory; the next renewal
     // writes the file again.
     if (!app.settings_dir.empty()) (void)save_session_file(app.settings_dir, next);
-    live_command_send(LiveCommand{LiveCommand::Kind::access_token, next.access_token});
+    if (fx.live_command) fx.live_command(LiveCommand{LiveCommand::Kind::access_token, next.access_token});
     client::set_current_member(next.access_token);
     agent_port_set_signed_in(app.notice_accepted);
   }

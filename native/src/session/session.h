@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "native/src/client/saved_session.h"
+#include "native/src/live/live_services.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -37,6 +38,8 @@ struct SessionEffects {
   std::function<void()> reset_live_stream;
   std::function<void()> clear_playground_cache;
   std::function<void()> clear_answer_stamps;
+  // The live side's command channel (the token goes to the live stream).
+  std::function<void(const LiveCommand&)> live_command;
 };
 
 // Installs `next` (the empty session signs out), in this order: the notice

@@ -63,6 +63,11 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   int resets = 0;
   SessionEffects fx;
   fx.reset_live_stream = [&] { ++resets; };
+  std::optional<std::string> live_token = "none yet";
+  fx.live_command = [&](const LiveCommand& c) {
+    ASSERT_EQ(c.kind, LiveCommand::Kind::access_token);
+    live_token = c.token;
+  };
   auto put_doc = [] {
     push_store_subscribe("s1", "/api/edge/climate");
     push_store_apply_document({"s1", "/api/edge/climate", 1, 5},
@@ -75,7 +80,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_EQ(app.access_token, "one.two.three");
   EXPECT_EQ(load_session_file(app.settings_dir), (SavedSession{"a@b.co", "one.two.three", "r1"}));
   EXPECT_EQ(look_member_key(), member_key("a@b.co"));
-  EXPECT_EQ(live_access_token(), "one.two.three");
+  EXPECT_EQ(live_token, "one.two.three");
   client::crypto_session_cookie_clear();
   put_doc();
   app.notice_accepted = true;
@@ -83,7 +88,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   apply_session(app, {"a@b.co", "new.acc.ess", "r2"}, fx);  // a renewal keeps the member's caches
   EXPECT_EQ(resets, before);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 1u << 24);
-  EXPECT_EQ(live_access_token(), "new.acc.ess");
+  EXPECT_EQ(live_token, "new.acc.ess");
   EXPECT_TRUE(app.notice_accepted);
 
   apply_session(app, SavedSession{}, fx);  // sign-out
@@ -91,7 +96,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_EQ(resets, before + 1);
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
   EXPECT_FALSE(std::filesystem::exists(app.settings_dir / "session.json"));
-  EXPECT_EQ(live_access_token(), std::nullopt);
+  EXPECT_EQ(live_token, std::nullopt);
   EXPECT_EQ(look_member_key(), std::nullopt);
   EXPECT_EQ(client::trade_portal_call("/api/orders", nullptr).error().text,
             "Sign in to the terminal first.");

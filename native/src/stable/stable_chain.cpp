@@ -6,6 +6,7 @@
 #include <boost/json.hpp>
 
 #include "core/json/fields.h"
+#include "core/tape/tape_scan.h"
 #include "core/ticker/canonical_ticker.h"
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
@@ -71,15 +72,6 @@ std::mutex& ingest_mutex() {
 ChainIngest& ingest_slot() {
   static ChainIngest i;
   return i;
-}
-
-std::shared_mutex& oi_mutex() {
-  static std::shared_mutex m;
-  return m;
-}
-OpenInterestMap& oi_map() {
-  static OpenInterestMap m;
-  return m;
 }
 
 }  // namespace stable_chain_detail
@@ -289,21 +281,12 @@ Result<StableFetched> stable_chain_fetch(const std::string& access_token, const 
   return parse_stable_answer(**answer, requested, system_clock().wall_ms());
 }
 
-std::optional<uint32_t> stable_oi_get(std::string_view contract) {
-  std::shared_lock lock(stable_chain_detail::oi_mutex());
-  auto it = stable_chain_detail::oi_map().find(std::string(contract));
-  if (it == stable_chain_detail::oi_map().end()) return std::nullopt;
-  return it->second;
-}
+// The map is the tape queries' chain open-interest table (one table, read
+// by the print scan and the tape metrics).
+std::optional<uint32_t> stable_oi_get(std::string_view contract) { return tape::chain_oi_lookup(contract); }
 
-size_t stable_oi_size() {
-  std::shared_lock lock(stable_chain_detail::oi_mutex());
-  return stable_chain_detail::oi_map().size();
-}
+size_t stable_oi_size() { return tape::chain_oi_size(); }
 
-void stable_oi_replace(OpenInterestMap map) {
-  std::unique_lock lock(stable_chain_detail::oi_mutex());
-  stable_chain_detail::oi_map() = std::move(map);
-}
+void stable_oi_replace(OpenInterestMap map) { tape::replace_chain_open_interest(std::move(map)); }
 
 }  // namespace kova

@@ -24,6 +24,17 @@ class PaneModel {
     return of<T>(std::make_shared<const T>(std::move(value)));
   }
 
+  // Wraps a model already shared under its type's identity (an answer made
+  // where the model's type is not known, such as the device answerer's).
+  // Empty when either is missing.
+  static PaneModel erased(std::shared_ptr<const void> model, const std::type_info* type) {
+    PaneModel m;
+    if (!model || !type) return m;
+    m.type_ = type;
+    m.data_ = std::move(model);
+    return m;
+  }
+
   // The model when it is exactly of type T, else null. No copy is made.
   template <class T>
   const T* get() const {

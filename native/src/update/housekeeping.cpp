@@ -5,7 +5,7 @@
 #include "core/time/market_calendar.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/session/session_messages.h"
-#include "native/src/live/live_services.h"
+#include "native/src/live/live_runtime.h"
 #include "native/src/start/agent_wizard_file.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/start/start_state_log.h"
@@ -75,6 +75,9 @@ Task handle_live_event(App& app, const LiveEvent& event, const Services& service
   using K = LiveEvent::Kind;
   switch (event.kind) {
     case K::tape_changed:
+    case K::day_summary_changed:
+    case K::market_changed:
+    case K::push_changed:
       housekeeping_detail::set_deadline(app, now);
       housekeeping_detail::deferred_resync(app, h, now);
       return read_planner_run(app, services.reads, *services.session_view);
@@ -119,7 +122,7 @@ Task session_day_check(App& app, const Services& services) {
   const bool may_nudge = !app.stream_nudge_at || now - *app.stream_nudge_at > 10'000;
   if (print_stale && events_quiet && may_nudge) {
     app.stream_nudge_at = now;
-    live_command_send(LiveCommand{LiveCommand::Kind::start_over, std::nullopt});
+    if (services.live) services.live->command(LiveCommand{LiveCommand::Kind::start_over, std::nullopt});
   }
   return read_planner_run(app, services.reads, *services.session_view);
 }

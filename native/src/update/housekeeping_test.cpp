@@ -91,9 +91,16 @@ TEST_F(UpkeepTest, SessionDayCheckNudgesAQuietFeedOncePerTenSeconds) {
 
 TEST_F(UpkeepTest, LiveEventsPlanReadsAndSetTheTickDeadline) {
   app_.access_token = "a.b.c";
-  EXPECT_EQ(handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::tape_changed}, services_).items.size(),
-            1u);
-  EXPECT_EQ(app_.tick_deadline.next, app_now() + 900);
+  // A changed tape, day summary, market snapshot or pushed document: the
+  // reads are planned again and the next tick comes sooner.
+  for (LiveEvent::Kind kind : {LiveEvent::Kind::tape_changed, LiveEvent::Kind::day_summary_changed,
+                               LiveEvent::Kind::market_changed, LiveEvent::Kind::push_changed}) {
+    app_.tick_deadline.next = 0;
+    app_.response_cache.clear();  // the read is not in flight from the kind before
+    EXPECT_EQ(handle_live_event(app_, LiveEvent{.kind = kind}, services_).items.size(), 1u)
+        << static_cast<int>(kind);
+    EXPECT_EQ(app_.tick_deadline.next, app_now() + 900) << static_cast<int>(kind);
+  }
   EXPECT_TRUE(handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::wake}, services_).empty());
   handle_live_event(app_, LiveEvent{.kind = LiveEvent::Kind::connection, .state = 2}, services_);
   EXPECT_EQ(app_.live_state, 2);

@@ -15,6 +15,8 @@
 
 namespace kova {
 
+class LiveRuntime;
+
 // Values the subscription batch reads (each behind its owner's lock or atomic).
 struct SubscriptionProbes {
   // Some strip symbol's price changed less than 700 ms ago.
@@ -30,6 +32,10 @@ struct Services {
   ReplayHooks replay;         // the replay picker
   SessionEffects session;     // what a change of member resets
   SubscriptionProbes probes;  // timers that follow other threads' values
+  // The live side: tape threads, the connection thread, the alert feed, the
+  // access token the stream signs in with. None in tests that need no tape
+  // (and before the boot starts it).
+  std::shared_ptr<LiveRuntime> live;
   // The session worker threads and agents read; the planner publishes it.
   std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
 };

@@ -1,0 +1,128 @@
+#include "native/src/main/live_boot.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "native/src/start/diag_bridge.h"
+#include "core/local/local_answer.h"
+#include "core/vault/key_file.h"
+#include "native/src/alerts/alert_state.h"
+#include "native/src/client/http.h"
+#include "native/src/client/platform_client.h"
+#include "native/src/push/push_sink.h"
+
+namespace kova {
+
+ModelOrError local_answer_model(std::string_view path) {
+  local::LocalAnswer a = local::answer_local_request(path);
+  if (a.ok()) return PaneModel::erased(std::move(a.model), a.type);
+  if (a.error.empty()) return std::string(local::kUnknownRequest);
+  return std::move(a.error);
+}
+
+replay::FetchBytes platform_fetch_bytes(std::string access_token) {
+  return [token = std::move(access_token)](std::string_view path,
+                                           uint64_t limit) -> tl::expected<std::string, replay::FetchFailure> {
+    auto r = client::platform_get_bytes(token, path, limit);
+    if (!r) return tl::unexpected(replay::FetchFailure{r.error().status, std::move(r.error().text)});
+    return std::move(*r);
+  };
+}
+
+Result<std::vector<RecordedSession>> recorded_sessions(const replay::FetchBytes& fetch, Clock& clock) {
+  auto days = replay::list_recorded_minutes(fetch, clock);
+  if (!days) {
+    if (days.error() == "401") return fail("the session was not accepted", ErrorKind::auth);
+    return fail(days.error(), ErrorKind::network);
+  }
+  std::vector<RecordedSession> out;
+  out.reserve(days->size());
+  for (replay::RecordedDay& d : *days) {
+    RecordedSession s;
+    s.day = d.manifest ? d.manifest->day : std::string();
+    s.first_ms = d.start_ms;
+    s.last_ms = d.end_ms;
+    s.rows = d.rows;
+    s.manifest = std::move(d.manifest);
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
+  const client::SettingLookup settings = o.settings ? o.settings : client::environment_settings();
+  Clock* clock = o.clock ? o.clock : &system_clock();
+  LiveRuntimeOptions ro;
+  auto gateway = gateway_url_setting(settings(kGatewayUrlSetting));
+  if (gateway) {
+    ro.gateway = std::move(*gateway);
+  } else {
+    startup::log_line("the live gateway setting is ignored (" + gateway.error().text + "): no live stream");
+  }
+  ro.ca_file = client::http_ca_file();
+  ro.clock = clock;
+  ro.events = o.events ? o.events : &app_event_sink();
+  ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
+  ro.message_loop = std::move(o.message_loop);
+  ro.connect = std::move(o.connect);
+  std::shared_ptr<LiveRuntime> rt = LiveRuntime::start(std::move(ro));
+  services.live = rt;
+
+  // The alert engine evaluates the live tape's prints under the rules held.
+  with_alert_state([&](AlertState& s) {
+    s.feed = &rt->alerts();
+    rebuild_detectors(s);
+  });
+
+  // The device answerer reads the running tape.
+  local::register_builtin_tape_kinds();
+  std::weak_ptr<LiveRuntime> weak = rt;
+  local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    return live ? live->answer_tape() : nullptr;
+  });
+  services.reads.answer_local_request = local_answer_model;
+
+  // Each planner run: the tape's notification period follows the panes, and
+  // the day vault opens on the live tape once the member is known.
+  std::shared_ptr<vault::KeyProtector> protector = o.protector;
+  const std::filesystem::path root = o.vault_root;
+  auto previous_sync = services.reads.sync_quotes_and_live;
+  services.reads.sync_quotes_and_live = [weak, root, protector, previous_sync](App& app) {
+    if (previous_sync) previous_sync(app);
+    auto live = weak.lock();
+    if (!live) return;
+    // The live tape tells of new prints as often as the quickest device read asks.
+    live->set_tape_read_period_ms(static_cast<int64_t>(std::min<uint64_t>(app.device_tick_ms, INT64_MAX)));
+    if (root.empty() || app.access_token.empty()) return;
+    live->open_vault_for(app.member_email, root, protector ? protector : vault::user_key_protector());
+  };
+
+  // The session's token goes to the live stream; a change of member resets
+  // the tapes (the new member's vault opens at the next planner run).
+  services.session.live_command = [weak](const LiveCommand& c) {
+    if (auto live = weak.lock()) live->command(c);
+  };
+  auto previous_reset = services.session.reset_live_stream;
+  services.session.reset_live_stream = [weak, previous_reset] {
+    if (previous_reset) previous_reset();
+    if (auto live = weak.lock()) live->member_changed();
+  };
+
+  // The replay picker: recorded days from the platform; the replay tape
+  // decides whether a replay plays.
+  services.replay.list_recorded_minutes = [clock](const std::string& token) {
+    return recorded_sessions(platform_fetch_bytes(token), *clock);
+  };
+  services.replay.replay_playing = [weak] {
+    auto live = weak.lock();
+    return live && live->replay_tape().has_value();
+  };
+  services.replay.replay_control = [weak](int kind, double) {
+    auto live = weak.lock();
+    if (live && kind == 4) live->command(LiveCommand{LiveCommand::Kind::replay_stop, std::nullopt});
+  };
+  return rt;
+}
+
+}  // namespace kova
