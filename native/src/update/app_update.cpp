@@ -8,6 +8,7 @@
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
 #include "native/src/look/look.h"
+#include "native/src/market/market_store.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
 #include "native/src/session/session_messages.h"
@@ -52,7 +53,7 @@ inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 // this list and the handler's branches does not compile.
 template <class M>
 inline constexpr bool kNotHandledYet =
-    kOneOf<M, msg::Repaint, msg::Idle, msg::StripCommit, msg::BannerOpen, msg::BannerQuiet,
+    kOneOf<M, msg::Repaint, msg::Idle, msg::BannerOpen, msg::BannerQuiet,
            msg::OpenAlerts, msg::TabKey, msg::PaneSplit, msg::PaneClose, msg::PaneDragged,
            msg::PaneOpenBuilt, msg::SetupSave, msg::SetupLoad, msg::SetupDelete,
            msg::SetupSaveNumbered, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
@@ -222,7 +223,12 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::DeskMenuOpen>) {
     app.desk_menu = std::pair{m.kind, m.window};
   } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
-    app.strip_edit = std::move(m.text);
+    app.strip_edit = m.text ? std::optional<std::string>(strip_edit_text(*m.text)) : std::nullopt;
+  } else if constexpr (std::is_same_v<M, msg::StripCommit>) {
+    // The editor closes either way; a new strip brings the market holds and
+    // the live subscriptions along at once.
+    const std::optional<std::string> text = std::exchange(app.strip_edit, std::nullopt);
+    if (text && strip_commit(*text)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::LookChange>) {
     // The theme itself is installed by the shell from the stored look.
     look_json_write(m.change, nullptr);
