@@ -5,6 +5,7 @@
 
 #include "native/src/agents/agents_state.h"
 #include "native/src/app/app_clock.h"
+#include "native/src/desk/desk_setups.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
 #include "native/src/look/look.h"
@@ -54,9 +55,8 @@ inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 template <class M>
 inline constexpr bool kNotHandledYet =
     kOneOf<M, msg::Repaint, msg::Idle, msg::BannerOpen, msg::BannerQuiet,
-           msg::OpenAlerts, msg::TabKey, msg::PaneSplit, msg::PaneClose, msg::PaneDragged,
-           msg::PaneOpenBuilt, msg::SetupSave, msg::SetupLoad, msg::SetupDelete,
-           msg::SetupSaveNumbered, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
+           msg::OpenAlerts, msg::TabKey, msg::PaneDragged,
+           msg::PaneOpenBuilt, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
            msg::ToolMenuPick, msg::PanePopOut, msg::ChooserCommit, msg::LinkColour,
            msg::OwnChainToggle>;
 
@@ -132,7 +132,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.focused_pane.erase(m.window);
     if (app.windows.empty()) return exit_task();
   } else if constexpr (std::is_same_v<M, msg::WindowMoved>) {
-    if (auto it = app.windows.find(m.window); it != app.windows.end()) {
+    // A minimised window reports (-32000, -32000): only real places are kept.
+    const bool real = std::isfinite(m.x) && std::isfinite(m.y) && m.x > -10'000 && m.y > -10'000;
+    if (auto it = app.windows.find(m.window); real && it != app.windows.end()) {
       it->second.x = m.x;
       it->second.y = m.y;
     }
@@ -192,6 +194,24 @@ Task app_update_own(App& app, const Services& services, M& m) {
         n->ratio = std::clamp(m.ratio, 0.08f, 0.92f);
       }
     }
+  } else if constexpr (std::is_same_v<M, msg::PaneSplit>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end() && split_pane(it->second, m.pane, m.axis))
+      return read_planner_run(app, services.reads, *services.session_view);
+  } else if constexpr (std::is_same_v<M, msg::PaneClose>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end() && close_pane(it->second, m.pane)) {
+      if (auto f = app.focused_pane.find(m.window); f != app.focused_pane.end() && f->second == m.pane)
+        app.focused_pane.erase(f);
+      return read_planner_run(app, services.reads, *services.session_view);
+    }
+  } else if constexpr (std::is_same_v<M, msg::SetupSave>) {
+    setup_save(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupSaveNumbered>) {
+    setup_save_numbered(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupDelete>) {
+    setup_delete(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupLoad>) {
+    Task loaded = setup_load(app, m.name);
+    if (!loaded.empty()) return batch3(std::move(loaded), read_planner_run(app, services.reads, *services.session_view));
   } else if constexpr (std::is_same_v<M, msg::SetupName>) {
     app.setup_name = std::string(utf8_first_chars(m.text, 32));
   } else if constexpr (std::is_same_v<M, msg::PaletteOpen>) {
