@@ -21,4 +21,57 @@ std::string percent_encode_query(std::string_view value) {
   return out;
 }
 
+namespace query_text_detail {
+
+int hex_digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One percent-decoding pass; "%" not followed by two hex digits stays.
+// Sets `hid_slash` when a "/" came from an escape.
+std::string percent_decode_once(std::string_view text, bool& hid_slash) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_digit_value(text[i + 1]);
+      const int lo = hex_digit_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        const char c = static_cast<char>(hi * 16 + lo);
+        if (c == '/') hid_slash = true;
+        out.push_back(c);
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+}  // namespace query_text_detail
+
+bool request_path_safe(std::string_view path) {
+  std::string text(path);
+  bool hid_slash = false;
+  // Each pass shortens the text, so this ends; a few passes cover any real
+  // double encoding, and a text still changing after them is refused.
+  for (int pass = 0;; ++pass) {
+    std::string decoded = query_text_detail::percent_decode_once(text, hid_slash);
+    if (decoded == text) break;
+    if (pass == 8) return false;
+    text = std::move(decoded);
+  }
+  if (hid_slash) return false;
+  if (text.find("..") != std::string::npos || text.find('\\') != std::string::npos) return false;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) return false;
+  }
+  return true;
+}
+
 }  // namespace kova

@@ -25,6 +25,28 @@ TEST(PercentEncodeQuery, KeepsOnlyUnreservedBytes) {
   EXPECT_EQ(percent_encode_query(std::string("\0\xFF", 2)), "%00%FF");
 }
 
+TEST(RequestPathSafe, RefusesHiddenStepsBackslashesAndControls) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"/api/terminal/trade/order", true},
+      {"/api/q?sym=SPX%2CQQQ&x=%20", true},
+      {"/api/a..b", false},
+      {"/api/%2e%2e/auth/logout", false},
+      {"/api/%2E%2e/auth", false},
+      {"/api/.%2e/auth", false},
+      {"/api/%252e%252e/auth", false},  // encoded twice
+      {"/api/a%2fb", false},
+      {"/api/a%2Fb", false},
+      {"/api/a\\b", false},
+      {"/api/a%5cb", false},
+      {"/api/a%0ab", false},
+      {"/api/a\x7f" "b", false},
+      {"/api/a%zz", true},  // not an escape
+      {"/api/a%", true},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(request_path_safe(path), want) << path;
+  EXPECT_FALSE(request_path_safe(std::string_view("/api/a\0b", 8)));
+}
+
 TEST(Durations, ShortForms) {
   struct Case {
     int64_t ms;

@@ -8,11 +8,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
 #include "native/src/alerts/alert_event.h"
 #include "native/src/layout/desk_layout.h"
+#include "native/src/app/live_feeds.h"
 #include "native/src/app/message.h"
 #include "native/src/app/replay_state.h"
 #include "native/src/tool/pane_ui_state.h"
@@ -20,9 +22,6 @@
 #include "native/src/tool/tool_ref.h"
 
 namespace kova {
-
-// Monotonic instants, in milliseconds from an arbitrary origin.
-using Instant = int64_t;
 
 // A window's pane layout: a binary split tree over pane handles.
 struct PaneNode {
@@ -163,6 +162,14 @@ struct App {
   // Reads and answers
   ResponseCache response_cache;
   uint8_t live_state = 0;
+  // The live stream: subscriptions by key, the last id number handed out,
+  // each (holder, topic)'s frames, and the connection's last reports.
+  std::map<std::string, LiveSub> live_subs;
+  uint64_t live_sub_counter = 0;
+  std::unordered_map<ReadKey, FrameBacklog, ReadKeyHash, ReadKeyEqual> live_backlog;
+  std::optional<Instant> live_last_event;
+  LiveLimits live_limits;
+  LiveStatus live_status;
   TickDeadline tick_deadline;
   ResyncThrottle quote_resync;
   StartStateLog start_log;

@@ -205,25 +205,21 @@ void save_layout_file(App& app) {
   }
 }
 
-namespace desk_windows_detail {
-// The leaf of `pane` under `node`, or null.
-PaneNode* leaf_of(PaneNode& node, PaneId pane) {
+PaneNode* pane_leaf(PaneNode& node, PaneId pane) {
   if (node.is_leaf()) return node.pane == pane ? &node : nullptr;
   for (PaneNode& part : node.parts)
-    if (PaneNode* found = leaf_of(part, pane)) return found;
+    if (PaneNode* found = pane_leaf(part, pane)) return found;
   return nullptr;
 }
-}  // namespace desk_windows_detail
 
 bool add_tool_pane(App& app, WindowId window, const std::string& tool) {
-  namespace d = desk_windows_detail;
   auto it = app.windows.find(window);
   if (it == app.windows.end()) return false;
   DeskWindow& w = it->second;
   for (const auto& [id, p] : w.panes)
     if (p.tool && p.tool->id() == tool) return false;
   PaneNode* target = nullptr;
-  if (auto f = app.focused_pane.find(window); f != app.focused_pane.end()) target = d::leaf_of(w.layout.root, f->second);
+  if (auto f = app.focused_pane.find(window); f != app.focused_pane.end()) target = pane_leaf(w.layout.root, f->second);
   if (!target) {
     target = &w.layout.root;
     while (!target->is_leaf()) target = &target->parts.front();

@@ -63,4 +63,7 @@ Task refresh_alert_and_agent_answers(App& app);
 // The window tree as a layout record.
 Tree tree_from_window(const DeskWindow& window);
 
+// The leaf of `pane` under `node`, or null.
+PaneNode* pane_leaf(PaneNode& node, PaneId pane);
+
 }  // namespace kova

@@ -24,10 +24,14 @@ Task handle_pane_message(App& app, const msg::Pane& m) {
         } else if constexpr (std::is_same_v<K, PaneMsg::SetParams>) {
           for (const auto& [key, value] : k.pairs) pane->params[key] = value;
         } else if constexpr (std::is_same_v<K, PaneMsg::Write>) {
-          // Nothing is sent for a path the pane's tool does not claim, or
-          // without a member; the pane shows why.
+          // One write per key at a time. Nothing is sent for a path the
+          // pane's tool does not claim, or without a member; the pane shows why.
+          if (!pane->tool) return no_task();
+          if (auto it = pane->ui.writes.find(k.key);
+              it != pane->ui.writes.end() && std::holds_alternative<WritePending>(it->second))
+            return no_task();
           const bool signed_in = !app.access_token.empty();
-          if (!pane->tool || !write_action_allowed(**pane->tool, k.path, signed_in)) {
+          if (!write_action_allowed(**pane->tool, k.path, signed_in)) {
             pane->ui.writes[k.key] = std::string(kActionNotAvailable);
             return no_task();
           }

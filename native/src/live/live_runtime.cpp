@@ -8,6 +8,7 @@
 #include "core/base/hash.h"
 #include "core/diag/diag_log.h"
 #include "core/live/live_loop.h"
+#include "core/json/json.h"
 #include "core/live/live_protocol.h"
 #include "core/live/push_update.h"
 #include "core/replay/day_catchup.h"
@@ -194,9 +195,19 @@ void LiveRuntime::command(const LiveCommand& command) {
       if (link_) link_->send(control_of(live::LiveControl::Kind::reconnect));
       return;
     case K::subscriptions:
-      // The table itself travels through want/unwant; this asks for the
-      // connection to send it again.
-      if (link_) link_->send(control_of(live::LiveControl::Kind::reconnect));
+      // Closings first, then openings, in the order given. Parameters that
+      // are not an object are sent as none.
+      for (const SubChange& change : command.changes) {
+        if (change.kind == SubChange::Kind::unsubscribe) {
+          unwant(change.id);
+          continue;
+        }
+        boost::json::object params;
+        if (!change.params.empty()) {
+          if (auto v = json::parse_strict(change.params); v && v->is_object()) params = std::move(v->as_object());
+        }
+        want(change.id, change.ch, params);
+      }
       return;
     case K::replay_speed:
     case K::replay_pause:

@@ -5,8 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kova {
+
+// One change of the gateway subscriptions: open `id` on channel `ch` with the
+// parameters (compact JSON object text, empty: none), or close `id`.
+struct SubChange {
+  enum class Kind : uint8_t { subscribe, unsubscribe };
+  Kind kind = Kind::subscribe;
+  std::string id;
+  std::string ch;
+  std::string params;
+  friend bool operator==(const SubChange&, const SubChange&) = default;
+};
 
 struct LiveCommand {
   enum class Kind : uint8_t {
@@ -20,6 +32,7 @@ struct LiveCommand {
   };
   Kind kind = Kind::access_token;
   std::optional<std::string> token;  // access_token: the token, or none
+  std::vector<SubChange> changes;    // subscriptions: closings first, then openings
 };
 
 }  // namespace kova

@@ -10,6 +10,7 @@
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
 #include "native/src/main/live_boot.h"
+#include "native/src/update/live_feeds.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/diag_bridge.h"
@@ -179,12 +180,21 @@ void boot_playground(const fs::path& dir) {
 }
 
 // Step 15: the market strip and the broker preference.
+// A file written before the strip record existed is read by the old rule
+// once and written again with the record, so a strip the member commits later
+// (even SPX, ES, NQ, BTC) survives every restart.
 void boot_market(const fs::path& dir) {
   auto text = read_text(dir, "market.json");
-  const MarketSettings m = text ? market_settings_from_json(*text) : MarketSettings{};
+  std::error_code ec;
+  const bool member_record = fs::exists(dir / kMarketStripRecord, ec);
+  const MarketSettings m = text ? market_settings_from_json(*text, member_record) : MarketSettings{};
   with_market_store([&](MarketStore& s) {
     s.strip = m.strip.value_or(default_market_strip());
     s.prefer_broker = m.prefer_broker;
+    s.settings_dir = dir.empty() ? std::nullopt : std::optional<fs::path>(dir);
+    if (text && !member_record) {
+      if (auto r = market_json_write(s); !r) startup::log_line("market.json was not rewritten: " + r.error().text);
+    }
   });
 }
 
@@ -287,6 +297,8 @@ BootResult app_boot(const BootOptions& options) {
     if (!app.access_token.empty())
       out.services.live->command(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
   }
+  // Every planner run brings the live subscriptions to what the panes want.
+  install_live_feeds(out.services);
   client::set_current_member(app.access_token.empty() ? std::nullopt
                                                       : std::optional<std::string>(app.access_token));
   // The services: the terminal's read roads; the parts of subsystems that

@@ -213,10 +213,27 @@ TEST_F(BootTest, MarketStripFromTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     write(dir_ / "market.json", c.text);
+    fs::remove(dir_ / kMarketStripRecord);
     boot();
     EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), c.strip);
     EXPECT_EQ(with_market_store([](MarketStore& s) { return s.prefer_broker; }), c.broker);
   }
+}
+
+TEST_F(BootTest, ACommittedOldDefaultStripSurvivesARestart) {
+  // A file from before the strip record: the old default migrates once.
+  write(dir_ / "market.json", R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
+  boot();
+  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
+  EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","NDX","ES","NQ","BTC"]})");
+  EXPECT_TRUE(fs::exists(dir_ / kMarketStripRecord));
+
+  // The member commits exactly those four: they stay.
+  ASSERT_TRUE(strip_commit("spx es nq btc"));
+  EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
+  boot();
+  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), old_default_market_strip());
+  EXPECT_FALSE(fs::exists(dir_ / "market.tmp"));
 }
 
 TEST_F(BootTest, SavedLayoutOpensItsWindowsAndIsNotRewritten) {

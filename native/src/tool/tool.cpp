@@ -2,6 +2,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "core/text/query_text.h"
+
 namespace kova {
 
 std::string_view ToolRef::id() const { return tool->id(); }
@@ -58,8 +60,8 @@ bool Tool::follows_alerts() const { return false; }
 bool Tool::shows_alerts() const { return false; }
 
 bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in) {
-  return signed_in && path.size() >= 5 && path.starts_with("/api/") &&
-         path.find("..") == std::string_view::npos && tool.is_write_path(path);
+  return signed_in && path.size() >= 5 && path.starts_with("/api/") && request_path_safe(path) &&
+         tool.is_write_path(path);
 }
 
 bool same_read_listed(const std::vector<ReadRequest>& reads, const ReadRequest& r) {

@@ -171,8 +171,9 @@ class Tool {
 inline constexpr std::string_view kActionNotAvailable = "This action is not available.";
 
 // Whether a pane's write action (a POST of `path`) may be sent: the tool
-// claims the path, the path is at least 5 characters, begins "/api/" and
-// holds no "..", and a member is signed in. Otherwise the action's answer is
+// claims the path (an exact list of its routes), the path is at least 5
+// characters, begins "/api/" and passes `request_path_safe` (no "..", "\\"
+// or control byte once decoded), and a member is signed in. Otherwise the action's answer is
 // kActionNotAvailable and nothing is sent.
 bool write_action_allowed(const Tool& tool, std::string_view path, bool signed_in);
 

@@ -160,6 +160,9 @@ TEST(ToolRegistry, WriteActionsNeedTheToolTheFormAndASession) {
       {"/apix/order", true, false},
       {"/api/../auth/logout", true, false},
       {"/api/a..b", true, false},
+      {"/api/%2e%2e/auth/logout", true, false},
+      {"/api/x%2forder", true, false},
+      {"/api/x\\order", true, false},
       {"https://x/api/order", true, false},
       {"", true, false},
   };

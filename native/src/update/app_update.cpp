@@ -5,9 +5,11 @@
 
 #include "native/src/agents/agents_state.h"
 #include "native/src/app/app_clock.h"
+#include "native/src/desk/desk_setups.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
 #include "native/src/look/look.h"
+#include "native/src/market/market_store.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
 #include "native/src/session/session_messages.h"
@@ -52,10 +54,9 @@ inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 // this list and the handler's branches does not compile.
 template <class M>
 inline constexpr bool kNotHandledYet =
-    kOneOf<M, msg::Repaint, msg::Idle, msg::StripCommit, msg::BannerOpen, msg::BannerQuiet,
-           msg::OpenAlerts, msg::TabKey, msg::PaneSplit, msg::PaneClose, msg::PaneDragged,
-           msg::PaneOpenBuilt, msg::SetupSave, msg::SetupLoad, msg::SetupDelete,
-           msg::SetupSaveNumbered, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
+    kOneOf<M, msg::Repaint, msg::Idle, msg::BannerOpen, msg::BannerQuiet,
+           msg::OpenAlerts, msg::TabKey, msg::PaneDragged,
+           msg::PaneOpenBuilt, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
            msg::ToolMenuPick, msg::PanePopOut, msg::ChooserCommit, msg::LinkColour,
            msg::OwnChainToggle>;
 
@@ -132,7 +133,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.focused_pane.erase(m.window);
     if (app.windows.empty()) return exit_task();
   } else if constexpr (std::is_same_v<M, msg::WindowMoved>) {
-    if (auto it = app.windows.find(m.window); it != app.windows.end()) {
+    // A minimised window reports (-32000, -32000): only real places are kept.
+    const bool real = std::isfinite(m.x) && std::isfinite(m.y) && m.x > -10'000 && m.y > -10'000;
+    if (auto it = app.windows.find(m.window); real && it != app.windows.end()) {
       it->second.x = m.x;
       it->second.y = m.y;
     }
@@ -192,6 +195,24 @@ Task app_update_own(App& app, const Services& services, M& m) {
         n->ratio = std::clamp(m.ratio, 0.08f, 0.92f);
       }
     }
+  } else if constexpr (std::is_same_v<M, msg::PaneSplit>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end() && split_pane(it->second, m.pane, m.axis))
+      return read_planner_run(app, services.reads, *services.session_view);
+  } else if constexpr (std::is_same_v<M, msg::PaneClose>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end() && close_pane(it->second, m.pane)) {
+      if (auto f = app.focused_pane.find(m.window); f != app.focused_pane.end() && f->second == m.pane)
+        app.focused_pane.erase(f);
+      return read_planner_run(app, services.reads, *services.session_view);
+    }
+  } else if constexpr (std::is_same_v<M, msg::SetupSave>) {
+    setup_save(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupSaveNumbered>) {
+    setup_save_numbered(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupDelete>) {
+    setup_delete(app);
+  } else if constexpr (std::is_same_v<M, msg::SetupLoad>) {
+    Task loaded = setup_load(app, m.name);
+    if (!loaded.empty()) return batch3(std::move(loaded), read_planner_run(app, services.reads, *services.session_view));
   } else if constexpr (std::is_same_v<M, msg::SetupName>) {
     app.setup_name = std::string(utf8_first_chars(m.text, 32));
   } else if constexpr (std::is_same_v<M, msg::PaletteOpen>) {
@@ -223,7 +244,12 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::DeskMenuOpen>) {
     app.desk_menu = std::pair{m.kind, m.window};
   } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
-    app.strip_edit = std::move(m.text);
+    app.strip_edit = m.text ? std::optional<std::string>(strip_edit_text(*m.text)) : std::nullopt;
+  } else if constexpr (std::is_same_v<M, msg::StripCommit>) {
+    // The editor closes either way; a new strip brings the market holds and
+    // the live subscriptions along at once.
+    const std::optional<std::string> text = std::exchange(app.strip_edit, std::nullopt);
+    if (text && strip_commit(*text)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::LookChange>) {
     // The theme itself is installed by the shell from the stored look.
     look_json_write(m.change, nullptr);

@@ -58,6 +58,7 @@ Task handle_pane_answer(App& app, msg::PaneAnswer answer, const PaneAnswerHooks&
 
 Task handle_frames_applied(App& app, msg::FramesApplied applied, const PaneAnswerHooks& h) {
   const ReadKey key{applied.tool, applied.path};
+  if (auto it = app.live_backlog.find(key); it != app.live_backlog.end()) it->second.busy = false;
   const std::optional<PaneModel> merged = applied.model;
   if (cache_store_merged(app.response_cache, key, applied.revision, applied.model)) {
     if (h.store_answer_for_agents) h.store_answer_for_agents(key, *merged);

@@ -1,0 +1,130 @@
+#include "native/src/desk/desk_setups.h"
+
+#include <algorithm>
+
+#include "core/text/utf8.h"
+#include "core/text/white_space.h"
+#include "native/src/desk/desk_windows.h"
+
+namespace kova {
+namespace desk_setups_detail {
+
+// The split holding `pane` as one of its two parts, and which part.
+PaneNode* parent_of(PaneNode& node, PaneId pane, size_t& index) {
+  if (node.is_leaf()) return nullptr;
+  for (size_t i = 0; i < node.parts.size(); ++i) {
+    if (node.parts[i].is_leaf() && node.parts[i].pane == pane) {
+      index = i;
+      return &node;
+    }
+    if (PaneNode* found = parent_of(node.parts[i], pane, index)) return found;
+  }
+  return nullptr;
+}
+
+void set_status(App& app, bool saved) {
+  if (saved) {
+    app.desk_status = app.arabic() ? "تم حفظ الإعداد." : "Setup saved.";
+  } else {
+    app.desk_status = app.arabic() ? "اكتب اسماً للإعداد أولاً." : "Type a name for the setup first.";
+  }
+}
+
+}  // namespace desk_setups_detail
+
+std::optional<PaneId> split_pane(DeskWindow& w, PaneId pane, Axis axis) {
+  if (w.panes.size() >= kMaxPanesPerWindow || !w.panes.contains(pane)) return std::nullopt;
+  PaneNode* leaf = pane_leaf(w.layout.root, pane);
+  if (!leaf) return std::nullopt;
+  const PaneId id = w.layout.next_pane++;
+  PaneState fresh;
+  fresh.symbol = "SPX";
+  fresh.symbol_edit = "SPX";
+  w.panes[id] = std::move(fresh);
+  PaneNode old = std::move(*leaf);
+  PaneNode added;
+  added.pane = id;
+  *leaf = PaneNode{};
+  leaf->axis = axis;
+  leaf->ratio = 0.5f;
+  leaf->parts.push_back(std::move(old));
+  leaf->parts.push_back(std::move(added));
+  w.maximized.reset();
+  return id;
+}
+
+bool close_pane(DeskWindow& w, PaneId pane) {
+  if (w.panes.size() < 2 || !w.panes.contains(pane)) return false;
+  size_t index = 0;
+  PaneNode* parent = desk_setups_detail::parent_of(w.layout.root, pane, index);
+  if (!parent) return false;
+  PaneNode sibling = std::move(parent->parts[1 - index]);
+  *parent = std::move(sibling);
+  w.panes.erase(pane);
+  if (w.maximized == pane) w.maximized.reset();
+  return true;
+}
+
+void setup_save(App& app) {
+  const std::string name(trim_white_space(app.setup_name));
+  std::vector<WinSpec> windows = capture_desk_windows(app);
+  bool saved = false;
+  if (!name.empty() && utf8_count(name) <= 32 && !windows.empty()) {
+    auto& setups = app.saved.setups;
+    auto it = std::find_if(setups.begin(), setups.end(), [&](const Setup& s) { return s.name == name; });
+    if (it != setups.end()) {
+      it->windows = std::move(windows);
+      saved = true;
+    } else if (setups.size() < kMaxSetups) {
+      setups.push_back(Setup{name, std::move(windows)});
+      saved = true;
+    }
+  }
+  if (saved) app.setup_name = name;
+  desk_setups_detail::set_status(app, saved);
+  save_layout_file(app);
+}
+
+void setup_save_numbered(App& app) {
+  for (size_t n = 1;; ++n) {
+    std::string name = "Desk " + std::to_string(n);
+    const bool taken = std::any_of(app.saved.setups.begin(), app.saved.setups.end(),
+                                   [&](const Setup& s) { return s.name == name; });
+    if (!taken) {
+      app.setup_name = std::move(name);
+      break;
+    }
+  }
+  setup_save(app);
+}
+
+void setup_delete(App& app) {
+  const std::string name(trim_white_space(app.setup_name));
+  std::erase_if(app.saved.setups, [&](const Setup& s) { return s.name == name; });
+  app.setup_name.clear();
+  save_layout_file(app);
+}
+
+Task setup_load(App& app, const std::string& name) {
+  app.palette.reset();
+  app.desk_menu.reset();
+  app.tool_menu_hover.reset();
+  auto it = std::find_if(app.saved.setups.begin(), app.saved.setups.end(),
+                         [&](const Setup& s) { return s.name == name; });
+  if (it == app.saved.setups.end()) return no_task();
+  const std::vector<WinSpec> specs = it->windows;
+  std::vector<WindowId> old;
+  for (const auto& [id, w] : app.windows) old.push_back(id);
+  app.windows.clear();
+  for (WindowId id : old) {
+    app.focused_pane.erase(id);
+    app.popped_out.erase(id);
+  }
+  Task opens = open_desk_windows(app, specs);
+  for (WindowId id : old) opens.items.push_back(task::CloseWindow{id});
+  app.setup_name = name;
+  app.desk_status.clear();
+  return opens;
+}
+
+}  // namespace kova

@@ -1,0 +1,268 @@
+#include "native/src/update/live_feeds.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <boost/json.hpp>
+
+#include "core/json/json.h"
+#include "core/live/live_session.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/update/quote_hub.h"
+#include "native/src/update/services.h"
+
+namespace kova {
+namespace live_feeds_detail {
+
+struct HolderKind {
+  std::string_view holder;
+  std::string_view prefix;
+  char letter;
+};
+
+// The program's own holders keep subscriptions of their own; every other
+// holder is a pane's tool and shares by channel and parameters.
+constexpr HolderKind kOwnHolders[] = {
+    {"push", "push|", 'p'},          {"feed#day", "day|", 'd'},
+    {"feed#core", "core|", 'c'},     {"market#strip", "market|", 'm'},
+    {"alerts#engine", "engine|", 'e'}, {"greeks#quotes", "quotes|", 'q'},
+};
+
+// The parameters as compact JSON with sorted keys; none unless an object.
+std::optional<std::string> sorted_params_text(std::string_view args_json) {
+  if (args_json.empty()) return std::nullopt;
+  auto v = json::parse_strict(args_json);
+  if (!v || !v->is_object()) return std::nullopt;
+  return json::write(*v);
+}
+
+LiveSub* sub_with_id(App& app, std::string_view id) {
+  for (auto& [key, sub] : app.live_subs) {
+    if (sub.id == id) return &sub;
+  }
+  return nullptr;
+}
+
+std::optional<ToolRef> tool_of_key(const App& app, std::string_view tool_id) {
+  for (const auto& [wid, window] : app.windows) {
+    for (const auto& [pid, pane] : window.panes) {
+      if (pane.tool && pane.tool->id() == tool_id) return pane.tool;
+    }
+  }
+  return tool_by_id(tool_id);
+}
+
+// Frames on the "tape" channel go to holders only when the stream names its
+// symbols or contracts, or asks at least the gateway's wildcard minimum.
+bool frames_wanted(const LiveSub& sub, double wildcard_min_premium) {
+  if (sub.ch != "tape") return true;
+  boost::json::object params;
+  if (sub.params) {
+    if (auto v = json::parse_strict(*sub.params); v && v->is_object()) params = std::move(v->as_object());
+  }
+  return live::tape_sub_from_params(sub.ch, &params, wildcard_min_premium);
+}
+
+Message apply_frames_run(ToolRef tool, const std::string& path, const PaneModel& model, uint64_t revision,
+                         const std::vector<std::shared_ptr<const LiveFrame>>& frames) {
+  msg::FramesApplied out{std::string(tool.id()), path, revision, std::nullopt};
+  try {
+    out.model = tool->apply_frame(ReadRequest{path, 0}, model, frames);
+  } catch (...) {
+    out.model.reset();  // a failing merge keeps the old model
+  }
+  return out;
+}
+
+}  // namespace live_feeds_detail
+
+std::string live_sub_key(const WantedFeed& feed, char& letter) {
+  namespace d = live_feeds_detail;
+  std::string base = feed.request.channel;
+  base += '|';
+  base += d::sorted_params_text(feed.request.args_json).value_or("{}");
+  for (const d::HolderKind& k : d::kOwnHolders) {
+    if (feed.holder == k.holder) {
+      letter = k.letter;
+      return std::string(k.prefix) + base;
+    }
+  }
+  letter = 's';
+  return base;
+}
+
+std::vector<WantedFeed> pane_live_feeds(const App& app) {
+  std::vector<WantedFeed> out;
+  for (const auto& [wid, window] : app.windows) {
+    for (const auto& [pid, pane] : window.panes) {
+      if (!pane.tool) continue;
+      const ReadParams params{pane.symbol, &pane.params, app.arabic()};
+      const ToolRef tool = *pane.tool;
+      for (LiveFeedRequest& r : tool->live_feeds(params, Answers{tool.id(), &app.response_cache}))
+        out.push_back(WantedFeed{std::string(tool.id()), std::move(r)});
+    }
+  }
+  return out;
+}
+
+void sync_live_subscriptions(App& app, const std::vector<WantedFeed>& wanted, const LiveCommandSend& send) {
+  namespace d = live_feeds_detail;
+  for (auto& [key, sub] : app.live_subs) {
+    sub.holder_count = 0;
+    sub.holders.clear();
+  }
+  std::vector<SubChange> opens;
+  for (const WantedFeed& w : wanted) {
+    char letter = 's';
+    std::string key = live_sub_key(w, letter);
+    LiveSubHolder holder{w.holder, w.request.topic, w.request.secs};
+    if (auto it = app.live_subs.find(key); it != app.live_subs.end()) {
+      LiveSub& sub = it->second;
+      sub.holder_count += 1;
+      const bool held = std::any_of(sub.holders.begin(), sub.holders.end(), [&](const LiveSubHolder& h) {
+        return h.holder == holder.holder && h.topic == holder.topic;
+      });
+      if (!held) sub.holders.push_back(std::move(holder));
+      continue;
+    }
+    app.live_sub_counter += 1;
+    LiveSub sub;
+    sub.id = std::string(1, letter) + std::to_string(app.live_sub_counter);
+    sub.holders.push_back(std::move(holder));
+    sub.ch = w.request.channel;
+    sub.params = d::sorted_params_text(w.request.args_json);
+    sub.holder_count = 1;
+    opens.push_back(SubChange{SubChange::Kind::subscribe, sub.id, sub.ch, sub.params.value_or("")});
+    app.live_subs.emplace(std::move(key), std::move(sub));
+  }
+  std::vector<SubChange> changes;
+  for (auto it = app.live_subs.begin(); it != app.live_subs.end();) {
+    if (it->second.holder_count == 0) {
+      changes.push_back(SubChange{SubChange::Kind::unsubscribe, it->second.id, {}, {}});
+      it = app.live_subs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (!app.live_backlog.empty()) {
+    std::unordered_set<ReadKey, ReadKeyHash, ReadKeyEqual> held;
+    for (const auto& [key, sub] : app.live_subs) {
+      for (const LiveSubHolder& h : sub.holders) held.insert(ReadKey{h.holder, h.topic});
+    }
+    std::erase_if(app.live_backlog, [&](const auto& entry) { return !held.contains(entry.first); });
+  }
+  if (opens.empty() && changes.empty()) return;
+  changes.insert(changes.end(), std::make_move_iterator(opens.begin()), std::make_move_iterator(opens.end()));
+  if (send) {
+    LiveCommand command{LiveCommand::Kind::subscriptions, std::nullopt, std::move(changes)};
+    send(command);
+  }
+}
+
+std::vector<LiveSubHolder> apply_live_event(App& app, const LiveEvent& event, Instant now) {
+  namespace d = live_feeds_detail;
+  using K = LiveEvent::Kind;
+  switch (event.kind) {
+    case K::connection:
+      app.live_state = event.state;
+      if (event.state != 2) app.live_last_event.reset();
+      return {};
+    case K::hello:
+      app.live_limits = LiveLimits{event.subs, event.wildcard_min_premium};
+      app.live_state = 2;
+      app.live_last_event = now;
+      return {};
+    case K::status:
+      app.live_status = LiveStatus{event.feed_up, event.last_print_age_ms};
+      app.live_last_event = now;
+      return {};
+    case K::frames:
+      break;
+    default:
+      return {};
+  }
+  app.live_last_event = now;
+  if (!event.frames.empty()) app.live_status.last_print_age_ms = 0;
+  const LiveSub* sub = d::sub_with_id(app, event.sub_id);
+  if (!sub || !d::frames_wanted(*sub, app.live_limits.wildcard_min_premium)) return {};
+  const uint64_t cap = sub->ch == "tape" ? 0 : 20'000;
+  for (const LiveSubHolder& h : sub->holders) {
+    FrameBacklog& b = app.live_backlog[ReadKey{h.holder, h.topic}];
+    b.pending_cap = cap;
+    for (const auto& frame : event.frames) {
+      b.recent_frames.push_back(TimedFrame{now, frame});
+      b.pending_frames.push_back(frame);
+    }
+    trim_frame_backlog(b, now);
+  }
+  return sub->holders;
+}
+
+void trim_frame_backlog(FrameBacklog& b, Instant now) {
+  while (!b.recent_frames.empty() &&
+         (b.recent_frames.size() > 300 || now - b.recent_frames.front().at > 90'000))
+    b.recent_frames.pop_front();
+  const uint64_t cap = b.pending_cap == 0 ? 300 : b.pending_cap;
+  if (b.pending_frames.size() > cap)
+    b.pending_frames.erase(b.pending_frames.begin(),
+                           b.pending_frames.begin() + static_cast<std::ptrdiff_t>(b.pending_frames.size() - cap));
+}
+
+void refill_frame_backlog(App& app, const ReadKey& key, Instant now) {
+  auto it = app.live_backlog.find(key);
+  if (it == app.live_backlog.end()) return;
+  FrameBacklog& b = it->second;
+  trim_frame_backlog(b, now);
+  b.pending_frames.clear();
+  for (const TimedFrame& f : b.recent_frames) b.pending_frames.push_back(f.frame);
+}
+
+Task start_frame_apply(App& app, const ReadKey& key) {
+  namespace d = live_feeds_detail;
+  const std::optional<ToolRef> tool = d::tool_of_key(app, key.tool_id);
+  const auto entry = app.response_cache.find(key);
+  const auto backlog = app.live_backlog.find(key);
+  if (!tool || entry == app.response_cache.end() || !entry->second.model ||
+      backlog == app.live_backlog.end())
+    return no_task();
+  FrameBacklog& b = backlog->second;
+  if (b.busy || b.pending_frames.empty()) return no_task();
+  b.busy = true;
+  std::vector<std::shared_ptr<const LiveFrame>> frames(b.pending_frames.begin(), b.pending_frames.end());
+  b.pending_frames.clear();
+  return job_task([tool = *tool, path = key.path, model = *entry->second.model,
+                   revision = entry->second.answers_count, frames = std::move(frames)] {
+    return d::apply_frames_run(tool, path, model, revision, frames);
+  });
+}
+
+void install_live_feeds(Services& services, std::function<std::vector<WantedFeed>(const App&)> extra_feeds) {
+  LiveCommandSend send = services.session.live_command;
+  auto previous = services.reads.sync_quotes_and_live;
+  auto sync = [previous, send, extra = std::move(extra_feeds)](App& app) {
+    if (previous) previous(app);
+    std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now());
+    if (extra) {
+      std::vector<WantedFeed> more = extra(app);
+      wanted.insert(wanted.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
+    sync_live_subscriptions(app, wanted, send);
+  };
+  services.reads.sync_quotes_and_live = sync;
+  services.upkeep.quote_and_live_resync = sync;
+  services.answers.quote_and_live_resync = sync;
+  services.upkeep.apply_live_event = [](App& app, const LiveEvent& e) { apply_live_event(app, e, app_now()); };
+  services.upkeep.start_frame_applies = [](App& app, const LiveEvent& e) -> Task {
+    std::vector<LiveSubHolder> holders;
+    for (const auto& [key, sub] : app.live_subs) {
+      if (sub.id == e.sub_id) holders = sub.holders;
+    }
+    std::vector<Task> jobs;
+    for (const LiveSubHolder& h : holders) jobs.push_back(start_frame_apply(app, ReadKey{h.holder, h.topic}));
+    return batch(std::move(jobs));
+  };
+  services.answers.refill_backlog = [](App& app, const ReadKey& key) { refill_frame_backlog(app, key, app_now()); };
+  services.answers.start_frame_apply = [](App& app, const ReadKey& key) { return start_frame_apply(app, key); };
+}
+
+}  // namespace kova

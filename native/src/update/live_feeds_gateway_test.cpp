@@ -1,0 +1,83 @@
+// The terminal's subscriptions end to end: the planner's pass, the quote
+// hub's market prices feed and the live runtime's connection to the fake
+// gateway over TLS, subscribing once and closing when no longer wanted.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/live/event_sink.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/live/live_runtime.h"
+#include "native/src/market/market_store.h"
+#include "native/src/update/app_update.h"
+#include "native/src/update/live_feeds.h"
+#include "native/src/update/services.h"
+#include "testing/fake_gateway.h"
+#include "testing/synthetic_day.h"
+#include "testing/test_ca.h"
+
+namespace kova {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool feeds_wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
+  auto day = std::make_shared<const testing::SyntheticDay>(
+      testing::make_synthetic_day({.seed = 5, .tickers = 10, .prints = 100}));
+  auto ca = testing::TestCa::create();
+  ASSERT_TRUE(ca) << ca.error().text;
+  auto gw = testing::FakeGateway::start(ca->server().identity, day, {});
+  ASSERT_TRUE(gw) << gw.error().text;
+
+  const MarketStore saved = with_market_store([](MarketStore& s) {
+    return std::exchange(s, MarketStore{.strip = {"SPX", "ES"}});
+  });
+  live::ChannelEventSink events;
+  LiveRuntimeOptions o;
+  auto url = gateway_url_setting(gw->url());
+  ASSERT_TRUE(url && *url);
+  o.gateway = **url;
+  o.ca_file = ca->ca_file().string();
+  o.events = &events;
+  auto rt = LiveRuntime::start(std::move(o));
+  rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
+
+  Services services;
+  services.live = rt;
+  services.session.live_command = [rt](const LiveCommand& c) { rt->command(c); };
+  install_live_feeds(services);
+  App app;
+  app_update(app, services, msg::PlanReads{});
+  app_update(app, services, msg::PlanReads{});  // no change: nothing more is sent
+
+  const auto subs = [&](std::string_view op) {
+    std::vector<testing::GatewayRequest> out;
+    for (auto& r : gw->requests())
+      if (r.op == op && r.id == "m1") out.push_back(r);
+    return out;
+  };
+  ASSERT_TRUE(feeds_wait_until([&] { return !subs("sub").empty(); }, 30s));
+  EXPECT_EQ(subs("sub").front().ch, "market");
+  EXPECT_NE(subs("sub").front().text.find(R"("symbols":["ES","SPX"])"), std::string::npos)
+      << subs("sub").front().text;
+
+  with_market_store([](MarketStore& s) { s.strip.clear(); });
+  app_update(app, services, msg::PlanReads{});
+  EXPECT_TRUE(app.live_subs.empty());
+  EXPECT_TRUE(feeds_wait_until([&] { return !subs("unsub").empty(); }, 30s));
+  EXPECT_EQ(subs("sub").size(), 1u);
+  with_market_store([&](MarketStore& s) { s = saved; });
+}
+
+}  // namespace
+}  // namespace kova
