@@ -1,8 +1,10 @@
 #include "native/src/update/live_feeds.h"
 
+#include <boost/json/value.hpp>
 #include <gtest/gtest.h>
 
 #include "native/src/app/app_clock.h"
+#include "native/src/live/live_event.h"
 #include "native/src/market/market_store.h"
 #include "native/src/update/app_update.h"
 #include "native/src/update/services.h"
@@ -48,7 +50,7 @@ class FeedTool final : public Tool {
   std::optional<PaneModel> apply_frame(const ReadRequest&, const PaneModel& model,
                                        std::span<const std::shared_ptr<const LiveFrame>> frames) const override {
     std::vector<std::string> texts = *model.get<std::vector<std::string>>();
-    for (const auto& f : frames) texts.push_back(f->bytes);
+    for (const auto& f : frames) texts.push_back(std::string(f->row->as_string()));
     return PaneModel::make(std::move(texts));
   }
   ToolElement view(const ViewCtx&) const override {
@@ -98,7 +100,8 @@ class LiveFeedsTest : public ::testing::Test {
     LiveEvent e;
     e.kind = LiveEvent::Kind::frames;
     e.sub_id = std::move(sub_id);
-    for (auto& t : texts) e.frames.push_back(std::make_shared<const LiveFrame>(LiveFrame{std::move(t)}));
+    for (auto& t : texts) e.frames.push_back(std::make_shared<const LiveFrame>(
+          LiveFrame{std::make_shared<const boost::json::value>(boost::json::string(t)), nullptr}));
     return app_update(app_, services_, msg::LiveEvent{std::move(e)});
   }
   void answer(const std::string& tool, const std::string& path, std::vector<std::string> model) {
@@ -192,8 +195,8 @@ TEST_F(LiveFeedsTest, BacklogCapsAndUnknownIds) {
   frames("s1", many);
   const FrameBacklog& b = app_.live_backlog.at(ReadKey{"options-flow", "live:flow"});
   ASSERT_EQ(b.pending_frames.size(), 20'000u);
-  EXPECT_EQ(b.pending_frames.front()->bytes, "5000");
-  EXPECT_EQ(b.pending_frames.back()->bytes, "24999");
+  EXPECT_EQ(b.pending_frames.front()->row->as_string(), "5000");
+  EXPECT_EQ(b.pending_frames.back()->row->as_string(), "24999");
   EXPECT_EQ(b.recent_frames.size(), 300u);
 
   frames("s2", many);  // a tape stream keeps 300 pending
