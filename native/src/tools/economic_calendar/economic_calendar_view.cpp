@@ -165,6 +165,9 @@ ToolElement right_gutter_row(ToolElement row) {
       .height(fills ? ui::Length::fill() : ui::Length::shrink());
 }
 
+// The fixed columns with their spacing, 160 px of title and the scroll gutter.
+constexpr float kTableLeastWidth = 56 + 55 + 78 + 78 + 118 + 46 + 6 * 8 + 160 + 12;
+
 ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
   namespace d = calendar_view_detail;
   namespace c = ui::news_colors;
@@ -187,6 +190,16 @@ ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
   ToolElement body = ui::Container<PaneMsg>(d::table(events, kept, now_s, rp.param("open"), ar, rp.param("view") == "today"))
                          .width(ui::Length::fill())
                          .height(ui::Length::fill());
+  // A pane narrower than the table's columns plus a readable title scrolls
+  // the table sideways instead of squeezing the title away.
+  if (ctx.content_width != kUnknownPaneSize && ctx.content_width < kTableLeastWidth) {
+    body = ui::Scrollable<PaneMsg>(ToolElement(ui::Container<PaneMsg>(std::move(body))
+                                                   .width(ui::Length::fixed(kTableLeastWidth))
+                                                   .height(ui::Length::fill())))
+               .width(ui::Length::fill())
+               .height(ui::Length::fill())
+               .direction(ui::ScrollDirection::horizontal_bar(ui::Scrollbar{10, 0, 10}));
+  }
   if (reads.size() > 1) {
     ToolElement wide =
         ui::Row<PaneMsg>()
