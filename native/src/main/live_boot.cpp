@@ -1,10 +1,12 @@
 #include "native/src/main/live_boot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "native/src/start/diag_bridge.h"
 #include "core/local/local_answer.h"
+#include "core/replay/replay_state.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
@@ -49,6 +51,31 @@ Result<std::vector<RecordedSession>> recorded_sessions(const replay::FetchBytes&
   return out;
 }
 
+std::optional<live::ReplayCommand> replay_command_of(int kind, double value) {
+  using K = live::ReplayCommand::Kind;
+  live::ReplayCommand c;
+  switch (kind) {
+    case 1:
+      c.kind = K::speed;
+      c.speed = value;
+      return c;
+    case 2:
+      c.kind = K::pause;
+      c.pause = value != 0;
+      return c;
+    case 3:
+      if (!std::isfinite(value)) return std::nullopt;
+      c.kind = K::seek;
+      c.at_ms = static_cast<int64_t>(std::clamp(value, -9.0e15, 9.0e15));
+      return c;
+    case 4:
+      c.kind = K::stop;
+      return c;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   const client::SettingLookup settings = o.settings ? o.settings : client::environment_settings();
   Clock* clock = o.clock ? o.clock : &system_clock();
@@ -64,6 +91,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.events = o.events ? o.events : &app_event_sink();
   ro.frames = o.frames ? std::move(o.frames) : std::function<void(LiveEvent)>(post_to_app);
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
+  const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
+      o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
+  ro.fetch_for_token = ro_fetch;
   ro.message_loop = std::move(o.message_loop);
   ro.connect = std::move(o.connect);
   std::shared_ptr<LiveRuntime> rt = LiveRuntime::start(std::move(ro));
@@ -112,18 +142,26 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     if (auto live = weak.lock()) live->member_changed();
   };
 
-  // The replay picker: recorded days from the platform; the replay tape
-  // decides whether a replay plays.
-  services.replay.list_recorded_minutes = [clock](const std::string& token) {
-    return recorded_sessions(platform_fetch_bytes(token), *clock);
+  // The replay picker: recorded days from the platform, played by the
+  // connection thread's replay driver; the published replay state tells
+  // whether one plays and where.
+  services.replay.list_recorded_minutes = [clock, fetch = ro_fetch](const std::string& token) {
+    return recorded_sessions(fetch(token), *clock);
   };
-  services.replay.replay_playing = [weak] {
+  services.replay.replay_playing = [] { return replay::replay_active.load(); };
+  services.replay.replay_start = [weak](int64_t start_ms, double speed, const RecordedSession& s) {
     auto live = weak.lock();
-    return live && live->replay_tape().has_value();
+    if (live && s.manifest) live->replay(replay::replay_start_command(s.manifest, start_ms, speed));
   };
-  services.replay.replay_control = [weak](int kind, double) {
+  services.replay.replay_control = [weak](int kind, double value) {
     auto live = weak.lock();
-    if (live && kind == 4) live->command(LiveCommand{LiveCommand::Kind::replay_stop, std::nullopt});
+    if (!live) return;
+    if (auto c = replay_command_of(kind, value)) live->replay(*c);
+  };
+  services.replay.replay_state = []() -> std::optional<std::pair<int64_t, std::string>> {
+    auto s = replay::replay_state_snapshot();
+    if (!s) return std::nullopt;
+    return std::make_pair(s->position_ms, s->day);
   };
   return rt;
 }
