@@ -10,6 +10,8 @@
 #include "core/live/live_loop.h"
 #include "core/live/live_protocol.h"
 #include "core/live/push_update.h"
+#include "core/feed/market_frame.h"
+#include "core/greeks/contract_quotes.h"
 #include "core/replay/day_catchup.h"
 #include "core/replay/replay_alerts.h"
 #include "core/replay/replay_driver.h"
@@ -168,6 +170,24 @@ void LiveRuntime::fill_loop_context() {
   };
   if (options_.frames)
     ctx.frames = [post = options_.frames](live::FrameBatch b) { post(d::frames_event(std::move(b))); };
+  // Option quotes of the chain book ("q…" rows and bin2 books) feed the
+  // wanted contract quotes and the greeks boards' mailbox; a changed wanted
+  // quote wakes the application like a day summary does.
+  if (options_.gateway) chain_book().day_summary_changed = [events = options_.events] {
+    if (!events) return;
+    live::CoreEvent e;
+    e.kind = live::CoreEventKind::day_summary_changed;
+    events->post(e);
+  };
+  ctx.chain_rows = [](std::vector<feed::QuoteBookRow> rows) {
+    std::vector<ChainQuoteRow> out;
+    out.reserve(rows.size());
+    for (const feed::QuoteBookRow& r : rows) out.push_back(chain_quote_row_from_book(r));
+    apply_chain_rows(chain_book(), out);
+  };
+  ctx.quote_rows = [](const boost::json::array& rows) {
+    quote_book_rows(chain_book(), std::vector<boost::json::value>(rows.begin(), rows.end()));
+  };
   const replay::DayCatchupLink link = d::catchup_link(ctx);
   ctx.read_day_summary = replay::day_summary_reader(link);
   ctx.day_summary_refused = replay::day_summary_error_step(link);
@@ -181,6 +201,9 @@ void LiveRuntime::day_catchup_tick() {
 
 LiveRuntime::~LiveRuntime() {
   link_.reset();  // joins the connection thread first: it sends to the tapes
+  // The chain book's wake-up posts to this runtime's sink (the connection
+  // thread was its only caller).
+  if (options_.gateway) chain_book().day_summary_changed = {};
   live_runtime_detail::stop_tape_and_wait(live_tape_);
   stop_replay_tape();
 }
