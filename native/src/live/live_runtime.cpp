@@ -11,7 +11,12 @@
 #include "core/json/json.h"
 #include "core/live/live_protocol.h"
 #include "core/live/push_update.h"
+#include "core/feed/market_frame.h"
+#include "core/greeks/contract_quotes.h"
 #include "core/replay/day_catchup.h"
+#include "core/replay/replay_alerts.h"
+#include "core/replay/replay_driver.h"
+#include "core/replay/replay_state.h"
 #include "core/summary/apply_summary.h"
 #include "core/text/symbol_text.h"
 #include "core/text/white_space.h"
@@ -122,6 +127,19 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
         rt->options_.message_loop ? rt->options_.message_loop : live::live_session_loop(rt->loop_);
     // Commands keep the side tables current between connections too.
     cfg.apply_control = live::live_control_applier(rt->loop_);
+    // A replay plays on this thread in place of the connection; its tape
+    // ends with it, so the device answers read the live tape again.
+    replay::ReplayDriverConfig rc;
+    rc.clock = rt->options_.clock;
+    rc.live = rt->loop_;
+    rc.fetch_for_token = rt->options_.fetch_for_token;
+    replay::use_replay_alerts(rc, *rt->alerts_);
+    // The thread is joined before the runtime goes.
+    cfg.replay_driver = [drive = replay::replay_driver_hook(std::move(rc)), self = rt.get()](
+                            live::LiveThreadState& st, live::LiveLinkShared& shared) {
+      drive(st, shared);
+      self->stop_replay_tape();
+    };
     auto link = live::LiveLink::spawn(std::move(cfg));
     if (link)
       rt->link_.emplace(std::move(*link));
@@ -144,13 +162,33 @@ void LiveRuntime::fill_loop_context() {
   // The connection thread (the only caller) is joined before the runtime goes.
   ctx.side.replay_tape = [this]() -> tape::TapeHandle* {
     // A copy per calling thread: a stop on another thread cannot pull the
-    // handle from under the caller.
+    // handle from under the caller. The tape starts on first use while a
+    // replay is published (the live session's stream changes only reach a
+    // running one).
     thread_local std::optional<tape::TapeHandle> held;
-    held = replay_tape();
+    held = replay::replay_active.load() ? start_replay_tape() : replay_tape();
     return held && held->started ? &*held : nullptr;
   };
   if (options_.frames)
     ctx.frames = [post = options_.frames](live::FrameBatch b) { post(d::frames_event(std::move(b))); };
+  // Option quotes of the chain book ("q…" rows and bin2 books) feed the
+  // wanted contract quotes and the greeks boards' mailbox; a changed wanted
+  // quote wakes the application like a day summary does.
+  if (options_.gateway) chain_book().day_summary_changed = [events = options_.events] {
+    if (!events) return;
+    live::CoreEvent e;
+    e.kind = live::CoreEventKind::day_summary_changed;
+    events->post(e);
+  };
+  ctx.chain_rows = [](std::vector<feed::QuoteBookRow> rows) {
+    std::vector<ChainQuoteRow> out;
+    out.reserve(rows.size());
+    for (const feed::QuoteBookRow& r : rows) out.push_back(chain_quote_row_from_book(r));
+    apply_chain_rows(chain_book(), out);
+  };
+  ctx.quote_rows = [](const boost::json::array& rows) {
+    quote_book_rows(chain_book(), std::vector<boost::json::value>(rows.begin(), rows.end()));
+  };
   const replay::DayCatchupLink link = d::catchup_link(ctx);
   ctx.read_day_summary = replay::day_summary_reader(link);
   ctx.day_summary_refused = replay::day_summary_error_step(link);
@@ -164,6 +202,9 @@ void LiveRuntime::day_catchup_tick() {
 
 LiveRuntime::~LiveRuntime() {
   link_.reset();  // joins the connection thread first: it sends to the tapes
+  // The chain book's wake-up posts to this runtime's sink (the connection
+  // thread was its only caller).
+  if (options_.gateway) chain_book().day_summary_changed = {};
   live_runtime_detail::stop_tape_and_wait(live_tape_);
   stop_replay_tape();
 }
@@ -213,11 +254,23 @@ void LiveRuntime::command(const LiveCommand& command) {
     case K::replay_pause:
     case K::replay_seek:
     case K::replay_stop:
-      // Replay steering belongs to the replay driver; a stop at least ends
-      // the replay tape so the device answers read the live tape again.
-      if (command.kind == K::replay_stop) stop_replay_tape();
+      // Steering without its value; the picker steers through `replay`.
+      if (command.kind == K::replay_stop) {
+        live::ReplayCommand stop;
+        stop.kind = live::ReplayCommand::Kind::stop;
+        replay(stop);
+      }
       return;
   }
+}
+
+void LiveRuntime::replay(live::ReplayCommand command) {
+  if (!link_) {
+    // Nothing plays without the connection thread; a stop still ends a tape.
+    if (command.kind == live::ReplayCommand::Kind::stop) stop_replay_tape();
+    return;
+  }
+  replay::start_replay([this](live::LiveControl c) { link_->send(std::move(c)); }, std::move(command));
 }
 
 std::optional<std::string> LiveRuntime::access_token() const {

@@ -26,6 +26,7 @@
 #include "core/alerts/alert_feed.h"
 #include "core/live/live_connection.h"
 #include "core/live/live_session.h"
+#include "core/replay/recorded_days.h"
 #include "core/tape/tape_thread.h"
 #include "native/src/live/live_event.h"
 #include "native/src/live/live_services.h"
@@ -56,6 +57,9 @@ struct LiveRuntimeOptions {
   std::shared_ptr<live::PushSink> push;  // the pushed-document store (null: pushes dropped)
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;
+  // The minute-file fetcher of recorded days for an access token (empty: a
+  // replay start fails for want of its files).
+  std::function<replay::FetchBytes(const std::string& token)> fetch_for_token;
   // Test seam: the connection's message loop (empty: the gateway session's
   // loop over the runtime's loop context).
   live::LiveMessageLoop message_loop;
@@ -90,6 +94,10 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   bool wants(std::string_view id) const;
 
   const tape::TapeHandle& live_tape() const { return live_tape_; }
+  // Replay steering for the connection thread's replay driver: a start
+  // publishes the filling state at once, then the driver plays the day in
+  // place of the gateway connection. Dropped without a connection thread.
+  void replay(live::ReplayCommand command);
   // The replay tape while a replay runs (started on first use); none otherwise.
   std::optional<tape::TapeHandle> replay_tape() const;
   tape::TapeHandle start_replay_tape();

@@ -1,14 +1,26 @@
 #include "native/src/main/live_boot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "native/src/start/diag_bridge.h"
+#include "core/chain/chain_status.h"
+#include "core/greeks/board_tape.h"
+#include "core/greeks/contract_quotes.h"
+#include "core/greeks/greeks_board.h"
+#include "core/local/feed_housekeeping.h"
 #include "core/local/local_answer.h"
+#include "core/market/data_envelope.h"
+#include "core/market/quote_badges.h"
+#include "core/tape/store.h"
+#include "core/replay/replay_state.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
 #include "native/src/client/platform_client.h"
+#include "native/src/market/quote_resolve.h"
+#include "native/src/push/core_path.h"
 #include "native/src/push/push_sink.h"
 
 namespace kova {
@@ -49,6 +61,109 @@ Result<std::vector<RecordedSession>> recorded_sessions(const replay::FetchBytes&
   return out;
 }
 
+namespace {
+
+// The running tape's store (the replay tape's while one plays), or null.
+std::shared_ptr<const tape::TapeStore> running_tape_of(const std::weak_ptr<LiveRuntime>& weak) {
+  auto live = weak.lock();
+  return live ? live->answer_tape() : nullptr;
+}
+
+// The resolved quote as the board and its note read it, and back.
+BoardQuote board_quote_of(const SymbolQuote& q) {
+  return BoardQuote{q.price, q.time, q.state, q.delayed, q.source};
+}
+SymbolQuote symbol_quote_of(const BoardQuote& b) {
+  SymbolQuote q;
+  q.price = b.price;
+  q.time = b.time_ms;
+  q.state = b.state;
+  q.delayed = b.delayed;
+  q.source = b.source;
+  return q;
+}
+
+// The "core:" reads' revision stamps and the greeks board's neighbours over
+// the running tape, the chain store, the chain book and the market store.
+void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
+  LocalRevisionSources rs;
+  rs.tape_revision = [weak]() -> std::optional<uint64_t> {
+    auto store = running_tape_of(weak);
+    if (!store) return std::nullopt;
+    return store->revision.load();
+  };
+  rs.ticker_revision = [weak](std::string_view symbol) -> std::optional<uint64_t> {
+    auto store = running_tape_of(weak);
+    if (!store) return std::nullopt;
+    auto entry = tape::tape_ticker_entry(*store, symbol);
+    if (!entry) return std::nullopt;
+    return entry->revision.load();
+  };
+  rs.quote_updates = [] { return chain_book().wanted_quote_updates.load(); };
+  rs.chain_numbers = [](std::string_view symbol) { return chain_status_numbers(chain_status_table(), symbol); };
+  rs.now_secs = [clock] {
+    const int64_t ms = clock->wall_ms();
+    return ms >= 0 ? ms / 1000 : 0;
+  };
+  set_local_revision_sources(std::move(rs));
+
+  auto quotes = std::make_shared<QuoteContext>();
+  quotes->wall = clock;
+  quotes->now_ms = [clock] {
+    if (auto s = replay::replay_state_snapshot()) return s->position_ms;
+    return clock->wall_ms();
+  };
+  quotes->replay_set = [] { return replay::replay_active.load(); };
+  quotes->stream_running = [weak] {
+    auto live = weak.lock();
+    return live && live->connection_thread_running();
+  };
+  GreeksBoardSources gs;
+  gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), {}); };
+  gs.replay_active = [] { return replay::replay_active.load(); };
+  gs.replay_position_ms = []() -> std::optional<int64_t> {
+    auto s = replay::replay_state_snapshot();
+    if (!s) return std::nullopt;
+    return s->position_ms;
+  };
+  gs.resolve_symbol_quote = [quotes](std::string_view symbol) -> std::optional<BoardQuote> {
+    auto q = resolve_symbol_quote(symbol, *quotes);
+    if (!q) return std::nullopt;
+    return board_quote_of(*q);
+  };
+  gs.price_source_note = [quotes](const BoardQuote& b, bool arabic) -> std::optional<std::string> {
+    return price_source_note(symbol_quote_of(b), quotes->now_ms(), arabic);
+  };
+  greeks_board_context().sources = std::move(gs);
+}
+
+}  // namespace
+
+std::optional<live::ReplayCommand> replay_command_of(int kind, double value) {
+  using K = live::ReplayCommand::Kind;
+  live::ReplayCommand c;
+  switch (kind) {
+    case 1:
+      c.kind = K::speed;
+      c.speed = value;
+      return c;
+    case 2:
+      c.kind = K::pause;
+      c.pause = value != 0;
+      return c;
+    case 3:
+      if (!std::isfinite(value)) return std::nullopt;
+      c.kind = K::seek;
+      c.at_ms = static_cast<int64_t>(std::clamp(value, -9.0e15, 9.0e15));
+      return c;
+    case 4:
+      c.kind = K::stop;
+      return c;
+    default:
+      return std::nullopt;
+  }
+}
+
 std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   const client::SettingLookup settings = o.settings ? o.settings : client::environment_settings();
   Clock* clock = o.clock ? o.clock : &system_clock();
@@ -64,6 +179,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.events = o.events ? o.events : &app_event_sink();
   ro.frames = o.frames ? std::move(o.frames) : std::function<void(LiveEvent)>(post_to_app);
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
+  const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
+      o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
+  ro.fetch_for_token = ro_fetch;
   ro.message_loop = std::move(o.message_loop);
   ro.connect = std::move(o.connect);
   std::shared_ptr<LiveRuntime> rt = LiveRuntime::start(std::move(ro));
@@ -77,12 +195,26 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
 
   // The device answerer reads the running tape.
   local::register_builtin_tape_kinds();
+  register_greeks_kinds();
   std::weak_ptr<LiveRuntime> weak = rt;
   local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
   });
   services.reads.answer_local_request = local_answer_model;
+  services.reads.local_request_refresh_ms = [](std::string_view path) {
+    return static_cast<uint64_t>(std::max<int64_t>(0, local::local_request_refresh_ms(path)));
+  };
+  services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
+    parse_data_envelope(path, answer);
+  };
+  install_core_read_sources(weak, clock);
+  // The 5 s tick: the allocator's trim at most once a minute, then the
+  // memory line when KOVA_TERMINAL_MEM_LOG names a file.
+  services.upkeep.memory_log = [clock](const App&) {
+    local::schedule_memory_trim(*clock);
+    local::log_memory_stats({}, *clock);
+  };
 
   // Each planner run: the tape's notification period follows the panes, an
   // unanswered or due day-summary ask moves on, and the day vault opens on
@@ -112,18 +244,26 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     if (auto live = weak.lock()) live->member_changed();
   };
 
-  // The replay picker: recorded days from the platform; the replay tape
-  // decides whether a replay plays.
-  services.replay.list_recorded_minutes = [clock](const std::string& token) {
-    return recorded_sessions(platform_fetch_bytes(token), *clock);
+  // The replay picker: recorded days from the platform, played by the
+  // connection thread's replay driver; the published replay state tells
+  // whether one plays and where.
+  services.replay.list_recorded_minutes = [clock, fetch = ro_fetch](const std::string& token) {
+    return recorded_sessions(fetch(token), *clock);
   };
-  services.replay.replay_playing = [weak] {
+  services.replay.replay_playing = [] { return replay::replay_active.load(); };
+  services.replay.replay_start = [weak](int64_t start_ms, double speed, const RecordedSession& s) {
     auto live = weak.lock();
-    return live && live->replay_tape().has_value();
+    if (live && s.manifest) live->replay(replay::replay_start_command(s.manifest, start_ms, speed));
   };
-  services.replay.replay_control = [weak](int kind, double) {
+  services.replay.replay_control = [weak](int kind, double value) {
     auto live = weak.lock();
-    if (live && kind == 4) live->command(LiveCommand{LiveCommand::Kind::replay_stop, std::nullopt});
+    if (!live) return;
+    if (auto c = replay_command_of(kind, value)) live->replay(*c);
+  };
+  services.replay.replay_state = []() -> std::optional<std::pair<int64_t, std::string>> {
+    auto s = replay::replay_state_snapshot();
+    if (!s) return std::nullopt;
+    return std::make_pair(s->position_ms, s->day);
   };
   return rt;
 }

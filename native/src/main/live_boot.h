@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ struct LiveBootOptions {
   live::EventSink* events = nullptr;  // the application channel's sink when null
   // Where subscription batches go (empty: the application channel).
   std::function<void(LiveEvent)> frames;
+  // The minute-file fetcher of recorded days (empty: the platform client's).
+  std::function<replay::FetchBytes(const std::string& token)> fetch_for_token;
   // Test seams of the runtime (empty: the real ones).
   live::LiveMessageLoop message_loop;
   decltype(LiveRuntimeOptions::connect) connect;
@@ -54,6 +57,10 @@ ModelOrError local_answer_model(std::string_view path);
 // The platform client's downloads with the member's token, as the replay
 // readers fetch.
 replay::FetchBytes platform_fetch_bytes(std::string access_token);
+
+// The picker's steering (1 speed, 2 pause 0/1, 3 seek epoch ms, 4 stop) as
+// the replay driver's command; none for another kind or a seek not finite.
+std::optional<live::ReplayCommand> replay_command_of(int kind, double value);
 
 // The recorded days as the picker lists them, newest first; a refused token
 // reads "the session was not accepted".

@@ -116,7 +116,7 @@ std::optional<int64_t> parse_signed(std::string_view s) {
 }
 
 uint64_t doc_stamp(const PushedDoc& d) { return (d.v << 24) | (d.generation & 0xFFFFFF); }
-uint64_t book_stamp(const ChainBook& b) { return b.v ? (*b.v << 24) : 0; }
+uint64_t book_stamp(const PushChainBook& b) { return b.v ? (*b.v << 24) : 0; }
 uint64_t expiry_stamp(const ChainExpiryDoc& e) { return static_cast<uint64_t>(e.checked_ms) << 24; }
 
 bool subscribed(const PushStore& s, const PushHeader& h) {
@@ -207,14 +207,14 @@ bool is_pushable_path(std::string_view path) {
   return false;
 }
 
-bool chain_book_complete(const ChainBook& book) {
+bool chain_book_complete(const PushChainBook& book) {
   if (!book.v || book.expiries.empty() || book.by_expiry.empty()) return false;
   for (const std::string& e : book.expiries)
     if (!book.by_expiry.contains(e)) return false;
   return true;
 }
 
-const ChainExpiryDoc* find_chain_expiry_doc(const std::unordered_map<std::string, ChainBook>& books,
+const ChainExpiryDoc* find_chain_expiry_doc(const std::unordered_map<std::string, PushChainBook>& books,
                                             std::string_view path) {
   std::string_view key = push_path_strip(path);
   if (!key.starts_with("/chain?")) return nullptr;
@@ -412,7 +412,7 @@ PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>
   if (push_store_detail::is_chainbook_key(h.key)) {
     auto b = s.chain_books.find(h.key);
     if (b == s.chain_books.end()) return PushChange::none;
-    ChainBook& book = b->second;
+    PushChainBook& book = b->second;
     book.checked_ms = std::max(book.checked_ms, h.t);
     if (!checked.empty() && checked.size() == book.expiries.size()) {
       for (size_t i = 0; i < checked.size(); ++i) {
@@ -452,7 +452,7 @@ PushChange push_store_apply_error(const PushHeader& h, std::string_view text, in
   return was_good ? PushChange::changed : PushChange::none;
 }
 
-void push_store_put_chain_book(std::string key, ChainBook book) {
+void push_store_put_chain_book(std::string key, PushChainBook book) {
   PushStoreLock lock;
   lock.store.chain_books[std::move(key)] = std::move(book);
 }

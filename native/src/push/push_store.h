@@ -37,7 +37,7 @@ struct ChainExpiryDoc {
   int64_t checked_ms = 0;
 };
 
-struct ChainBook {
+struct PushChainBook {
   std::optional<uint64_t> v;
   std::string fv;
   std::vector<std::string> expiries;
@@ -50,7 +50,7 @@ struct PushStore {
   std::unordered_map<std::string, std::string> subscriptions;  // id -> key
   std::set<std::string> refused_keys;
   std::unordered_map<std::string, int64_t> busy_keys;  // key -> monotonic ms
-  std::unordered_map<std::string, ChainBook> chain_books;
+  std::unordered_map<std::string, PushChainBook> chain_books;
   uint64_t pushes_received = 0;
   uint64_t bytes_received = 0;
   bool live = false;
@@ -68,9 +68,9 @@ bool is_chain_push_path(std::string_view path);
 std::optional<std::pair<std::string, int64_t>> parse_chainbook_path(std::string_view path);
 // Whether the gateway may be asked to push this path.
 bool is_pushable_path(std::string_view path);
-bool chain_book_complete(const ChainBook& book);
+bool chain_book_complete(const PushChainBook& book);
 // The expiry document serving "/chain?root=R&expiry=E" from complete books.
-const ChainExpiryDoc* find_chain_expiry_doc(const std::unordered_map<std::string, ChainBook>& books,
+const ChainExpiryDoc* find_chain_expiry_doc(const std::unordered_map<std::string, PushChainBook>& books,
                                             std::string_view path);
 // "1970-01-01T00:00:00.000000+00:00" for 0.
 std::string iso_utc_ms(int64_t ms);
@@ -111,7 +111,7 @@ PushChange push_store_apply_same(const PushHeader& h, const std::vector<int64_t>
 PushChange push_store_apply_error(const PushHeader& h, std::string_view text, int64_t status,
                                   uint64_t size);
 // Installs a chain book (the live stream builds them from its frames).
-void push_store_put_chain_book(std::string key, ChainBook book);
+void push_store_put_chain_book(std::string key, PushChainBook book);
 
 // Runs `f` with the store locked (for the live stream and tests).
 template <class F>

@@ -27,9 +27,9 @@ class PushStoreTest : public ::testing::Test {
   }
   static void sub(const std::string& key) { push_store_subscribe("id:" + key, key); }
 
-  static ChainBook book(uint64_t v, std::vector<std::string> expiries,
+  static PushChainBook book(uint64_t v, std::vector<std::string> expiries,
                         std::vector<std::string> held) {
-    ChainBook b;
+    PushChainBook b;
     b.v = v;
     b.expiries = std::move(expiries);
     b.checked_ms = 5000;
