@@ -178,16 +178,17 @@ DeviceSourceNote device_source_note(
     ticker = ticker.substr(0, ticker.find('&'));
   }
   std::optional<PriceProvenance> p = provenance ? provenance(ticker) : std::nullopt;
-  if (!p) {
+  if (!p || p->kind == PriceProvenanceKind::none) {
     out.note = "the option chain has not arrived yet";
     return out;
   }
   out.age_known = true;
-  out.age_ms = age_since(wall_ms, p->time_ms);
-  out.note = p->live ? "worked out on this computer from the live price and the tape's quotes; "
-                       "the age is the price's"
-                     : "the live greeks are not running: the chain snapshot's values, as old as "
-                       "the snapshot";
+  out.age_ms = age_since(wall_ms, p->ms);
+  out.note = p->kind == PriceProvenanceKind::live
+                 ? "worked out on this computer from the live price and the tape's quotes; "
+                   "the age is the price's"
+                 : "the live greeks are not running: the chain snapshot's values, as old as "
+                   "the snapshot";
   return out;
 }
 

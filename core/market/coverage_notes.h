@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/chain/chain_status.h"
 #include "core/tape/tape_coverage.h"
 
 namespace kova {
@@ -44,13 +45,8 @@ struct DeviceSourceNote {
   std::string note;
 };
 
-// A ticker's price provenance: the live price or the chain snapshot's, with
-// its time; none when the chain has not arrived.
-struct PriceProvenance {
-  bool live = false;
-  int64_t time_ms = 0;
-};
-
+// `provenance` gives a ticker's price provenance (the chain status table's);
+// none, or kind none, while its chain has not arrived.
 DeviceSourceNote device_source_note(
     std::string_view path, int64_t wall_ms, std::optional<int64_t> tape_newest_us,
     const std::function<std::optional<PriceProvenance>(std::string_view ticker)>& provenance);

@@ -66,7 +66,8 @@ TEST(CoverageNotes, DeviceSourceNote) {
   std::string asked;
   auto provenance = [&](std::string_view t) -> std::optional<PriceProvenance> {
     asked = std::string(t);
-    if (t == "SPX") return PriceProvenance{true, 1000};
+    if (t == "SPX") return PriceProvenance{PriceProvenanceKind::live, 1000};
+    if (t == "SPY") return PriceProvenance{PriceProvenanceKind::chain, 2000};
     return std::nullopt;
   };
   DeviceSourceNote greeks = device_source_note("core:greeks?symbol=SPX&strikes=20", 5000,
@@ -75,6 +76,9 @@ TEST(CoverageNotes, DeviceSourceNote) {
   EXPECT_EQ(greeks.age_ms, 4000u);
   EXPECT_TRUE(greeks.note.starts_with("worked out on this computer from the live price"));
   EXPECT_FALSE(device_source_note("core:greeks?symbol=QQQ", 5000, {}, provenance).age_known);
+  DeviceSourceNote snapshot = device_source_note("core:greeks?symbol=SPY", 5000, {}, provenance);
+  EXPECT_EQ(snapshot.age_ms, 3000u);
+  EXPECT_TRUE(snapshot.note.starts_with("the live greeks are not running"));
   DeviceSourceNote tape = device_source_note("core:pace?symbol=SPX", 5000, std::nullopt, provenance);
   EXPECT_TRUE(tape.age_known);
   EXPECT_EQ(tape.age_ms, 0u);

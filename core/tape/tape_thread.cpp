@@ -7,6 +7,7 @@
 #include "core/diag/named_thread.h"
 #include "core/feed/tape_frame.h"
 #include "core/feed/wire_frame.h"
+#include "core/live/alert_rows.h"
 #include "core/live/event_sink.h"
 #include "core/tape/journal.h"
 
@@ -152,19 +153,7 @@ void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<cons
     for (const FeedPrint& p : prints) {
       if (start && p.time_us < *start) continue;
       ++feed->state.prints_fed;
-      alerts::AlertPrint a;
-      a.time_ms = p.time_us >= 0 ? p.time_us / 1000 : -((-p.time_us + 999) / 1000);
-      a.ticker = p.ticker;
-      a.contract = p.contract;
-      a.expiry_day = p.expiry_day;
-      a.strike = p.strike;
-      a.right = p.right;
-      a.side = p.side;
-      a.size = p.size;
-      a.premium_cents = p.premium_cents;
-      a.price = p.price;
-      a.identity = p.identity;
-      fired |= alerts::alert_feed_print(feed->state, std::move(a), false, now);
+      fired |= alerts::alert_feed_print(feed->state, live::alert_print_of(p), false, now);
     }
   }
   if (fired) tape_post(st, live::CoreEventKind::alerts_fired);
