@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/live/live_command.h"
 #include "core/local/local_answer.h"
 #include "core/tapeq/activity.h"
 #include "core/tapeq/print_record.h"
@@ -25,6 +26,19 @@ tape::TapeCoverage feed_day_coverage(const tape::TapeStore& store, std::string_v
 }
 
 }  // namespace
+
+FeedLiveFigures feed_live_figures(const live::StreamState& state, std::vector<std::string> wanted,
+                                  bool replay_active) {
+  FeedLiveFigures f;
+  f.hello_seen = state.hello_seen;
+  f.limits_held = state.limits_held;
+  f.wildcard_min_premium = state.limits_held ? state.limits.wildcard_min_premium : 0;
+  f.full_tape = state.limits.full_tape;
+  f.core_streams = state.core_streams.size();
+  f.wanted = std::move(wanted);
+  f.replay_active = replay_active;
+  return f;
+}
 
 std::string feed_status_root(std::string_view symbol) {
   if (symbol == "SPX") return "SPXW";

@@ -17,6 +17,10 @@
 #include "core/tapeq/reference.h"
 #include "core/tapeq/status.h"
 
+namespace kova::live {
+struct StreamState;
+}
+
 namespace kova::tapeq {
 
 struct FeedStatusTicker {
@@ -54,6 +58,11 @@ struct FeedLiveFigures {
   std::vector<std::string> wanted;  // the underlyings the core feed is asked for
   bool replay_active = false;
 };
+
+// The copy a live-figures provider takes; the caller holds the stream-state
+// lock. `wanted` is the list of underlyings the core feed is asked for.
+FeedLiveFigures feed_live_figures(const live::StreamState& state, std::vector<std::string> wanted,
+                                  bool replay_active);
 
 inline constexpr size_t kFeedStatusTickers = 14;
 inline constexpr size_t kFeedStatusEvents = 8;

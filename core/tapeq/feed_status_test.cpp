@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/live/live_command.h"
 #include "core/local/local_answer.h"
 #include "core/tapeq/tapeq_test_util.h"
 
@@ -45,11 +46,16 @@ TEST(FeedStatus, RootNames) {
 }
 
 TEST(FeedStatus, NotStartedTapeGivesOnlyLiveFigures) {
-  FeedLiveFigures live;
-  live.hello_seen = true;
-  live.limits_held = true;
-  live.wildcard_min_premium = 25'000;
-  live.core_streams = 2;
+  live::StreamState state;
+  state.hello_seen = true;
+  state.limits_held = true;
+  state.limits.wildcard_min_premium = 25'000;
+  state.core_streams["c1"];
+  state.core_streams["c2"];
+  const FeedLiveFigures live = feed_live_figures(state, {"SPY"}, false);
+  EXPECT_EQ(live.wanted, std::vector<std::string>{"SPY"});
+  state.limits_held = false;
+  EXPECT_EQ(feed_live_figures(state, {}, false).wildcard_min_premium, 0);
   const auto a = feed_status_answer(live, tape::TapeHandle{}, "SPX");
   EXPECT_FALSE(a.tape_ready);
   EXPECT_EQ(a.wildcard_min_premium, 25'000);
