@@ -93,7 +93,11 @@ bool tape_send(const TapeHandle& handle, TapeMessage message) {
     }
     if (!accepted) {
       // A bin1 frame for a tape that was never started is simply dropped.
-      if (routable) tape_note_lost(q, message);
+      if (routable) {
+        tape_note_lost(q, message);
+        // The store's intake counter reports the same drop to status readers.
+        if (handle.store) handle.store->counters.batches_dropped.fetch_add(1, std::memory_order_relaxed);
+      }
       return false;
     }
     q.ready.notify_one();

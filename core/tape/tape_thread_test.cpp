@@ -76,6 +76,7 @@ TEST(TapeThread, ControlMessagesNeverOvertakeEarlierFrames) {
   // The 4097th frame finds the queue full: dropped, counted, its id kept.
   EXPECT_FALSE(tape_send(rig.handle, TapeMessage::core_text("c1", json_frame(9999))));
   EXPECT_EQ(rig.handle.queue->lost_count.load(), 1u);
+  EXPECT_EQ(rig.handle.store->counters.batches_dropped.load(), 1u);
   // Control messages still queue, behind the frames.
   ASSERT_TRUE(tape_send(rig.handle, rig.record(seen)));
   ASSERT_TRUE(tape_send(rig.handle, TapeMessage::of(TapeMessageKind::reset)));
@@ -99,6 +100,7 @@ TEST(TapeThread, BacklogRule) {
   EXPECT_FALSE(tape_send(rig.handle, TapeMessage::core_text("c9", std::string(5u << 20, ' '))));
   EXPECT_EQ(q.lost_count.load(), 1u);
   EXPECT_EQ(q.lost_ids, std::vector<std::string>{"c9"});
+  EXPECT_EQ(rig.handle.store->counters.batches_dropped.load(), 1u);
   EXPECT_EQ(q.backlog_bytes.load(), 60ull << 20);
   // A bin1 frame goes only to the live tape.
   rig.handle.role = TapeRole::replay;
