@@ -9,12 +9,14 @@
 #include "core/greeks/board_tape.h"
 #include "core/greeks/contract_quotes.h"
 #include "core/greeks/greeks_board.h"
+#include "core/live/live_loop.h"
 #include "core/local/feed_housekeeping.h"
 #include "core/local/local_answer.h"
 #include "core/market/data_envelope.h"
 #include "core/market/quote_badges.h"
-#include "core/tape/store.h"
 #include "core/replay/replay_state.h"
+#include "core/tape/store.h"
+#include "core/tapeq/feed_status.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
@@ -197,6 +199,27 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   local::register_builtin_tape_kinds();
   register_greeks_kinds();
   std::weak_ptr<LiveRuntime> weak = rt;
+  // The feed status: the link's figures under the stream-state lock, the
+  // underlyings the core feed is asked for, and the running tape.
+  tapeq::register_feed_status_kind(
+      [weak]() -> tapeq::FeedLiveFigures {
+        auto live = weak.lock();
+        if (!live) return {};
+        live::StreamStateRecord& record = live->loop().stream;
+        std::lock_guard lock(record.mu);
+        std::vector<std::string> wanted;
+        for (const auto& [id, stream] : record.state.core_streams)
+          for (const std::string& symbol : stream.symbols)
+            if (std::find(wanted.begin(), wanted.end(), symbol) == wanted.end()) wanted.push_back(symbol);
+        return tapeq::feed_live_figures(record.state, std::move(wanted), replay::replay_active.load());
+      },
+      [weak]() -> tape::TapeHandle {
+        auto live = weak.lock();
+        if (!live) return {};
+        if (replay::replay_tape_selected.load())
+          if (auto replay_tape = live->replay_tape()) return *replay_tape;
+        return live->live_tape();
+      });
   local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
