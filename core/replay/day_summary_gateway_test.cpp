@@ -5,8 +5,6 @@
 
 #include <boost/json.hpp>
 
-#include <thread>
-
 #include "core/json/json.h"
 #include "core/live/live_loop.h"
 #include "core/replay/day_catchup.h"
@@ -14,20 +12,12 @@
 #include "core/tape/tape_thread.h"
 #include "testing/fake_clock.h"
 #include "testing/fake_gateway.h"
+#include "testing/wait_until.h"
 
 namespace kova::replay {
 namespace {
 
 using namespace std::chrono_literals;
-
-bool summary_wait(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 TEST(DaySummaryGateway, TheServedSummaryIsAppliedToTheLiveTape) {
   auto day = std::make_shared<const testing::SyntheticDay>(
@@ -83,10 +73,10 @@ TEST(DaySummaryGateway, TheServedSummaryIsAppliedToTheLiveTape) {
   ask.changes.push_back(std::move(change));
   conn->send(ask);
 
-  ASSERT_TRUE(summary_wait([&] {
+  ASSERT_TRUE(testing::wait_until([&] {
     std::lock_guard lock(ctx->stream.mu);
     return ctx->stream.state.today.kind == live::DayCatchup::Kind::applied;
-  })) << [&] {
+  }, 30s)) << [&] {
     std::lock_guard lock(mu);
     std::string all;
     for (const auto& l : lines) all += l + "\n";
@@ -97,7 +87,8 @@ TEST(DaySummaryGateway, TheServedSummaryIsAppliedToTheLiveTape) {
   std::map<std::string, uint64_t> want;
   for (const testing::SyntheticPrint& p : day->prints)
     if (!p.repeated && p.n <= *gopts.day_summary_until_n) want[day->tickers[p.ticker]] += 1;
-  ASSERT_TRUE(summary_wait([&] { return tape::tape_all_tickers(*tape.store).size() == want.size(); }));
+  ASSERT_TRUE(
+      testing::wait_until([&] { return tape::tape_all_tickers(*tape.store).size() == want.size(); }, 30s));
   std::map<std::string, uint64_t> held;
   for (const auto& t : tape::tape_all_tickers(*tape.store)) {
     std::lock_guard lock(t->lock);
