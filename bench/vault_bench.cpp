@@ -16,7 +16,7 @@
 #include "core/replay/checkpoints.h"
 #include "core/summary/apply_summary.h"
 #include "core/summary/day_summary.h"
-#include "core/summary/day_summary_test_support.h"
+#include "testing/day_summary_encoder.h"
 #include "core/tape/journal.h"
 #include "core/vault/crash_child/synthetic_stream.h"
 #include "core/vault/test_protector.h"
@@ -117,9 +117,9 @@ void BM_VaultJournalling(benchmark::State& state) {
 BENCHMARK(BM_VaultJournalling)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // A summary of `contracts` contract entries over 1,000 roots.
-summary::testing::SummaryParts big_summary(uint32_t contracts) {
-  summary::testing::SummaryParts s;
-  s.header = summary::testing::standard_header(R"(,"built_ms":1773064800000)");
+kova::testing::SummaryParts big_summary(uint32_t contracts) {
+  kova::testing::SummaryParts s;
+  s.header = kova::testing::standard_header(R"(,"built_ms":1773064800000)");
   for (int r = 0; r < 1000; ++r) s.roots.push_back("R" + std::to_string(r));
   for (uint32_t i = 0; i < contracts; ++i) {
     s.contracts.push_back({static_cast<uint16_t>(i % 1000), 260320, static_cast<uint8_t>(i % 2),
@@ -131,7 +131,7 @@ summary::testing::SummaryParts big_summary(uint32_t contracts) {
 
 void BM_DaySummaryDecode(benchmark::State& state) {
   // About 100 MiB inflated: 39 bytes per contract entry.
-  const auto frame = summary::testing::summary_frame(big_summary(2'690'000));
+  const auto frame = kova::testing::summary_frame(big_summary(2'690'000));
   for (auto _ : state) {
     auto s = summary::decode_day_summary(frame);
     if (!s) state.SkipWithError(s.error().c_str());
@@ -142,7 +142,7 @@ void BM_DaySummaryDecode(benchmark::State& state) {
 BENCHMARK(BM_DaySummaryDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DaySummaryApply(benchmark::State& state) {
-  const auto frame = summary::testing::summary_frame(big_summary(1'000'000));
+  const auto frame = kova::testing::summary_frame(big_summary(1'000'000));
   const auto decoded = summary::decode_day_summary(frame);
   for (auto _ : state) {
     state.PauseTiming();

@@ -9,6 +9,7 @@
 #include "core/feed/feed_writer.h"
 #include "core/feed/inflate.h"
 #include "core/json/json.h"
+#include "testing/day_summary_encoder.h"
 
 namespace kova::testing {
 
@@ -68,6 +69,17 @@ struct FakeGateway::Impl {
     return out;
   }
 
+  std::vector<uint8_t> day_summary(const std::string& id, const std::string& which) const {
+    std::string extra = ",\"id\":" + json::write(boost::json::value(id));
+    if (!which.empty()) extra += ",\"which\":" + json::write(boost::json::value(which));
+    std::string epoch;
+    {
+      std::lock_guard lock(mu);
+      epoch = run;
+    }
+    return summary_frame(synthetic_day_summary(*day, epoch, options.day_summary_until_n, extra));
+  }
+
   std::vector<WsFrame> on_message(const WsMessage& m) {
     if (m.kind != WsKind::text) return {};
     boost::json::error_code ec;
@@ -82,6 +94,9 @@ struct FakeGateway::Impl {
     if (const auto* ch = o.if_contains("ch"); ch && ch->is_string()) r.ch = std::string(ch->get_string());
     if (const auto* f = o.if_contains("from_n"); f && f->is_number()) r.from_n = f->to_number<uint64_t>();
     const bool play = options.auto_play && r.op == "sub" && !r.id.empty() && r.id[0] == 'c';
+    const bool summary = options.serve_day_summary && r.op == "sub" && !r.id.empty() && r.id[0] == 'd';
+    std::string which;
+    if (const auto* w = o.if_contains("which"); w && w->is_string()) which = std::string(w->get_string());
     const auto id = r.id;
     const auto from = r.from_n;
     {
@@ -89,6 +104,10 @@ struct FakeGateway::Impl {
       requests.push_back(std::move(r));
     }
     changed.notify_all();
+    if (summary) {
+      const std::vector<uint8_t> bytes = day_summary(id, which);
+      return {WsFrame::binary(std::string(bytes.begin(), bytes.end()))};
+    }
     if (!play) return {};
     std::optional<uint64_t> until;
     {
@@ -143,6 +162,10 @@ bool FakeGateway::wait_for_requests(size_t count, std::chrono::milliseconds time
 
 std::vector<WsFrame> FakeGateway::tape_frames(const std::string& sub_id, std::optional<uint64_t> from_n) const {
   return impl_->frames_for(sub_id, from_n);
+}
+
+std::vector<uint8_t> FakeGateway::day_summary_frame(const std::string& sub_id, const std::string& which) const {
+  return impl_->day_summary(sub_id, which);
 }
 
 size_t FakeGateway::play(const std::string& sub_id, std::optional<uint64_t> from_n) {

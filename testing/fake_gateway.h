@@ -6,7 +6,8 @@
 // tape messages or bin1 frames (explicit or compact dictionaries, deflated or
 // not), from "from_n" on (resumed) or from the start (a snapshot); status
 // messages with the replay clock and feed_lost; market-channel (0xB2) frames;
-// close codes and refused upgrades.
+// a day-summary subscription ("d" ids) answered with the synthetic day's
+// summary as one MDY1 frame; close codes and refused upgrades.
 
 #include <chrono>
 #include <cstdint>
@@ -41,6 +42,11 @@ struct FakeGatewayOptions {
   // Plays a core-feed subscription only up to this row number (a drop
   // mid-day); a subscribe carrying from_n plays the rest.
   std::optional<uint64_t> first_play_until_n;
+  // Answer a day-summary subscription with one MDY1 frame of the synthetic
+  // day's prints up to `day_summary_until_n` (all when none), built by the
+  // hello's run; "which":"previous" is carried into the header.
+  bool serve_day_summary = false;
+  std::optional<uint64_t> day_summary_until_n;
 };
 
 // A pushed document frame: "MPU1", the header length (big-endian u32), the
@@ -97,6 +103,9 @@ class FakeGateway {
   std::vector<WsFrame> tape_frames(const std::string& sub_id, std::optional<uint64_t> from_n) const;
   // Sends them on the newest connection.
   size_t play(const std::string& sub_id, std::optional<uint64_t> from_n);
+
+  // The MDY1 frame a day-summary subscription gets ("which" empty or "previous").
+  std::vector<uint8_t> day_summary_frame(const std::string& sub_id, const std::string& which = "") const;
 
   // {"ch":"status","feed":"up"|"lost",...,"replay":{"at":..,"speed":..},"feed_lost":..}
   bool send_status(bool feed_up, std::optional<int64_t> replay_at_ms, int64_t speed,

@@ -6,6 +6,8 @@
 
 #include "core/feed/byte_cursor.h"
 #include "core/live/ws_client.h"
+#include "core/summary/day_summary.h"
+#include "testing/day_summary_encoder.h"
 
 namespace kova::testing {
 namespace {
@@ -90,6 +92,31 @@ TEST(FakeGateway, HelloResumeStatusAndMarketFrames) {
   while (end.kind == live::WsRead::Kind::binary);
   EXPECT_EQ(end.kind, live::WsRead::Kind::closed);
   EXPECT_EQ(end.close_code, 4408);
+}
+
+}  // namespace
+}  // namespace kova::testing
+
+namespace kova::testing {
+namespace {
+
+TEST(FakeGateway, DaySummaryFrameCountsEachRowOnceUpToItsHead) {
+  auto day = std::make_shared<const SyntheticDay>(make_synthetic_day({.seed = 5, .tickers = 20, .prints = 800}));
+  auto ca = *TestCa::create();
+  auto gw = *FakeGateway::start(ca.server().identity, day, {.day_summary_until_n = day->prints[499].n});
+  auto s = summary::decode_day_summary(gw.day_summary_frame("d4", "previous"));
+  ASSERT_TRUE(s) << s.error();
+  EXPECT_EQ(s->header.id, "d4");
+  EXPECT_EQ(s->header.which, "previous");
+  EXPECT_EQ(s->header.epoch, "run-1");
+  EXPECT_EQ(s->header.day, "2026-01-16");
+  EXPECT_EQ(s->header.head_n, day->prints[499].n);
+  uint64_t want = 0;
+  for (const SyntheticPrint& p : day->prints) want += !p.repeated && p.n <= day->prints[499].n;
+  uint64_t prints = 0;
+  for (uint32_t v : s->totals[summary::TotalColumn::prints]) prints += v;
+  EXPECT_EQ(prints, want);
+  EXPECT_LT(want, 500u);  // the repeats within the head are left out
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/summary/day_summary_test_support.h"
+#include "testing/day_summary_encoder.h"
 
 namespace kova::summary {
 namespace {
