@@ -126,6 +126,35 @@ TEST_F(StrikeFlowTest, ExpiryFilterAndErrorAndRawAnswer) {
   EXPECT_TRUE(none.totals.empty());
 }
 
+TEST_F(StrikeFlowTest, DaySummaryTotalsSitAtTheSummaryEndOnlyWhenTheWindowReachesIt) {
+  sft::ingest(*ctx, {sft::feed_print("SPX", 11 * sft::kHourUs, 5800, 1)});
+  {
+    const auto entry = tape::tape_ticker_entry(*ctx->store, "SPX");
+    auto lock = tape::lock_ticker(*entry);
+    tape::ContractDelta d;
+    d.contract_index = 0;
+    d.size = {40, 10, 5};
+    d.premium = {400, 100, 50};
+    d.prints = 9;
+    entry->data.summary_part = tape::SummaryPart{{d}, 0, 10 * static_cast<uint64_t>(sft::kHourUs)};
+  }
+  const auto day = tape_strike_flow(*ctx->store, flow_args({{"symbol", "SPX"}, {"raw", "1"}}));
+  const auto& r = *std::get<std::shared_ptr<const StrikeFlowRaw>>(day.value());
+  ASSERT_EQ(r.strikes.size(), 1u);
+  ASSERT_EQ(r.strikes[0].minutes.size(), 2u);
+  EXPECT_EQ(r.strikes[0].minutes[0].minute, (sft::kEpochUs + 10 * sft::kHourUs) / 1000);
+  EXPECT_EQ(r.strikes[0].minutes[0].contracts[0], 40u);
+  EXPECT_EQ(r.strikes[0].minutes[0].prints[0], 9u);
+  EXPECT_EQ(r.expiries[0].second, 10u);
+
+  const auto from = std::to_string((sft::kEpochUs + 10 * sft::kHourUs + 30 * sft::kMinuteUs) / 1000);
+  const auto late = tape_strike_flow(*ctx->store, flow_args({{"symbol", "SPX"}, {"raw", "1"}, {"from", from}}));
+  const auto& l = *std::get<std::shared_ptr<const StrikeFlowRaw>>(late.value());
+  ASSERT_EQ(l.strikes.size(), 1u);
+  EXPECT_EQ(l.strikes[0].contracts[0], 1u);
+  EXPECT_EQ(l.expiries[0].second, 1u);
+}
+
 TEST_F(StrikeFlowTest, CacheReusesSealedPrefixAndGivesTheSameAnswer) {
   // Enough prints to seal several chunks.
   std::vector<tape::FeedPrint> prints;
@@ -149,6 +178,26 @@ TEST_F(StrikeFlowTest, CacheReusesSealedPrefixAndGivesTheSameAnswer) {
   uint64_t sizes = 0;
   for (const auto& p : prints) sizes += static_cast<uint64_t>(p.size);
   EXPECT_EQ(total, sizes);
+  {
+    const auto entry = tape::tape_ticker_entry(*ctx->store, "SPX");
+    auto lock = tape::lock_ticker(*entry);
+    ASSERT_GE(entry->data.closed_chunks.size(), 3u);  // a sealed prefix to reuse
+  }
+  // Later prints: the cached prefix plus the new chunks equal a fresh sum.
+  std::vector<tape::FeedPrint> later;
+  for (int i = 0; i < 9'000; ++i)
+    later.push_back(sft::feed_print("SPX", 11 * sft::kHourUs + i * 1000, 5800 + 5 * (i % 4), 2, 1.0, i % 2));
+  sft::ingest(*ctx, later);
+  const auto grown = tape_strike_flow(*ctx->store, args);
+  clear_strike_flow_cache();
+  const auto fresh = tape_strike_flow(*ctx->store, args);
+  const auto& g = *std::get<std::shared_ptr<const StrikeFlowRaw>>(grown.value());
+  const auto& f = *std::get<std::shared_ptr<const StrikeFlowRaw>>(fresh.value());
+  ASSERT_EQ(g.strikes.size(), f.strikes.size());
+  for (size_t i = 0; i < g.strikes.size(); ++i) {
+    EXPECT_EQ(g.strikes[i].contracts, f.strikes[i].contracts);
+    EXPECT_EQ(g.strikes[i].contracts[0] + g.strikes[i].contracts[3], a.strikes[i].contracts[0] + a.strikes[i].contracts[3] + 4'500) << i;
+  }
   // Another shape gets its own entry; the queue never passes 12.
   for (int i = 0; i < 14; ++i) {
     const auto from = std::to_string(i);
