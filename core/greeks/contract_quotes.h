@@ -115,8 +115,8 @@ void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows);
 // The rows of one greeks-quotes message: those that parse are applied.
 void quote_book_rows(ChainBook& book, const std::vector<boost::json::value>& objects);
 
-// Registers the device kinds "greeks" and "tquotes" with the local answerer,
-// over the process-wide stores.
+// Registers the device kinds "greeks" and "tquotes" and the tape kind
+// "strike_flow" with the local answerer, over the process-wide stores.
 void register_greeks_kinds();
 
 }  // namespace kova

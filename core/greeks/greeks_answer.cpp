@@ -3,6 +3,7 @@
 #include "core/chain/chain_status.h"
 #include "core/greeks/contract_quotes.h"
 #include "core/greeks/greeks_board.h"
+#include "core/greeks/strike_flow.h"
 #include "core/local/answer_cache.h"
 #include "core/ticker/canonical_ticker.h"
 
@@ -65,6 +66,7 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
 }
 
 void register_greeks_kinds() {
+  register_strike_flow_kind();
   local::register_device_kind("greeks", [](const local::LocalRequest& r) {
     return answer_greeks(greeks_board_context(), local::local_answer_cache(), r);
   });
