@@ -6,6 +6,7 @@
 
 #include "core/tapeq/print_record.h"
 #include "core/tapeq/reference.h"
+#include "core/tapeq/totals.h"
 
 namespace kova::tapeq {
 
