@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/family/families.h"
+#include "core/tapeq/tapeq_test_util.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/update/app_update.h"
 
@@ -151,6 +152,31 @@ TEST(RecentFuturesRoots, FocusAndParametersNoteFamilies) {
   if (roots.size() > 16) roots.resize(16);
   EXPECT_EQ(recent_futures_roots(), roots);
   clear_recent_futures_roots();
+}
+
+}  // namespace
+}  // namespace kova
+
+namespace kova {
+namespace {
+
+// The tape's most active tickers over the last 300 s (with their premium) on
+// an empty query, and the tickers it holds once something is typed.
+TEST(UnderlyingSuggestions, TapeTickers) {
+  using namespace tapeq::testing;
+  TapeFixture f;
+  const uint64_t open = 9 * kHourUs + 30 * kMinuteUs;
+  const uint64_t key = tape::make_contract_key(kExpiry, false, 100'000);
+  f.add({plain_print("NFLX", open, key, 1), plain_print("SPY", open + 9 * kMinuteUs, key, 2),
+         plain_print("AMD", open + 10 * kMinuteUs, key, 3), plain_print("NVDA", open + 10 * kMinuteUs + 1, key, 5)});
+  App app;
+  const std::vector<Suggestion> all = underlying_suggestions(app, "", &f.store());
+  ASSERT_EQ(all.size(), 23u) << "SPY is already a fixed line";
+  EXPECT_EQ(all[21], (Suggestion{"NVDA", 3, 500})) << "5 contracts at $1 a share";
+  EXPECT_EQ(all[22], (Suggestion{"AMD", 3, 300}));
+  EXPECT_EQ(suggested_symbols(underlying_suggestions(app, "N", &f.store())),
+            (std::vector<std::string>{"N", "NDX", "NQ", "NVDA", "NFLX"}));
+  EXPECT_EQ(underlying_suggestions(app, "NF", &f.store())[1].kind, 4);
 }
 
 }  // namespace
