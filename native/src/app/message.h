@@ -42,8 +42,15 @@ struct PaletteEntry {
   std::string value;
 };
 
+// One line of the underlying chooser. `kind`: 0 the typed text, 1 a fixed
+// index or ETF root, 5 a fixed CFD, futures, currency or crypto symbol, 2 a
+// recent symbol, 3 one of the tape's most active tickers (with its 300 s
+// premium total in whole dollars as `figure`), 4 a ticker the tape holds.
 struct Suggestion {
   std::string symbol;
+  uint8_t kind = 0;
+  std::optional<int64_t> figure;
+  bool operator==(const Suggestion&) const = default;
 };
 
 namespace msg {

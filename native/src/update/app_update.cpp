@@ -20,6 +20,8 @@
 #include "native/src/tool/tool.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
+#include "native/src/update/symbol_setting.h"
+#include "native/src/live/live_runtime.h"
 #include "core/text/symbol_text.h"
 #include "core/text/utf8.h"
 
@@ -57,7 +59,7 @@ inline constexpr bool kNotHandledYet =
     kOneOf<M, msg::Repaint, msg::Idle, msg::BannerOpen, msg::BannerQuiet,
            msg::OpenAlerts, msg::TabKey, msg::PaneDragged,
            msg::PaneOpenBuilt, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
-           msg::ToolMenuPick, msg::PanePopOut, msg::ChooserCommit, msg::LinkColour,
+           msg::ToolMenuPick, msg::PanePopOut, msg::LinkColour,
            msg::OwnChainToggle>;
 
 template <class M>
@@ -158,6 +160,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
       pane->ui.writes[m.key] = std::get<std::string>(m.result);
     }
   } else if constexpr (std::is_same_v<M, msg::Pane>) {
+    if (const PaneState* p = find_pane(app, m.window, m.pane);
+        p && std::holds_alternative<PaneMsg::SetParam>(m.message.kind))
+      note_recent_futures_root(p->symbol);
     return handle_pane_message(app, m);
   } else if constexpr (std::is_same_v<M, msg::PaneTitle>) {
     if (PaneState* p = find_pane(app, m.window, m.pane))
@@ -166,12 +171,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (PaneState* p = find_pane(app, m.window, m.pane)) p->symbol_edit = d::upper(m.text);
   } else if constexpr (std::is_same_v<M, msg::SymbolCommit>) {
     if (PaneState* p = find_pane(app, m.window, m.pane)) {
-      const std::string s = d::upper(d::trimmed(p->symbol_edit));
-      if (valid_symbol(s)) {
-        p->symbol = s;
-        p->symbol_edit = s;
+      const std::string typed = p->symbol_edit;
+      if (set_pane_symbol(app, m.window, m.pane, typed))
         return read_planner_run(app, services.reads, *services.session_view);
-      }
       p->symbol_edit = p->symbol;
     }
   } else if constexpr (std::is_same_v<M, msg::PaneTool>) {
@@ -183,7 +185,10 @@ Task app_update_own(App& app, const Services& services, M& m) {
       return read_planner_run(app, services.reads, *services.session_view);
     }
   } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
-    if (find_pane(app, m.window, m.pane)) app.focused_pane[m.window] = m.pane;
+    if (const PaneState* p = find_pane(app, m.window, m.pane)) {
+      app.focused_pane[m.window] = m.pane;
+      note_recent_futures_root(p->symbol);
+    }
   } else if constexpr (std::is_same_v<M, msg::PaneMaximize>) {
     if (find_pane(app, m.window, m.pane)) app.windows[m.window].maximized = m.pane;
   } else if constexpr (std::is_same_v<M, msg::PaneRestore>) {
@@ -228,8 +233,20 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (find_pane(app, m.window, m.pane)) app.chooser = ChooserState{"", m.window, m.pane, 0};
   } else if constexpr (std::is_same_v<M, msg::ChooserQuery>) {
     if (app.chooser) {
-      app.chooser->query = d::upper(std::string(utf8_first_chars(m.text, 12)));
+      std::string typed = m.text;
+      std::erase_if(typed, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+      app.chooser->query = d::upper(std::string(utf8_first_chars(typed, 12)));
       app.chooser->selected = 0;
+    }
+  } else if constexpr (std::is_same_v<M, msg::ChooserCommit>) {
+    // The chooser closes whatever is taken; a taken symbol is set on its pane
+    // and the panes linked to it, and their reads start at once.
+    if (const std::optional<ChooserState> chooser = std::exchange(app.chooser, std::nullopt)) {
+      const std::shared_ptr<const tape::TapeStore> tape =
+          services.live ? services.live->answer_tape() : nullptr;
+      const std::optional<std::string> text = chooser_pick(m.suggestion, app, *chooser, tape.get());
+      if (text && set_pane_symbol(app, chooser->window, chooser->pane, *text))
+        return read_planner_run(app, services.reads, *services.session_view);
     }
   } else if constexpr (std::is_same_v<M, msg::EscapeKey>) {
     const bool any_open = app.palette || app.chooser || app.desk_menu || app.strip_edit;
