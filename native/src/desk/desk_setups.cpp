@@ -115,12 +115,14 @@ Task setup_load(App& app, const std::string& name) {
   const std::vector<WinSpec> specs = it->windows;
   std::vector<WindowId> old;
   for (const auto& [id, w] : app.windows) old.push_back(id);
-  app.windows.clear();
+  // The new windows open while the old ones are still held, so none takes an
+  // old one's id (the closes below name the old windows only).
+  Task opens = open_desk_windows(app, specs);
   for (WindowId id : old) {
+    app.windows.erase(id);
     app.focused_pane.erase(id);
     app.popped_out.erase(id);
   }
-  Task opens = open_desk_windows(app, specs);
   for (WindowId id : old) opens.items.push_back(task::CloseWindow{id});
   app.setup_name = name;
   app.desk_status.clear();

@@ -134,7 +134,9 @@ WindowSettings window_settings_for(const WinSpec& spec) {
 
 Task open_desk_window(App& app, const WinSpec& spec) {
   const WindowSettings settings = window_settings_for(spec);
-  const WindowId id = next_window_id();
+  // Never an id the model already holds (one placed by hand, or restored).
+  WindowId id = next_window_id();
+  while (app.windows.contains(id)) id = next_window_id();
   DeskWindow w;
   w.layout = layout_from_tree(spec.tree, w.panes);
   w.x = spec.x;
