@@ -9,7 +9,7 @@
 #include "core/playground/eval/components_build.h"
 #include "core/playground/eval/param_values.h"
 #include "core/playground/expr/numeric.h"
-#include "core/playground/spec/tool_spec.h"
+#include "core/playground/tool_spec/tool_spec.h"
 
 namespace kova::playground {
 namespace {

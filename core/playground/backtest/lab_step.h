@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/playground/spec/spec_errors.h"
+#include "core/playground/tool_spec/spec_errors.h"
 
 namespace kova::playground {
 
