@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/json/json.h"
-#include "core/playground/tool_spec/outside_refs.h"
-#include "core/playground/tool_spec/tool_spec.h"
+#include "core/playground/tooldoc/outside_refs.h"
+#include "core/playground/tooldoc/tool_doc.h"
 
 namespace {
 

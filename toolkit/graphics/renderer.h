@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolkit/graphics/layer.h"
-#include "toolkit/text/text_spec.h"
+#include "toolkit/text/text_request.h"
 
 namespace kova::ui {
 

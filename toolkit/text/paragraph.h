@@ -9,7 +9,7 @@
 
 #include "toolkit/graphics/geometry.h"
 #include "toolkit/text/font.h"
-#include "toolkit/text/text_spec.h"
+#include "toolkit/text/text_request.h"
 #include "toolkit/widget/layout.h"
 
 namespace kova::ui {

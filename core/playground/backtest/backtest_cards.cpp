@@ -9,7 +9,7 @@
 #include "core/playground/eval/components_build.h"
 #include "core/playground/eval/param_values.h"
 #include "core/playground/expr/numeric.h"
-#include "core/playground/tool_spec/tool_spec.h"
+#include "core/playground/tooldoc/tool_doc.h"
 
 namespace kova::playground {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/playground/tool_spec/spec_errors.h"
+#include "core/playground/tooldoc/doc_errors.h"
 
 namespace kova::playground {
 

@@ -6,8 +6,8 @@
 
 #include "core/json/json.h"
 #include "core/playground/backtest/lab_step_texts.h"
-#include "core/playground/tool_spec/expr_ref_texts.h"
-#include "core/playground/tool_spec/lab_refs.h"
+#include "core/playground/tooldoc/expr_ref_texts.h"
+#include "core/playground/tooldoc/lab_refs.h"
 
 namespace kova::playground {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/playground/tool_spec/spec_errors.h"
+#include "core/playground/tooldoc/doc_errors.h"
 
 namespace kova::playground {
 

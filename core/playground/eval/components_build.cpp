@@ -5,7 +5,7 @@
 
 #include "core/playground/expr/eval.h"
 #include "core/playground/expr/expr.h"
-#include "core/playground/tool_spec/number_formats.h"
+#include "core/playground/tooldoc/number_formats.h"
 #include "core/text/white_space.h"
 
 namespace kova::playground {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/playground/eval/evaluated_tool.h"
-#include "core/playground/tool_spec/tool_spec.h"
+#include "core/playground/tooldoc/tool_doc.h"
 
 namespace kova::playground {
 

@@ -13,9 +13,9 @@
 #include <boost/json/value.hpp>
 
 #include "core/playground/eval/param_values.h"
-#include "core/playground/tool_spec/colours.h"
-#include "core/playground/tool_spec/components.h"
-#include "core/playground/tool_spec/layout.h"
+#include "core/playground/tooldoc/colours.h"
+#include "core/playground/tooldoc/components.h"
+#include "core/playground/tooldoc/layout.h"
 
 namespace kova::playground {
 

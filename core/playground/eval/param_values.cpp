@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "core/playground/tool_spec/spec_errors.h"
+#include "core/playground/tooldoc/doc_errors.h"
 #include "core/text/white_space.h"
 #include "core/time/market_calendar.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/playground/expr/value.h"
-#include "core/playground/tool_spec/params.h"
+#include "core/playground/tooldoc/params.h"
 
 namespace kova::playground {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/playground/eval/param_values.h"
-#include "core/playground/tool_spec/tool_spec.h"
+#include "core/playground/tooldoc/tool_doc.h"
 
 namespace kova::playground {
 namespace {

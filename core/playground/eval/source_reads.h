@@ -8,7 +8,7 @@
 
 #include "core/playground/data/source_cache.h"
 #include "core/playground/expr/value.h"
-#include "core/playground/tool_spec/data_sources.h"
+#include "core/playground/tooldoc/data_sources.h"
 
 namespace kova::playground {
 

@@ -13,7 +13,7 @@
 #include "core/playground/data/source_cache.h"
 #include "core/playground/eval/components_build.h"
 #include "core/playground/eval/evaluated_tool.h"
-#include "core/playground/tool_spec/tool_spec.h"
+#include "core/playground/tooldoc/tool_doc.h"
 #include "platform/clock.h"
 
 namespace kova::playground {
