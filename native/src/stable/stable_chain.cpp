@@ -33,14 +33,6 @@ std::string_view trim_ws(std::string_view s) {
   return s;
 }
 
-std::string weekly_to_index(std::string s) {
-  if (s == "SPXW") return "SPX";
-  if (s == "NDXP") return "NDX";
-  if (s == "RUTW") return "RUT";
-  if (s == "VIXW") return "VIX";
-  return s;
-}
-
 std::string index_to_weekly(const std::string& s) {
   if (s == "SPX") return "SPXW";
   if (s == "NDX") return "NDXP";
@@ -75,6 +67,14 @@ ChainIngest& ingest_slot() {
 }
 
 }  // namespace stable_chain_detail
+
+std::string weekly_to_index(std::string s) {
+  if (s == "SPXW") return "SPX";
+  if (s == "NDXP") return "NDX";
+  if (s == "RUTW") return "RUT";
+  if (s == "VIXW") return "VIX";
+  return s;
+}
 
 std::vector<std::string> parse_underlyings(std::string_view text) {
   std::vector<std::string> out;

@@ -26,6 +26,9 @@ std::vector<std::string> parse_underlyings(std::string_view text);
 // Keeps A-Z, a-z, 0-9, "-", "." and "_"; every other byte as "%XX".
 std::string encode_query_value(std::string_view text);
 
+// A weekly option root's index: SPXW, NDXP, RUTW, VIXW; any other text as it is.
+std::string weekly_to_index(std::string s);
+
 // What the underlyings field keeps of a typed text: A-Z, a-z, 0-9, space, ","
 // and "." up to 80 kept characters, upper-cased.
 std::string underlyings_field_text(std::string_view typed);

@@ -14,6 +14,7 @@
 #include "core/tapeq/status.h"
 #include "core/text/symbol_text.h"
 #include "native/src/client/saved_session.h"
+#include "native/src/stable/stable_chain.h"
 #include "native/src/tool/tool.h"
 
 namespace kova {
@@ -39,7 +40,7 @@ struct SuggestionList {
   std::vector<Suggestion> out;
 
   void add(std::string text, uint8_t kind, std::optional<int64_t> figure = std::nullopt) {
-    if (text.size() == 4) text = map_weekly_root(std::move(text));
+    if (text.size() == 4) text = weekly_to_index(std::move(text));
     if (!q.empty() && !std::string_view(text).starts_with(q)) return;
     if (std::any_of(out.begin(), out.end(), [&](const Suggestion& s) { return s.symbol == text; })) return;
     out.push_back(Suggestion{std::move(text), kind, figure});
@@ -60,14 +61,6 @@ RecentRoots& recent_roots() {
 
 namespace ss = symbol_setting_detail;
 
-std::string map_weekly_root(std::string text) {
-  if (text == "SPXW") return "SPX";
-  if (text == "NDXP") return "NDX";
-  if (text == "RUTW") return "RUT";
-  if (text == "VIXW") return "VIX";
-  return text;
-}
-
 std::string recent_symbols_key(std::string_view email) {
   if (auto key = member_key(email)) return *key;
   return fmt::format("{:016x}", fnv1a64(""));
@@ -80,7 +73,7 @@ std::vector<Suggestion> underlying_suggestions(const App& app, std::string_view 
   const bool plain = q.size() <= 6 && std::all_of(q.begin(), q.end(), [](char c) {
                        return std::isalnum(static_cast<unsigned char>(c)) != 0;
                      });
-  if (valid_symbol(q) && plain) list.out.push_back(Suggestion{map_weekly_root(q), 0, std::nullopt});
+  if (valid_symbol(q) && plain) list.out.push_back(Suggestion{weekly_to_index(q), 0, std::nullopt});
   for (std::string_view s : ss::kIndexRoots) list.add(std::string(s), 1);
   for (std::string_view s : ss::kOtherMarkets) list.add(std::string(s), 5);
   if (auto it = app.saved.recent.find(recent_symbols_key(app.member_email)); it != app.saved.recent.end()) {
@@ -115,7 +108,7 @@ std::optional<std::string> chooser_pick(const std::optional<Suggestion>& clicked
 bool set_pane_symbol(App& app, WindowId window, PaneId pane, std::string_view text) {
   const std::string upper = ss::trimmed_upper(text);
   if (!valid_symbol(upper)) return false;
-  const std::string s = map_weekly_root(upper);
+  const std::string s = weekly_to_index(upper);
   uint8_t colour = 0;
   if (auto w = app.windows.find(window); w != app.windows.end()) {
     if (auto p = w->second.panes.find(pane); p != w->second.panes.end()) colour = p->second.link;

@@ -15,9 +15,6 @@ namespace tape {
 struct TapeStore;
 }
 
-// The weekly and end-of-month option roots name their index: SPXW -> SPX,
-// NDXP -> NDX, RUTW -> RUT, VIXW -> VIX; every other text unchanged.
-std::string map_weekly_root(std::string text);
 
 // The key the member's recent symbols are kept under: the member key of the
 // email, and that of the empty text when signed out.
