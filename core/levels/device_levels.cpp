@@ -332,7 +332,8 @@ std::pair<bool, int64_t> DeviceLevels::local_levels_path_state(std::string_view 
   }
   int64_t as_of = quoted ? *quoted : *any;
   if (family) {
-    for (std::string_view alias : futures_group_for_symbol(r->symbol)->aliases) {
+    const auto group = futures_group_for_symbol(r->symbol);
+    for (std::string_view alias : group->aliases) {
       const auto spot = device_levels_spot(alias);
       if (!spot) return {false, 0};
       if (!spot->label && spot->time_ms < as_of) as_of = spot->time_ms;
