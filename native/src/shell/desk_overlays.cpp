@@ -141,7 +141,7 @@ std::optional<ShellElement> underlying_chooser_overlay(const ShellState& s, Shel
   const bool ar = s.arabic();
 
   ui::Column<Msg> card;
-  card.spacing(8).width(ui::Length::fill());
+  card.spacing(8).width(ui::Length::fill()).align(ar ? ui::Alignment::End : ui::Alignment::Start);
   card.push(ui::TextInput<Msg>(ar ? "ابحث عن أصل (SPX، NVDA…)" : "Find an underlying (SPX, NVDA…)", c.query)
                 .id("picker")
                 .font(face(ar ? kFaceArabic : kFaceMono))
@@ -177,6 +177,7 @@ std::optional<ShellElement> underlying_chooser_overlay(const ShellState& s, Shel
     card.push(ui::Column<Msg>()
                   .spacing(4)
                   .width(ui::Length::fill())
+                  .align(ar ? ui::Alignment::End : ui::Alignment::Start)
                   .push(bidi_text<Msg>(chooser_section_title(kind, ar)).size(9).color(shell_colors::kMuted))
                   .push(std::move(row)));
   }
@@ -231,10 +232,12 @@ ShellElement desk_menu_item(bool ar, char32_t icon, std::string_view label, Shel
   std::vector<ShellElement> items;
   items.push_back(ui::Text<Msg>(utf8_of(icon)).font(face(kFaceIcons)).size(14));
   items.push_back(bidi_text<Msg>(label).size(12));
-  return ui::Button<Msg>(ui::Element<Msg>(row_in_reading_order<Msg>(std::move(items), ar)
-                                              .spacing(10)
-                                              .width(ui::Length::fill())
-                                              .align(ui::Alignment::Center)))
+  return ui::Button<Msg>(ui::Element<Msg>(
+                            ui::Container<Msg>(ui::Element<Msg>(row_in_reading_order<Msg>(std::move(items), ar)
+                                                                    .spacing(10)
+                                                                    .align(ui::Alignment::Center)))
+                                .width(ui::Length::fill())
+                                .align_x(ar ? ui::Horizontal::Right : ui::Horizontal::Left)))
       .on_press(std::move(message))
       .width(ui::Length::fill())
       .padding(ui::Padding(7, 10))
@@ -253,7 +256,7 @@ std::optional<ShellElement> account_desks_menu(const ShellState& s, ShellWindowI
   if (s.menu_window != window) return std::nullopt;
   const bool ar = s.arabic();
   ui::Column<Msg> col;
-  col.width(ui::Length::fill());
+  col.width(ui::Length::fill()).align(ar ? ui::Alignment::End : ui::Alignment::Start);
   col.push(ui::Container<Msg>(bidi_text<Msg>(s.member_email).size(11).color(shell_colors::kMuted))
                .padding(ui::Padding(4, 10)));
   col.push(desk_menu_item(ar, 0xE42B, ar ? "نافذة جديدة" : "New window", Msg{shell_msg::NewWindow{}}));
@@ -293,11 +296,14 @@ std::optional<ShellElement> account_desks_menu(const ShellState& s, ShellWindowI
     col.push(desk_menu_item(ar, 0xE1B2, ar ? "احذف هذا المكتب" : "Delete this desk", Msg{shell_msg::DeleteDesk{}}));
   if (s.saved_desks.size() >= kListedDesksFrom)
     for (const std::string& name : s.saved_desks)
-      col.push(ui::Button<Msg>(ui::Element<Msg>(ui::Text<Msg>(saved_desk_label(name))
-                                                    .font(face(holds_rtl_letters(name) ? kFaceArabic : kFaceLatin))
-                                                    .shaping(ui::Shaping::Advanced)
-                                                    .size(12)
-                                                    .line_height(ui::LineHeight::relative(1.3f))))
+      col.push(ui::Button<Msg>(ui::Element<Msg>(ui::Container<Msg>(ui::Element<Msg>(
+                                                    ui::Text<Msg>(saved_desk_label(name))
+                                                        .font(face(holds_rtl_letters(name) ? kFaceArabic : kFaceLatin))
+                                                        .shaping(ui::Shaping::Advanced)
+                                                        .size(12)
+                                                        .line_height(ui::LineHeight::relative(1.3f))))
+                                                    .width(ui::Length::fill())
+                                                    .align_x(ar ? ui::Horizontal::Right : ui::Horizontal::Left)))
                    .on_press(Msg{shell_msg::OpenSavedDesk{name}})
                    .width(ui::Length::fill())
                    .padding(ui::Padding(5, 10))

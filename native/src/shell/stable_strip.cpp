@@ -199,6 +199,7 @@ std::optional<ShellElement> stable_chain_strip(const ShellState& state, const Sh
                                                        return d::strip_msg("every", std::to_string(c.seconds));
                                                    return d::strip_msg("every", "0");
                                                  })
+                      .width(ui::Length::fixed(ar ? 96 : 84))
                       .text_size(11)
                       .line_height(ui::LineHeight::relative(1.3f))
                       .padding(ui::Padding(2, 6))
