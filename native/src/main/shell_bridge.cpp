@@ -157,6 +157,8 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::Pane{m.window, m.pane, std::move(m.message)}};
         } else if constexpr (std::is_same_v<M, shell_msg::StableStrip>) {
           return {msg::StableChain{std::move(m.verb), std::move(m.argument)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenChooser>) {
+          return {msg::ChooserOpen{m.window, m.pane}};
         } else if constexpr (std::is_same_v<M, shell_msg::ChooserQuery>) {
           return {msg::ChooserQuery{std::move(m.text)}};
         } else if constexpr (std::is_same_v<M, shell_msg::ChooseUnderlying>) {

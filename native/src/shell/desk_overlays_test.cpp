@@ -352,5 +352,15 @@ TEST(WindowOverlays, EachWindowShowsItsOwnAndThePaletteWins) {
   EXPECT_EQ(choose_window_overlay(window_overlay_flags(s, 1)), WindowOverlay::none);
 }
 
+TEST(WindowOverlays, PaneSymbolOpensTheChooser) {
+  ui::theme_for_look(ui::Look{});
+  ShellState s = desk_state(false);
+  ViewDriver d(app_view(s, 1), {1360, 860});
+  const auto open = overlay_msg<shell_msg::OpenChooser>(d.click_text("SPX"));
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->window, 1u);
+  EXPECT_EQ(open->pane, 1u);
+}
+
 }  // namespace
 }  // namespace kova

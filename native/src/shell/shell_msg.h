@@ -91,6 +91,10 @@ struct StableStrip {
   std::string argument;
 };
 // The underlying chooser.
+struct OpenChooser {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
 struct ChooserQuery {
   std::string text;
 };
@@ -135,7 +139,7 @@ using ShellMsg =
                  shell_msg::ToggleGroupList, shell_msg::OpenDeskMenu, shell_msg::PaneClicked,
                  shell_msg::PaneDragged, shell_msg::SplitResized, shell_msg::PickerQuery,
                  shell_msg::ChooseTool, shell_msg::ChooseMemberTool, shell_msg::Pane,
-                 shell_msg::StableStrip, shell_msg::ChooserQuery, shell_msg::ChooseUnderlying,
+                 shell_msg::StableStrip, shell_msg::OpenChooser, shell_msg::ChooserQuery, shell_msg::ChooseUnderlying,
                  shell_msg::SetPaneLink, shell_msg::CloseChooser, shell_msg::DeskNameEdited,
                  shell_msg::SaveDesk, shell_msg::DeleteDesk, shell_msg::OpenSavedDesk,
                  shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look>;
