@@ -14,6 +14,9 @@
 #include "core/time/market_calendar.h"
 #include "core/vault/vault_open.h"
 #include "native/src/live/live_runtime.h"
+#include "core/diag/switches.h"
+#include "core/replay/replay_state.h"
+#include "native/src/update/market_px.h"
 #include "native/src/update/quote_hub.h"
 #include "native/src/update/services.h"
 
@@ -296,6 +299,30 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
   return src;
 }
 
+// The price loop's sources over the live runtime: the running tape, quotes
+// on the pane clock, wake events to the application.
+MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak) {
+  MarketPxSources px;
+  px.tape = [weak]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    return live ? live->answer_tape() : nullptr;
+  };
+  auto quotes = std::make_shared<QuoteContext>();
+  quotes->now_ms = [] {
+    if (auto s = replay::replay_state_snapshot()) return s->position_ms;
+    return system_clock().wall_ms();
+  };
+  quotes->replay_set = [] { return replay::replay_active.load(); };
+  quotes->stream_running = [weak] {
+    auto live = weak.lock();
+    return live && live->connection_thread_running();
+  };
+  px.quotes = std::move(quotes);
+  px.wake = [] { post_to_app(LiveEvent{LiveEvent::Kind::wake}); };
+  px.px_log = price_log_on();
+  return px;
+}
+
 }  // namespace live_feeds_detail
 
 void install_live_feeds(Services& services, std::function<std::vector<WantedFeed>(const App&)> extra_feeds) {
@@ -303,11 +330,17 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   auto previous = services.reads.sync_quotes_and_live;
   std::weak_ptr<LiveRuntime> weak = services.live;
   auto state = std::make_shared<QuoteHubState>();
-  auto sync = [previous, send, extra = std::move(extra_feeds), weak, state, hooks = services.hub,
+  auto px_started = std::make_shared<bool>(false);
+  auto sync = [previous, send, extra = std::move(extra_feeds), weak, state, px_started, hooks = services.hub,
                reads = services.reads](App& app) {
     if (previous) previous(app);
     const QuoteHubSources src = live_feeds_detail::hub_sources(app, weak.lock(), hooks, reads);
     std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now(), src, state.get());
+    // The price loop starts with the first pass that has a live side.
+    if (!*px_started && !weak.expired()) {
+      spawn_market_px(live_feeds_detail::market_px_sources(weak));
+      *px_started = true;
+    }
     if (extra) {
       std::vector<WantedFeed> more = extra(app);
       wanted.insert(wanted.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -317,6 +350,8 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   services.reads.sync_quotes_and_live = sync;
   services.upkeep.quote_and_live_resync = sync;
   services.answers.quote_and_live_resync = sync;
+  if (!services.probes.strip_price_moving)
+    services.probes.strip_price_moving = [] { return strip_price_moving(system_clock().monotonic_ms()); };
   services.upkeep.apply_live_event = [](App& app, const LiveEvent& e) { apply_live_event(app, e, app_now()); };
   services.upkeep.start_frame_applies = [](App& app, const LiveEvent& e) -> Task {
     std::vector<LiveSubHolder> holders;
