@@ -14,6 +14,7 @@
 #include "core/local/local_answer.h"
 #include "core/market/data_envelope.h"
 #include "core/market/quote_badges.h"
+#include "core/pulse/pulse_answer.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
 #include "core/tapeq/feed_status.h"
@@ -137,6 +138,15 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return price_source_note(symbol_quote_of(b), quotes->now_ms(), arabic);
   };
   greeks_board_context().sources = std::move(gs);
+
+  // The pulse report takes a quote only when its source note can name it.
+  pulse::PulseSources ps;
+  ps.quote = [quotes](std::string_view root) -> std::optional<pulse::PulseQuote> {
+    auto q = resolve_symbol_quote(root, *quotes);
+    if (!q) return std::nullopt;
+    return pulse::PulseQuote{q->price, q->state, quote_gives_note(*q)};
+  };
+  pulse::register_pulse_kind(std::move(ps));
 }
 
 }  // namespace
