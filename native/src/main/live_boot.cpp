@@ -21,10 +21,12 @@
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
+#include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_sink.h"
+#include "native/src/push/push_store.h"
 
 namespace kova {
 
@@ -230,6 +232,23 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
           if (auto replay_tape = live->replay_tape()) return *replay_tape;
         return live->live_tape();
       });
+  // The edge scan evaluates on the running tape unless the gateway sent a
+  // replay clock within the last 5 s.
+  EdgeScanSources edge;
+  edge.version = [] { return push_doc_version("push:/edge/inputs"); };
+  edge.document = [] { return push_doc_get("push:/edge/inputs"); };
+  edge.now_ms = [clock] { return clock->wall_ms(); };
+  edge.tape = [weak, clock]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    if (!live) return nullptr;
+    {
+      const live::LiveClockRecord& rc = live->loop().replay_clock;
+      std::lock_guard lock(rc.mu);
+      if (rc.clock && clock->monotonic_ms() - rc.arrived_mono_ms < 5'000) return nullptr;
+    }
+    return live->answer_tape();
+  };
+  register_edge_scan_kind(std::move(edge));
   local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
