@@ -4,9 +4,11 @@
 
 #include <boost/json/value.hpp>
 
+#include "core/family/families.h"
 #include "core/levels/platform_levels.h"
 #include "core/text/outside_text.h"
 #include "native/src/push/push_store.h"
+#include "native/src/ui/param_widgets.h"
 
 namespace kova::charts {
 
@@ -130,6 +132,56 @@ std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers,
   const auto all = std::find_if(a.groups.begin(), a.groups.end(), [](const LevelGroup& g) { return g.dte == "all"; });
   const LevelGroup& g = all != a.groups.end() ? *all : a.groups.front();
   return PaneLevelSet{convert_levels_by_ratio(rel->ratio, rel->identity, g), &a, *rel};
+}
+
+std::string level_source_label(std::string_view symbol, LevelSource source, bool arabic) {
+  const FamilyLookup f = family_of_ticker(symbol);
+  switch (source) {
+    case LevelSource::Auto:
+      return arabic ? "تلقائي" : "Auto";
+    case LevelSource::Consolidated:
+      return arabic ? "مُجمَّع" : "Consolidated";
+    case LevelSource::RthChain: {
+      std::string name = f.ticker;
+      if (f.family && f.kind != MemberKind::Options)
+        name = f.family->option_tickers.empty() ? "RTH" : std::string(f.family->option_tickers.front());
+      return arabic ? "خيارات " + name : name + " options";
+    }
+    case LevelSource::Futures: {
+      const std::string root = f.family && f.family->futures_root ? std::string(*f.family->futures_root) : "futures";
+      return arabic ? "خيارات " + root + " (آجلة)" : root + " options (futures)";
+    }
+    case LevelSource::Crypto: {
+      const std::string cur = f.family && f.family->crypto_currency ? std::string(*f.family->crypto_currency) : "BTC";
+      return arabic ? "خيارات " + cur : cur + " options";
+    }
+  }
+  return {};
+}
+
+std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
+                                              const Answers& answers, int64_t now_ms) {
+  std::vector<ToolElement> out;
+  const std::vector<LevelSource> offered = level_sources_for_symbol(symbol);
+  if (offered.size() < 2) return out;
+  const ui::SetParamFn<PaneMsg> set = [](std::string k, std::string v) {
+    return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}};
+  };
+  std::vector<ui::ValueLabel> options;
+  for (const LevelSource s : offered)
+    options.push_back({std::string(level_source_word(s)), level_source_label(symbol, s, arabic)});
+  const ReadParams rp{symbol, &params, arabic, nullptr};
+  PaneParams shown = params;
+  shown["lmode"] = std::string(level_source_word(level_mode_setting(rp)));
+  out.push_back(ui::param_choice_buttons<PaneMsg>(shown, "lmode", "auto", options, set));
+  const LevelRequests lr = level_requests_for_pane(symbol, params, arabic, answers, now_ms);
+  if (!std::holds_alternative<level_state::OwnChain>(lr.state))
+    out.push_back(ui::param_choice_buttons<PaneMsg>(
+        params, "ldte", "all",
+        {{"all", arabic ? "كل الآجال" : "All expiries"}, {"weekly", arabic ? "هذا الأسبوع" : "This week"},
+         {"0dte", "0DTE"}},
+        set));
+  return out;
 }
 
 }  // namespace kova::charts

@@ -85,3 +85,16 @@ std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers,
                                                          const std::optional<PriceBasis>& basis);
 
 }  // namespace kova::charts
+
+namespace kova::charts {
+
+// The label of a level source for the symbol in the pane's language.
+std::string level_source_label(std::string_view symbol, LevelSource source, bool arabic);
+
+// The source picker (lmode) when the symbol is offered two sources or more,
+// and the expiry-set picker (ldte) when the pane's level state is not its
+// own chain.
+std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
+                                              const Answers& answers, int64_t now_ms);
+
+}  // namespace kova::charts
