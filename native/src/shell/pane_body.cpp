@@ -70,7 +70,7 @@ float pane_content_height(float body_height, bool edge_to_edge) {
 std::optional<std::string> pane_refresh_error(const Tool& tool, const ReadParams& params,
                                               const Answers& answers) {
   for (const ReadRequest& r : tool.reads_with_answers(params, answers))
-    if (auto e = cached_read_refresh_error(answers, r.path)) return e;
+    if (auto e = cached_read_refresh_error(answers, r.path)) return error_text(*e, params.lang);
   return std::nullopt;
 }
 

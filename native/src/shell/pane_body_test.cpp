@@ -73,13 +73,13 @@ TEST(PaneBody, RefreshErrorLineComesFromTheFirstReadWhoseRefreshFailed) {
   const Answers answers{"probe", &cache};
   const auto now = MonoTime{};
   for (const char* path : {"/api/a", "/api/b"}) cache_begin_read(cache, {"probe", path});
-  cache_store_result(cache, {"probe", "/api/a"}, std::string("Warming up, one moment."), now);
+  cache_store_result(cache, {"probe", "/api/a"}, read_error("Warming up, one moment."), now);
   EXPECT_FALSE(pane_refresh_error(probe, rp, answers))
       << "a read that never succeeded is the view's own business";
 
   cache_store_result(cache, {"probe", "/api/b"}, PaneModel::make(Model{1}), now);
   cache_begin_read(cache, {"probe", "/api/b"});
-  cache_store_result(cache, {"probe", "/api/b"}, std::string("No connection to the platform."),
+  cache_store_result(cache, {"probe", "/api/b"}, read_error("No connection to the platform."),
                      now);
   EXPECT_EQ(pane_refresh_error(probe, rp, answers), "No connection to the platform.");
 
