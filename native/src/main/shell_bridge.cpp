@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include "native/src/app/app_clock.h"
+
 namespace kova {
 
 namespace shell_bridge_detail {
@@ -52,6 +54,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   }
   s.group_list = view.group_list;
   s.cache = &app.response_cache;
+  s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   return s;
 }

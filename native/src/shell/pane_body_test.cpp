@@ -20,11 +20,15 @@ struct ProbeTool final : Tool {
   bool edge = false;
   mutable float seen_width = 0, seen_height = 0;
   mutable bool seen_bar = false;
+  mutable int64_t seen_wall_s = 0, seen_read_wall_s = 0;
   std::string_view id() const override { return "probe"; }
   std::string_view group() const override { return "Tools"; }
   std::string_view title(Lang) const override { return "Probe"; }
   std::string_view description(Lang) const override { return ""; }
-  bool edge_to_edge(const ReadParams&) const override { return edge; }
+  bool edge_to_edge(const ReadParams& params) const override {
+    seen_read_wall_s = params.wall_s();
+    return edge;
+  }
   std::vector<ReadRequest> reads(const ReadParams&) const override {
     return {{"/api/a", 5}, {"/api/b", 5}};
   }
@@ -32,9 +36,24 @@ struct ProbeTool final : Tool {
     seen_width = ctx.content_width;
     seen_height = ctx.content_height;
     seen_bar = ctx.toolbar_unfolded;
+    seen_wall_s = ctx.wall_s();
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
   }
 };
+
+TEST(PaneBody, ViewAndReadContextsReadTheStatesWallClock) {
+  ManualClock clock(1'700'000'000'000'000);
+  ShellState state;
+  state.wall_clock = &clock;
+  ProbeTool probe;
+  ShellPane pane;
+  pane.tool = ToolRef{&probe};
+  PaneBodyCtx ctx;
+  ctx.state = &state;
+  (void)pane_body(ctx, 7, pane, false);
+  EXPECT_EQ(probe.seen_wall_s, 1'700'000'000);
+  EXPECT_EQ(probe.seen_read_wall_s, 1'700'000'000);
+}
 
 TEST(PaneBody, ViewContextCarriesTheContentSizeByTheMarginRule) {
   struct Case {

@@ -80,6 +80,9 @@ struct ShellState {
   const ResponseCache* cache = nullptr;
   std::vector<MemberToolItem> member_tools;
   FrameRing* frame_ring = nullptr;  // borrowed mutably during a view
+  // The application's wall clock, which views read for ages and "today"
+  // (null: the system clock).
+  const Clock* wall_clock = nullptr;
 
   bool arabic() const { return language == "ar"; }
 };
