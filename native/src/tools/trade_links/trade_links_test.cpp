@@ -127,11 +127,9 @@ class TradeLinksPaneTest : public client::ClientFixture {
  protected:
   void SetUp() override {
     ClientFixture::SetUp();
-    client::set_current_member(std::string("acc.ess.tok"));
     fakes().portal_exchanges("u1", "s1");
   }
   void TearDown() override {
-    client::set_current_member(std::nullopt);
     ClientFixture::TearDown();
   }
 };
