@@ -15,6 +15,7 @@
 #include "native/src/look/look.h"
 #include "native/src/client/saved_session.h"
 #include "native/src/tool/pane_msg.h"
+#include "native/src/tool/response_cache.h"
 #include "native/src/tool/tool_ref.h"
 
 namespace kova {
@@ -34,7 +35,6 @@ struct DragEvent {
 };
 
 // A result of a background job: a model or an error text.
-using ModelOrError = std::variant<PaneModel, std::string>;
 
 struct PaletteEntry {
   enum class Kind : uint8_t { tool, ticker, replay_open, replay_live };

@@ -46,15 +46,17 @@ std::unordered_map<std::string, std::shared_ptr<PortalCacheEntry>>& portal_map()
   return m;
 }
 
-JsonResult portal_road(std::string_view path) {
+JsonResult portal_road(std::string_view access_token, std::string_view path) {
   const std::string rewritten =
       "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
+  // Answers are kept per member: the token is part of the key.
+  const std::string key = std::string(access_token) + '\n' + rewritten;
   std::shared_ptr<PortalCacheEntry> entry;
   {
     std::lock_guard lock(portal_map_mutex());
     auto& m = portal_map();
     if (m.size() > 64) m.clear();
-    auto& slot = m[rewritten];
+    auto& slot = m[key];
     if (!slot) slot = std::make_shared<PortalCacheEntry>();
     entry = slot;
   }
@@ -63,7 +65,7 @@ JsonResult portal_road(std::string_view path) {
   if (entry->has && now - entry->stored_at_ms < 1'200) return entry->answer;
   if (entry->has && portal_writes_in_flight() > 0 && now - entry->stored_at_ms < 10'000)
     return entry->answer;
-  entry->answer = trade_portal_call(rewritten, nullptr);
+  entry->answer = trade_portal_call(access_token, rewritten, nullptr);
   entry->has = true;
   entry->stored_at_ms = client_clock().monotonic_ms();
   return entry->answer;
@@ -241,7 +243,7 @@ Result<StatusAndBody> platform_request(std::string_view access_token, std::strin
 JsonResult platform_fetch(std::string_view access_token, std::string_view path) {
   using namespace platform_client_detail;
   if (path.starts_with("/api/crypto-app/")) return crypto_road(access_token, path);
-  if (path.starts_with("/api/trade-portal/")) return portal_road(path);
+  if (path.starts_with("/api/trade-portal/")) return portal_road(access_token, path);
   return data_api_road(access_token, path);
 }
 
@@ -254,7 +256,7 @@ JsonResult platform_write(std::string_view access_token, std::string_view path,
     const std::string rewritten =
         "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
     portal_write_started();
-    JsonResult r = trade_portal_call(rewritten, &*doc);
+    JsonResult r = trade_portal_call(access_token, rewritten, &*doc);
     portal_write_finished();
     portal_answer_cache_clear();
     return r;

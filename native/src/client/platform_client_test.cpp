@@ -300,18 +300,19 @@ TEST_F(PlatformClientTest, CryptoRefusedTwiceRelaunchesOnceThenFails) {
 
 // ---- trade portal road ----
 
+constexpr std::string_view kPortalToken = "acc.ess.tok";
+
 class PortalTest : public ClientFixture {
  protected:
   void SetUp() override {
     ClientFixture::SetUp();
-    set_current_member(std::string("acc.ess.tok"));
     fakes().portal_exchanges("u1", "s1");
   }
 };
 
 TEST_F(PortalTest, ExchangesTheTokenForCookies) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, R"({"orders":[]})"));
-  JsonResult r = platform_fetch("unused", "/api/trade-portal/orders?x=1");
+  JsonResult r = platform_fetch(kPortalToken, "/api/trade-portal/orders?x=1");
   ASSERT_TRUE(r) << r.error().text;
   auto reqs = fakes().portal().requests();
   ASSERT_EQ(reqs.size(), 2u);
@@ -327,25 +328,25 @@ TEST_F(PortalTest, AnswersAreCachedForOnePointTwoSecondsErrorsToo) {
   fakes().portal().route_in_turn(
       "GET", "/api/portfolio",
       {Reply::json(503, R"({"detail":"busy"})"), Reply::json(200, R"({"n":2})")});
-  JsonResult a = platform_fetch("", "/api/trade-portal/portfolio");
-  JsonResult b = platform_fetch("", "/api/trade-portal/portfolio");
+  JsonResult a = platform_fetch(kPortalToken, "/api/trade-portal/portfolio");
+  JsonResult b = platform_fetch(kPortalToken, "/api/trade-portal/portfolio");
   ASSERT_FALSE(a);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error().text, "busy");
   clock_.advance_ms(1'199);
-  EXPECT_FALSE(platform_fetch("", "/api/trade-portal/portfolio"));
+  EXPECT_FALSE(platform_fetch(kPortalToken, "/api/trade-portal/portfolio"));
   clock_.advance_ms(1);
-  JsonResult c = platform_fetch("", "/api/trade-portal/portfolio");
+  JsonResult c = platform_fetch(kPortalToken, "/api/trade-portal/portfolio");
   ASSERT_TRUE(c);
   EXPECT_EQ(text_of(c), R"({"n":2})");
   EXPECT_EQ(fakes().portal().request_count(), 3u);  // exchange and two reads
 
   clock_.advance_ms(5'000);
   portal_write_started();
-  EXPECT_TRUE(platform_fetch("", "/api/trade-portal/portfolio"));
+  EXPECT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/portfolio"));
   EXPECT_EQ(fakes().portal().request_count(), 3u);
   portal_write_finished();
-  EXPECT_TRUE(platform_fetch("", "/api/trade-portal/portfolio"));
+  EXPECT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/portfolio"));
   EXPECT_EQ(fakes().portal().request_count(), 4u);
 }
 
@@ -354,11 +355,11 @@ TEST_F(PortalTest, ConcurrentReadsOfOnePathMakeOneCall) {
   portal.route("GET", "/api/orders", Reply::json(200, R"({"n":1})").held());
   portal.route("GET", "/api/portfolio", Reply::json(200, R"({"p":1})"));
   std::optional<JsonResult> first, second;
-  std::thread a([&] { first = platform_fetch("", "/api/trade-portal/orders"); });
+  std::thread a([&] { first = platform_fetch(kPortalToken, "/api/trade-portal/orders"); });
   ASSERT_TRUE(portal.wait_for_requests(2, std::chrono::seconds(10)));  // exchange and the held read
-  std::thread b([&] { second = platform_fetch("", "/api/trade-portal/orders"); });
+  std::thread b([&] { second = platform_fetch(kPortalToken, "/api/trade-portal/orders"); });
   // Another path is not held up by the read in flight.
-  JsonResult other = platform_fetch("", "/api/trade-portal/portfolio");
+  JsonResult other = platform_fetch(kPortalToken, "/api/trade-portal/portfolio");
   ASSERT_TRUE(other);
   portal.release_held();
   a.join();
@@ -372,9 +373,9 @@ TEST_F(PortalTest, ConcurrentReadsOfOnePathMakeOneCall) {
 TEST_F(PortalTest, CacheIsEmptiedPastSixtyFourPaths) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, "{}"));
   for (int i = 0; i < 65; ++i)
-    ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders?i=" + std::to_string(i)));
+    ASSERT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/orders?i=" + std::to_string(i)));
   const size_t before = fakes().portal().request_count();
-  ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders?i=0"));
+  ASSERT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/orders?i=0"));
   EXPECT_EQ(fakes().portal().request_count(), before + 1);
 }
 
@@ -389,7 +390,7 @@ TEST_F(PortalTest, RoutesOutsideTheListsAreRefusedLocally) {
                                          {"/api/admin", false},
                                          {"/api/terminal/trade/order/x", true}}) {
     SCOPED_TRACE(c.path);
-    JsonResult r = trade_portal_call(c.path, c.write ? &body : nullptr);
+    JsonResult r = trade_portal_call(kPortalToken, c.path, c.write ? &body : nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text, "not a path the Trading tools may reach");
   }
@@ -405,7 +406,7 @@ TEST_F(PortalTest, AnswerTable) {
   portal.route("GET", "/api/statement/data", Reply::text(500, "oops"));
   portal.route("GET", "/api/overlay/trades", Reply::text(200, "oops"));
   portal.route("GET", "/api/overlay/follows", Reply::json(409, R"({"error":""})"));
-  JsonResult coded = trade_portal_call("/api/stocks/quote", nullptr);
+  JsonResult coded = trade_portal_call(kPortalToken, "/api/stocks/quote", nullptr);
   ASSERT_TRUE(coded);
   EXPECT_EQ(text_of(coded), R"({"code":"bad_symbol","detail":"x"})");
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -417,7 +418,7 @@ TEST_F(PortalTest, AnswerTable) {
   };
   for (const auto& [path, want] : cases) {
     SCOPED_TRACE(path);
-    JsonResult r = trade_portal_call(path, nullptr);
+    JsonResult r = trade_portal_call(kPortalToken, path, nullptr);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text, want);
   }
@@ -425,7 +426,7 @@ TEST_F(PortalTest, AnswerTable) {
 
 TEST_F(PortalTest, ExpiredSessionIsExchangedOnceMore) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, R"({"authenticated":false})"));
-  JsonResult r = trade_portal_call("/api/orders", nullptr);
+  JsonResult r = trade_portal_call(kPortalToken, "/api/orders", nullptr);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text,
             "The trade portal did not accept your sign-in. Sign in to the terminal again.");
@@ -438,13 +439,13 @@ TEST_F(PortalTest, PaneWritesPostTheirBodyAndEmptyTheReadCache) {
   auto& portal = fakes().portal();
   portal.route("GET", "/api/orders", Reply::json(200, R"({"orders":1})"));
   portal.route("POST", "/api/orders/cancel", Reply::json(200, R"({"ok":true})"));
-  ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders"));
-  JsonResult w = platform_write("tok", "/api/trade-portal/orders/cancel", R"({"id":"o1"})");
+  ASSERT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/orders"));
+  JsonResult w = platform_write(kPortalToken, "/api/trade-portal/orders/cancel", R"({"id":"o1"})");
   ASSERT_TRUE(w) << w.error().text;
   EXPECT_EQ(portal.last_request().body, R"({"id":"o1"})");
   EXPECT_EQ(portal_writes_in_flight(), 0);
   const size_t before = portal.request_count();
-  ASSERT_TRUE(platform_fetch("", "/api/trade-portal/orders"));  // the cache was emptied
+  ASSERT_TRUE(platform_fetch(kPortalToken, "/api/trade-portal/orders"));  // the cache was emptied
   EXPECT_EQ(portal.request_count(), before + 1);
 
   fakes().data_api().route("POST", "/api/alerts/ack", Reply::json(401, "{}"));
@@ -459,12 +460,12 @@ TEST_F(PortalTest, PaneWritesPostTheirBodyAndEmptyTheReadCache) {
 
 TEST_F(PortalTest, CookieLivesSixHours) {
   fakes().portal().route("GET", "/api/orders", Reply::json(200, "{}"));
-  ASSERT_TRUE(trade_portal_call("/api/orders", nullptr));
+  ASSERT_TRUE(trade_portal_call(kPortalToken, "/api/orders", nullptr));
   clock_.advance_ms(21'599'000);
-  ASSERT_TRUE(trade_portal_call("/api/orders", nullptr));
+  ASSERT_TRUE(trade_portal_call(kPortalToken, "/api/orders", nullptr));
   EXPECT_EQ(fakes().portal().request_count(), 3u);
   clock_.advance_ms(1'000);
-  ASSERT_TRUE(trade_portal_call("/api/orders", nullptr));
+  ASSERT_TRUE(trade_portal_call(kPortalToken, "/api/orders", nullptr));
   EXPECT_EQ(fakes().portal().request_count(), 5u);
 }
 
@@ -486,7 +487,7 @@ TEST_F(PortalTest, ExchangeFailures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want);
     fakes().portal().route("POST", "/sso/exchange", c.exchange);
-    PortalAnswer a = trade_portal_request("/api/orders", nullptr);
+    PortalAnswer a = trade_portal_request(kPortalToken, "/api/orders", nullptr);
     ASSERT_TRUE(std::holds_alternative<PortalNotAccepted>(a));
     EXPECT_EQ(std::get<PortalNotAccepted>(a).text, c.want);
   }
@@ -500,15 +501,14 @@ TEST_F(PortalTest, ExchangeFailures) {
 TEST_F(PortalTest, WritesPostTheirBodyAndSignedOutIsNoSession) {
   fakes().portal().route("POST", "/api/terminal/trade/order", Reply::json(200, R"({"id":"o1"})"));
   const boost::json::value body = boost::json::object{{"qty", 2}, {"live", nullptr}};
-  JsonResult r = trade_portal_call("/api/terminal/trade/order", &body);
+  JsonResult r = trade_portal_call(kPortalToken, "/api/terminal/trade/order", &body);
   ASSERT_TRUE(r) << r.error().text;
   auto req = fakes().portal().last_request();
   EXPECT_EQ(req.method, "POST");
   EXPECT_EQ(req.body, R"({"live":null,"qty":2})");
   EXPECT_EQ(req.header("Content-Type"), "application/json");
 
-  set_current_member(std::nullopt);
-  JsonResult out = trade_portal_call("/api/orders", nullptr);
+  JsonResult out = trade_portal_call("", "/api/orders", nullptr);
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error().text, "Sign in to the terminal first.");
 }
@@ -516,10 +516,10 @@ TEST_F(PortalTest, WritesPostTheirBodyAndSignedOutIsNoSession) {
 TEST_F(PortalTest, UnreachablePortalTexts) {
   fakes().portal().stop();
   const boost::json::value body = boost::json::object{{"qty", 1}};
-  JsonResult read = trade_portal_call("/api/orders", nullptr);
+  JsonResult read = trade_portal_call(kPortalToken, "/api/orders", nullptr);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().text, "The trade portal cannot be reached right now.");
-  JsonResult write = trade_portal_call("/api/orders/cancel", &body);
+  JsonResult write = trade_portal_call(kPortalToken, "/api/orders/cancel", &body);
   ASSERT_FALSE(write);
   EXPECT_EQ(write.error().text,
             "No connection to the trade portal. Nothing was sent twice: check Positions before "
@@ -531,15 +531,16 @@ TEST_F(PortalTest, PaperEligibilityFollowsAnswers) {
   fakes().portal().route("GET", "/api/agent/paper/capabilities",
                          Reply::json(200, R"({"eligible":true})"));
   ASSERT_TRUE(std::holds_alternative<PortalOk>(
-      trade_portal_request("/api/agent/paper/capabilities", nullptr)));
-  ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request("/api/portfolio", nullptr)));
+      trade_portal_request(kPortalToken, "/api/agent/paper/capabilities", nullptr)));
+  ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request(kPortalToken, "/api/portfolio", nullptr)));
   EXPECT_EQ(paper_eligibility()->text_en,
             "Linked: your own paper account. Agent orders are supported.");
   remember_paper_eligibility(false, "no", "لا");
-  ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request("/api/portfolio", nullptr)));
+  ASSERT_TRUE(std::holds_alternative<PortalOk>(trade_portal_request(kPortalToken, "/api/portfolio", nullptr)));
   EXPECT_TRUE(paper_eligibility()->eligible);
   EXPECT_NE(paper_eligibility()->text_en.find("read only"), std::string::npos);
-  set_current_member(std::string("another.tok.en"));
+  // Another member's token drops the record.
+  (void)trade_portal_request("another.tok.en", "/api/orders", nullptr);
   EXPECT_FALSE(paper_eligibility());
 }
 

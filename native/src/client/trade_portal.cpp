@@ -201,17 +201,23 @@ struct Session {
 };
 
 // Steps 1-5: a session cookie, exchanging one when needed.
-std::variant<Session, PortalAnswer> portal_session_for_request() {
+std::variant<Session, PortalAnswer> portal_session_for_request(std::string_view access_token) {
+  if (access_token.empty()) return PortalAnswer{PortalNoSession{}};
   std::lock_guard exchange(exchange_mutex());
   std::optional<std::string> token, cookie;
   std::optional<int64_t> at;
   {
     std::lock_guard lock(session_mutex());
+    if (session().access_token != access_token) {
+      session().access_token = std::string(access_token);
+      session().cookie.reset();
+      session().cookie_set_at_ms.reset();
+      session().paper.reset();
+    }
     token = session().access_token;
     cookie = session().cookie;
     at = session().cookie_set_at_ms;
   }
-  if (!token) return PortalAnswer{PortalNoSession{}};
   const int64_t now = mono_ms();
   if (cookie && at && (*at > now || now - *at < kCookieLifeMs)) return Session{*cookie};
 
@@ -297,10 +303,11 @@ bool is_portal_write_route(std::string_view path) {
                                       trade_portal_detail::route_of(path));
 }
 
-PortalAnswer trade_portal_request(std::string_view path, const boost::json::value* body) {
+PortalAnswer trade_portal_request(std::string_view access_token, std::string_view path,
+                                  const boost::json::value* body) {
   using namespace trade_portal_detail;
   for (int attempt = 0;; ++attempt) {
-    auto got = portal_session_for_request();
+    auto got = portal_session_for_request(access_token);
     if (auto* early = std::get_if<PortalAnswer>(&got)) {
       record_failure(*early);
       return std::move(*early);
@@ -324,13 +331,14 @@ PortalAnswer trade_portal_request(std::string_view path, const boost::json::valu
   }
 }
 
-JsonResult trade_portal_call(std::string_view path, const boost::json::value* body) {
+JsonResult trade_portal_call(std::string_view access_token, std::string_view path,
+                             const boost::json::value* body) {
   using namespace trade_portal_detail;
   const bool write = body != nullptr;
   const bool allowed = write ? is_portal_write_route(path) : is_portal_read_route(path);
   PortalAnswer a =
       allowed
-          ? trade_portal_request(path, body)
+          ? trade_portal_request(access_token, path, body)
           : PortalAnswer{PortalStatus{403, detail_doc("not a path the Trading tools may reach")}};
   if (std::holds_alternative<PortalNoSession>(a))
     return fail(std::string(kSignInFirstEn), ErrorKind::auth);
@@ -372,16 +380,6 @@ JsonResult trade_portal_call(std::string_view path, const boost::json::value* bo
       return fail(std::string(kNotAcceptedEn), ErrorKind::auth);
   }
   return ok.body;
-}
-
-void set_current_member(std::optional<std::string> access_token) {
-  using namespace trade_portal_detail;
-  std::lock_guard lock(session_mutex());
-  if (session().access_token == access_token) return;
-  session().access_token = std::move(access_token);
-  session().cookie.reset();
-  session().cookie_set_at_ms.reset();
-  session().paper.reset();
 }
 
 void remember_paper_eligibility(bool eligible, std::string text_en, std::string text_ar) {

@@ -45,15 +45,17 @@ bool is_portal_write_route(std::string_view path);
 // A path outside its list is refused locally with "not a path the Trading
 // tools may reach" and nothing is sent. Error texts are the member-facing ones
 // (read and write differ where a write may have reached the portal).
-JsonResult trade_portal_call(std::string_view path, const boost::json::value* body);
+// `access_token` is the member's session token (empty: signed out).
+JsonResult trade_portal_call(std::string_view access_token, std::string_view path,
+                             const boost::json::value* body);
 
 // One request with session handling (exchange, one retry after an expired
 // session) and no route check.
-PortalAnswer trade_portal_request(std::string_view path, const boost::json::value* body);
-
-// Installs the access token of the portal session (none when signed out). A
-// different token drops the cookie and the paper-eligibility record.
-void set_current_member(std::optional<std::string> access_token);
+// The portal session follows the token it is called with: a different token
+// drops the cookie and the paper-eligibility record; an empty one answers
+// PortalNoSession.
+PortalAnswer trade_portal_request(std::string_view access_token, std::string_view path,
+                                  const boost::json::value* body);
 
 void remember_paper_eligibility(bool eligible, std::string text_en, std::string text_ar);
 std::optional<PaperEligibility> paper_eligibility();
@@ -65,7 +67,7 @@ void portal_write_started();
 void portal_write_finished();
 int portal_writes_in_flight();
 
-// For tests: forgets the token, cookie and eligibility record.
+// Forgets the token, cookie and eligibility record (at sign-out).
 void reset_portal_session();
 
 }  // namespace kova::client

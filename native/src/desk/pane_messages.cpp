@@ -32,7 +32,7 @@ Task handle_pane_message(App& app, const msg::Pane& m) {
             return no_task();
           const bool signed_in = !app.access_token.empty();
           if (!write_action_allowed(**pane->tool, k.path, signed_in)) {
-            pane->ui.writes[k.key] = std::string(kActionNotAvailable);
+            pane->ui.writes[k.key] = read_error(std::string(kActionNotAvailable), ErrorKind::refused);
             return no_task();
           }
           pane->ui.writes[k.key] = WritePending{};

@@ -40,7 +40,7 @@ TEST(PaneWriteGuard, OneWriteAKeyAndOnlyClaimedCleanPaths) {
   for (const char* path : {"/api/terminal/trade/order/../../auth/logout", "/api/terminal/%2e%2e/trade/order",
                            "/api/terminal%2ftrade/order", "/api/terminal\\trade/order", "/api/terminal/trade/orders"}) {
     EXPECT_TRUE(write_of(app, path, path).empty()) << path;
-    EXPECT_EQ(std::get<std::string>(*app.windows[1].panes[2].ui.write(path)), kActionNotAvailable) << path;
+    EXPECT_EQ(std::get<Error>(*app.windows[1].panes[2].ui.write(path)).text, kActionNotAvailable) << path;
   }
 }
 

@@ -6,7 +6,6 @@
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
-#include "native/src/client/trade_portal.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
 #include "native/src/main/live_boot.h"
@@ -299,8 +298,6 @@ BootResult app_boot(const BootOptions& options) {
   }
   // Every planner run brings the live subscriptions to what the panes want.
   install_live_feeds(out.services);
-  client::set_current_member(app.access_token.empty() ? std::nullopt
-                                                      : std::optional<std::string>(app.access_token));
   // The services: the terminal's read roads; the parts of subsystems that
   // are not built yet stay empty.
   out.services.reads.sources = standard_read_sources(out.services.reads);

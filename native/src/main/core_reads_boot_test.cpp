@@ -50,7 +50,7 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
                                                             : std::get<task::Send>(t.items[0]).message;
   const auto& a = std::get<msg::PaneAnswer>(m);
   EXPECT_EQ(a.path, "core:greeks?symbol=SPY");
-  ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<std::string>(a.answer);
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<Error>(a.answer).text;
   const PaneModel& model = std::get<PaneModel>(a.answer);
   ASSERT_TRUE(model.holds<GreeksBoard>());
   EXPECT_EQ(model.get<GreeksBoard>()->message, "the option chain has not arrived yet");

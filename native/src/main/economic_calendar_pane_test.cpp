@@ -45,7 +45,10 @@ class CalendarPaneTest : public DeskReadsFixture {
   std::pair<size_t, size_t> view_shape(float width) {
     PaneState& p = pane();
     ViewCtx ctx{"economic-calendar", &app().response_cache, &p.params, "", nullptr, Lang::en};
-    ctx.wall_clock = &clock_;
+    // The wall clock the desk hands its panes' views: the app clock.
+    ShellViewState view;
+    ctx.wall_clock = shell_state_of(app(), view).wall_clock;
+    EXPECT_EQ(ctx.wall_clock, &clock_);
     ctx.content_width = width;
     ui::Renderer r;
     ui::UserInterface<PaneMsg> ui({width, 700});

@@ -36,8 +36,8 @@ namespace kova {
 ModelOrError local_answer_model(std::string_view path) {
   local::LocalAnswer a = local::answer_local_request(path);
   if (a.ok()) return PaneModel::erased(std::move(a.model), a.type);
-  if (a.error.empty()) return std::string(local::kUnknownRequest);
-  return std::move(a.error);
+  if (a.error.empty()) return read_error(std::string(local::kUnknownRequest));
+  return read_error(std::move(a.error));
 }
 
 ModelOrError device_levels_model(std::string_view path) {

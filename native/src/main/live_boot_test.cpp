@@ -19,7 +19,7 @@ TEST(LiveBootAnswers, DeviceAnswersBecomePaneModelsOrSentences) {
   local::register_builtin_tape_kinds();
   local::set_local_tape_source([] { return std::shared_ptr<const tape::TapeStore>(); });
   auto text_of = [](const ModelOrError& r) {
-    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : std::string("<model>");
+    return std::holds_alternative<Error>(r) ? std::get<Error>(r).text : std::string("<model>");
   };
   EXPECT_EQ(text_of(local_answer_model("core:coverage?symbol=SPY")), "The tape is not being read yet.");
 

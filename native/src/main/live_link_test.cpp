@@ -135,7 +135,7 @@ TEST_F(LiveLinkRoad, PrintsReachTheTapeAndADropResumesWithoutDoubling) {
   // A pane's device read of the tape sees the prints.
   const ModelOrError coverage = boot_->services.reads.answer_local_request(
       "core:coverage?symbol=" + day_->tickers[day_->prints.front().ticker]);
-  ASSERT_TRUE(std::holds_alternative<PaneModel>(coverage)) << std::get<std::string>(coverage);
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(coverage)) << std::get<Error>(coverage).text;
   EXPECT_TRUE(std::get<PaneModel>(coverage).holds<tape::TapeCoverage>());
 
   // The drop: the connection closes, the thread waits its first back-off,

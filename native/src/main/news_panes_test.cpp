@@ -21,7 +21,7 @@ TEST_F(NewsPanesTest, ClimateLoadsWarmsUpSurvivesADroppedRefreshAndRefreshesAt60
   ASSERT_NE(std::find(read.begin(), read.end(), "/api/edge/climate"), read.end());
   const ReadEntry* e = entry("market-climate", "/api/edge/climate");
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->error, "Warming up, one moment.");
+  EXPECT_EQ(e->error.value_or(Error{}).text, "Warming up, one moment.");
 
   fakes().data_api().route("GET", "/api/edge/climate",
                            Reply::json(200, R"({"regime":{"label":"calm"},"vol_indices":{"VIX":{"close":14}}})"));
@@ -42,7 +42,7 @@ TEST_F(NewsPanesTest, ClimateLoadsWarmsUpSurvivesADroppedRefreshAndRefreshesAt60
   EXPECT_EQ(std::count(read.begin(), read.end(), "/api/edge/climate"), 1);
   e = entry("market-climate", "/api/edge/climate");
   ASSERT_TRUE(e && e->model);
-  EXPECT_EQ(e->error, "No connection to the platform.");
+  EXPECT_EQ(e->error.value_or(Error{}).text, "No connection to the platform.");
 }
 
 TEST_F(NewsPanesTest, NewsFeedPathsFollowParametersAndLanguage) {

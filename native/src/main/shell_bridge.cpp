@@ -6,6 +6,7 @@
 #include "native/src/stable/stable_chain.h"
 #include "native/src/stable/stable_panel.h"
 #include "native/src/update/symbol_setting.h"
+#include "native/src/app/app_clock.h"
 
 namespace kova {
 
@@ -95,6 +96,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   }
   s.group_list = view.group_list;
   s.cache = &app.response_cache;
+  s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   shell_bridge_detail::fill_overlays(app, view, s);
   return s;

@@ -143,18 +143,18 @@ TEST(PaneWrites, RefusedUnclaimedAndRenewedOnARefusedToken) {
   EXPECT_TRUE(t.items.empty());
   const WriteState* state = app.windows[1].panes[2].ui.write("save");
   ASSERT_TRUE(state);
-  EXPECT_EQ(std::get<std::string>(*state), kActionNotAvailable);
+  EXPECT_EQ(std::get<Error>(*state).text, kActionNotAvailable);
 
   app.access_token = "a.b.c";
   app.refresh_token = "r";
   app.member_email = "m@kova.io";
-  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, std::string("401")});
+  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, read_error("401")});
   state = app.windows[1].panes[2].ui.write("save");
   ASSERT_TRUE(state);
-  EXPECT_EQ(std::get<std::string>(*state), kWriteNeedsRenewal);
+  EXPECT_EQ(std::get<Error>(*state).text, kWriteNeedsRenewal);
 
-  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, std::string("Rejected.")});
-  EXPECT_EQ(std::get<std::string>(*app.windows[1].panes[2].ui.write("save")), "Rejected.");
+  app_update(app, msg::WriteDone{"save", "/api/x", 1, 2, read_error("Rejected.")});
+  EXPECT_EQ(std::get<Error>(*app.windows[1].panes[2].ui.write("save")).text, "Rejected.");
 }
 
 }  // namespace

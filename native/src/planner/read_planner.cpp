@@ -20,7 +20,7 @@ ModelOrError guarded(F&& body) {
   try {
     return body();
   } catch (...) {
-    return std::string(kInternalError);
+    return read_error(std::string(kInternalError));
   }
 }
 
@@ -33,7 +33,7 @@ ModelOrError parse_doc(const ParseHook& parse, const ToolRef& tool, const std::s
                        uint64_t refresh_secs, const boost::json::value& doc) {
   if (!parse) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
   Result<PaneModel> m = parse(tool, path, doc);
-  if (!m) return m.error().text;
+  if (!m) return m.error();
   return *m;
 }
 
@@ -46,7 +46,7 @@ Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refre
 task::Item answerer_job(const ReadStart& r, Answerer answer) {
   return task::Job{[r, answer = std::move(answer)] {
     return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&]() -> ModelOrError {
-                         return answer ? answer(r.path) : std::string(kInternalError);
+                         return answer ? answer(r.path) : read_error(std::string(kInternalError));
                        }));
   }};
 }
@@ -139,7 +139,7 @@ ReadSources standard_read_sources(const ReadServices& s) {
                              if (SharedJson pushed = push_doc_get(r.path))
                                return pushed_job(r, e, pushed, s);
                              return task::Send{pane_answer(r.tool, r.path, r.refresh_secs,
-                                                           std::string(kWaitingForLiveFeed))};
+                                                           read_error(std::string(kWaitingForLiveFeed)))};
                            }});
   out.push_back(ReadSource{"", nullptr, [s](const ReadStart& r, ReadEntry& e) -> task::Item {
                              if (SharedJson pushed = push_doc_get(r.path))
@@ -201,7 +201,7 @@ Message platform_read_job(const ReadServices& s, const ToolRef& tool, const std:
   using namespace read_planner_detail;
   ModelOrError r = guarded([&]() -> ModelOrError {
     client::JsonResult doc = client::platform_fetch(access_token, path);
-    if (!doc) return doc.error().text;
+    if (!doc) return doc.error();
     if (s.store_for_agents) s.store_for_agents(path, **doc);
     if (s.parse_data_envelope) s.parse_data_envelope(path, **doc);
     return parse_doc(s.parse_answer, tool, path, refresh_secs, **doc);

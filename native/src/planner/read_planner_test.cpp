@@ -52,7 +52,7 @@ class ReadPlannerTest : public ::testing::Test {
       return PaneModel::of(std::make_shared<const Words>(Words{v.is_null() ? "null" : "doc"}));
     };
     h.local_request_refresh_ms = [](std::string_view) { return uint64_t{250}; };
-    h.answer_local_request = [](std::string_view) -> ModelOrError { return std::string("local"); };
+    h.answer_local_request = [](std::string_view) -> ModelOrError { return read_error("local"); };
     app_.access_token = "acc.ess.tok";
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;
@@ -84,7 +84,8 @@ class ReadPlannerTest : public ::testing::Test {
       if (it == app_.response_cache.end()) continue;
       it->second.in_flight = false;
       it->second.received = mono_at(app_now());
-      it->second.error = error;
+      if (error) it->second.error = read_error(*error);
+      else it->second.error.reset();
     }
     return t.items.size();
   }
@@ -166,7 +167,7 @@ TEST_F(ReadPlannerTest, PushedReadsWaitForTheFeed) {
   Task t = read_planner_run(app_, services_, view_);
   ASSERT_EQ(t.items.size(), 1u);
   auto& a = std::get<msg::PaneAnswer>(std::get<task::Send>(t.items[0]).message);
-  EXPECT_EQ(std::get<std::string>(a.answer), "Waiting for the live feed…");
+  EXPECT_EQ(std::get<Error>(a.answer).text, "Waiting for the live feed…");
 
   // A held platform document is answered from the store and re-read when its stamp moves.
   app_.windows.clear();
@@ -218,7 +219,7 @@ TEST_F(ReadPlannerTest, JobsNeverThrowAndLiveReadsParseNull) {
 TEST_F(ReadPlannerTest, ANewRoadIsOneTableEntry) {
   services_.sources = standard_read_sources(services_);
   services_.sources.push_back(ReadSource{"lab:", nullptr, [](const ReadStart& r, ReadEntry&) -> task::Item {
-    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
+    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, read_error("lab")}};
   }});
   add_pane(1, kGamma, "SPX", "lab:runs|10");
   Task t = read_planner_run(app_, services_, view_);
@@ -238,7 +239,7 @@ TEST_F(ReadPlannerTest, ANewRoadIsOneTableEntry) {
 
 TEST_F(ReadPlannerTest, APathNoRoadServesIsLeftAlone) {
   services_.sources = {ReadSource{"lab:", nullptr, [](const ReadStart& r, ReadEntry&) -> task::Item {
-    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::string("lab")}};
+    return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, read_error("lab")}};
   }}};
   add_pane(1, kGamma, "SPX", "/api/levels|10;lab:runs|10");
   EXPECT_EQ(read_planner_run(app_, services_, view_).items.size(), 1u);
@@ -274,11 +275,11 @@ TEST_F(PlatformReadJobTest, FetchesAndParses) {
   EXPECT_EQ(enveloped, std::vector<std::string>{"/api/ok"});
   EXPECT_EQ(fakes().data_api().last_request().header("Authorization"), "Bearer tok");
 
-  EXPECT_EQ(std::get<std::string>(
-                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/boom", 5, "t")).answer),
+  EXPECT_EQ(std::get<Error>(
+                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/boom", 5, "t")).answer).text,
             "Internal error.");
-  EXPECT_EQ(std::get<std::string>(
-                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/gone", 5, "t")).answer),
+  EXPECT_EQ(std::get<Error>(
+                std::get<msg::PaneAnswer>(platform_read_job(h, tool, "/api/gone", 5, "t")).answer).text,
             "401");
 }
 

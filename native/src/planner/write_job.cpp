@@ -9,13 +9,13 @@ namespace kova {
 
 Message pane_write_job(const std::string& key, const std::string& path, const std::string& body,
                        WindowId window, PaneId pane, const std::string& access_token) {
-  ModelOrError result = std::string(kInternalError);
+  ModelOrError result = read_error(std::string(kInternalError));
   try {
     client::JsonResult r = client::platform_write(access_token, path, body);
     if (r) {
       result = PaneModel::of(*r);
     } else {
-      result = std::move(r.error().text);
+      result = std::move(r.error());
     }
   } catch (...) {
   }

@@ -15,7 +15,6 @@ class WriteJobTest : public client::ClientFixture {
  protected:
   void SetUp() override {
     ClientFixture::SetUp();
-    client::set_current_member(std::string("acc.ess.tok"));
     fakes().portal_exchanges("u1", "s1");
   }
 };

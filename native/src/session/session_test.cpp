@@ -98,7 +98,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_FALSE(std::filesystem::exists(app.settings_dir / "session.json"));
   EXPECT_EQ(live_token, std::nullopt);
   EXPECT_EQ(look_member_key(), std::nullopt);
-  EXPECT_EQ(client::trade_portal_call("/api/orders", nullptr).error().text,
+  EXPECT_EQ(client::trade_portal_call(app.access_token, "/api/orders", nullptr).error().text,
             "Sign in to the terminal first.");
   EXPECT_EQ(app.member_email, "");
 

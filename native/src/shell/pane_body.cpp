@@ -70,7 +70,7 @@ float pane_content_height(float body_height, bool edge_to_edge) {
 std::optional<std::string> pane_refresh_error(const Tool& tool, const ReadParams& params,
                                               const Answers& answers) {
   for (const ReadRequest& r : tool.reads_with_answers(params, answers))
-    if (auto e = cached_read_refresh_error(answers, r.path)) return e;
+    if (auto e = cached_read_refresh_error(answers, r.path)) return error_text(*e, params.lang);
   return std::nullopt;
 }
 
@@ -152,7 +152,8 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   (void)maximised;
-  const ReadParams params{record.symbol, &record.params, lang_from_arabic(ctx.arabic)};
+  const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
+  const ReadParams params{record.symbol, &record.params, lang_from_arabic(ctx.arabic), wall_clock};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -161,6 +162,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     const ResponseCache empty;
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
     ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, lang_from_arabic(ctx.arabic)};
+    vctx.wall_clock = wall_clock;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
     const auto bar = record.params.find("_bar");

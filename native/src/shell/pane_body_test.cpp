@@ -20,11 +20,15 @@ struct ProbeTool final : Tool {
   bool edge = false;
   mutable float seen_width = 0, seen_height = 0;
   mutable bool seen_bar = false;
+  mutable int64_t seen_wall_s = 0, seen_read_wall_s = 0;
   std::string_view id() const override { return "probe"; }
   std::string_view group() const override { return "Tools"; }
   std::string_view title(Lang) const override { return "Probe"; }
   std::string_view description(Lang) const override { return ""; }
-  bool edge_to_edge(const ReadParams&) const override { return edge; }
+  bool edge_to_edge(const ReadParams& params) const override {
+    seen_read_wall_s = params.wall_s();
+    return edge;
+  }
   std::vector<ReadRequest> reads(const ReadParams&) const override {
     return {{"/api/a", 5}, {"/api/b", 5}};
   }
@@ -32,9 +36,24 @@ struct ProbeTool final : Tool {
     seen_width = ctx.content_width;
     seen_height = ctx.content_height;
     seen_bar = ctx.toolbar_unfolded;
+    seen_wall_s = ctx.wall_s();
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
   }
 };
+
+TEST(PaneBody, ViewAndReadContextsReadTheStatesWallClock) {
+  ManualClock clock(1'700'000'000'000'000);
+  ShellState state;
+  state.wall_clock = &clock;
+  ProbeTool probe;
+  ShellPane pane;
+  pane.tool = ToolRef{&probe};
+  PaneBodyCtx ctx;
+  ctx.state = &state;
+  (void)pane_body(ctx, 7, pane, false);
+  EXPECT_EQ(probe.seen_wall_s, 1'700'000'000);
+  EXPECT_EQ(probe.seen_read_wall_s, 1'700'000'000);
+}
 
 TEST(PaneBody, ViewContextCarriesTheContentSizeByTheMarginRule) {
   struct Case {
@@ -73,13 +92,13 @@ TEST(PaneBody, RefreshErrorLineComesFromTheFirstReadWhoseRefreshFailed) {
   const Answers answers{"probe", &cache};
   const auto now = MonoTime{};
   for (const char* path : {"/api/a", "/api/b"}) cache_begin_read(cache, {"probe", path});
-  cache_store_result(cache, {"probe", "/api/a"}, std::string("Warming up, one moment."), now);
+  cache_store_result(cache, {"probe", "/api/a"}, read_error("Warming up, one moment."), now);
   EXPECT_FALSE(pane_refresh_error(probe, rp, answers))
       << "a read that never succeeded is the view's own business";
 
   cache_store_result(cache, {"probe", "/api/b"}, PaneModel::make(Model{1}), now);
   cache_begin_read(cache, {"probe", "/api/b"});
-  cache_store_result(cache, {"probe", "/api/b"}, std::string("No connection to the platform."),
+  cache_store_result(cache, {"probe", "/api/b"}, read_error("No connection to the platform."),
                      now);
   EXPECT_EQ(pane_refresh_error(probe, rp, answers), "No connection to the platform.");
 

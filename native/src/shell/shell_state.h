@@ -113,6 +113,9 @@ struct ShellState {
   const ResponseCache* cache = nullptr;
   std::vector<MemberToolItem> member_tools;
   FrameRing* frame_ring = nullptr;  // borrowed mutably during a view
+  // The application's wall clock, which views read for ages and "today"
+  // (null: the system clock).
+  const Clock* wall_clock = nullptr;
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;

@@ -7,12 +7,13 @@
 #include <variant>
 
 #include "native/src/tool/pane_model.h"
+#include "platform/error.h"
 
 namespace kova {
 
-// One write of a pane: pending, done with a model, or failed with a text.
+// One write of a pane: pending, done with a model, or failed.
 struct WritePending {};
-using WriteState = std::variant<WritePending, PaneModel, std::string>;
+using WriteState = std::variant<WritePending, PaneModel, Error>;
 
 struct PaneUiState {
   std::map<std::string, WriteState> writes;

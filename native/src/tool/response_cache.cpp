@@ -56,8 +56,7 @@ std::vector<std::string> UsedReadRecording::take() {
   return out;
 }
 
-std::optional<std::string> cached_read_refresh_error(const Answers& answers,
-                                                     std::string_view path) {
+std::optional<Error> cached_read_refresh_error(const Answers& answers, std::string_view path) {
   const ReadEntry* e = answers.cache ? find_entry(*answers.cache, answers.tool_id, path) : nullptr;
   note_read_used(path, e != nullptr && e->model.has_value());
   if (e == nullptr || !e->model || !e->error) return std::nullopt;
@@ -73,8 +72,8 @@ bool cache_begin_read(ResponseCache& cache, const ReadKey& key, uint64_t source_
   return true;
 }
 
-StoreOutcome cache_store_result(ResponseCache& cache, const ReadKey& key,
-                                std::variant<PaneModel, std::string> result, MonoTime now) {
+StoreOutcome cache_store_result(ResponseCache& cache, const ReadKey& key, ModelOrError result,
+                                MonoTime now) {
   auto it = cache.find(key);
   if (it == cache.end()) return StoreOutcome::Dropped;
   ReadEntry& e = it->second;
@@ -86,12 +85,12 @@ StoreOutcome cache_store_result(ResponseCache& cache, const ReadKey& key,
     ++e.answers_count;
     return StoreOutcome::Stored;
   }
-  std::string& text = std::get<std::string>(result);
-  if (text == kSessionExpiredMarker) {
-    e.error = std::string(kRenewingSession);
+  Error& error = std::get<Error>(result);
+  if (error.text == kSessionExpiredMarker) {
+    e.error = read_error(std::string(kRenewingSession), ErrorKind::auth);
     return StoreOutcome::SessionExpired;
   }
-  e.error = std::move(text);
+  e.error = std::move(error);
   return StoreOutcome::Stored;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "native/src/tool/pane_model.h"
+#include "platform/error.h"
 
 namespace kova {
 
@@ -54,9 +55,19 @@ struct ReadKeyEqual {
   bool operator()(const ReadKey& a, const ReadKeyView& b) const noexcept { return (*this)(b, a); }
 };
 
+// A read's outcome: a model or the member-facing error (both languages when
+// the text has an Arabic twin).
+using ModelOrError = std::variant<PaneModel, Error>;
+
+// An error of a read with only an English text (the transport's and the
+// planner's own texts).
+inline Error read_error(std::string text, ErrorKind kind = ErrorKind::generic) {
+  return Error{kind, std::move(text), {}};
+}
+
 struct ReadEntry {
   // The last failure; none for a new entry and after every good answer.
-  std::optional<std::string> error;
+  std::optional<Error> error;
   // When the last answer or failure was stored; none until the first.
   std::optional<MonoTime> received;
   // The last good model; a later failure keeps it.
@@ -93,7 +104,7 @@ struct ModelLookup {
   enum class State : uint8_t { Missing, Ready, Failed };
   State state = State::Missing;
   const T* model = nullptr;  // Ready: valid while the cache is held
-  std::string error;         // Failed
+  Error error;               // Failed
 
   bool missing() const { return state == State::Missing; }
   bool ready() const { return state == State::Ready; }
@@ -133,7 +144,7 @@ ModelLookup<T> typed_answer(const Answers& answers, std::string_view path) {
       out.model = m;
     } else {
       out.state = ModelLookup<T>::State::Failed;
-      out.error = std::string(kWrongModelType);
+      out.error = read_error(std::string(kWrongModelType));
     }
     return out;
   }
@@ -155,7 +166,7 @@ const T* ready_answer(const Answers& answers, std::string_view path) {
 
 // The error of a refresh that failed after an earlier success: only when the
 // entry holds both a model and an error.
-std::optional<std::string> cached_read_refresh_error(const Answers& answers, std::string_view path);
+std::optional<Error> cached_read_refresh_error(const Answers& answers, std::string_view path);
 
 // ---- Writers: used by the application's handler and read planner only. ----
 
@@ -171,8 +182,8 @@ enum class StoreOutcome : uint8_t {
 
 // Stores a read's result: a model replaces the old one, clears the error and
 // counts; a failure becomes the error and keeps the model.
-StoreOutcome cache_store_result(ResponseCache& cache, const ReadKey& key,
-                                std::variant<PaneModel, std::string> result, MonoTime now);
+StoreOutcome cache_store_result(ResponseCache& cache, const ReadKey& key, ModelOrError result,
+                                MonoTime now);
 
 // Stores a model merged from live frames only when the entry still exists,
 // its answers_count equals `count_at_start` and a model came back; error,

@@ -26,7 +26,10 @@ class CacheTest : public ::testing::Test {
     return cache_store_result(cache, key, PaneModel::make(Levels{flip}), kT0);
   }
   StoreOutcome fail(std::string text) {
-    return cache_store_result(cache, key, std::move(text), kT0);
+    return cache_store_result(cache, key, read_error(std::move(text)), kT0);
+  }
+  std::string refresh_error_text() const {
+    return cached_read_refresh_error(answers(), key.path).value_or(Error{}).text;
   }
 };
 
@@ -43,7 +46,7 @@ TEST_F(CacheTest, FirstAnswerFailedShowsTheErrorOnlyThroughTypedAnswer) {
   EXPECT_EQ(fail("Warming up, one moment."), StoreOutcome::Stored);
   const auto got = typed_answer<Levels>(answers(), key.path);
   ASSERT_TRUE(got.failed());
-  EXPECT_EQ(got.error, "Warming up, one moment.");
+  EXPECT_EQ(got.error.text, "Warming up, one moment.");
   EXPECT_EQ(ready_answer<Levels>(answers(), key.path), nullptr);
   EXPECT_FALSE(cached_read_refresh_error(answers(), key.path));
   EXPECT_FALSE(cache.at(key).in_flight);
@@ -59,14 +62,16 @@ TEST_F(CacheTest, HeldModelWinsOverALaterErrorAndThe401Renewal) {
   auto got = typed_answer<Levels>(answers(), key.path);
   ASSERT_TRUE(got.ready());
   EXPECT_EQ(got.model->flip, 7);
-  EXPECT_EQ(cached_read_refresh_error(answers(), key.path), "No connection to the platform.");
+  EXPECT_EQ(refresh_error_text(), "No connection to the platform.");
 
   begin();
   EXPECT_EQ(fail("401"), StoreOutcome::SessionExpired);
-  EXPECT_EQ(cache.at(key).error, "Renewing the session…");
+  ASSERT_TRUE(cache.at(key).error);
+  EXPECT_EQ(cache.at(key).error->text, "Renewing the session…");
+  EXPECT_EQ(cache.at(key).error->kind, ErrorKind::auth);
   got = typed_answer<Levels>(answers(), key.path);
   ASSERT_TRUE(got.ready());
-  EXPECT_EQ(cached_read_refresh_error(answers(), key.path), "Renewing the session…");
+  EXPECT_EQ(refresh_error_text(), "Renewing the session…");
 
   begin();
   ASSERT_EQ(model(9), StoreOutcome::Stored);
@@ -80,7 +85,7 @@ TEST_F(CacheTest, WrongModelTypeAndOtherToolsKeys) {
   model(1);
   const auto got = typed_answer<Chain>(answers(), key.path);
   ASSERT_TRUE(got.failed());
-  EXPECT_EQ(got.error, "Internal error: wrong model type.");
+  EXPECT_EQ(got.error.text, "Internal error: wrong model type.");
   EXPECT_EQ(ready_answer<Chain>(answers(), key.path), nullptr);
   ASSERT_NE(ready_answer<Levels>(answers(), key.path), nullptr);
   // The same path under another tool is another entry.
@@ -113,7 +118,8 @@ TEST_F(CacheTest, StaleMergeIsDroppedAndACurrentOneKeepsErrorTimeAndCount) {
   EXPECT_TRUE(cache_store_merged(cache, key, before.answers_count, PaneModel::make(Levels{3})));
   const ReadEntry& after = cache.at(key);
   EXPECT_EQ(after.model->get<Levels>()->flip, 3);
-  EXPECT_EQ(after.error, before.error);
+  ASSERT_TRUE(after.error && before.error);
+  EXPECT_EQ(after.error->text, before.error->text);
   EXPECT_EQ(after.received, before.received);
   EXPECT_EQ(after.answers_count, before.answers_count);
   EXPECT_FALSE(cache_store_merged(cache, ReadKey{"x", "y"}, 0, PaneModel::make(Levels{4})));

@@ -35,7 +35,7 @@ std::vector<ReadRequest> Tool::extra_reads(const ReadParams&, const Answers&) co
 bool Tool::is_write_path(std::string_view) const { return false; }
 
 ParsedAnswer Tool::parse_answer(const ReadRequest&, const boost::json::value&) const {
-  return std::string(kInternalError);
+  return read_error(std::string(kInternalError));
 }
 
 std::vector<LiveFeedRequest> Tool::live_feeds(const ReadParams&, const Answers&) const {

@@ -110,8 +110,8 @@ struct ChainChoice {
 };
 using ParamPairs = std::vector<std::pair<std::string, std::string>>;
 
-// A parse gives a model or a user-facing error text.
-using ParsedAnswer = std::variant<PaneModel, std::string>;
+// A parse gives a model or a member-facing error.
+using ParsedAnswer = ModelOrError;
 using ToolElement = ui::Element<PaneMsg>;
 
 inline constexpr std::string_view kInternalError = "Internal error.";

@@ -103,10 +103,10 @@ TEST(ToolRegistry, DefaultOperations) {
     EXPECT_FALSE(t->is_write_path("/api/x"));
     EXPECT_FALSE(t->apply_frame({"/api/x", 5}, PaneModel::make(1), {}).has_value());
     const ParsedAnswer parsed = t->parse_answer({"/api/x", 5}, body);
-    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    ASSERT_TRUE(std::holds_alternative<Error>(parsed));
     const bool device_only = t.id() == "live-scanner" || t.id() == "feed-status" ||
                              t.id() == "tug-of-war" || t.id() == "pace-meter";
-    EXPECT_EQ(std::get<std::string>(parsed), device_only ? kMakesNoRequest : kInternalError);
+    EXPECT_EQ(std::get<Error>(parsed).text, device_only ? kMakesNoRequest : kInternalError);
   }
 }
 

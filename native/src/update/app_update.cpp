@@ -149,15 +149,16 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::WriteDone>) {
     PaneState* pane = find_pane(app, m.window, m.pane);
     if (!pane) return no_task();
-    if (const auto* text = std::get_if<std::string>(&m.result); text && *text == "401") {
+    if (const auto* error = std::get_if<Error>(&m.result);
+        error && error->text == kSessionExpiredMarker) {
       // The token was refused: nothing was done; renew and let the member retry.
-      pane->ui.writes[m.key] = std::string(kWriteNeedsRenewal);
+      pane->ui.writes[m.key] = read_error(std::string(kWriteNeedsRenewal), ErrorKind::auth);
       return renewal_after_refused_token(app);
     }
     if (const auto* model = std::get_if<PaneModel>(&m.result)) {
       pane->ui.writes[m.key] = *model;
     } else {
-      pane->ui.writes[m.key] = std::get<std::string>(m.result);
+      pane->ui.writes[m.key] = std::get<Error>(m.result);
     }
   } else if constexpr (std::is_same_v<M, msg::Pane>) {
     if (const PaneState* p = find_pane(app, m.window, m.pane);

@@ -127,9 +127,9 @@ TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) 
     app_.response_cache[ReadKey{"gamma-levels", "/api/levels"}].in_flight = true;
     fakes().account().route("POST", kAuth + "/auth/refresh",
                             Reply::json(status, R"({"error":"invalid"})"));
-    Task renew = handle_pane_answer(app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, std::string("401")}, {});
+    Task renew = handle_pane_answer(app_, msg::PaneAnswer{"gamma-levels", "/api/levels", 5, read_error("401")}, {});
     EXPECT_TRUE(app_.refreshing);
-    EXPECT_EQ(app_.response_cache.begin()->second.error, "Renewing the session…");
+    EXPECT_EQ(app_.response_cache.begin()->second.error.value_or(Error{}).text, "Renewing the session…");
     Message done = run_only_job(std::move(renew));
     EXPECT_EQ(fakes().account().last_request().body, R"({"refresh_token":"ref-1"})");
     handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(done)), {});
@@ -164,7 +164,7 @@ TEST_F(SessionMessagesTest, RefusedTokenWithoutRefreshTokenSignsOutAtOnce) {
   app_.refresh_token.clear();
   app_.response_cache[ReadKey{"t", "/api/x"}].in_flight = true;
   Message m =
-      run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, std::string("401")}, {}));
+      run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, read_error("401")}, {}));
   handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(m)), {});
   EXPECT_TRUE(app_.access_token.empty());
   EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");
@@ -221,9 +221,9 @@ TEST(PaneAnswers, StoredInOrderAndResyncThrottled) {
   EXPECT_EQ(e.answers_count, 1u);
   EXPECT_EQ(app.tick_deadline.next, app_now() + 900);
   clock.advance_ms(100);
-  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, std::string("broken")}, h);
+  handle_pane_answer(app, msg::PaneAnswer{"t", "core:pace?symbol=SPX", 1, read_error("broken")}, h);
   EXPECT_EQ(resyncs, 1);
-  EXPECT_EQ(e.error, "broken");
+  EXPECT_EQ(e.error.value_or(Error{}).text, "broken");
   EXPECT_TRUE(e.model);  // the old model stays shown
   clock.advance_ms(299);
   EXPECT_FALSE(deferred_resync_due(app.quote_resync, app_now()));

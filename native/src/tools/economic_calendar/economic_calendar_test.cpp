@@ -340,7 +340,7 @@ class EconomicCalendarViewTest : public ::testing::Test {
         economic_calendar_parse(path, *json::parse_strict(json));
   }
   void fail(std::string_view path, std::string error) {
-    cache_[ReadKey{"economic-calendar", std::string(path)}].error = std::move(error);
+    cache_[ReadKey{"economic-calendar", std::string(path)}].error = read_error(std::move(error));
   }
   // The root's children and the body's children, laid out at `width`.
   std::pair<size_t, size_t> layout(float width) {

@@ -181,7 +181,7 @@ ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
     return ui::Column<PaneMsg>()
         .spacing(6)
         .push(d::toolbar(ctx, today))
-        .push(ui::muted_caption_padded<PaneMsg>(answer.failed() ? std::string_view(answer.error)
+        .push(ui::muted_caption_padded<PaneMsg>(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang))
                                                                 : d::pick(ar, "Loading…", "جارٍ التحميل…")));
   }
   const std::vector<news::CalendarEvent>& events = *answer.model;

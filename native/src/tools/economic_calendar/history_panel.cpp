@@ -60,7 +60,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
                  .push(d::panel_text(history_heading(events, rp.param("open"), nullptr, ar).title, 15, c::kText))
                  .push(d::close_chip(ar)));
     col.push(d::note(ar));
-    col.push(d::panel_text(answer.failed() ? std::string_view(answer.error) : d::tr(ar, "Loading…", "جارٍ التحميل…"), 12,
+    col.push(d::panel_text(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang)) : d::tr(ar, "Loading…", "جارٍ التحميل…"), 12,
                            c::kMuted));
     return d::framed(std::move(col));
   }

@@ -49,14 +49,14 @@ TEST(MarketClimate, ToolAndViewStates) {
           "vol_indices":{"VIX":{"close":3},"VXN":{"close":4}}})"));
   ReadEntry& e = cache[ReadKey{"market-climate", "/api/edge/climate"}];
   e.model = std::get<PaneModel>(parsed);
-  e.error = "No connection to the platform.";
+  e.error = read_error("No connection to the platform.");
   // Regime row, two reasons, one tape row, the header and two index rows:
   // the held model wins over a later refresh's failure.
   EXPECT_EQ(rows_of(cache), 7u);
   e.model = PaneModel::make(std::string("other"));
   const ModelLookup<news::ClimateModel> wrong =
       typed_answer<news::ClimateModel>(Answers{"market-climate", &cache}, kClimatePath);
-  EXPECT_EQ(wrong.error, kWrongModelType);
+  EXPECT_EQ(wrong.error.text, kWrongModelType);
   // An array answer is an empty model: regime row and the header row only.
   e.model = std::get<PaneModel>(
       (*tool)->parse_answer(ReadRequest{"/api/edge/climate", 60}, *json::parse_strict("[1]")));

@@ -77,7 +77,7 @@ ToolElement view(const ViewCtx& ctx) {
   const ModelLookup<news::ClimateModel> answer = typed_answer<news::ClimateModel>(ctx, kClimatePath);
   if (!answer.ready()) {
     return muted_note_or_loading<PaneMsg>(
-        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, is_arabic(ctx.lang));
+        answer.failed() ? std::optional<std::string_view>(error_text(answer.error, ctx.lang)) : std::nullopt, is_arabic(ctx.lang));
   }
   return market_climate_view_detail::content(*answer.model, is_arabic(ctx.lang));
 }

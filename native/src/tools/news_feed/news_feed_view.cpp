@@ -128,7 +128,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
         .spacing(6)
         .push(d::filter_row(ctx, {}))
         .push(muted_note_or_loading<PaneMsg>(
-            answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, ar));
+            answer.failed() ? std::optional<std::string_view>(error_text(answer.error, ctx.lang)) : std::nullopt, ar));
   }
   const news::NewsFeed& feed = *answer.model;
   const ReadParams rp = ctx.read_params();

@@ -21,7 +21,7 @@ class NotAvailableTool final : public EntryTool {
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   ParsedAnswer parse_answer(const ReadRequest& request,
                             const boost::json::value& body) const override {
-    if (entry().has(kToolMakesNoRequest)) return std::string(kMakesNoRequest);
+    if (entry().has(kToolMakesNoRequest)) return read_error(std::string(kMakesNoRequest));
     return Tool::parse_answer(request, body);
   }
   ToolElement view(const ViewCtx& ctx) const override {

@@ -13,9 +13,9 @@ class TradeLinksTool final : public EntryTool {
     return {ReadRequest{std::string(kConnectorsPath), kRefreshSecs}};
   }
   ParsedAnswer parse_answer(const ReadRequest&, const boost::json::value& body) const override {
-    auto parsed = parse_execution_links(body);
-    if (auto* text = std::get_if<std::string>(&parsed)) return std::move(*text);
-    return PaneModel::make(std::move(std::get<TradeLinksModel>(parsed)));
+    Result<TradeLinksModel> parsed = parse_execution_links(body);
+    if (!parsed) return std::move(parsed.error());
+    return PaneModel::make(std::move(*parsed));
   }
   ToolElement view(const ViewCtx& ctx) const override { return trade_links::view(ctx); }
   std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const override {

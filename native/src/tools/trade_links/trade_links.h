@@ -51,7 +51,7 @@ std::optional<LinkCheck> parse_link_check(const boost::json::value* value);
 // The connectors answer as the model, or kPortalRefused when the answer's
 // "authenticated" is false. Never fails otherwise: what cannot be read takes
 // its empty value.
-std::variant<TradeLinksModel, std::string> parse_execution_links(const boost::json::value& answer);
+Result<TradeLinksModel> parse_execution_links(const boost::json::value& answer);
 
 // "on for stocks, opens" / "off" in the pane's language.
 std::string copying_text(const TradeLink& link, bool arabic);

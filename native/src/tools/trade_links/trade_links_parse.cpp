@@ -59,13 +59,13 @@ std::optional<LinkCheck> parse_link_check(const boost::json::value* value) {
   return check;
 }
 
-std::variant<TradeLinksModel, std::string> parse_execution_links(const boost::json::value& answer) {
+Result<TradeLinksModel> parse_execution_links(const boost::json::value& answer) {
   TradeLinksModel model;
   const boost::json::object* o = answer.if_object();
   if (!o) return model;
   if (const auto* auth = o->if_contains("authenticated");
       auth && auth->is_bool() && !auth->get_bool())
-    return std::string(kPortalRefused);
+    return fail(std::string(kPortalRefused), ErrorKind::refused);
   for (const boost::json::value& item : json_field_array(answer, "connections"))
     model.links.push_back(trade_links_parse_detail::link_of(item));
   return model;

@@ -17,10 +17,9 @@ namespace {
 boost::json::value doc(std::string_view text) { return *json::parse_strict(text); }
 
 TradeLinksModel links_of(std::string_view text) {
-  auto parsed = parse_execution_links(doc(text));
-  EXPECT_TRUE(std::holds_alternative<TradeLinksModel>(parsed));
-  return std::holds_alternative<TradeLinksModel>(parsed) ? std::get<TradeLinksModel>(parsed)
-                                                         : TradeLinksModel{};
+  Result<TradeLinksModel> parsed = parse_execution_links(doc(text));
+  EXPECT_TRUE(parsed.has_value());
+  return parsed ? *parsed : TradeLinksModel{};
 }
 
 TradeLink one_link(std::string_view connection) {
@@ -30,8 +29,7 @@ TradeLink one_link(std::string_view connection) {
 }
 
 TEST(TradeLinksParse, RefusalAndEmptyAnswers) {
-  EXPECT_EQ(std::get<std::string>(
-                parse_execution_links(doc(R"({"authenticated":false,"connections":[{}]})"))),
+  EXPECT_EQ(parse_execution_links(doc(R"({"authenticated":false,"connections":[{}]})")).error().text,
             kPortalRefused);
   for (std::string_view empty : {R"({"authenticated":true})", R"({"connections":{}})", "[]", "null",
                                  R"({"authenticated":"false"})"}) {
@@ -129,11 +127,9 @@ class TradeLinksPaneTest : public client::ClientFixture {
  protected:
   void SetUp() override {
     ClientFixture::SetUp();
-    client::set_current_member(std::string("acc.ess.tok"));
     fakes().portal_exchanges("u1", "s1");
   }
   void TearDown() override {
-    client::set_current_member(std::nullopt);
     ClientFixture::TearDown();
   }
 };
@@ -154,11 +150,11 @@ TEST_F(TradeLinksPaneTest, ReadParseViewAndAgentSummary) {
   // What the planner's platform road does with the read.
   const auto fetch_and_parse = [&]() -> ParsedAnswer {
     client::JsonResult body = client::platform_fetch("acc.ess.tok", "/api/trade-portal/connectors");
-    if (!body) return body.error().text;
+    if (!body) return body.error();
     return (*tool)->parse_answer(ReadRequest{"/api/trade-portal/connectors", 30}, **body);
   };
   ParsedAnswer answer = fetch_and_parse();
-  ASSERT_TRUE(std::holds_alternative<PaneModel>(answer)) << std::get<std::string>(answer);
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(answer)) << std::get<Error>(answer).text;
 
   ResponseCache cache;
   const ViewCtx empty_ctx{"trade-links", &cache, &params, "", nullptr, Lang::en};
@@ -183,7 +179,7 @@ TEST_F(TradeLinksPaneTest, ReadParseViewAndAgentSummary) {
   fakes().portal().route("GET", "/api/connectors",
                          testing::Reply::json(200, R"({"authenticated":false})"));
   client::portal_answer_cache_clear();
-  EXPECT_EQ(std::get<std::string>(fetch_and_parse()), kPortalRefused);
+  EXPECT_EQ(std::get<Error>(fetch_and_parse()).text, kPortalRefused);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ ToolElement view(const ViewCtx& ctx) {
   const ModelLookup<TradeLinksModel> answer = typed_answer<TradeLinksModel>(ctx, kConnectorsPath);
   if (!answer.ready()) {
     return muted_note_or_loading<PaneMsg>(
-        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, is_arabic(ctx.lang));
+        answer.failed() ? std::optional<std::string_view>(error_text(answer.error, ctx.lang)) : std::nullopt, is_arabic(ctx.lang));
   }
   const bool ar = is_arabic(ctx.lang);
   ui::Column<PaneMsg> inner;
