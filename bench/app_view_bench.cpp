@@ -66,4 +66,37 @@ void BM_AppViewDefaultDeskLaidOut(benchmark::State& st) {
 }
 BENCHMARK(BM_AppViewDefaultDeskLaidOut)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The default desk with its chrome: a chain tool (the Stable chain strip) and
+// an overlay over it (0 the underlying chooser, 1 the desk menu, 2 the
+// appearance panel), built and laid out as a frame does.
+void BM_AppViewDefaultDeskWithChrome(benchmark::State& st) {
+  kova::ui::theme_for_look(kova::ui::Look{});
+  kova::FrameRing ring;
+  kova::ShellState s = kova::shell_testing::desk_state(false);
+  s.frame_ring = &ring;
+  s.windows[1].panes[2].tool = kova::tool_by_id("flow-matrix");
+  s.windows[1].panes[2].chain_tool = true;
+  s.stable.last = kova::StableFetchResult{1736996400000, 12345, 9876, false, {{"SPX", 10000}, {"QQQ", 2345}}};
+  s.member_email = "member@example.com";
+  if (st.range(0) == 0) {
+    kova::ShellChooser c;
+    c.window = 1;
+    c.pane = 1;
+    for (const char* sym : {"SPX", "NDX", "RUT", "SPY", "QQQ", "IWM", "ES", "NQ", "GC", "CL", "BTCUSD", "EURUSD"})
+      c.lines.push_back({sym, uint8_t(c.lines.size() < 6 ? 1 : 5), std::nullopt});
+    s.chooser = c;
+  } else if (st.range(0) == 1) {
+    s.menu_window = 1;
+  } else {
+    s.appearance_window = 1;
+  }
+  kova::ui::Renderer r;
+  kova::ui::UserInterface<kova::ShellMsg> ui({1360, 860});
+  for (auto _ : st) {
+    ui.rebuild(kova::app_view(s, 1), r);
+    ui.drop_view();
+  }
+}
+BENCHMARK(BM_AppViewDefaultDeskWithChrome)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/update/app_update.h"
 #include "native/src/main/async_runtime.h"
+#include "native/src/live/live_runtime.h"
 #include "native/src/main/window_host.h"
 
 namespace kova {
@@ -37,6 +38,9 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
       runtime_(runtime),
       inbox_(std::make_shared<Inbox>()) {
   inbox_->host = &host_;
+  host_.set_tape_source([live = services_.live]() -> std::shared_ptr<const tape::TapeStore> {
+    return live ? live->answer_tape() : nullptr;
+  });
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   app_event_channel().open();

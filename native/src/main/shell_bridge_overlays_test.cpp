@@ -61,6 +61,8 @@ TEST(ShellBridgeOverlays, ChooserMenuAndStripFollowTheApplication) {
   s = shell_state_of(app, view);
   EXPECT_EQ(s.stable.expiry, "weekly");
   EXPECT_EQ(s.stable.underlyings, "SPX NDX");
+  send_shell(app, view, shell_msg::StableStrip{"underlyings", std::string(80, 'a') + "b"});
+  EXPECT_EQ(shell_state_of(app, view).stable.underlyings, std::string(80, 'A')) << "the 81st kept character is dropped";
 }
 
 }  // namespace

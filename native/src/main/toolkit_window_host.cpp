@@ -152,6 +152,10 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
     return app_view(state, it->second);
   }
 
+  void set_tape_source(std::function<std::shared_ptr<const tape::TapeStore>()> source) override {
+    view_.tape = std::move(source);
+  }
+
   void update(std::vector<ShellMsg>& messages) override {
     for (ShellMsg& m : messages) {
       for (Message& out : messages_of(std::move(m), view_)) {

@@ -3,6 +3,7 @@
 // (toolkit loop, or a plain one) opens and closes windows, sets titles,
 // redraws, reports window events and keys, and can be woken from any thread.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace kova {
 
 struct App;
+namespace tape {
+struct TapeStore;
+}
 
 struct WindowEvent {
   enum class Kind : uint8_t {
@@ -54,6 +58,11 @@ class WindowHost {
   virtual std::vector<WindowEvent> wait_events(std::optional<int64_t> timeout_ms) = 0;
   // Ends a wait early. Thread-safe.
   virtual void wake() = 0;
+  // Where the screens read the running tape (the underlying chooser's most
+  // active lists); none until it is set.
+  virtual void set_tape_source(std::function<std::shared_ptr<const tape::TapeStore>()> source) {
+    (void)source;
+  }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

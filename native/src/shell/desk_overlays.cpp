@@ -338,7 +338,6 @@ Prefs installed_prefs() {
   return p;
 }
 
-ShellMsg look_apply_message(Prefs, Prefs changed) { return ShellMsg{shell_msg::Look{changed}}; }
 
 const std::vector<SkinCard>& skin_cards() {
   using C = ui::Color;
@@ -444,10 +443,8 @@ ShellElement skin_card(const SkinCard& k, const Prefs& cur, bool ar) {
                      .width(ui::Length::fill())
                      .padding(ui::Padding(12, 14))
                      .style(fill_style(shell_colors::kHover));
-  Prefs next = cur;
-  next.skin = k.skin;
   return ui::Button<Msg>(ui::Element<Msg>(ui::Column<Msg>().width(ui::Length::fill()).push(std::move(preview)).push(std::move(caption))))
-      .on_press(look_apply_message(cur, next))
+      .on_press(look_apply_message(cur, &Prefs::skin, k.skin))
       .width(ui::Length::fill_portion(1))
       .padding(ui::Padding(0))
       .clip(true)
@@ -470,13 +467,11 @@ ShellElement accent_swatch(const AccentSwatch& a, const Prefs& cur, bool ar) {
     return st;
   });
   const bool in_use = cur.accent == a.accent;
-  Prefs next = cur;
-  next.accent = a.accent;
   auto ring = ui::Button<Msg>(ui::Element<Msg>(ui::Container<Msg>(ui::Element<Msg>(std::move(disc)))
                                                    .width(ui::Length::fixed(28))
                                                    .height(ui::Length::fixed(28))
                                                    .center()))
-                  .on_press(look_apply_message(cur, next))
+                  .on_press(look_apply_message(cur, &Prefs::accent, a.accent))
                   .padding(ui::Padding(0))
                   .style([in_use](const ui::Theme&, ui::ButtonStatus) {
                     ui::ButtonStyle b;
@@ -511,10 +506,8 @@ ShellElement updown_option(uint8_t which, const Prefs& cur, bool ar) {
     items.push_back(arrow("▼", C::rgb8(232, 128, 42)));
     items.push_back(word(ar ? "برتقالي · مناسب لعمى الألوان" : "orange · colour-blind safe"));
   }
-  Prefs next = cur;
-  next.updown = UpDown(which);
   return choice_button(row_in_reading_order<Msg>(std::move(items), ar).spacing(6).align(ui::Alignment::Center),
-                       cur.updown == UpDown(which), look_apply_message(cur, next));
+                       cur.updown == UpDown(which), look_apply_message(cur, &Prefs::updown, UpDown(which)));
 }
 
 template <class Make>
@@ -589,25 +582,19 @@ std::optional<ShellElement> appearance_panel(const ShellState& s, ShellWindowId 
 
   std::vector<ShellElement> pills;
   for (const Density dn : {Density::compact, Density::comfortable}) {
-    Prefs next = cur;
-    next.density = dn;
     const std::string_view label = dn == Density::compact ? (ar ? "مضغوط" : "Compact") : (ar ? "مريح" : "Comfortable");
-    pills.push_back(d::choice_button(bidi_text<Msg>(label).size(12), cur.density == dn, look_apply_message(cur, next)));
+    pills.push_back(d::choice_button(bidi_text<Msg>(label).size(12), cur.density == dn, look_apply_message(cur, &Prefs::density, dn)));
   }
   auto sliders = ui::Column<Msg>()
                      .spacing(10)
                      .width(ui::Length::fill())
                      .push(d::slider_row(ar ? "النص (الشاشة كلها)" : "Text (whole screen)", 90, 125, 5, cur.text,
                                          [cur](int v) {
-                                           Prefs next = cur;
-                                           next.text = uint16_t(v);
-                                           return look_apply_message(cur, next);
+                                           return look_apply_message(cur, &Prefs::text, uint16_t(v));
                                          }, ar))
                      .push(d::slider_row(ar ? "الوميض عند التغيّر" : "Flash on change", 0, 100, 10, cur.flash,
                                          [cur](int v) {
-                                           Prefs next = cur;
-                                           next.flash = uint8_t(v);
-                                           return look_apply_message(cur, next);
+                                           return look_apply_message(cur, &Prefs::flash, uint8_t(v));
                                          }, ar));
   std::vector<ShellElement> row2;
   row2.push_back(d::section(ar ? "الكثافة" : "Density", row_in_reading_order<Msg>(std::move(pills), ar).spacing(6), ar));

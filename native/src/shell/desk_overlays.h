@@ -55,8 +55,12 @@ std::optional<ShellElement> account_desks_menu(const ShellState& state, ShellWin
 
 // The look the panel shows: the installed theme's, as the record applied.
 Prefs installed_prefs();
-// The apply message of a control: the current look with the one field changed.
-ShellMsg look_apply_message(Prefs current, Prefs changed);
+// The apply message of a control: the current look with its one field set.
+template <class F>
+ShellMsg look_apply_message(Prefs current, F Prefs::*field, F value) {
+  current.*field = value;
+  return ShellMsg{shell_msg::Look{current}};
+}
 
 struct SkinCard {
   Skin skin;

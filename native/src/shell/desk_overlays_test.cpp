@@ -9,15 +9,8 @@ namespace kova {
 namespace {
 
 using shell_testing::desk_state;
+using shell_testing::first_msg;
 using shell_testing::ViewDriver;
-
-// A copy of the first message of kind T (the list is often a temporary).
-template <class T>
-std::optional<T> overlay_msg(const std::vector<ShellMsg>& msgs) {
-  for (const ShellMsg& m : msgs)
-    if (auto* t = std::get_if<T>(&m)) return *t;
-  return std::nullopt;
-}
 
 ShellState chooser_state(bool ar, ShellPaneId pane) {
   ShellState s = desk_state(ar);
@@ -112,14 +105,14 @@ TEST(UnderlyingChooser, SectionsInOrderShowRowHighlightAndLink) {
   EXPECT_NEAR(input->y, 78 + 10, 0.5);
 
   // Pressing a line sends it as listed; Enter sends the highlighted one.
-  const auto pick = overlay_msg<shell_msg::ChooseUnderlying>(d.click_text("NDX"));
+  const auto pick = first_msg<shell_msg::ChooseUnderlying>(d.click_text("NDX"));
   ASSERT_TRUE(pick && pick->line);
   EXPECT_EQ(pick->line->symbol, "NDX");
   EXPECT_EQ(pick->line->kind, 1);
 
   // A press outside the card closes it.
   ViewDriver again(*underlying_chooser_overlay(s, 1), {1360, 860});
-  EXPECT_TRUE(overlay_msg<shell_msg::CloseChooser>(again.click({1300, 800})));
+  EXPECT_TRUE(first_msg<shell_msg::CloseChooser>(again.click({1300, 800})));
 }
 
 TEST(UnderlyingChooser, TypedMatchesLinkedPaneTapeNoteAndArabic) {
@@ -134,7 +127,7 @@ TEST(UnderlyingChooser, TypedMatchesLinkedPaneTapeNoteAndArabic) {
   EXPECT_TRUE(d.text("Enter"));
   EXPECT_TRUE(d.text("panes of this colour change together"));
   EXPECT_FALSE(d.text("The most active list appears once the tape is read.")) << "only for an empty query";
-  const auto sent = overlay_msg<shell_msg::ChooseUnderlying>(d.send({ui::event::CursorMoved{d.bounds_of("picker")->center()},
+  const auto sent = first_msg<shell_msg::ChooseUnderlying>(d.send({ui::event::CursorMoved{d.bounds_of("picker")->center()},
                                                                       ui::event::ButtonPressed{ui::MouseButton::Left},
                                                                       ui::event::ButtonReleased{ui::MouseButton::Left},
                                                                       ui::event::KeyPressed{ui::Key{ui::NamedKey::Enter, {}}, {}, "", false}}));
@@ -170,7 +163,7 @@ TEST(UnderlyingChooser, SwatchesSendTheirNumberEvenTheCurrentOne) {
   std::vector<uint8_t> got;
   float x = link->box.x + link->box.width + 6;
   for (int i = 0; i < 5; ++i, x += 16 + 6) {
-    const auto m = overlay_msg<shell_msg::SetPaneLink>(d.click({x + 8, link->box.center().y}));
+    const auto m = first_msg<shell_msg::SetPaneLink>(d.click({x + 8, link->box.center().y}));
     ASSERT_TRUE(m) << i;
     got.push_back(m->link);
   }
@@ -196,18 +189,18 @@ TEST(DeskMenu, ItemsDesksAndDelete) {
     const auto email = d.text("member@example.com");
     EXPECT_GT(email->box.x, 1360 - 12 - 280);
     EXPECT_NEAR(email->box.y, 48 + 1 + 6 + 4, 3);
-    const auto look = overlay_msg<shell_msg::Look>(d.click_text("Appearance (skin, text size, colours)"));
+    const auto look = first_msg<shell_msg::Look>(d.click_text("Appearance (skin, text size, colours)"));
     ASSERT_TRUE(look);
     ASSERT_TRUE(std::holds_alternative<OpenAppearancePanel>(look->change));
     EXPECT_EQ(std::get<OpenAppearancePanel>(look->change).window, 1u);
   }
   {
     ViewDriver d(*account_desks_menu(s, 1), {1360, 860});
-    const auto open = overlay_msg<shell_msg::OpenTool>(d.click_text("Agents (MCP)"));
+    const auto open = first_msg<shell_msg::OpenTool>(d.click_text("Agents (MCP)"));
     ASSERT_TRUE(open);
     EXPECT_EQ(open->tool, "agents");
     ViewDriver e(*account_desks_menu(s, 1), {1360, 860});
-    EXPECT_TRUE(overlay_msg<shell_msg::CloseMenu>(e.click({100, 700})));
+    EXPECT_TRUE(first_msg<shell_msg::CloseMenu>(e.click({100, 700})));
   }
   s.saved_desks.push_back("مكتبي");
   s.desk_name = "";
@@ -215,7 +208,7 @@ TEST(DeskMenu, ItemsDesksAndDelete) {
   EXPECT_TRUE(six.text("\u2068Morning\u2069"));
   EXPECT_TRUE(six.text("\u200E\u2068مكتبي\u2069"));
   EXPECT_FALSE(six.text("Delete this desk"));
-  const auto load = overlay_msg<shell_msg::OpenSavedDesk>(six.click_text("\u2068Vol\u2069"));
+  const auto load = first_msg<shell_msg::OpenSavedDesk>(six.click_text("\u2068Vol\u2069"));
   ASSERT_TRUE(load);
   EXPECT_EQ(load->name, "Vol");
 
@@ -267,7 +260,7 @@ TEST(AppearancePanel, EveryControlAppliesOnlyItsField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ViewDriver d(*appearance_panel(s, 1), {1360, 860});
-    const auto m = overlay_msg<shell_msg::Look>(d.click_text(c.text));
+    const auto m = first_msg<shell_msg::Look>(d.click_text(c.text));
     ASSERT_TRUE(m);
     ASSERT_TRUE(std::holds_alternative<Prefs>(m->change));
     EXPECT_EQ(std::get<Prefs>(m->change), c.want);
@@ -284,7 +277,7 @@ TEST(AppearancePanel, EveryControlAppliesOnlyItsField) {
   for (size_t i = 0; i < want.size(); ++i) {
     ViewDriver one(*appearance_panel(s, 1), {1360, 860});
     const ui::Point at{heading->box.x + 14 + float(i) * 38, heading->box.y + heading->box.height + 10 + 14};
-    const auto m = overlay_msg<shell_msg::Look>(one.click(at));
+    const auto m = first_msg<shell_msg::Look>(one.click(at));
     ASSERT_TRUE(m) << i;
     Prefs p = cur;
     p.accent = want[i];
@@ -294,23 +287,23 @@ TEST(AppearancePanel, EveryControlAppliesOnlyItsField) {
   const auto flash_label = d.text("Flash on change");
   ASSERT_TRUE(flash_label);
   ViewDriver slide(*appearance_panel(s, 1), {1360, 860});
-  const auto m = overlay_msg<shell_msg::Look>(
+  const auto m = first_msg<shell_msg::Look>(
       slide.click({flash_label->box.x + 110 + 12 + 1, flash_label->box.center().y}));
   ASSERT_TRUE(m);
   EXPECT_EQ(std::get<Prefs>(m->change), with([](Prefs& p) { p.flash = 0; }));
   // Done and the backdrop close; the card keeps a press.
   ViewDriver done(*appearance_panel(s, 1), {1360, 860});
-  const auto close = overlay_msg<shell_msg::Look>(done.click_text("Done"));
+  const auto close = first_msg<shell_msg::Look>(done.click_text("Done"));
   ASSERT_TRUE(close);
   EXPECT_TRUE(std::holds_alternative<CloseAppearancePanel>(close->change));
   ViewDriver back(*appearance_panel(s, 1), {1360, 860});
-  const auto outside = overlay_msg<shell_msg::Look>(back.click({5, 5}));
+  const auto outside = first_msg<shell_msg::Look>(back.click({5, 5}));
   ASSERT_TRUE(outside);
   EXPECT_TRUE(std::holds_alternative<CloseAppearancePanel>(outside->change));
   ViewDriver card(*appearance_panel(s, 1), {1360, 860});
   const auto note = d.text("Gold is kept for LIVE in every skin.");
   ASSERT_TRUE(note);
-  const auto kept = overlay_msg<shell_msg::Look>(card.click({note->box.x + note->box.width + 40, note->box.center().y}));
+  const auto kept = first_msg<shell_msg::Look>(card.click({note->box.x + note->box.width + 40, note->box.center().y}));
   ASSERT_TRUE(kept);
   EXPECT_TRUE(std::holds_alternative<OpenAppearancePanel>(kept->change));
   ui::theme_for_look(ui::Look{});
@@ -356,7 +349,7 @@ TEST(WindowOverlays, PaneSymbolOpensTheChooser) {
   ui::theme_for_look(ui::Look{});
   ShellState s = desk_state(false);
   ViewDriver d(app_view(s, 1), {1360, 860});
-  const auto open = overlay_msg<shell_msg::OpenChooser>(d.click_text("SPX"));
+  const auto open = first_msg<shell_msg::OpenChooser>(d.click_text("SPX"));
   ASSERT_TRUE(open);
   EXPECT_EQ(open->window, 1u);
   EXPECT_EQ(open->pane, 1u);

@@ -54,30 +54,13 @@ TEST(ShellScreens, DrawInBothLanguages) {
 namespace kova {
 namespace {
 
-struct Driver {
-  ui::Renderer r;
-  ui::UserInterface<ShellMsg> ui{{1360, 860}};
-  ui::MemoryClipboard clip;
-  explicit Driver(ShellElement view) {
-    ui::theme_for_look(ui::Look{});
-    ui.rebuild(std::move(view), r);
-  }
+// The shared view driver under the default look, with the centres of widgets by id.
+struct Driver : shell_testing::ViewDriver {
+  explicit Driver(ShellElement view) : ViewDriver((ui::theme_for_look(ui::Look{}), std::move(view)), {1360, 860}) {}
   ui::Point centre_of(const std::string& id) {
-    ui::FindBounds find(id);
-    // The operation walks the laid-out tree the way focus and tests find widgets.
-    ui.operate(r, find);
-    EXPECT_TRUE(find.found()) << id;
-    const ui::Rectangle b = find.found().value_or(ui::Rectangle{});
-    return {b.x + b.width / 2, b.y + b.height / 2};
-  }
-  std::vector<ShellMsg> send(std::vector<ui::Event> events) {
-    std::vector<ShellMsg> out;
-    ui.update(events, ui::Cursor::unavailable(), r, clip, out);
-    return out;
-  }
-  std::vector<ShellMsg> click(ui::Point p) {
-    return send({ui::event::CursorMoved{p}, ui::event::ButtonPressed{ui::MouseButton::Left},
-                 ui::event::ButtonReleased{ui::MouseButton::Left}});
+    const std::optional<ui::Rectangle> b = bounds_of(id);
+    EXPECT_TRUE(b) << id;
+    return b.value_or(ui::Rectangle{}).center();
   }
   static ui::Event key(ui::NamedKey k, std::string text = {}) {
     return ui::event::KeyPressed{ui::Key{k, {}}, {}, std::move(text), false};

@@ -66,6 +66,14 @@ inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size, const ui::Loo
   return surface.buffer();
 }
 
+// A copy of the first message of kind T (the list is often a temporary).
+template <class T>
+std::optional<T> first_msg(const std::vector<ShellMsg>& msgs) {
+  for (const ShellMsg& m : msgs)
+    if (auto* t = std::get_if<T>(&m)) return *t;
+  return std::nullopt;
+}
+
 // One text as drawn: its content, colour, font size and box (window coordinates).
 struct DrawnText {
   std::string text;

@@ -9,15 +9,8 @@ namespace kova {
 namespace {
 
 using shell_testing::desk_state;
+using shell_testing::first_msg;
 using shell_testing::ViewDriver;
-
-// A copy of the first message of kind T (the list is often a temporary).
-template <class T>
-std::optional<T> strip_msg_of(const std::vector<ShellMsg>& msgs) {
-  for (const ShellMsg& m : msgs)
-    if (auto* t = std::get_if<T>(&m)) return *t;
-  return std::nullopt;
-}
 
 ShellState strip_state(bool ar) {
   ShellState s = desk_state(ar);
@@ -100,15 +93,15 @@ TEST(StableStrip, ShownOnlyWithAChainToolAndShrinksThePaneArea) {
   EXPECT_TRUE(d.text("On Fetch")) << "every 0 selects On Fetch";
   EXPECT_EQ(d.text("contracts + OI · not ZQF 2 · live values on this device")->size, 9);
 
-  const auto chip = strip_msg_of<shell_msg::StableStrip>(d.click_text("Weekly"));
+  const auto chip = first_msg<shell_msg::StableStrip>(d.click_text("Weekly"));
   ASSERT_TRUE(chip);
   EXPECT_EQ(chip->verb, "expiry");
   EXPECT_EQ(chip->argument, "weekly");
   ViewDriver again(app_view(s, 1), {1360, 860});
-  const auto selected = strip_msg_of<shell_msg::StableStrip>(again.click_text("0+1"));
+  const auto selected = first_msg<shell_msg::StableStrip>(again.click_text("0+1"));
   ASSERT_TRUE(selected) << "a selected chip sends again";
   ViewDriver fetch(app_view(s, 1), {1360, 860});
-  const auto f = strip_msg_of<shell_msg::StableStrip>(fetch.click_text("Fetch"));
+  const auto f = first_msg<shell_msg::StableStrip>(fetch.click_text("Fetch"));
   ASSERT_TRUE(f);
   EXPECT_EQ(f->verb, "fetch");
 
@@ -117,7 +110,7 @@ TEST(StableStrip, ShownOnlyWithAChainToolAndShrinksThePaneArea) {
   s.stable.every = 120;  // an old value: no entry selected
   ViewDriver busy(app_view(s, 1), {1360, 860});
   ASSERT_TRUE(busy.text("Fetching…"));
-  EXPECT_FALSE(strip_msg_of<shell_msg::StableStrip>(busy.click_text("Fetching…")));
+  EXPECT_FALSE(first_msg<shell_msg::StableStrip>(busy.click_text("Fetching…")));
   for (const char* label : {"On Fetch", "5 min", "15 min"}) EXPECT_FALSE(busy.text(label)) << label;
 }
 
@@ -190,7 +183,7 @@ TEST(ToolWidgets, ColumnTableRowsClickOnlyWithAMessage) {
   // The middle column takes what 290 leaves after 80, 120 and two 8 px gaps: 74.
   EXPECT_NEAR(d.text("Call")->box.x - d.text("7000")->box.x, 88, 0.5);
   EXPECT_NEAR(d.text("–")->box.x - d.text("Call")->box.x, 82, 0.5);
-  EXPECT_TRUE(strip_msg_of<shell_msg::SignOut>(d.click_text("Call")));
+  EXPECT_TRUE(first_msg<shell_msg::SignOut>(d.click_text("Call")));
   ViewDriver again(column_table<ShellMsg>(cols, {{{{"7010", shell_colors::kLight}, {"Put", shell_colors::kLight}}, {}}}),
                    {800, 400});
   EXPECT_TRUE(again.click_text("Put").empty());
