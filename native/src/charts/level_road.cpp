@@ -115,7 +115,7 @@ std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boos
     return ParsedAnswer{PaneModel::make(ScaleBars(chart::parse_bars_answer(body)))};
   if (!d::starts_with(path, "/api/levels")) return std::nullopt;
   LevelsResult r = parse_platform_levels(body);
-  if (!r) return ParsedAnswer{clean_outside_text(r.error().text)};
+  if (!r) return ParsedAnswer{read_error(clean_outside_text(r.error().text), r.error().kind)};
   return ParsedAnswer{PaneModel::make(std::move(*r))};
 }
 
@@ -124,7 +124,7 @@ std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers,
                                                          const std::optional<PriceBasis>& basis) {
   const ModelLookup<LevelsAnswer> held = typed_answer<LevelsAnswer>(answers, path);
   if (held.missing()) return std::string(arabic ? "جارٍ قراءة المستويات…" : "Reading the levels…");
-  if (held.failed()) return clean_outside_text(held.error);
+  if (held.failed()) return clean_outside_text(held.error.in(arabic));
   const LevelsAnswer& a = *held.model;
   Result<PriceRelation> rel = family_price_check(a, symbol, basis);
   if (!rel) return clean_outside_text(rel.error().in(arabic));

@@ -83,7 +83,7 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
                                                             : std::get<task::Send>(t.items[0]).message;
   const auto& a = std::get<msg::PaneAnswer>(m);
   EXPECT_EQ(a.path, path);
-  ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<std::string>(a.answer);
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<Error>(a.answer).text;
   const LevelsAnswer* levels = std::get<PaneModel>(a.answer).get<LevelsAnswer>();
   ASSERT_NE(levels, nullptr);
   EXPECT_EQ(levels->mode, "futures");

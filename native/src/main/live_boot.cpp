@@ -42,7 +42,7 @@ ModelOrError local_answer_model(std::string_view path) {
 
 ModelOrError device_levels_model(std::string_view path) {
   DeviceLevelsAnswer a = device_levels().answer_device_levels(path);
-  if (!a) return std::move(a.error());
+  if (!a) return read_error(std::move(a.error()));
   return PaneModel::of<LevelsAnswer>(std::move(*a));
 }
 

@@ -137,7 +137,7 @@ ParsedAnswer live_chart_parse_answer(std::string_view path, const boost::json::v
         ingest_chain_rows(chain_store(), ticker, body);
     return PaneModel{};
   }
-  if (path.substr(0, 16) != "/api/historical/") return std::string(kMakesNoRequest);
+  if (path.substr(0, 16) != "/api/historical/") return read_error(std::string(kMakesNoRequest));
   LiveChartBars out;
   const boost::json::object* o = body.if_object();
   const boost::json::value* bars = o ? o->if_contains("bars") : nullptr;
