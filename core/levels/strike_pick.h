@@ -11,6 +11,23 @@
 
 namespace kova {
 
+// Per-strike sums of the level engines: volume-freshened open interest by
+// side, the exposure parts (gamma × weight × contract size × 1 % of the
+// price; calls +, puts −), dealer spot gamma (without the contract size) and
+// the same from the day's volume alone.
+struct StrikeSums {
+  double call_weight = 0, put_weight = 0;
+  double call_part = 0, put_part = 0, net = 0;
+  double dealer_gamma = 0, volume_dealer_gamma = 0, volume_net = 0;
+  double call_volume = 0, put_volume = 0;
+};
+
+// Adds one contract to its strike (a strike that is not a finite number
+// above 0 is skipped): non-finite figures count as 0, a gamma of 1e-12 or
+// less as 0, weight = oi × (1 + min(volume / max(oi, 1), 1)).
+void add_strike_row(std::map<double, StrikeSums>& strikes, double strike, double gamma, double open_interest,
+                    double volume, bool is_call, double spot, double contract_size);
+
 // Over strikes in ascending order: the strike with the strictly largest
 // key value among those where `eligible` holds.
 template <class Acc, class Key, class Eligible>

@@ -130,7 +130,7 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return live && live->connection_thread_running();
   };
   GreeksBoardSources gs;
-  gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), {}); };
+  gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), tapeq_board_queries()); };
   gs.replay_active = [] { return replay::replay_active.load(); };
   gs.replay_position_ms = []() -> std::optional<int64_t> {
     auto s = replay::replay_state_snapshot();
