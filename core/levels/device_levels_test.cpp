@@ -106,6 +106,12 @@ TEST(DeviceLevelsInputs, ExpiryWindowsAndSets) {
   push.docs[chain_expiry_path("ES", t + 9)] = {3, nullptr};
   EXPECT_NE(dl.local_levels_inputs_revision(p), r0);
   EXPECT_EQ(dl.local_levels_inputs_revision("local:levels/x"), 0u);
+  // A consolidated request of a futures-only root reads no family book and keeps its set.
+  const auto ng = dl.device_levels_read_list(true, "NG", "NG", "0dte");
+  ASSERT_EQ(ng.size(), 2u);
+  EXPECT_EQ(ng[0], (LevelsReadRequest{"push:/chainbook?root=NG&max_dte=45", 3}));
+  EXPECT_EQ(ng[1], (LevelsReadRequest{"local:levels/consolidated?symbol=NG&root=NG&dte=0dte", 2}));
+  EXPECT_TRUE(dl.device_levels_read_list(true, "N&G", "NG", "all").empty());
 }
 
 TEST(DeviceLevelsInputs, SpotAliasesAndCloses) {
