@@ -152,6 +152,9 @@ class DeviceLevels {
   DeviceLevelsAnswer answer_device_levels(std::string_view path);
   void remember_platform_zero_gamma(std::string_view symbol, std::string_view set,
                                     const std::vector<LevelGroup>& groups);
+  // The remembered (dte, zero gamma) list of today's New York day, if any.
+  std::optional<std::vector<std::pair<std::string, std::optional<double>>>> remembered_zero_gamma(
+      std::string_view symbol, std::string_view set);
 
   // Binds the sources (once, at start, before any read runs).
   void set_sources(DeviceLevelsSources sources) { s_ = std::move(sources); }
@@ -197,6 +200,11 @@ class DeviceLevels {
   std::mutex zero_mu_;
   std::unordered_map<std::string, ZeroGammaEntry> zero_gamma_;
 };
+
+// For a platform levels answer of a "/api/levels" path with
+// "mode=consolidated" and a symbol: remembers its groups' zero gammas under
+// the symbol and the path's expiry set. Other paths are left alone.
+void remember_platform_levels_answer(DeviceLevels& levels, std::string_view path, const boost::json::value& answer);
 
 // The terminal's instance (installed at boot; empty sources until then).
 DeviceLevels& device_levels();
