@@ -25,46 +25,24 @@ std::optional<LevelGroup> levels_from_gamma_rows(std::span<const ChainOptionRow>
                    contract_size);
   if (strikes.empty()) return std::nullopt;
 
+  const StrikeLevels levels = strike_levels(strikes, spot);
   LevelGroup group;
-  group.gamma_flip = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.dealer_gamma); },
-      [](const StrikeSums& s) { return s.dealer_gamma != 0; });
-  double running = 0;
-  for (const auto& [strike, s] : strikes) {
-    const double prev = running;
-    running += s.net;
-    if (!group.zero_gamma && ((prev < 0 && running >= 0) || (prev > 0 && running <= 0))) group.zero_gamma = strike;
-  }
-  std::vector<double> list, calls, puts;
-  list.reserve(strikes.size());
-  calls.reserve(strikes.size());
-  puts.reserve(strikes.size());
-  for (const auto& [strike, s] : strikes) {
-    list.push_back(strike);
-    calls.push_back(rows_finite_or_zero(std::fabs(s.call_part)));
-    puts.push_back(rows_finite_or_zero(std::fabs(s.put_part)));
-  }
-  group.call_wall = wall_strike(list, calls, spot, true);
-  group.put_wall = wall_strike(list, puts, spot, false);
-  group.vol_gamma_flip = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.volume_dealer_gamma); },
-      [](const StrikeSums& s) { return s.volume_dealer_gamma != 0; });
-  if (std::any_of(strikes.begin(), strikes.end(), [](const auto& kv) { return kv.second.volume_net != 0; })) {
-    group.vol_max_gex = largest_strike(
-        strikes, [](const StrikeSums& s) { return s.volume_net; }, [](const StrikeSums&) { return true; });
-    group.vol_min_gex = largest_strike(
-        strikes, [](const StrikeSums& s) { return -s.volume_net; }, [](const StrikeSums&) { return true; });
-  }
-  group.call_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.call_weight; }, [](const StrikeSums& s) { return s.call_weight > 0; });
-  group.put_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.put_weight; }, [](const StrikeSums& s) { return s.put_weight > 0; });
+  group.gamma_flip = levels.gamma_flip;
+  group.zero_gamma = levels.zero_cross;
+  group.call_wall = levels.call_wall;
+  group.put_wall = levels.put_wall;
+  group.vol_gamma_flip = levels.volume_flip;
+  group.vol_max_gex = levels.volume_max;
+  group.vol_min_gex = levels.volume_min;
+  group.call_oi_max = levels.call_oi_max;
+  group.put_oi_max = levels.put_oi_max;
   if (group.call_wall) group.call_wall_oi = round_to(strikes.at(*group.call_wall).call_weight, 2);
   if (group.put_wall) group.put_wall_oi = round_to(strikes.at(*group.put_wall).put_weight, 2);
+  const double running = levels.net_total;
   group.net_gex = round_to(rows_finite_or_zero(running), 2);
   group.regime = running > 0 ? "positive" : running < 0 ? "negative" : "flat";
-  group.call_marker = secondary_wall_marker(list, calls, spot, group.call_wall, true, std::nullopt);
-  group.put_marker = secondary_wall_marker(list, puts, spot, group.put_wall, false, std::nullopt);
+  group.call_marker = levels.call_marker;
+  group.put_marker = levels.put_marker;
   group.profile.reserve(strikes.size());
   for (const auto& [strike, s] : strikes) {
     ProfileRow p;

@@ -63,6 +63,47 @@ std::optional<double> wall_strike(std::span<const double> strikes, std::span<con
   return strikes[*best];
 }
 
+StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double spot) {
+  StrikeLevels out;
+  out.gamma_flip = largest_strike(
+      strikes, [](const StrikeSums& s) { return std::fabs(s.dealer_gamma); },
+      [](const StrikeSums& s) { return s.dealer_gamma != 0; });
+  double running = 0;
+  for (const auto& [strike, s] : strikes) {
+    const double prev = running;
+    running += s.net;
+    if (!out.zero_cross && ((prev < 0 && running >= 0) || (prev > 0 && running <= 0))) out.zero_cross = strike;
+  }
+  out.net_total = running;
+  std::vector<double> list, calls, puts;
+  list.reserve(strikes.size());
+  calls.reserve(strikes.size());
+  puts.reserve(strikes.size());
+  for (const auto& [strike, s] : strikes) {
+    list.push_back(strike);
+    calls.push_back(engine_finite_or_zero(std::fabs(s.call_part)));
+    puts.push_back(engine_finite_or_zero(std::fabs(s.put_part)));
+  }
+  out.call_wall = wall_strike(list, calls, spot, true);
+  out.put_wall = wall_strike(list, puts, spot, false);
+  out.call_oi_max = largest_strike(
+      strikes, [](const StrikeSums& s) { return s.call_weight; }, [](const StrikeSums& s) { return s.call_weight > 0; });
+  out.put_oi_max = largest_strike(
+      strikes, [](const StrikeSums& s) { return s.put_weight; }, [](const StrikeSums& s) { return s.put_weight > 0; });
+  out.volume_flip = largest_strike(
+      strikes, [](const StrikeSums& s) { return std::fabs(s.volume_dealer_gamma); },
+      [](const StrikeSums& s) { return s.volume_dealer_gamma != 0; });
+  if (std::any_of(strikes.begin(), strikes.end(), [](const auto& kv) { return kv.second.volume_net != 0; })) {
+    out.volume_max = largest_strike(
+        strikes, [](const StrikeSums& s) { return s.volume_net; }, [](const StrikeSums&) { return true; });
+    out.volume_min = largest_strike(
+        strikes, [](const StrikeSums& s) { return -s.volume_net; }, [](const StrikeSums&) { return true; });
+  }
+  out.call_marker = secondary_wall_marker(list, calls, spot, out.call_wall, true, std::nullopt);
+  out.put_marker = secondary_wall_marker(list, puts, spot, out.put_wall, false, std::nullopt);
+  return out;
+}
+
 std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngineRow> rows, double spot) {
   if (!std::isfinite(spot)) spot = 0;
   if (!(spot > 0) || rows.empty()) return std::nullopt;
@@ -70,46 +111,22 @@ std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngi
   for (const auto& row : rows)
     add_strike_row(strikes, row.strike, row.gamma, row.open_interest, row.volume, row.is_call, spot, 100);
   if (strikes.empty()) return std::nullopt;
+  const StrikeLevels levels = strike_levels(strikes, spot);
   LevelEngineSet set;
   set.spot = spot;
   set.strike_count = strikes.size();
-  set.gamma_flip_strike = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.dealer_gamma); },
-      [](const StrikeSums& s) { return s.dealer_gamma != 0; });
-  double running = 0;
-  for (const auto& [strike, s] : strikes) {
-    const double prev = running;
-    running += s.net;
-    if (!set.zero_gamma_cumulative_strike && ((prev < 0 && running >= 0) || (prev > 0 && running <= 0))) {
-      set.zero_gamma_cumulative_strike = strike;
-    }
-  }
-  set.net_total = running;
-  std::vector<double> list, calls, puts;
-  for (const auto& [strike, s] : strikes) {
-    list.push_back(strike);
-    calls.push_back(engine_finite_or_zero(std::fabs(s.call_part)));
-    puts.push_back(engine_finite_or_zero(std::fabs(s.put_part)));
-  }
-  set.call_wall = wall_strike(list, calls, spot, true);
-  set.put_wall = wall_strike(list, puts, spot, false);
-  set.call_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.call_weight; }, [](const StrikeSums& s) { return s.call_weight > 0; });
-  set.put_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.put_weight; }, [](const StrikeSums& s) { return s.put_weight > 0; });
-  set.vgf = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.volume_dealer_gamma); },
-      [](const StrikeSums& s) { return s.volume_dealer_gamma != 0; });
-  const bool any_volume =
-      std::any_of(strikes.begin(), strikes.end(), [](const auto& kv) { return kv.second.volume_net != 0; });
-  if (any_volume) {
-    set.vmax = largest_strike(
-        strikes, [](const StrikeSums& s) { return s.volume_net; }, [](const StrikeSums&) { return true; });
-    set.vmin = largest_strike(
-        strikes, [](const StrikeSums& s) { return -s.volume_net; }, [](const StrikeSums&) { return true; });
-  }
-  set.call_wall_secondary = secondary_wall_marker(list, calls, spot, set.call_wall, true, std::nullopt);
-  set.put_wall_secondary = secondary_wall_marker(list, puts, spot, set.put_wall, false, std::nullopt);
+  set.gamma_flip_strike = levels.gamma_flip;
+  set.zero_gamma_cumulative_strike = levels.zero_cross;
+  set.net_total = levels.net_total;
+  set.call_wall = levels.call_wall;
+  set.put_wall = levels.put_wall;
+  set.call_oi_max = levels.call_oi_max;
+  set.put_oi_max = levels.put_oi_max;
+  set.vgf = levels.volume_flip;
+  set.vmax = levels.volume_max;
+  set.vmin = levels.volume_min;
+  set.call_wall_secondary = levels.call_marker;
+  set.put_wall_secondary = levels.put_marker;
   set.regime = set.net_total > 0 ? "positive" : set.net_total < 0 ? "negative" : "flat";
   return set;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <span>
 
+#include "core/levels/secondary_marker.h"
+
 namespace kova {
 
 // Per-strike sums of the level engines: volume-freshened open interest by
@@ -49,5 +51,17 @@ std::optional<double> largest_strike(const std::map<double, Acc>& strikes, Key k
 // over non-negative per-strike values; none when no value is above 0.
 std::optional<double> wall_strike(std::span<const double> strikes, std::span<const double> values, double spot,
                                   bool call_side);
+
+// The levels both engines choose from their strike sums: GF (largest
+// |dealer gamma|), the strike where the running net sum crosses 0, the walls
+// over |call part| and |put part| with their secondary markers, the open-
+// interest maxima, the volume levels and the net total.
+struct StrikeLevels {
+  std::optional<double> gamma_flip, zero_cross, call_wall, put_wall, call_oi_max, put_oi_max;
+  std::optional<double> volume_flip, volume_max, volume_min;
+  std::optional<SecondaryMarker> call_marker, put_marker;
+  double net_total = 0;
+};
+StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double spot);
 
 }  // namespace kova
