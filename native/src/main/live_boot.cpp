@@ -16,17 +16,20 @@
 #include "core/local/local_answer.h"
 #include "core/market/data_envelope.h"
 #include "core/market/quote_badges.h"
+#include "core/pulse/pulse_answer.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
 #include "core/tapeq/feed_status.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
+#include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
 #include "native/src/push/push_sink.h"
+#include "native/src/push/push_store.h"
 
 namespace kova {
 
@@ -170,6 +173,15 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
   };
   dh.chains = &chain_store();
   install_device_levels_sources(push_device_levels_sources(std::move(dh)));
+
+  // The pulse report takes a quote only when its source note can name it.
+  pulse::PulseSources ps;
+  ps.quote = [quotes](std::string_view root) -> std::optional<pulse::PulseQuote> {
+    auto q = resolve_symbol_quote(root, *quotes);
+    if (!q) return std::nullopt;
+    return pulse::PulseQuote{q->price, q->state, quote_gives_note(*q)};
+  };
+  pulse::register_pulse_kind(std::move(ps));
 }
 
 }  // namespace
@@ -253,6 +265,23 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
           if (auto replay_tape = live->replay_tape()) return *replay_tape;
         return live->live_tape();
       });
+  // The edge scan evaluates on the running tape unless the gateway sent a
+  // replay clock within the last 5 s.
+  EdgeScanSources edge;
+  edge.version = [] { return push_doc_version("push:/edge/inputs"); };
+  edge.document = [] { return push_doc_get("push:/edge/inputs"); };
+  edge.now_ms = [clock] { return clock->wall_ms(); };
+  edge.tape = [weak, clock]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    if (!live) return nullptr;
+    {
+      const live::LiveClockRecord& rc = live->loop().replay_clock;
+      std::lock_guard lock(rc.mu);
+      if (rc.clock && clock->monotonic_ms() - rc.arrived_mono_ms < 5'000) return nullptr;
+    }
+    return live->answer_tape();
+  };
+  register_edge_scan_kind(std::move(edge));
   local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
