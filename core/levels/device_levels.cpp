@@ -275,7 +275,11 @@ std::vector<LevelsReadRequest> DeviceLevels::device_levels_read_list(bool consol
   }
   if (consolidated && !futures_only_root(symbol)) {
     if (const auto group = futures_group_for_symbol(symbol)) {
-      want_level_family(*record_, group->index_root);
+      if (s_.want_family) {
+        s_.want_family(group->index_root);
+      } else {
+        want_level_family(*record_, group->index_root);
+      }
       out.push_back({familybook_path(group->index_root), 3});
     }
   }
@@ -364,8 +368,12 @@ DeviceLevelsReads DeviceLevels::device_levels_for_pane(bool consolidated, std::s
   DeviceLevelsReads out;
   if (!device_levels_enabled()) return out;
   const std::string_view normal = expiry_set_all_text(set);
-  want_device_levels(*record_, root, normal);
-  if (!device_levels_wanted(*record_, root)) return out;
+  if (s_.want) {
+    s_.want(root, normal);
+  } else {
+    want_device_levels(*record_, root, normal);
+  }
+  if (s_.wanted ? !s_.wanted(root) : !device_levels_wanted(*record_, root)) return out;
   const std::string symbol = family_of_ticker(pane_symbol).ticker;
   out.reads = device_levels_read_list(consolidated, symbol, root, normal);
   if (out.reads.empty()) return out;

@@ -66,6 +66,12 @@ struct DeviceLevelsSources {
   std::function<bool()> replay_running;
   std::function<bool()> live_stream_recent;  // a frame less than 6 s ago
   ChainStore* chains = nullptr;              // the held chains' live volatilities
+  // The quote hub's record of wants, when the terminal keeps one (none: the
+  // DeviceLevels' own record): a root's want, whether the hub selected the
+  // root, and a family whose books and prices the levels need.
+  std::function<void(std::string_view root, std::string_view set)> want;
+  std::function<bool(std::string_view root)> wanted;
+  std::function<void(std::string_view family)> want_family;
 };
 
 struct SpotQuote {

@@ -29,6 +29,7 @@
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
 #include "native/src/push/push_sink.h"
+#include "native/src/update/device_levels_state.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -172,7 +173,12 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return last > 0 && clock->wall_ms() - last < 6000;
   };
   dh.chains = &chain_store();
-  install_device_levels_sources(push_device_levels_sources(std::move(dh)));
+  DeviceLevelsSources dls = push_device_levels_sources(std::move(dh));
+  // The wants go to the quote hub's device-levels record.
+  dls.want = [](std::string_view root, std::string_view set) { want_device_levels(root, set); };
+  dls.wanted = [](std::string_view root) { return device_levels_wanted(root); };
+  dls.want_family = [](std::string_view family) { want_level_group_symbol(family); };
+  install_device_levels_sources(std::move(dls));
 
   // The pulse report takes a quote only when its source note can name it.
   pulse::PulseSources ps;

@@ -251,7 +251,7 @@ TEST_F(DeviceLevelsPushTest, PaneReadsFollowTheSwitchAndTheHoldPass) {
   EXPECT_TRUE(levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready).reads.empty());
   const auto wants = take_device_levels_wants(record);
   ASSERT_EQ(wants.size(), 1u);
-  with_device_levels_state(record, [](DeviceLevelsState& s) { s.selected_roots = {"ES"}; });
+  with_levels_want_state(record, [](LevelsWantState& s) { s.selected_roots = {"ES"}; });
   const auto r = levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready);
   ASSERT_EQ(r.reads.size(), 2u);
   EXPECT_EQ(r.reads[0], (LevelsReadRequest{"push:/chainbook?root=ES&max_dte=45", 3}));
