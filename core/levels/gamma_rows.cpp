@@ -19,7 +19,7 @@ double rows_finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
 std::optional<LevelGroup> levels_from_gamma_rows(std::span<const ChainOptionRow> rows, double spot,
                                                  double contract_size) {
   if (!(spot > 0) || !std::isfinite(spot) || rows.empty()) return std::nullopt;
-  std::map<double, StrikeSums> strikes;
+  std::map<double, StrikeLevelSums> strikes;
   for (const ChainOptionRow& row : rows)
     add_strike_row(strikes, row.strike, row.gamma, row.open_interest, row.volume, is_call_row(row), spot,
                    contract_size);

@@ -15,7 +15,7 @@ double engine_finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
 
 }  // namespace
 
-void add_strike_row(std::map<double, StrikeSums>& strikes, double strike, double gamma_in, double open_interest,
+void add_strike_row(std::map<double, StrikeLevelSums>& strikes, double strike, double gamma_in, double open_interest,
                     double volume_in, bool is_call, double spot, double contract_size) {
   if (!std::isfinite(strike) || !(strike > 0)) return;
   const double gamma = engine_finite_or_zero(gamma_in);
@@ -23,7 +23,7 @@ void add_strike_row(std::map<double, StrikeSums>& strikes, double strike, double
   const double volume = std::max(engine_finite_or_zero(volume_in), 0.0);
   const double g = gamma > 1e-12 ? gamma : 0;
   const double w = std::max(oi, 0.0) * (1 + std::min(volume / std::max(oi, 1.0), 1.0));
-  StrikeSums& s = strikes[strike];
+  StrikeLevelSums& s = strikes[strike];
   const double exposure = g * w * contract_size * spot * 0.01;
   const double volume_exposure = volume * g * contract_size * spot * 0.01;
   if (is_call) {
@@ -63,11 +63,11 @@ std::optional<double> wall_strike(std::span<const double> strikes, std::span<con
   return strikes[*best];
 }
 
-StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double spot) {
+StrikeLevels strike_levels(const std::map<double, StrikeLevelSums>& strikes, double spot) {
   StrikeLevels out;
   out.gamma_flip = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.dealer_gamma); },
-      [](const StrikeSums& s) { return s.dealer_gamma != 0; });
+      strikes, [](const StrikeLevelSums& s) { return std::fabs(s.dealer_gamma); },
+      [](const StrikeLevelSums& s) { return s.dealer_gamma != 0; });
   double running = 0;
   for (const auto& [strike, s] : strikes) {
     const double prev = running;
@@ -87,17 +87,17 @@ StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double s
   out.call_wall = wall_strike(list, calls, spot, true);
   out.put_wall = wall_strike(list, puts, spot, false);
   out.call_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.call_weight; }, [](const StrikeSums& s) { return s.call_weight > 0; });
+      strikes, [](const StrikeLevelSums& s) { return s.call_weight; }, [](const StrikeLevelSums& s) { return s.call_weight > 0; });
   out.put_oi_max = largest_strike(
-      strikes, [](const StrikeSums& s) { return s.put_weight; }, [](const StrikeSums& s) { return s.put_weight > 0; });
+      strikes, [](const StrikeLevelSums& s) { return s.put_weight; }, [](const StrikeLevelSums& s) { return s.put_weight > 0; });
   out.volume_flip = largest_strike(
-      strikes, [](const StrikeSums& s) { return std::fabs(s.volume_dealer_gamma); },
-      [](const StrikeSums& s) { return s.volume_dealer_gamma != 0; });
+      strikes, [](const StrikeLevelSums& s) { return std::fabs(s.volume_dealer_gamma); },
+      [](const StrikeLevelSums& s) { return s.volume_dealer_gamma != 0; });
   if (std::any_of(strikes.begin(), strikes.end(), [](const auto& kv) { return kv.second.volume_net != 0; })) {
     out.volume_max = largest_strike(
-        strikes, [](const StrikeSums& s) { return s.volume_net; }, [](const StrikeSums&) { return true; });
+        strikes, [](const StrikeLevelSums& s) { return s.volume_net; }, [](const StrikeLevelSums&) { return true; });
     out.volume_min = largest_strike(
-        strikes, [](const StrikeSums& s) { return -s.volume_net; }, [](const StrikeSums&) { return true; });
+        strikes, [](const StrikeLevelSums& s) { return -s.volume_net; }, [](const StrikeLevelSums&) { return true; });
   }
   out.call_marker = secondary_wall_marker(list, calls, spot, out.call_wall, true, std::nullopt);
   out.put_marker = secondary_wall_marker(list, puts, spot, out.put_wall, false, std::nullopt);
@@ -107,7 +107,7 @@ StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double s
 std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngineRow> rows, double spot) {
   if (!std::isfinite(spot)) spot = 0;
   if (!(spot > 0) || rows.empty()) return std::nullopt;
-  std::map<double, StrikeSums> strikes;
+  std::map<double, StrikeLevelSums> strikes;
   for (const auto& row : rows)
     add_strike_row(strikes, row.strike, row.gamma, row.open_interest, row.volume, row.is_call, spot, 100);
   if (strikes.empty()) return std::nullopt;

@@ -17,7 +17,7 @@ namespace kova {
 // side, the exposure parts (gamma × weight × contract size × 1 % of the
 // price; calls +, puts −), dealer spot gamma (without the contract size) and
 // the same from the day's volume alone.
-struct StrikeSums {
+struct StrikeLevelSums {
   double call_weight = 0, put_weight = 0;
   double call_part = 0, put_part = 0, net = 0;
   double dealer_gamma = 0, volume_dealer_gamma = 0, volume_net = 0;
@@ -27,7 +27,7 @@ struct StrikeSums {
 // Adds one contract to its strike (a strike that is not a finite number
 // above 0 is skipped): non-finite figures count as 0, a gamma of 1e-12 or
 // less as 0, weight = oi × (1 + min(volume / max(oi, 1), 1)).
-void add_strike_row(std::map<double, StrikeSums>& strikes, double strike, double gamma, double open_interest,
+void add_strike_row(std::map<double, StrikeLevelSums>& strikes, double strike, double gamma, double open_interest,
                     double volume, bool is_call, double spot, double contract_size);
 
 // Over strikes in ascending order: the strike with the strictly largest
@@ -62,6 +62,6 @@ struct StrikeLevels {
   std::optional<SecondaryMarker> call_marker, put_marker;
   double net_total = 0;
 };
-StrikeLevels strike_levels(const std::map<double, StrikeSums>& strikes, double spot);
+StrikeLevels strike_levels(const std::map<double, StrikeLevelSums>& strikes, double spot);
 
 }  // namespace kova
