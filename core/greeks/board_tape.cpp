@@ -6,6 +6,8 @@
 #include "core/tape/store.h"
 #include "core/tape/tape_coverage.h"
 #include "core/tape/ticker_tape.h"
+#include "core/tapeq/reference.h"
+#include "core/tapeq/totals.h"
 
 namespace kova {
 
@@ -85,6 +87,33 @@ std::shared_ptr<const BoardTape> board_tape_over(std::shared_ptr<const tape::Tap
                                                  BoardTapeQueries queries) {
   if (!store) return nullptr;
   return std::make_shared<StoreBoardTape>(std::move(store), std::move(queries));
+}
+
+BoardTapeQueries tapeq_board_queries() {
+  BoardTapeQueries q;
+  q.reference_level = [](const tape::TapeStore& store, std::string_view ticker, int64_t from_ms,
+                         int64_t to_ms) {
+    const tapeq::ReferenceAnswer a = tapeq::tape_reference_level(store, ticker, from_ms, to_ms);
+    BoardTape::Reference r;
+    r.has_level = a.level.has_level;
+    r.level = a.level.level;
+    r.kind = static_cast<uint8_t>(a.level.state);
+    r.age_s = a.level.age_s;
+    for (const tapeq::ReferenceStep& step : a.series)
+      if (step.has_level) r.series.push_back(PriceSample{step.start_ms, step.level_usd});
+    return r;
+  };
+  q.contract_volumes = [](const tape::TapeStore& store, std::string_view ticker) {
+    const tapeq::ContractTotalsAnswer a =
+        tapeq::tape_by_contract(store, ticker, local::ContractOrder::contracts, tapeq::kMaxContractRows);
+    std::vector<BoardTape::ContractVolume> out;
+    out.reserve(a.rows.size());
+    for (const tapeq::ContractTotalsRow& row : a.rows)
+      out.push_back(BoardTape::ContractVolume{row.expiry, row.strike, static_cast<uint8_t>(row.is_put ? 1 : 0),
+                                              static_cast<double>(row.contracts)});
+    return out;
+  };
+  return q;
 }
 
 }  // namespace kova

@@ -25,6 +25,11 @@ struct BoardTapeQueries {
       contract_volumes;
 };
 
+// The tape metric queries: the reference level and its step series from
+// `tape_reference_level`, and each contract's day volume from
+// `tape_by_contract` (up to 5,000 contracts, by contracts traded).
+BoardTapeQueries tapeq_board_queries();
+
 // Holds the store for as long as the view lives.
 std::shared_ptr<const BoardTape> board_tape_over(std::shared_ptr<const tape::TapeStore> store,
                                                  BoardTapeQueries queries);

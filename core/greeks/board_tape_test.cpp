@@ -115,3 +115,30 @@ TEST(BoardOverTape, ChainThenSmileThenProvenance) {
 
 }  // namespace
 }  // namespace kova
+
+namespace kova {
+namespace {
+
+TEST(BoardOverTape, TapeQueriesGiveContractVolumes) {
+  auto tape_ctx = tape::testing::make_context();
+  std::vector<tape::FeedPrint> prints;
+  for (int i = 0; i < 3; ++i)
+    prints.push_back(tape::testing::feed_print("SPY", 11 * tape::testing::kHourUs + i * 1'000'000, 101, 2 + i, 1.5, false));
+  prints.push_back(tape::testing::feed_print("SPY", 11 * tape::testing::kHourUs + 5'000'000, 99, 7, 1.2, true));
+  tape::testing::ingest(*tape_ctx, prints);
+  const auto view = board_tape_over(tape_ctx->store, tapeq_board_queries());
+  auto volumes = view->contract_volumes("SPY");
+  ASSERT_EQ(volumes.size(), 2u);
+  std::sort(volumes.begin(), volumes.end(), [](const auto& a, const auto& b) { return a.strike < b.strike; });
+  EXPECT_EQ(volumes[0].strike, 99);
+  EXPECT_EQ(volumes[0].right, 1);
+  EXPECT_EQ(volumes[0].total, 7);
+  EXPECT_EQ(volumes[1].total, 2 + 3 + 4);
+  EXPECT_EQ(volumes[1].expiry, day_text(tape::testing::kExpiry));
+  EXPECT_TRUE(view->contract_volumes("QQQ").empty());
+  const auto ref = view->reference_level("SPY", 0, INT64_MAX / 2);
+  if (ref.has_level) EXPECT_GT(ref.level, 0);
+}
+
+}  // namespace
+}  // namespace kova

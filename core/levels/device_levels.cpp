@@ -13,6 +13,7 @@
 #include "core/levels/futures_group.h"
 #include "core/levels/level_format.h"
 #include "core/levels/level_groups.h"
+#include "core/levels/platform_levels.h"
 #include "core/ticker/canonical_ticker.h"
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
@@ -274,7 +275,11 @@ std::vector<LevelsReadRequest> DeviceLevels::device_levels_read_list(bool consol
   }
   if (consolidated && !futures_only_root(symbol)) {
     if (const auto group = futures_group_for_symbol(symbol)) {
-      want_level_family(*record_, group->index_root);
+      if (s_.want_family) {
+        s_.want_family(group->index_root);
+      } else {
+        want_level_family(*record_, group->index_root);
+      }
       out.push_back({familybook_path(group->index_root), 3});
     }
   }
@@ -363,8 +368,12 @@ DeviceLevelsReads DeviceLevels::device_levels_for_pane(bool consolidated, std::s
   DeviceLevelsReads out;
   if (!device_levels_enabled()) return out;
   const std::string_view normal = expiry_set_all_text(set);
-  want_device_levels(*record_, root, normal);
-  if (!device_levels_wanted(*record_, root)) return out;
+  if (s_.want) {
+    s_.want(root, normal);
+  } else {
+    want_device_levels(*record_, root, normal);
+  }
+  if (s_.wanted ? !s_.wanted(root) : !device_levels_wanted(*record_, root)) return out;
   const std::string symbol = family_of_ticker(pane_symbol).ticker;
   out.reads = device_levels_read_list(consolidated, symbol, root, normal);
   if (out.reads.empty()) return out;
@@ -530,6 +539,27 @@ void DeviceLevels::remember_platform_zero_gamma(std::string_view symbol, std::st
   // Entries of earlier New York days are of no use any more.
   std::erase_if(zero_gamma_, [&](const auto& kv) { return ny_day_from_ms(kv.second.stored_ms) != today; });
   zero_gamma_[key] = std::move(entry);
+}
+
+std::optional<std::vector<std::pair<std::string, std::optional<double>>>> DeviceLevels::remembered_zero_gamma(
+    std::string_view symbol, std::string_view set) {
+  const std::string key = dl_upper(symbol) + "|" + std::string(expiry_set_all_text(set));
+  const int64_t today = ny_day_from_ms(now());
+  std::lock_guard lock(zero_mu_);
+  auto it = zero_gamma_.find(key);
+  if (it == zero_gamma_.end() || ny_day_from_ms(it->second.stored_ms) != today) return std::nullopt;
+  return it->second.groups;
+}
+
+void remember_platform_levels_answer(DeviceLevels& levels, std::string_view path, const boost::json::value& answer) {
+  if (!path.starts_with("/api/levels?")) return;
+  const std::string_view query = path.substr(path.find('?') + 1);
+  if (query_value(query, "mode") != std::optional<std::string_view>("consolidated")) return;
+  const auto symbol = query_value(query, "symbol");
+  if (!symbol) return;
+  const LevelsResult parsed = parse_platform_levels(answer);
+  if (!parsed) return;
+  levels.remember_platform_zero_gamma(*symbol, query_value(query, "dte").value_or("all"), parsed->groups);
 }
 
 DeviceLevels& device_levels() {

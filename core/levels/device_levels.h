@@ -66,6 +66,12 @@ struct DeviceLevelsSources {
   std::function<bool()> replay_running;
   std::function<bool()> live_stream_recent;  // a frame less than 6 s ago
   ChainStore* chains = nullptr;              // the held chains' live volatilities
+  // The quote hub's record of wants, when the terminal keeps one (none: the
+  // DeviceLevels' own record): a root's want, whether the hub selected the
+  // root, and a family whose books and prices the levels need.
+  std::function<void(std::string_view root, std::string_view set)> want;
+  std::function<bool(std::string_view root)> wanted;
+  std::function<void(std::string_view family)> want_family;
 };
 
 struct SpotQuote {
@@ -152,6 +158,9 @@ class DeviceLevels {
   DeviceLevelsAnswer answer_device_levels(std::string_view path);
   void remember_platform_zero_gamma(std::string_view symbol, std::string_view set,
                                     const std::vector<LevelGroup>& groups);
+  // The remembered (dte, zero gamma) list of today's New York day, if any.
+  std::optional<std::vector<std::pair<std::string, std::optional<double>>>> remembered_zero_gamma(
+      std::string_view symbol, std::string_view set);
 
   // Binds the sources (once, at start, before any read runs).
   void set_sources(DeviceLevelsSources sources) { s_ = std::move(sources); }
@@ -197,6 +206,11 @@ class DeviceLevels {
   std::mutex zero_mu_;
   std::unordered_map<std::string, ZeroGammaEntry> zero_gamma_;
 };
+
+// For a platform levels answer of a "/api/levels" path with
+// "mode=consolidated" and a symbol: remembers its groups' zero gammas under
+// the symbol and the path's expiry set. Other paths are left alone.
+void remember_platform_levels_answer(DeviceLevels& levels, std::string_view path, const boost::json::value& answer);
 
 // The terminal's instance (installed at boot; empty sources until then).
 DeviceLevels& device_levels();

@@ -24,9 +24,9 @@ void want_device_levels(DeviceLevelsRecord& record, std::string_view root, std::
   const std::string_view normal = expiry_set_all_text(set);
   std::lock_guard lock(record.mu);
   auto& pending = record.state.pending;
-  auto it = std::find_if(pending.begin(), pending.end(), [&](const DeviceLevelsRequest& r) { return r.root == root; });
+  auto it = std::find_if(pending.begin(), pending.end(), [&](const LevelsWant& r) { return r.root == root; });
   if (it == pending.end()) {
-    pending.push_back(DeviceLevelsRequest{std::string(root), std::string(normal)});
+    pending.push_back(LevelsWant{std::string(root), std::string(normal)});
   } else if (expiry_set_rank(normal) > expiry_set_rank(it->set)) {
     it->set = std::string(normal);
   }
@@ -38,7 +38,7 @@ bool device_levels_wanted(DeviceLevelsRecord& record, std::string_view root) {
   return std::find(roots.begin(), roots.end(), root) != roots.end();
 }
 
-std::vector<DeviceLevelsRequest> take_device_levels_wants(DeviceLevelsRecord& record) {
+std::vector<LevelsWant> take_device_levels_wants(DeviceLevelsRecord& record) {
   std::lock_guard lock(record.mu);
   return std::exchange(record.state.pending, {});
 }

@@ -15,16 +15,16 @@
 
 namespace kova {
 
-struct DeviceLevelsRequest {
+struct LevelsWant {
   std::string root;
   std::string set;  // "0dte", "weekly" or "all"
-  friend bool operator==(const DeviceLevelsRequest&, const DeviceLevelsRequest&) = default;
+  friend bool operator==(const LevelsWant&, const LevelsWant&) = default;
 };
 
-struct DeviceLevelsState {
+struct LevelsWantState {
   std::vector<std::string> recent_futures_roots;  // most recent first, at most 16
-  std::vector<DeviceLevelsRequest> pending;       // filled by the panes, taken by the hold pass
-  std::vector<DeviceLevelsRequest> last_requests;
+  std::vector<LevelsWant> pending;       // filled by the panes, taken by the hold pass
+  std::vector<LevelsWant> last_requests;
   std::vector<std::string> selected_roots;        // roots whose device levels are computed now
   std::vector<std::string> expiries_roots;
   std::map<std::string, size_t> chain_counts;     // "root|set" -> chain documents
@@ -34,7 +34,7 @@ inline constexpr size_t kMaxWantedLevelFamilies = 16;
 
 struct DeviceLevelsRecord {
   std::mutex mu;
-  DeviceLevelsState state;
+  LevelsWantState state;
   std::mutex families_mu;
   std::vector<std::string> wanted_families;  // family index roots, at most 16
 };
@@ -43,7 +43,7 @@ struct DeviceLevelsRecord {
 DeviceLevelsRecord& device_levels_record();
 
 template <class F>
-auto with_device_levels_state(DeviceLevelsRecord& record, F&& f) {
+auto with_levels_want_state(DeviceLevelsRecord& record, F&& f) {
   std::lock_guard lock(record.mu);
   return f(record.state);
 }
@@ -57,7 +57,7 @@ void want_device_levels(DeviceLevelsRecord& record, std::string_view root, std::
 // The root is among the roots the hold pass selected.
 bool device_levels_wanted(DeviceLevelsRecord& record, std::string_view root);
 // The hold pass's side: takes the pending requests (leaving none).
-std::vector<DeviceLevelsRequest> take_device_levels_wants(DeviceLevelsRecord& record);
+std::vector<LevelsWant> take_device_levels_wants(DeviceLevelsRecord& record);
 // Adds a family unless listed or 16 are listed.
 void want_level_family(DeviceLevelsRecord& record, std::string_view family);
 std::vector<std::string> take_wanted_level_families(DeviceLevelsRecord& record);

@@ -96,6 +96,16 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   push_store_put_chain_book("/chainbook?root=ES&max_dte=45", book);
   EXPECT_NE(services.reads.local_levels_revision(path), before);
 
+  // A consolidated platform answer read by a pane is remembered for the device's answer.
+  services.reads.parse_data_envelope(
+      "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25",
+      boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})"));
+  const auto zero = device_levels().remembered_zero_gamma("spy", "weekly");
+  ASSERT_TRUE(zero);
+  ASSERT_EQ(zero->size(), 1u);
+  EXPECT_EQ((*zero)[0].second, 598.5);
+  EXPECT_FALSE(device_levels().remembered_zero_gamma("SPY", "all"));
+
   with_push_store([](PushStore& s) { s = PushStore{}; });
   install_device_levels_sources({});
   set_local_revision_sources({});

@@ -29,6 +29,7 @@
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
 #include "native/src/push/push_sink.h"
+#include "native/src/update/device_levels_state.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -133,7 +134,7 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return live && live->connection_thread_running();
   };
   GreeksBoardSources gs;
-  gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), {}); };
+  gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), tapeq_board_queries()); };
   gs.replay_active = [] { return replay::replay_active.load(); };
   gs.replay_position_ms = []() -> std::optional<int64_t> {
     auto s = replay::replay_state_snapshot();
@@ -172,7 +173,12 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return last > 0 && clock->wall_ms() - last < 6000;
   };
   dh.chains = &chain_store();
-  install_device_levels_sources(push_device_levels_sources(std::move(dh)));
+  DeviceLevelsSources dls = push_device_levels_sources(std::move(dh));
+  // The wants go to the quote hub's device-levels record.
+  dls.want = [](std::string_view root, std::string_view set) { want_device_levels(root, set); };
+  dls.wanted = [](std::string_view root) { return device_levels_wanted(root); };
+  dls.want_family = [](std::string_view family) { want_level_group_symbol(family); };
+  install_device_levels_sources(std::move(dls));
 
   // The pulse report takes a quote only when its source note can name it.
   pulse::PulseSources ps;
@@ -296,6 +302,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   };
   services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
     parse_data_envelope(path, answer);
+    // A consolidated platform levels answer lends its zero gammas to the device's.
+    remember_platform_levels_answer(device_levels(), path, answer);
   };
   install_core_read_sources(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the

@@ -118,7 +118,7 @@ TEST_F(DeviceLevelsPushTest, FuturesRequestGivesLevelsAndReusesWithinTheWindow) 
   EXPECT_EQ(levels->answer_device_levels(kEsFutures).error(), "Waiting for the list of futures options expiries…");
   put_book({today + 1, today + 3, today + 9});
   mono += 2000;
-  const auto a = levels->answer_device_levels(kEsFutures);
+  auto a = levels->answer_device_levels(kEsFutures);
   ASSERT_TRUE(a) << a.error();
   const LevelsAnswer& ans = **a;
   EXPECT_EQ(ans.mode, "futures");
@@ -136,6 +136,19 @@ TEST_F(DeviceLevelsPushTest, FuturesRequestGivesLevelsAndReusesWithinTheWindow) 
   EXPECT_EQ(ans.groups[3].expiry, day_text(today + 9));
   EXPECT_TRUE(ans.groups[0].net_gex);
 
+  // 179.96 s old shows 180.0 and is not stale; past 180 s it is.
+  now += 119'960;
+  mono += 2000;
+  EXPECT_EQ((*levels->answer_device_levels(kEsFutures))->age_sec, 180.0);
+  EXPECT_FALSE((*levels->answer_device_levels(kEsFutures))->stale);
+  now += 100;
+  mono += 2000;
+  EXPECT_TRUE((*levels->answer_device_levels(kEsFutures))->stale);
+  now -= 120'060;
+  mono += 2000;
+  const auto fresh = levels->answer_device_levels(kEsFutures);
+  ASSERT_TRUE(fresh);
+  a = fresh;
   // Within 1.5 s and no pushed change: the same record.
   mono += 1400;
   EXPECT_EQ(levels->answer_device_levels(kEsFutures)->get(), a->get());
@@ -238,7 +251,7 @@ TEST_F(DeviceLevelsPushTest, PaneReadsFollowTheSwitchAndTheHoldPass) {
   EXPECT_TRUE(levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready).reads.empty());
   const auto wants = take_device_levels_wants(record);
   ASSERT_EQ(wants.size(), 1u);
-  with_device_levels_state(record, [](DeviceLevelsState& s) { s.selected_roots = {"ES"}; });
+  with_levels_want_state(record, [](LevelsWantState& s) { s.selected_roots = {"ES"}; });
   const auto r = levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready);
   ASSERT_EQ(r.reads.size(), 2u);
   EXPECT_EQ(r.reads[0], (LevelsReadRequest{"push:/chainbook?root=ES&max_dte=45", 3}));
