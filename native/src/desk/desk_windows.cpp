@@ -51,6 +51,8 @@ PaneNode node_from_tree(const Tree& tree, PaneLayout& layout, std::map<PaneId, P
   return n;
 }
 
+}  // namespace desk_windows_detail
+
 PaneSpec spec_from_pane(const PaneState& p) {
   PaneSpec s;
   s.tool = p.tool ? std::string(p.tool->id()) : p.unknown_tool.value_or("picker");
@@ -59,6 +61,8 @@ PaneSpec spec_from_pane(const PaneState& p) {
   s.link = p.link;
   return s;
 }
+
+namespace desk_windows_detail {
 
 Tree tree_from_node(const PaneNode& n, const DeskWindow& w) {
   if (n.is_leaf()) {

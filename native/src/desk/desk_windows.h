@@ -27,6 +27,8 @@ void set_display_probe(DisplayProbe probe);
 WindowId next_window_id();
 
 PaneState pane_from_spec(const PaneSpec& spec);
+// The pane as the layout file keeps it (tool id, symbol, parameters, link).
+PaneSpec spec_from_pane(const PaneState& pane);
 // The pane layout and panes of a tree; ratios clamped to [0.08, 0.92].
 PaneLayout layout_from_tree(const Tree& tree, std::map<PaneId, PaneState>& panes);
 

@@ -8,6 +8,7 @@
 #include "native/src/desk/desk_setups.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
+#include "native/src/desk/pane_moves.h"
 #include "native/src/look/look.h"
 #include "native/src/market/market_store.h"
 #include "native/src/planner/read_planner.h"
@@ -57,8 +58,7 @@ inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 // this list and the handler's branches does not compile.
 template <class M>
 inline constexpr bool kNotHandledYet =
-    kOneOf<M, msg::Repaint, msg::Idle, msg::PaneDragged, msg::PaneOpenBuilt, msg::PanePopOut,
-           msg::OwnChainToggle>;
+    kOneOf<M, msg::Repaint, msg::Idle, msg::PaneOpenBuilt, msg::OwnChainToggle>;
 
 template <class M>
 inline constexpr bool kNoBranch = false;
@@ -156,10 +156,12 @@ Task app_update_own(App& app, const Services& services, M& m) {
       app.closed_window = ClosedWindows{now, capture_desk_windows(app)};
     }
     if (exists && app.windows.size() == 1) save_layout_file(app);
+    const bool merged = merge_popped_window(app, m.window);
     app.windows.erase(m.window);
     app.popped_out.erase(m.window);
     app.focused_pane.erase(m.window);
     if (app.windows.empty()) return exit_task();
+    if (merged) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::WindowMoved>) {
     // A minimised window reports (-32000, -32000): only real places are kept.
     const bool real = std::isfinite(m.x) && std::isfinite(m.y) && m.x > -10'000 && m.y > -10'000;
@@ -215,6 +217,11 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (find_pane(app, m.window, m.pane)) app.windows[m.window].maximized = m.pane;
   } else if constexpr (std::is_same_v<M, msg::PaneRestore>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end()) it->second.maximized.reset();
+  } else if constexpr (std::is_same_v<M, msg::PaneDragged>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end()) pane_dragged(it->second, m.drag);
+  } else if constexpr (std::is_same_v<M, msg::PanePopOut>) {
+    Task open = pane_pop_out(app, m.window, m.pane);
+    if (!open.empty()) return batch3(std::move(open), read_planner_run(app, services.reads, *services.session_view));
   } else if constexpr (std::is_same_v<M, msg::PaneResized>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end() && std::isfinite(m.ratio)) {
       uint64_t index = 0;
