@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
 
 #include "core/files/atomic_file.h"
@@ -50,6 +51,8 @@ PaneNode node_from_tree(const Tree& tree, PaneLayout& layout, std::map<PaneId, P
   return n;
 }
 
+}  // namespace desk_windows_detail
+
 PaneSpec spec_from_pane(const PaneState& p) {
   PaneSpec s;
   s.tool = p.tool ? std::string(p.tool->id()) : p.unknown_tool.value_or("picker");
@@ -58,6 +61,8 @@ PaneSpec spec_from_pane(const PaneState& p) {
   s.link = p.link;
   return s;
 }
+
+namespace desk_windows_detail {
 
 Tree tree_from_node(const PaneNode& n, const DeskWindow& w) {
   if (n.is_leaf()) {
@@ -257,6 +262,32 @@ Task ensure_tool_shown(App& app, WindowId window, PaneMsg message) {
   return handle_pane_message(app, msg::Pane{window, chosen, std::move(message)});
 }
 
+namespace {
+
+struct QuietRules {
+  std::mutex mu;
+  std::map<std::string, Instant, std::less<>> until;
+};
+QuietRules& quiet_rules() {
+  static QuietRules* q = new QuietRules();
+  return *q;
+}
+
+}  // namespace
+
+void quiet_alert_rule(std::string_view rule, Instant until) {
+  QuietRules& q = quiet_rules();
+  std::lock_guard lock(q.mu);
+  q.until[std::string(rule)] = until;
+}
+
+bool alert_rule_quiet(std::string_view rule, Instant now) {
+  QuietRules& q = quiet_rules();
+  std::lock_guard lock(q.mu);
+  const auto it = q.until.find(rule);
+  return it != q.until.end() && now < it->second;
+}
+
 Task refresh_alert_banners(App& app, bool full) {
   const Instant now = app_now();
   std::erase_if(app.banners, [&](const AlertBanner& b) { return now - b.shown >= 12'000; });
@@ -265,7 +296,7 @@ Task refresh_alert_banners(App& app, bool full) {
     app.alert_events_pending = true;
     for (const auto& e : events) {
       app.alert_revision_seen = std::max(app.alert_revision_seen, e.seq);
-      if (e.quieted) continue;
+      if (e.quieted || alert_rule_quiet(e.event.rule, now)) continue;
       app.banners.push_back(AlertBanner{e.event, now, e.seq});
     }
     if (app.banners.size() > 3) app.banners.erase(app.banners.begin(), app.banners.end() - 3);

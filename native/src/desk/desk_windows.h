@@ -3,6 +3,7 @@
 // `WinSpec`, capturing the open windows, saving layout.json, delivering a pane
 // message that names only a window, and the alert banners.
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "native/src/app/app.h"
@@ -26,6 +27,8 @@ void set_display_probe(DisplayProbe probe);
 WindowId next_window_id();
 
 PaneState pane_from_spec(const PaneSpec& spec);
+// The pane as the layout file keeps it (tool id, symbol, parameters, link).
+PaneSpec spec_from_pane(const PaneState& pane);
 // The pane layout and panes of a tree; ratios clamped to [0.08, 0.92].
 PaneLayout layout_from_tree(const Tree& tree, std::map<PaneId, PaneState>& panes);
 
@@ -57,6 +60,12 @@ bool add_tool_pane(App& app, WindowId window, const std::string& tool);
 // copies the unread count; the full form also makes the alerts and agents
 // answers due when events arrived.
 Task refresh_alert_banners(App& app, bool full);
+
+// A rule quieted from its banner: its fired events show no banner until the
+// instant `until`.
+inline constexpr Instant kAlertQuietMs = 600'000;
+void quiet_alert_rule(std::string_view rule, Instant until);
+bool alert_rule_quiet(std::string_view rule, Instant now);
 Task refresh_alert_and_agent_answers(App& app);
 
 

@@ -8,6 +8,7 @@
 #include "native/src/desk/desk_setups.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
+#include "native/src/desk/pane_moves.h"
 #include "native/src/look/look.h"
 #include "native/src/market/market_store.h"
 #include "native/src/planner/read_planner.h"
@@ -20,6 +21,7 @@
 #include "native/src/tool/tool.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
+#include "native/src/update/quick_controls.h"
 #include "native/src/update/symbol_setting.h"
 #include "native/src/live/live_runtime.h"
 #include "core/text/symbol_text.h"
@@ -56,11 +58,7 @@ inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 // this list and the handler's branches does not compile.
 template <class M>
 inline constexpr bool kNotHandledYet =
-    kOneOf<M, msg::Repaint, msg::Idle, msg::BannerOpen, msg::BannerQuiet,
-           msg::OpenAlerts, msg::TabKey, msg::PaneDragged,
-           msg::PaneOpenBuilt, msg::PaletteChoose, msg::ArrowKey, msg::ToolMenuHover,
-           msg::ToolMenuPick, msg::PanePopOut, msg::LinkColour,
-           msg::OwnChainToggle>;
+    kOneOf<M, msg::Repaint, msg::Idle, msg::PaneOpenBuilt, msg::OwnChainToggle>;
 
 template <class M>
 inline constexpr bool kNoBranch = false;
@@ -90,11 +88,38 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::ToastDismiss>) {
     std::erase_if(app.toasts, [&](const Toast& t) { return t.id == m.toast; });
   } else if constexpr (std::is_same_v<M, msg::AgentPost>) {
-    if (m.post.kind == kova::AgentPost::Kind::toast) {
-      app.toasts.push_back(Toast{m.post.title, m.post.body, app.next_toast_id++, now});
-      if (app.toasts.size() > 3) app.toasts.erase(app.toasts.begin());
-    }
-    return refresh_alert_and_agent_answers(app);
+    bool plan = false;
+    std::optional<Task> t = agent_post(app, m.post, now, plan);
+    if (plan) return read_planner_run(app, services.reads, *services.session_view);
+    if (t) return std::move(*t);
+  } else if constexpr (std::is_same_v<M, msg::BannerOpen>) {
+    return banner_open(app, m.window, m.banner);
+  } else if constexpr (std::is_same_v<M, msg::BannerQuiet>) {
+    if (banner_quiet(app, m.banner, now)) return refresh_alert_and_agent_answers(app);
+  } else if constexpr (std::is_same_v<M, msg::OpenAlerts>) {
+    return open_alerts(app, m.window);
+  } else if constexpr (std::is_same_v<M, msg::TabKey>) {
+    return Task{{task::FocusNext{m.shift}}};
+  } else if constexpr (std::is_same_v<M, msg::ArrowKey>) {
+    const std::shared_ptr<const tape::TapeStore> tape = services.live ? services.live->answer_tape() : nullptr;
+    arrow_key(app, m.step, tape.get());
+  } else if constexpr (std::is_same_v<M, msg::PaletteChoose>) {
+    PaletteOutcome out = palette_choose(app, m.entry);
+    if (out.then) return message_task(std::move(*out.then));
+    if (out.plan) return read_planner_run(app, services.reads, *services.session_view);
+  } else if constexpr (std::is_same_v<M, msg::ToolMenuHover>) {
+    if (m.tool)
+      app.tool_menu_hover = std::pair{*m.tool, m.window};
+    else
+      app.tool_menu_hover.reset();
+    app.desk_menu.reset();
+  } else if constexpr (std::is_same_v<M, msg::ToolMenuPick>) {
+    app.tool_menu_hover.reset();
+    if (const std::optional<PaneId> pane = target_pane(app, m.window);
+        pane && set_pane_tool(app, m.window, *pane, m.tool))
+      return read_planner_run(app, services.reads, *services.session_view);
+  } else if constexpr (std::is_same_v<M, msg::LinkColour>) {
+    if (link_colour(app, m.colour)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::OpenTool>) {
     if (add_tool_pane(app, m.window, m.tool)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::ShowTool>) {
@@ -115,6 +140,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::LanguageToggle>) {
     app.saved.lang = app.arabic() ? Lang::en : Lang::ar;
     follow_language_in_sign_in_status(app);
+    return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::NewWindow>) {
     WinSpec spec;
     spec.w = 1000;
@@ -130,10 +156,12 @@ Task app_update_own(App& app, const Services& services, M& m) {
       app.closed_window = ClosedWindows{now, capture_desk_windows(app)};
     }
     if (exists && app.windows.size() == 1) save_layout_file(app);
+    const bool merged = merge_popped_window(app, m.window);
     app.windows.erase(m.window);
     app.popped_out.erase(m.window);
     app.focused_pane.erase(m.window);
     if (app.windows.empty()) return exit_task();
+    if (merged) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::WindowMoved>) {
     // A minimised window reports (-32000, -32000): only real places are kept.
     const bool real = std::isfinite(m.x) && std::isfinite(m.y) && m.x > -10'000 && m.y > -10'000;
@@ -179,12 +207,8 @@ Task app_update_own(App& app, const Services& services, M& m) {
     }
   } else if constexpr (std::is_same_v<M, msg::PaneTool>) {
     // A tool chosen in the pane's picker (none: back to the picker).
-    if (PaneState* pane = find_pane(app, m.window, m.pane)) {
-      const PaneSpec spec{
-          m.tool ? std::string(m.tool->id()) : std::string("picker"), pane->symbol, {}, pane->link};
-      *pane = pane_from_spec(spec);
+    if (set_pane_tool(app, m.window, m.pane, m.tool))
       return read_planner_run(app, services.reads, *services.session_view);
-    }
   } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
     if (const PaneState* p = find_pane(app, m.window, m.pane)) {
       app.focused_pane[m.window] = m.pane;
@@ -194,6 +218,11 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (find_pane(app, m.window, m.pane)) app.windows[m.window].maximized = m.pane;
   } else if constexpr (std::is_same_v<M, msg::PaneRestore>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end()) it->second.maximized.reset();
+  } else if constexpr (std::is_same_v<M, msg::PaneDragged>) {
+    if (auto it = app.windows.find(m.window); it != app.windows.end()) pane_dragged(it->second, m.drag);
+  } else if constexpr (std::is_same_v<M, msg::PanePopOut>) {
+    Task open = pane_pop_out(app, m.window, m.pane);
+    if (!open.empty()) return batch3(std::move(open), read_planner_run(app, services.reads, *services.session_view));
   } else if constexpr (std::is_same_v<M, msg::PaneResized>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end() && std::isfinite(m.ratio)) {
       uint64_t index = 0;
@@ -223,6 +252,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.setup_name = std::string(utf8_first_chars(m.text, 32));
   } else if constexpr (std::is_same_v<M, msg::PaletteOpen>) {
     app.palette = PaletteState{"", m.window, 0};
+    app.desk_menu.reset();
+    app.tool_menu_hover.reset();
+    return Task{{task::FocusField{"palette"}}};
   } else if constexpr (std::is_same_v<M, msg::PaletteClose>) {
     app.palette.reset();
   } else if constexpr (std::is_same_v<M, msg::PaletteQuery>) {
@@ -231,7 +263,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
       app.palette->selected = 0;
     }
   } else if constexpr (std::is_same_v<M, msg::ChooserOpen>) {
-    if (find_pane(app, m.window, m.pane)) app.chooser = ChooserState{"", m.window, m.pane, 0};
+    if (chooser_open(app, m.window, m.pane)) return Task{{task::FocusField{"picker"}}};
   } else if constexpr (std::is_same_v<M, msg::ChooserQuery>) {
     if (app.chooser) {
       std::string typed = m.text;
@@ -246,8 +278,8 @@ Task app_update_own(App& app, const Services& services, M& m) {
       const std::shared_ptr<const tape::TapeStore> tape =
           services.live ? services.live->answer_tape() : nullptr;
       const std::optional<std::string> text = chooser_pick(m.suggestion, app, *chooser, tape.get());
-      if (text && set_pane_symbol(app, chooser->window, chooser->pane, *text))
-        return read_planner_run(app, services.reads, *services.session_view);
+      if (text) set_pane_symbol(app, chooser->window, chooser->pane, *text);
+      return read_planner_run(app, services.reads, *services.session_view);
     }
   } else if constexpr (std::is_same_v<M, msg::EscapeKey>) {
     const bool any_open = app.palette || app.chooser || app.desk_menu || app.strip_edit;
@@ -261,6 +293,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.strip_edit.reset();
   } else if constexpr (std::is_same_v<M, msg::DeskMenuOpen>) {
     app.desk_menu = std::pair{m.kind, m.window};
+    app.tool_menu_hover.reset();
   } else if constexpr (std::is_same_v<M, msg::StripEdit>) {
     app.strip_edit = m.text ? std::optional<std::string>(strip_edit_text(*m.text)) : std::nullopt;
   } else if constexpr (std::is_same_v<M, msg::StripCommit>) {
