@@ -24,6 +24,8 @@ ROOMS = [
     # Widgets and views over plain records.
     ["ui"],
     ["shell"],
+    # Chart programs and the level road shared by the chart panes.
+    ["charts"],
     # Tool implementations, one folder each, and the registry that lists them.
     ["tools"],
     # The application model: App, Message, Task, the clock and the channels.
