@@ -25,6 +25,7 @@ struct Rule {
   uint64_t window_secs = 0;
   std::string cmp;      // ">=", "<=" ...
   std::string measure;  // "bought_premium", "largest_print" ...
+  bool operator==(const Rule&) const = default;
 };
 
 // One print as the engine tests it.
@@ -57,9 +58,10 @@ struct RuleDetector {
   std::string id;
   uint64_t window_secs = 0;
   uint8_t incomplete_state = 0;  // 0 complete; 1 incomplete, start unknown; 2 since incomplete_since_ms
-  uint8_t incomplete_cause = 0;  // 1 a new connection; 2 the feed skipped prints
+  uint8_t incomplete_cause = 0;  // 1 a new connection; 2 the feed skipped prints; 3 just began
   int64_t incomplete_since_ms = 0;
   uint64_t skipped = 0;
+  bool watched = false;  // the watch set carries the rule's prints
 };
 
 inline constexpr size_t kDuplicateWindow = 200'000;
@@ -69,6 +71,7 @@ struct AlertEngine {
   uint64_t duplicates = 0;
   std::optional<int64_t> day;  // New York day of the newest print
   int64_t newest_print_ms = 0;
+  double floor = 0;  // dollars: the whole-market stream sends no print below it
   // The identities of the latest prints, oldest first.
   std::deque<uint64_t> seen_order;
   std::unordered_set<uint64_t> seen;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/alerts/alert_engine.h"
+#include "core/alerts/watch_set.h"
 
 namespace kova::alerts {
 
@@ -35,6 +36,9 @@ struct AlertsState {
   uint64_t skipped_total = 0;
   uint64_t prints_fed = 0;
   uint64_t rows_unusable = 0;
+  // The subscriptions the rules need (see core/alerts/watch_set.h).
+  AlertWatchSet watch;
+  WatchInputs watch_inputs;
   // Writes a fired event to the alert log (live events only); may be empty.
   std::function<void(const AlertEvent&)> log_event;
 };

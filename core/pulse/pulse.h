@@ -249,6 +249,8 @@ void pulse_round_statistics(PulseState& state, const PulseContext& context, uint
                             bool open);
 
 bool pulse_large_name(std::string_view name);
+// The ties every ranking ends with: ticker hash, expiry, strike, call before put.
+bool pulse_tie_less(const PulseGroupStats& a, const PulseGroupStats& b);
 double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
                           int64_t tape_day);
 

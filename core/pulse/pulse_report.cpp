@@ -126,12 +126,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     if (ra.first_round != rb.first_round) return ra.first_round < rb.first_round;
     if (ra.first_category != rb.first_category) return ra.first_category < rb.first_category;
     if (auto c = std::strong_order(ra.last_value, rb.last_value); c != 0) return c > 0;
-    const PulseGroupStats& sa = ra.stats;
-    const PulseGroupStats& sb = rb.stats;
-    if (sa.ticker_hash != sb.ticker_hash) return sa.ticker_hash < sb.ticker_hash;
-    if (sa.expiry != sb.expiry) return sa.expiry < sb.expiry;
-    if (sa.strike_key != sb.strike_key) return sa.strike_key < sb.strike_key;
-    return sa.put < sb.put;
+    return pulse_tie_less(ra.stats, rb.stats);
   });
   std::unordered_map<std::string_view, const tape::SharedTicker*> by_name;
   for (const tape::SharedTicker& t : tickers) by_name.emplace(*t->name, &t);

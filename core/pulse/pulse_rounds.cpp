@@ -236,15 +236,14 @@ double pulse_strike_score(double strike, std::optional<double> price, uint64_t e
   return std::clamp((std::exp(-z * z / 2) * 0.55 + 0.35) * 100, 5.0, 95.0);
 }
 
-namespace {
-
-// Ties shared by every ranking: ticker hash, expiry, strike, call before put.
 bool pulse_tie_less(const PulseGroupStats& a, const PulseGroupStats& b) {
   if (a.ticker_hash != b.ticker_hash) return a.ticker_hash < b.ticker_hash;
   if (a.expiry != b.expiry) return a.expiry < b.expiry;
   if (a.strike_key != b.strike_key) return a.strike_key < b.strike_key;
   return a.put < b.put;
 }
+
+namespace {
 
 // a before b when (a1, a2) is larger in total order, then the ties.
 bool pulse_desc_less(double a1, double b1, double a2, double b2, const PulseGroupStats& a,

@@ -21,6 +21,9 @@ void ReplayAlertSwap::enter(const std::string& day) {
   }
   s.engine = alerts::build_alert_engine(s.rules);
   s.replay_label = day;
+  // A replay plays the whole recorded tape.
+  s.watch_inputs.whole_tape = true;
+  alerts::rebuild_alert_watch_set(s, s.watch_inputs, true);
 }
 
 void ReplayAlertSwap::restart() {
@@ -30,6 +33,7 @@ void ReplayAlertSwap::restart() {
   s.engine = alerts::build_alert_engine(s.rules);
   s.events.clear();
   s.recent_prints.clear();
+  alerts::rebuild_alert_watch_set(s, s.watch_inputs, true);
 }
 
 void ReplayAlertSwap::leave() {
@@ -42,6 +46,8 @@ void ReplayAlertSwap::leave() {
   saved_.reset();
   s.rules = std::move(rules);
   s.engine = alerts::build_alert_engine(s.rules);
+  s.watch_inputs.whole_tape = true;
+  alerts::rebuild_alert_watch_set(s, s.watch_inputs, true);
 }
 
 void use_replay_alerts(ReplayDriverConfig& config, alerts::AlertFeed& feed) {

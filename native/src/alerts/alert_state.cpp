@@ -162,6 +162,8 @@ void rebuild_detectors(AlertState& s) {
   std::lock_guard lock(s.feed->lock);
   s.feed->state.engine = alerts::build_alert_engine(rules);
   s.feed->state.rules = std::move(rules);
+  // A fresh engine: the watch set gives its detectors their watched flags.
+  alerts::rebuild_alert_watch_set(s.feed->state, s.feed->state.watch_inputs, true);
 }
 
 std::pair<bool, std::size_t> alerts_any_enabled() {

@@ -1,0 +1,105 @@
+#include "core/alerts/watch_set.h"
+
+#include <gtest/gtest.h>
+
+#include "core/alerts/alert_feed.h"
+
+namespace kova::alerts {
+namespace {
+
+Rule watch_rule(std::string id, std::vector<std::string> tickers, double min_premium = 0) {
+  Rule r;
+  r.id = std::move(id);
+  r.enabled = true;
+  r.tickers = std::move(tickers);
+  r.min_premium = min_premium;
+  r.cmp = ">=";
+  r.measure = "total_premium";
+  r.window_secs = 60;
+  return r;
+}
+
+TEST(AlertWatchSet, GroupsAndCoverage) {
+  const WatchBuild b = build_watch_set(
+      {watch_rule("a", {"SPY"}), watch_rule("b", {"QQQ"}), watch_rule("c", {}, 50'000)}, {});
+  ASSERT_EQ(b.groups.size(), 2u);
+  EXPECT_TRUE(b.groups[0].tickers.empty());
+  EXPECT_EQ(b.groups[0].floor, 50'000);
+  EXPECT_EQ(b.groups[1].tickers, (std::vector<std::string>{"SPY", "QQQ"}));
+  EXPECT_EQ(b.coverage[0].groups, std::vector<size_t>{1});
+  EXPECT_EQ(b.coverage[1].groups, std::vector<size_t>{1});
+  EXPECT_EQ(b.coverage[2].groups, std::vector<size_t>{0});
+  // The whole-market group sends no symbols; a group floor of 0 no minimum.
+  EXPECT_EQ(alerts_watch_args(b.groups[0]), R"({"last":0,"rate":500,"min_premium":5E4})");
+  EXPECT_EQ(alerts_watch_args(b.groups[1]), R"({"last":0,"rate":500,"symbols":["SPY","QQQ"]})");
+}
+
+TEST(AlertWatchSet, TwentyGroupsOfSixtyAtMost) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 1201; ++i) many.push_back("T" + std::to_string(i));
+  const WatchBuild b = build_watch_set(
+      {watch_rule("all", std::vector<std::string>(many.begin(), many.end() - 1)),
+       watch_rule("last", {many.back()})},
+      {});
+  ASSERT_EQ(b.groups.size(), 20u);
+  for (const WatchGroup& g : b.groups) EXPECT_EQ(g.tickers.size(), 60u);
+  EXPECT_EQ(b.coverage[0].kind, RuleWatch::Kind::groups);
+  EXPECT_EQ(b.coverage[0].groups.size(), 20u);
+  EXPECT_EQ(b.coverage[1].kind, RuleWatch::Kind::not_watched);
+}
+
+TEST(AlertWatchSet, FloorOnlyAndWholeTape) {
+  WatchInputs in;
+  in.raw_floor = 25'000;
+  WatchBuild b = build_watch_set({watch_rule("low", {}, 10'000)}, in);
+  EXPECT_EQ(b.coverage[0].kind, RuleWatch::Kind::floor_only);
+  EXPECT_EQ(b.coverage[0].stream_floor, 25'000);
+  EXPECT_EQ(b.groups[0].floor, 25'000);
+  b = build_watch_set({watch_rule("high", {}, 50'000)}, in);
+  EXPECT_EQ(b.coverage[0].kind, RuleWatch::Kind::groups);
+  // A single-print rule's limit is the larger of its minimum and threshold.
+  Rule single = watch_rule("single", {}, 10'000);
+  single.window_secs = 0;
+  single.threshold = 30'000;
+  EXPECT_EQ(effective_minimum(single), 30'000);
+  EXPECT_EQ(build_watch_set({single}, in).coverage[0].kind, RuleWatch::Kind::groups);
+  // The whole tape: one group over everything, every rule on it.
+  in.whole_tape = in.tape_started = true;
+  b = build_watch_set({watch_rule("a", {"SPY"}), watch_rule("low", {}, 10)}, in);
+  ASSERT_EQ(b.groups.size(), 1u);
+  EXPECT_EQ(b.groups[0], WatchGroup{});
+  EXPECT_EQ(b.coverage[0].groups, std::vector<size_t>{0});
+}
+
+TEST(AlertWatchSet, RebuildRestartsOnlyChangedCoverage) {
+  AlertsState s;
+  std::vector<std::string> first(60);
+  for (int i = 0; i < 60; ++i) first[i] = "A" + std::to_string(i);
+  s.rules = {watch_rule("wide", first, 1'000), watch_rule("b", {"ZZZ"}, 2'000)};
+  s.engine = build_alert_engine(s.rules);
+  EXPECT_TRUE(rebuild_alert_watch_set(s, {}));
+  EXPECT_TRUE(s.engine.detectors[0].watched);
+  EXPECT_FALSE(rebuild_alert_watch_set(s, {}));  // nothing changed: no work
+  s.engine.newest_print_ms = 1'000;
+  // The rules unchanged but forced: no restart.
+  EXPECT_TRUE(rebuild_alert_watch_set(s, {}, true));
+  EXPECT_EQ(s.engine.detectors[1].incomplete_state, 0);
+  // A new rule's ticker placed before ZZZ changes the group carrying ZZZ:
+  // b restarts with the just-began cause, wide does not.
+  s.rules.insert(s.rules.begin() + 1, watch_rule("c", {"NEW"}, 5'000));
+  s.engine = build_alert_engine(s.rules);
+  s.engine.newest_print_ms = 1'000;
+  EXPECT_TRUE(rebuild_alert_watch_set(s, {}));
+  EXPECT_EQ(s.engine.detectors[0].incomplete_state, 0);
+  const RuleDetector& b = s.engine.detectors[2];
+  EXPECT_EQ(b.id, "b");
+  EXPECT_EQ(b.incomplete_state, 2);
+  EXPECT_EQ(b.incomplete_cause, 3);
+  EXPECT_TRUE(b.watched);
+  // A floor from the stream sets the engine's floor.
+  EXPECT_TRUE(rebuild_alert_watch_set(s, WatchInputs{false, false, 12'500}));
+  EXPECT_EQ(s.engine.floor, 12'500);
+}
+
+}  // namespace
+}  // namespace kova::alerts
