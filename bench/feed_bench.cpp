@@ -70,6 +70,19 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// Decodes `frames` into `batch` against `dict`, counting bytes and prints.
+void decode_frames_counted(benchmark::State& state, const std::vector<std::string>& frames,
+                           feed::TapeDictionary& dict, feed::DecodedTapeFrame& batch, size_t& bytes,
+                           size_t& prints) {
+  for (const auto& f : frames) {
+    auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
+    if (!r) state.SkipWithError(r.error().text);
+    prints += batch.prints.size();
+    bytes += f.size();
+    benchmark::DoNotOptimize(batch.prints.data());
+  }
+}
+
 // bin2 decoding of undeflated blocks (one stream, dictionaries carried over).
 void BM_Bin2DecodeUndeflated(benchmark::State& state) {
   const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 20'000);
@@ -77,13 +90,7 @@ void BM_Bin2DecodeUndeflated(benchmark::State& state) {
   feed::DecodedTapeFrame batch;  // reused as the tape thread does
   for (auto _ : state) {
     feed::TapeDictionary dict;
-    for (const auto& f : frames) {
-      auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
-      if (!r) state.SkipWithError(r.error().text);
-      prints += batch.prints.size();
-      bytes += f.size();
-      benchmark::DoNotOptimize(batch.prints.data());
-    }
+    decode_frames_counted(state, frames, dict, batch, bytes, prints);
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.SetItemsProcessed(static_cast<int64_t>(prints));
@@ -97,15 +104,7 @@ void BM_Bin2DecodeUndeflatedMidDay(benchmark::State& state) {
   feed::DecodedTapeFrame batch;
   for (const auto& f : frames.warm) (void)feed::decode_tape_frame_into(bytes_of(f), dict, batch);
   size_t bytes = 0, prints = 0;
-  for (auto _ : state) {
-    for (const auto& f : frames.timed) {
-      auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
-      if (!r) state.SkipWithError(r.error().text);
-      prints += batch.prints.size();
-      bytes += f.size();
-      benchmark::DoNotOptimize(batch.prints.data());
-    }
-  }
+  for (auto _ : state) decode_frames_counted(state, frames.timed, dict, batch, bytes, prints);
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.SetItemsProcessed(static_cast<int64_t>(prints));
 }
