@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,48 @@ std::vector<std::string> bench_frames(testing::TapeWireFormat format, size_t per
   return out;
 }
 
+// A stream met at mid-day: the dictionary already holds the day's contracts
+// (as it does for a client connected since the open), so frames carry rows
+// and few entries. `warm` brings a decoder's dictionary there; `timed` are
+// the frames measured. The synthetic day alone sends a new entry with nearly
+// every print, which a real day's stream does only in its first minutes.
+struct MidDayFrames {
+  std::vector<std::string> warm;
+  std::vector<std::string> timed;
+};
+
+const MidDayFrames& mid_day_frames(size_t per) {
+  static std::map<size_t, MidDayFrames> made;
+  auto [it, fresh] = made.try_emplace(per);
+  if (!fresh) return it->second;
+  const auto& day = bench_day();
+  testing::TapeFrameEncoder enc(day, testing::TapeWireFormat::bin_compact, false);
+  for (auto* out : {&it->second.warm, &it->second.timed}) {
+    for (size_t at = 0; at < day.prints.size(); at += per) {
+      const size_t end = std::min(day.prints.size(), at + per);
+      testing::TapeFrameFacts f;
+      f.head_n = day.prints.back().n;
+      out->push_back(enc.encode(std::span<const testing::SyntheticPrint>(day.prints.data() + at, end - at), f));
+    }
+  }
+  return it->second;
+}
+
 std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// Decodes `frames` into `batch` against `dict`, counting bytes and prints.
+void decode_frames_counted(benchmark::State& state, const std::vector<std::string>& frames,
+                           feed::TapeDictionary& dict, feed::DecodedTapeFrame& batch, size_t& bytes,
+                           size_t& prints) {
+  for (const auto& f : frames) {
+    auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
+    if (!r) state.SkipWithError(r.error().text);
+    prints += batch.prints.size();
+    bytes += f.size();
+    benchmark::DoNotOptimize(batch.prints.data());
+  }
 }
 
 // bin2 decoding of undeflated blocks (one stream, dictionaries carried over).
@@ -49,18 +90,25 @@ void BM_Bin2DecodeUndeflated(benchmark::State& state) {
   feed::DecodedTapeFrame batch;  // reused as the tape thread does
   for (auto _ : state) {
     feed::TapeDictionary dict;
-    for (const auto& f : frames) {
-      auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
-      if (!r) state.SkipWithError(r.error().text);
-      prints += batch.prints.size();
-      bytes += f.size();
-      benchmark::DoNotOptimize(batch.prints.data());
-    }
+    decode_frames_counted(state, frames, dict, batch, bytes, prints);
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
   state.SetItemsProcessed(static_cast<int64_t>(prints));
 }
 BENCHMARK(BM_Bin2DecodeUndeflated)->Unit(benchmark::kMillisecond);
+
+// The same at mid-day: the dictionary holds the contracts.
+void BM_Bin2DecodeUndeflatedMidDay(benchmark::State& state) {
+  const auto& frames = mid_day_frames(20'000);
+  feed::TapeDictionary dict;
+  feed::DecodedTapeFrame batch;
+  for (const auto& f : frames.warm) (void)feed::decode_tape_frame_into(bytes_of(f), dict, batch);
+  size_t bytes = 0, prints = 0;
+  for (auto _ : state) decode_frames_counted(state, frames.timed, dict, batch, bytes, prints);
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  state.SetItemsProcessed(static_cast<int64_t>(prints));
+}
+BENCHMARK(BM_Bin2DecodeUndeflatedMidDay)->Unit(benchmark::kMillisecond);
 
 // One 20,000-print frame from bytes to the tape (decode, ingest, journal-free).
 void BM_Bin2FrameToTape(benchmark::State& state) {
@@ -84,6 +132,28 @@ void BM_Bin2FrameToTape(benchmark::State& state) {
 }
 BENCHMARK(BM_Bin2FrameToTape)->Unit(benchmark::kMillisecond);
 
+// A 20,000-print frame at mid-day (the dictionary holds the contracts) to a tape.
+void BM_Bin2FrameToTapeMidDay(benchmark::State& state) {
+  const auto& frames = mid_day_frames(20'000);
+  feed::TapeDictionary dict;
+  feed::DecodedTapeFrame batch;
+  for (const auto& f : frames.warm) (void)feed::decode_tape_frame_into(bytes_of(f), dict, batch);
+  size_t i = 0;
+  auto ctx = std::make_unique<tape::TapeContext>(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+  for (auto _ : state) {
+    if (i == frames.timed.size()) {
+      state.PauseTiming();
+      ctx = std::make_unique<tape::TapeContext>(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+      i = 0;
+      state.ResumeTiming();
+    }
+    (void)feed::decode_tape_frame_into(bytes_of(frames.timed[i++]), dict, batch);
+    tape::start_tape_day(*ctx, "c1", batch.prints, batch.info, batch.refused);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20'000);
+}
+BENCHMARK(BM_Bin2FrameToTapeMidDay)->Unit(benchmark::kMillisecond);
+
 // Decoded prints through the tape thread's message application (bin1 frames
 // of 2,000 prints applied in order on one core).
 void BM_TapeThreadPrints(benchmark::State& state) {
@@ -102,6 +172,28 @@ void BM_TapeThreadPrints(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(prints));
 }
 BENCHMARK(BM_TapeThreadPrints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same at mid-day: the thread's dictionary holds the contracts.
+void BM_TapeThreadPrintsMidDay(benchmark::State& state) {
+  const auto& frames = mid_day_frames(2'000);
+  tape::TapeThreadState st;
+  st.queue = std::make_shared<tape::TapeQueue>();
+  {
+    tape::TapeContext warm(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+    for (const auto& f : frames.warm) tape::apply_tape_message(st, warm, tape::TapeMessage::bin1_frame("c1", f));
+  }
+  size_t prints = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tape::TapeContext ctx(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
+    state.ResumeTiming();
+    for (const auto& f : frames.timed)
+      tape::apply_tape_message(st, ctx, tape::TapeMessage::bin1_frame("c1", f));
+    prints += ctx.store->counters.prints_applied.load();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(prints));
+}
+BENCHMARK(BM_TapeThreadPrintsMidDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // JSON tape messages (500 rows each) parsed, normalised and ingested.
 void BM_JsonRowsToTape(benchmark::State& state) {

@@ -8,6 +8,7 @@
 
 #include "core/base/hash.h"
 #include "core/tape/raw_row.h"
+#include "core/time/date_text.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
@@ -69,11 +70,6 @@ RowValue bin2_signed_value(int64_t v) {
   return static_cast<uint64_t>(v);
 }
 
-struct Bin2ContractMark {
-  int64_t time = 0;
-  int64_t sequence = 0;
-};
-
 // "YYYY-MM-DDThh:mm:ss.ffffffZ" for 0 <= time_us < year 10000, by hand.
 constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
 
@@ -119,6 +115,55 @@ int64_t bin2_trunc_saturating(double x) {
 
 }  // namespace
 
+namespace {
+
+// Printable ASCII other than the space: bytes that white-space trimming and
+// removal leave alone and whose upper case is a plain ASCII step.
+bool bin2_plain_byte(char c) { return c > 0x20 && c < 0x7f; }
+
+char bin2_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+// The facts of an entry whose texts are printable ASCII, worked out directly:
+// the same results as the row conversion (trimming and white-space removal
+// only ever drop the space there, upper case is the ASCII step). False when
+// a text holds anything else; the caller then takes the row conversion.
+bool bin2_plain_facts(const std::string& ticker, const ContractEntry& e, ContractFacts& f) {
+  if (ticker.empty() || e.right.empty() || !bin2_plain_byte(e.right[0])) return false;
+  for (char c : ticker)
+    if (!bin2_plain_byte(c)) return false;
+  for (char c : e.contract)
+    if (c != ' ' && !bin2_plain_byte(c)) return false;
+  const char r = e.right[0];
+  // Right texts such as "P " end in white space; only the first letter counts.
+  for (char c : e.right)
+    if (!bin2_plain_byte(c) && c != ' ') return false;
+  if (ticker.size() > 12) return true;  // unusable, as the conversion says
+  if (r != 'P' && r != 'p' && r != 'C' && r != 'c') return true;
+  f.usable = true;
+  f.ticker.resize(ticker.size());
+  std::transform(ticker.begin(), ticker.end(), f.ticker.begin(), bin2_upper);
+  f.contract.clear();
+  f.contract.reserve(e.contract.size());
+  for (char c : e.contract)
+    if (c != ' ') f.contract.push_back(bin2_upper(c));
+  f.right = (r == 'P' || r == 'p') ? 1 : 0;
+  f.strike = std::isfinite(e.strike) && e.strike > 0 ? e.strike : 0;
+  f.expiry_day = parse_date_epoch_day(e.expiry);
+  return true;
+}
+
+// The identity's first parts, the same for every print of the contract.
+void bin2_identity_prefix(ContractFacts& f) {
+  if (!f.usable) return;
+  f.identity = SipHasher13();
+  f.identity.write(f.contract);
+  f.identity.write_u8(0xff);
+  f.identity.write(f.ticker);
+  f.identity.write_u8(0xff);
+}
+
+}  // namespace
+
 void refresh_contract_facts(TapeDictionary& dict) {
   if (dict.facts.size() > dict.contracts.size()) dict.facts.resize(dict.contracts.size());
   dict.facts.reserve(dict.contracts.capacity());
@@ -128,7 +173,12 @@ void refresh_contract_facts(TapeDictionary& dict) {
   while (dict.facts.size() < dict.contracts.size()) {
     const ContractEntry& e = dict.contracts[dict.facts.size()];
     ContractFacts& f = dict.facts.emplace_back();
+    f.ticker_index = e.ticker_index;
     if (e.ticker_index >= dict.tickers.size()) continue;
+    if (bin2_plain_facts(dict.tickers[e.ticker_index], e, f)) {
+      bin2_identity_prefix(f);
+      continue;
+    }
     probe[RawField::ticker] = dict.tickers[e.ticker_index];
     probe[RawField::contract] = e.contract;
     probe[RawField::expiry] = e.expiry;
@@ -141,6 +191,7 @@ void refresh_contract_facts(TapeDictionary& dict) {
       f.right = c->right;
       f.strike = c->strike;
       f.expiry_day = c->expiry_day;
+      bin2_identity_prefix(f);
     }
   }
 }
@@ -201,9 +252,17 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   uint64_t running_n = header.base_n;
   int64_t running_time = static_cast<int64_t>(header.base_time);
   int64_t running_seq = 0;
-  std::unordered_map<uint64_t, Bin2ContractMark> marks;
-  std::unordered_map<uint32_t, double> spots;
-  marks.reserve(static_cast<size_t>(std::min<uint64_t>(header.row_count, 4096)));
+  // The block's marks by contract and spots by ticker: slots stamped with
+  // this block's number count, any other stamp reads as absent.
+  Bin2RowScratch& scratch = dict.scratch;
+  if (++scratch.block == 0) {
+    for (auto& m : scratch.marks) m.block = 0;
+    for (auto& sp : scratch.spots) sp.block = 0;
+    scratch.block = 1;
+  }
+  const uint32_t block_stamp = scratch.block;
+  if (scratch.marks.size() < dict.contracts.size()) scratch.marks.resize(dict.contracts.size());
+  if (scratch.spots.size() < dict.tickers.size()) scratch.spots.resize(dict.tickers.size());
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
 
@@ -232,28 +291,33 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     auto ci = read_varint(col[1]);
     if (!ci) return tl::unexpected(ci.error());
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
-    const ContractEntry& entry = dict.contracts[*ci];
+    // The facts carry what a plain row needs; the entry is read only by rows
+    // that take the row conversion.
+    const bool has_facts = *ci < dict.facts.size();
+    const uint32_t ticker_index = has_facts ? dict.facts[*ci].ticker_index : dict.contracts[*ci].ticker_index;
 
+    // A ticker index beyond the list is refused below, after the row's reads.
+    Bin2RowScratch::Spot no_spot;
+    Bin2RowScratch::Spot& spot = ticker_index < scratch.spots.size() ? scratch.spots[ticker_index] : no_spot;
     if (flags & 0x10) {
-      if (spots.find(entry.ticker_index) == spots.end()) return feed_fail("no spot to repeat");
+      if (spot.block != block_stamp || !spot.held) return feed_fail("no spot to repeat");
     } else {
       auto s1 = read_scaled_number(col[12], raw);
       if (!s1) return tl::unexpected(s1.error());
       if (flags & 0x2000) {
         auto s2 = read_scaled_number(col[12], raw);
         if (!s2) return tl::unexpected(s2.error());
-        spots.erase(entry.ticker_index);
+        spot = {block_stamp, false};
       } else {
-        spots[entry.ticker_index] = *s1;
+        spot = {block_stamp, true};
       }
     }
     if (!(flags & 0x20)) {
       auto cd = read_zigzag_varint(col[13]);
       if (!cd) return tl::unexpected(cd.error());
     }
-    auto [mark_it, first_of_contract] = marks.try_emplace(*ci);
-    Bin2ContractMark& mark = mark_it->second;  // stays valid across rehashing
-    if (!first_of_contract) {
+    Bin2RowScratch::Mark& mark = scratch.marks[*ci];
+    if (mark.block == block_stamp) {
       running_time = mark.time;
       running_seq = mark.sequence;
     }
@@ -269,7 +333,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     auto sd = read_zigzag_varint(col[3]);
     if (!sd) return tl::unexpected(sd.error());
     running_seq = static_cast<int64_t>(static_cast<uint64_t>(running_seq) + static_cast<uint64_t>(*sd));
-    mark = Bin2ContractMark{running_time, running_seq};
+    mark = {block_stamp, running_time, running_seq};
 
     double price, bid, ask;
     uint64_t price_cents = 0;
@@ -319,9 +383,9 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     auto exch = read_varint(col[11]);
     if (!exch) return tl::unexpected(exch.error());
     const double premium = raw_premium ? *raw_premium : static_cast<double>(price_cents * *size);
-    if (entry.ticker_index >= dict.tickers.size()) return feed_fail("unknown ticker");
+    if (ticker_index >= dict.tickers.size()) return feed_fail("unknown ticker");
 
-    if (!(flags & 0x80) && *ci < dict.facts.size() && running_time >= 0 && running_time < kBin2LastTimeUs) {
+    if (!(flags & 0x80) && has_facts && running_time >= 0 && running_time < kBin2LastTimeUs) {
       // The row conversion's rules applied directly to the decoded numbers.
       const ContractFacts& f = dict.facts[*ci];
       const double size_d = static_cast<double>(*size);
@@ -349,11 +413,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
         p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
         p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
-        SipHasher13 h;
-        h.write(p.contract);
-        h.write_u8(0xff);
-        h.write(p.ticker);
-        h.write_u8(0xff);
+        SipHasher13 h = f.identity;
         h.write_u64(static_cast<uint64_t>(p.trade_sequence));
         h.write_u64(static_cast<uint64_t>(p.trade_exchange));
         h.write(std::string_view(ts, ts_len));
@@ -372,6 +432,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
       }
     }
 
+    const ContractEntry& entry = dict.contracts[*ci];
     RawRow row;
     row[RawField::timestamp] = iso_utc_micros_text(running_time);
     row[RawField::ticker] = dict.tickers[entry.ticker_index];

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/hash.h"
 #include "core/feed/byte_cursor.h"
 #include "core/tape/store.h"
 
@@ -29,13 +30,33 @@ struct ContractEntry {
 
 // What every print of a contract shares, worked out once per entry: the
 // checked ticker and contract texts, the right, strike and expiry day.
+// What a row reads first comes first: one or two cache lines serve a print.
 struct ContractFacts {
-  bool usable = false;  // ticker 1-12 bytes and a C or P right
-  std::string ticker;   // upper-cased
-  std::string contract; // white space removed, upper-cased
+  SipHasher13 identity;  // of a usable entry: the contract and ticker parts of the print identity
+  bool usable = false;   // ticker 1-12 bytes and a C or P right
   uint8_t right = 0;
+  uint32_t ticker_index = 0;
   double strike = 0;
   std::optional<int64_t> expiry_day;
+  std::string ticker;   // upper-cased
+  std::string contract; // white space removed, upper-cased
+};
+
+// Per-block state of the row decoder, kept between blocks so that a block
+// costs no allocation: a slot counts for the block whose stamp it carries.
+struct Bin2RowScratch {
+  struct Mark {
+    uint32_t block = 0;
+    int64_t time = 0;
+    int64_t sequence = 0;
+  };
+  struct Spot {
+    uint32_t block = 0;
+    bool held = false;
+  };
+  uint32_t block = 0;
+  std::vector<Mark> marks;  // by contract index
+  std::vector<Spot> spots;  // by ticker index
 };
 
 // The binary stream's dictionaries, kept by the tape thread between frames.
@@ -45,6 +66,7 @@ struct TapeDictionary {
   std::vector<std::string> tickers;
   std::vector<ContractEntry> contracts;
   std::vector<ContractFacts> facts;
+  mutable Bin2RowScratch scratch;
 };
 
 // Works out the facts of every contract entry that has none yet.

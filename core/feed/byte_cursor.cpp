@@ -4,7 +4,7 @@
 
 namespace kova::feed {
 
-FeedResult<uint64_t> read_varint(ByteCursor& c) {
+FeedResult<uint64_t> read_varint_bytes(ByteCursor& c) {
   if (c.pos >= c.len) return feed_fail("short");
   uint64_t value = 0;
   for (int k = 0; k < 10; ++k) {
@@ -19,12 +19,6 @@ FeedResult<uint64_t> read_varint(ByteCursor& c) {
     if (!(b & 0x80)) return value;
   }
   return feed_fail("varint too long");  // not reached
-}
-
-FeedResult<int64_t> read_zigzag_varint(ByteCursor& c) {
-  auto u = read_varint(c);
-  if (!u) return tl::unexpected(u.error());
-  return static_cast<int64_t>((*u >> 1) ^ (~(*u & 1) + 1));
 }
 
 bool is_utf8(std::string_view bytes) {

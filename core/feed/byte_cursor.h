@@ -54,8 +54,17 @@ struct ByteCursor {
   std::span<const uint8_t> rest() const { return {data + pos, static_cast<size_t>(len - pos)}; }
 };
 
-FeedResult<uint64_t> read_varint(ByteCursor& c);
-FeedResult<int64_t> read_zigzag_varint(ByteCursor& c);
+// The whole varint reader; `read_varint` takes one-byte values itself.
+FeedResult<uint64_t> read_varint_bytes(ByteCursor& c);
+inline FeedResult<uint64_t> read_varint(ByteCursor& c) {
+  if (c.pos < c.len && c.data[c.pos] < 0x80) return c.data[c.pos++];
+  return read_varint_bytes(c);
+}
+inline FeedResult<int64_t> read_zigzag_varint(ByteCursor& c) {
+  auto u = read_varint(c);
+  if (!u) return tl::unexpected(u.error());
+  return static_cast<int64_t>((*u >> 1) ^ (~(*u & 1) + 1));
+}
 // A varint byte length and that many bytes of UTF-8, borrowed from the cursor.
 // "short" when the length runs past the data (nothing more consumed); "text"
 // when the bytes are not UTF-8 (they stay consumed).

@@ -398,3 +398,67 @@ TEST(TapeFrame, Bin2PrintsEqualTheirJsonRows) {
 
 }  // namespace
 }  // namespace kova::feed
+
+namespace kova::feed {
+namespace {
+
+// The facts worked out for an entry equal the row conversion's reading of the
+// same texts, whatever the texts hold (letter case, padding, white space
+// other than spaces, non-ASCII bytes, over-long tickers, odd rights).
+TEST(Bin2Rows, EntryFactsEqualTheRowConversion) {
+  struct Case {
+    const char* ticker;
+    const char* contract;
+    const char* expiry;
+    const char* right;
+    double strike;
+  };
+  const Case cases[] = {
+      {"SPX", "SPX   260116C06000000", "20260116", "C", 6000},
+      {"spy", "spy260116p00500000", "20260116", "p", 500},
+      {"SPY", "SPY 260116P00500000 ", "2026-01-16", "P ", 500},
+      {"SPY", "SPY\t260116P00500000", "20260116", "P", 500},
+      {" SPY", "SPY260116P00500000", "20260116", "P", 500},
+      {"SP\xC3\xA9", "SP\xC3\xA9" "260116C1", "20260116", "C", 1},
+      {"ABCDEFGHIJKLM", "X", "20260116", "C", 1},
+      {"ABCDEFGHIJKL", "X", "20260116", "c", -1},
+      {"QQQ", "", "", "Call", 0},
+      {"QQQ", "Q", "junk", "X", 2},
+      {"QQQ", "Q", "20260116", "\tP", 2},
+      {"", "Q", "20260116", "P", 2},
+  };
+  TapeDictionary dict;
+  for (const Case& c : cases) {
+    dict.tickers.push_back(c.ticker);
+    ContractEntry e;
+    e.contract = c.contract;
+    e.expiry = c.expiry;
+    e.right = c.right;
+    e.strike = c.strike;
+    e.ticker_index = static_cast<uint32_t>(dict.tickers.size() - 1);
+    dict.contracts.push_back(e);
+  }
+  refresh_contract_facts(dict);
+  ASSERT_EQ(dict.facts.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].contract);
+    tape::RawRow probe;
+    probe[tape::RawField::ticker] = std::string(cases[i].ticker);
+    probe[tape::RawField::contract] = std::string(cases[i].contract);
+    probe[tape::RawField::expiry] = std::string(cases[i].expiry);
+    probe[tape::RawField::strike] = cases[i].strike;
+    probe[tape::RawField::option_type] = std::string(cases[i].right);
+    const auto want = tape::raw_row_contract(probe);
+    const ContractFacts& got = dict.facts[i];
+    ASSERT_EQ(got.usable, want.has_value());
+    if (!want) continue;
+    EXPECT_EQ(got.ticker, want->ticker);
+    EXPECT_EQ(got.contract, want->contract);
+    EXPECT_EQ(got.right, want->right);
+    EXPECT_EQ(got.strike, want->strike);
+    EXPECT_EQ(got.expiry_day, want->expiry_day);
+  }
+}
+
+}  // namespace
+}  // namespace kova::feed

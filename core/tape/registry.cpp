@@ -40,7 +40,7 @@ std::optional<uint16_t> tape_ticker_index(TapeContext& ctx, std::string_view nam
 }
 
 void mark_ticker_changed(ChangedTickers& changed, std::shared_ptr<const std::string> name) {
-  changed.insert(std::move(name));
+  if (changed.find(name) == changed.end()) changed.insert(std::move(name));
 }
 
 int64_t tape_day_epoch_us(int64_t day) {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/tape/cover.h"
@@ -271,14 +272,20 @@ struct TapeStore {
 
 class TapeJournal;
 
-struct SharedNameLess {
-  using is_transparent = void;
-  bool operator()(const std::shared_ptr<const std::string>& a,
-                  const std::shared_ptr<const std::string>& b) const {
-    return *a < *b;
+// Ticker names by their text (a name marked twice, even through two ticker
+// records of different days, is held once).
+struct SharedNameHash {
+  size_t operator()(const std::shared_ptr<const std::string>& a) const {
+    return std::hash<std::string_view>{}(*a);
   }
 };
-using ChangedTickers = std::set<std::shared_ptr<const std::string>, SharedNameLess>;
+struct SharedNameEqual {
+  bool operator()(const std::shared_ptr<const std::string>& a,
+                  const std::shared_ptr<const std::string>& b) const {
+    return *a == *b;
+  }
+};
+using ChangedTickers = std::unordered_set<std::shared_ptr<const std::string>, SharedNameHash, SharedNameEqual>;
 
 // A row number noted in the first pass as filling an earlier gap.
 struct LateFill {
