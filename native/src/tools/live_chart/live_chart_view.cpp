@@ -176,7 +176,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
   out.note = family_source_badge(*s.answer, ar);
   if (s.relation) out.note += " · " + family_source_label(*s.relation, ar);
   if (none)
-    out.note = std::string(pick(ar, "سلسلة خيارات هذا الرمز (المنصة)", "this symbol's option chain (platform)")) +
+    out.note = std::string(pick(ar, "this symbol's option chain (platform)", "سلسلة خيارات هذا الرمز (المنصة)")) +
                " · " + out.note;
   if (!s.levels.vol_gamma_flip && !s.levels.vol_max_gex && !s.levels.vol_min_gex) out.note += vol_none;
   return out;
@@ -418,13 +418,13 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
       m.header.push_back({*badge, d::kOrange, 10});
   }
   if (!quote && substitute) {
-    m.header.push_back({std::string(d::pick(ar, "مرجعي", "ref")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
+    m.header.push_back({std::string(d::pick(ar, "ref", "مرجعي")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
     prog.last_price = substitute;
   }
-  std::string note_line = std::string(d::pick(ar, "السعر", "price"));
+  std::string note_line = std::string(d::pick(ar, "price", "السعر"));
   if (quote) {
     note_line += " · " + price_source_note(*quote, now, ar);
-    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::pick(ar, "التغير منذ أول شمعة", "change since the first candle"));
+    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::pick(ar, "change since the first candle", "التغير منذ أول شمعة"));
   }
   m.notes.push_back(note_line);
   if (!candle_note.empty()) m.notes.push_back(candle_note);
