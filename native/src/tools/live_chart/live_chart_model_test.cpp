@@ -31,7 +31,7 @@ class LiveChartModelTest : public ::testing::Test {
   }
   void put(const std::string& path, PaneModel m) { cache_[ReadKey{"live-chart", path}].model = std::move(m); }
   LiveChartModel model() {
-    const ViewCtx ctx{"live-chart", &cache_, &params_, "SPX", nullptr, false};
+    const ViewCtx ctx{"live-chart", &cache_, &params_, "SPX", nullptr, Lang::en};
     return live_chart_model(ctx);
   }
   // A reference level every minute from 09:30 to 10:30 with a hole 10:00-10:04.
@@ -143,7 +143,7 @@ TEST_F(LiveChartModelTest, WeekendShowsTheLastSession) {
 
 TEST_F(LiveChartModelTest, EmptyUntilTheTapeIsRead) {
   EXPECT_TRUE(model().empty);
-  const ViewCtx bad{"live-chart", &cache_, &params_, "SPX&x=1", nullptr, false};
+  const ViewCtx bad{"live-chart", &cache_, &params_, "SPX&x=1", nullptr, Lang::en};
   EXPECT_TRUE(live_chart_model(bad).empty);
 }
 

@@ -8,6 +8,7 @@
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
 #include "core/time/date_text.h"
+#include "native/src/charts/level_road.h"
 
 namespace kova::tools::live_chart {
 namespace {
@@ -144,6 +145,35 @@ TEST(LiveChartSeries, BreaksWidthsAndTheLiveEdge) {
   const std::vector<charts::ChartCandle> capped = series_candles(day, 5'000, 0, 3000 * 5'000 - 5'000);
   ASSERT_EQ(capped.size(), 2000u);
   EXPECT_EQ(capped.back().t_ms, 3000 * 5'000 - 5'000);
+}
+
+}  // namespace
+}  // namespace kova::tools::live_chart
+
+#include "testing/fakes/chart_answers.h"
+
+namespace kova::tools::live_chart {
+namespace {
+
+TEST(LiveChartFixtures, TheDataApiDocumentsParse) {
+  const int64_t day = days_from_civil(2026, 1, 16);
+  const ParsedAnswer five = live_chart_parse_answer("/api/historical/equity-bars?symbol=SPY&interval=5m&from=2026-01-16",
+                                                    boost::json::parse(testing::chart_5m_bars_answer(day, 600)));
+  ASSERT_EQ(std::get<PaneModel>(five).get<LiveChartBars>()->bars.size(), 78u);
+  EXPECT_EQ(std::get<PaneModel>(five).get<LiveChartBars>()->bars.front().t, lc_ny(9, 30, day));
+  const ParsedAnswer daily = live_chart_parse_answer(
+      "/api/historical/equity-bars?symbol=SPX&interval=1d&from=2026-01-04&ref=scale",
+      boost::json::parse(testing::chart_daily_bars_answer(day, 12, 6000)));
+  ASSERT_EQ(std::get<PaneModel>(daily).get<charts::ScaleBars>()->size(), 12u);
+  EXPECT_EQ(std::get<PaneModel>(daily).get<charts::ScaleBars>()->back().day, day);
+  for (const char* mode : {"auto", "consolidated", "futures", "rth", "client"}) {
+    const ParsedAnswer a =
+        live_chart_parse_answer("/api/levels?symbol=SPX&mode=auto", boost::json::parse(testing::chart_levels_answer(mode, 6000)));
+    ASSERT_TRUE(std::holds_alternative<PaneModel>(a)) << mode << ": " << std::get<std::string>(a);
+  }
+  const ParsedAnswer refused = live_chart_parse_answer(
+      "/api/levels?symbol=SPX", boost::json::parse(testing::chart_levels_answer("refused", 0, "warming")));
+  EXPECT_EQ(std::get<std::string>(refused), "The platform is loading the chains; one moment.");
 }
 
 }  // namespace

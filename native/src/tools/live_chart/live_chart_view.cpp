@@ -101,7 +101,7 @@ LevelGroup scaled(LevelGroup g, double r) {
 
 LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int64_t now_ms) {
   LevelView out;
-  const bool ar = ctx.arabic;
+  const bool ar = (ctx.lang == Lang::ar);
   const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, *ctx.params, ar, ctx, now_ms);
   const bool none = std::holds_alternative<charts::level_state::OwnChain>(lr.state);
   std::optional<std::string> chain;
@@ -187,7 +187,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
 LiveChartModel live_chart_model(const ViewCtx& ctx) {
   namespace d = live_view_detail;
   LiveChartModel m;
-  const bool ar = ctx.arabic;
+  const bool ar = (ctx.lang == Lang::ar);
   const ReadParams rp = ctx.read_params();
   const ChartTimes times = chart_times();
   const int64_t now = times.now_ms;
@@ -436,7 +436,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
 
 ToolElement live_chart_view(const ViewCtx& ctx) {
   namespace d = live_view_detail;
-  const bool ar = ctx.arabic;
+  const bool ar = (ctx.lang == Lang::ar);
   const int64_t now = charts::chart_now_ms();
   const bool symbol_ok = read_path_symbol_ok(ctx.symbol);
   const bool lines = d::lines_on(ctx);
