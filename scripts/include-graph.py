@@ -19,6 +19,8 @@ ROOMS = [
     # Records and services that know nothing of the application model.
     ["tool", "layout", "live", "alerts", "push", "market", "brokers", "lab", "labrun",
      "playground", "setup", "chartnav", "look", "client", "trade"],
+    # Device answers over the pushed documents and the tape.
+    ["edge"],
     # Widgets and views over plain records.
     ["ui"],
     ["shell"],
