@@ -6,6 +6,7 @@
 
 #include "core/family/families.h"
 #include "core/levels/platform_levels.h"
+#include "core/text/bilingual.h"
 #include "core/text/outside_text.h"
 #include "native/src/push/push_store.h"
 #include "native/src/ui/param_widgets.h"
@@ -59,7 +60,7 @@ std::string level_status_text(std::string_view symbol, LevelSource mode, bool ar
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
                                       const Answers& answers, int64_t now_ms) {
   namespace d = level_road_detail;
-  const ReadParams rp{symbol, &params, arabic ? Lang::ar : Lang::en, nullptr};
+  const ReadParams rp{symbol, &params, lang_from_arabic(arabic), nullptr};
   const LevelSource mode = level_mode_setting(rp);
   std::string_view dte = d::param_text(params, "ldte");
   if (dte.empty()) dte = "all";
@@ -170,7 +171,7 @@ std::vector<ToolElement> level_source_pickers(std::string_view symbol, const Pan
   std::vector<ui::ValueLabel> options;
   for (const LevelSource s : offered)
     options.push_back({std::string(level_source_word(s)), level_source_label(symbol, s, arabic)});
-  const ReadParams rp{symbol, &params, arabic ? Lang::ar : Lang::en, nullptr};
+  const ReadParams rp{symbol, &params, lang_from_arabic(arabic), nullptr};
   PaneParams shown = params;
   shown["lmode"] = std::string(level_source_word(level_mode_setting(rp)));
   out.push_back(ui::param_choice_buttons<PaneMsg>(shown, "lmode", "auto", options, set));

@@ -81,7 +81,7 @@ std::vector<ReadRequest> live_chart_reads_with_answers(const ReadParams& params,
   std::vector<ReadRequest> out = live_chart_reads(params);
   if (out.empty() || !live_chart_detail::lines_on(params) || !params.params) return out;
   const charts::LevelRequests lr =
-      charts::level_requests_for_pane(params.symbol, *params.params, params.lang == Lang::ar, answers, charts::chart_now_ms());
+      charts::level_requests_for_pane(params.symbol, *params.params, (params.lang == Lang::ar), answers, charts::chart_now_ms());
   std::vector<ReadRequest> level_reads;
   std::optional<std::string> chain;
   std::optional<ReadRequest> candidate;
@@ -182,10 +182,10 @@ std::vector<charts::ChartCandle> series_candles(const std::vector<SeriesPoint>& 
   namespace d = live_chart_detail;
   std::vector<charts::ChartCandle> out;
   if (series.empty() || width <= 0) return out;
-  // The live edge is kept: the walk starts no earlier than 2,000 widths
-  // before the end, so the cap never drops the newest candles.
+  // The live edge is kept: the walk starts no earlier than the 2,000th
+  // bucket before the end's, so the cap never drops the newest candles.
   int64_t start = d::floor_to(std::max(series.front().t_ms, floor_ms), width);
-  start = std::max(start, d::floor_to(end_ms - 2000 * width, width));
+  start = std::max(start, d::floor_to(end_ms, width) - 1999 * width);
   size_t i = 0;
   std::optional<double> carried;
   while (i < series.size() && series[i].t_ms <= start) {
@@ -194,6 +194,11 @@ std::vector<charts::ChartCandle> series_candles(const std::vector<SeriesPoint>& 
     ++i;
   }
   for (int64_t b = start; b <= end_ms && out.size() < 2000; b += width) {
+    // The last point at or before the bucket's start decides the carry.
+    for (; i < series.size() && series[i].t_ms <= b; ++i) {
+      if (series[i].valid) carried = series[i].price;
+      else carried.reset();
+    }
     std::optional<charts::ChartCandle> c;
     if (carried) c = charts::ChartCandle{b, *carried, *carried, *carried, *carried};
     while (i < series.size() && series[i].t_ms < b + width) {

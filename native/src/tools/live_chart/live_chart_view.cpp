@@ -101,7 +101,7 @@ LevelGroup scaled(LevelGroup g, double r) {
 
 LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int64_t now_ms) {
   LevelView out;
-  const bool ar = ctx.lang == Lang::ar;
+  const bool ar = (ctx.lang == Lang::ar);
   const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, *ctx.params, ar, ctx, now_ms);
   const bool none = std::holds_alternative<charts::level_state::OwnChain>(lr.state);
   std::optional<std::string> chain;
@@ -176,7 +176,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
   out.note = family_source_badge(*s.answer, ar);
   if (s.relation) out.note += " · " + family_source_label(*s.relation, ar);
   if (none)
-    out.note = std::string(pick(ar, "سلسلة خيارات هذا الرمز (المنصة)", "this symbol's option chain (platform)")) +
+    out.note = std::string(pick(ar, "this symbol's option chain (platform)", "سلسلة خيارات هذا الرمز (المنصة)")) +
                " · " + out.note;
   if (!s.levels.vol_gamma_flip && !s.levels.vol_max_gex && !s.levels.vol_min_gex) out.note += vol_none;
   return out;
@@ -187,7 +187,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
 LiveChartModel live_chart_model(const ViewCtx& ctx) {
   namespace d = live_view_detail;
   LiveChartModel m;
-  const bool ar = ctx.lang == Lang::ar;
+  const bool ar = (ctx.lang == Lang::ar);
   const ReadParams rp = ctx.read_params();
   const ChartTimes times = chart_times();
   const int64_t now = times.now_ms;
@@ -418,13 +418,13 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
       m.header.push_back({*badge, d::kOrange, 10});
   }
   if (!quote && substitute) {
-    m.header.push_back({std::string(d::pick(ar, "مرجعي", "ref")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
+    m.header.push_back({std::string(d::pick(ar, "ref", "مرجعي")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
     prog.last_price = substitute;
   }
-  std::string note_line = std::string(d::pick(ar, "السعر", "price"));
+  std::string note_line = std::string(d::pick(ar, "price", "السعر"));
   if (quote) {
     note_line += " · " + price_source_note(*quote, now, ar);
-    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::pick(ar, "التغير منذ أول شمعة", "change since the first candle"));
+    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::pick(ar, "change since the first candle", "التغير منذ أول شمعة"));
   }
   m.notes.push_back(note_line);
   if (!candle_note.empty()) m.notes.push_back(candle_note);
@@ -436,7 +436,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
 
 ToolElement live_chart_view(const ViewCtx& ctx) {
   namespace d = live_view_detail;
-  const bool ar = ctx.lang == Lang::ar;
+  const bool ar = (ctx.lang == Lang::ar);
   const int64_t now = charts::chart_now_ms();
   const bool symbol_ok = read_path_symbol_ok(ctx.symbol);
   const bool lines = d::lines_on(ctx);
