@@ -106,9 +106,9 @@ TEST(LiveChartParse, BarsAndErrors) {
   ASSERT_EQ(ordered.size(), 3u);
   EXPECT_EQ(ordered[0].t, 100'000);
   EXPECT_EQ(ordered[1].o, 3) << "equal times keep their order";
-  EXPECT_EQ(std::get<std::string>(live_chart_parse_answer("/api/nope", boost::json::value())),
+  EXPECT_EQ(std::get<Error>(live_chart_parse_answer("/api/nope", boost::json::value())).text,
             "Internal error: this tool makes no request.");
-  EXPECT_EQ(std::get<std::string>(live_chart_parse_answer("/x", boost::json::value())),
+  EXPECT_EQ(std::get<Error>(live_chart_parse_answer("/x", boost::json::value())).text,
             "Internal error: this tool makes no request.");
   EXPECT_TRUE(std::get<PaneModel>(live_chart_parse_answer(
                   "/api/accumulated-data?source=stable&fields=lite&underlyings=SPXW", boost::json::parse("{}")))
@@ -169,11 +169,11 @@ TEST(LiveChartFixtures, TheDataApiDocumentsParse) {
   for (const char* mode : {"auto", "consolidated", "futures", "rth", "client"}) {
     const ParsedAnswer a =
         live_chart_parse_answer("/api/levels?symbol=SPX&mode=auto", boost::json::parse(testing::chart_levels_answer(mode, 6000)));
-    ASSERT_TRUE(std::holds_alternative<PaneModel>(a)) << mode << ": " << std::get<std::string>(a);
+    ASSERT_TRUE(std::holds_alternative<PaneModel>(a)) << mode << ": " << std::get<Error>(a).text;
   }
   const ParsedAnswer refused = live_chart_parse_answer(
       "/api/levels?symbol=SPX", boost::json::parse(testing::chart_levels_answer("refused", 0, "warming")));
-  EXPECT_EQ(std::get<std::string>(refused), "The platform is loading the chains; one moment.");
+  EXPECT_EQ(std::get<Error>(refused).text, "The platform is loading the chains; one moment.");
 }
 
 }  // namespace
