@@ -7,6 +7,7 @@
 #include <boost/json.hpp>
 #include <fmt/format.h>
 
+#include "core/agentread/greeks_tick.h"
 #include "core/chain/chain_answer.h"
 #include "core/chain/chain_store.h"
 #include "core/greeks/greeks_board.h"
@@ -253,6 +254,7 @@ ProvenanceText greeks_provenance_text(const GreeksBoard* board, bool live, std::
   if (board && live && board->figures) {
     const BoardFigures& fig = *board->figures;
     const int64_t stamp = board->clock_ms;
+    if (in.record_draw) agentread::record_greeks_draw(board->symbol, in.now_ms - stamp, in.mono_ns);
     const int64_t age = in.price_time_ms ? in.now_ms - std::min(*in.price_time_ms, stamp) : in.now_ms - stamp;
     const bool reference = board->price_source == "reference";
     const std::string_view source =

@@ -96,6 +96,10 @@ struct ProvenanceInputs {
   std::optional<std::string> arabic_price_note;  // of the current quote, Arabic
   bool regular_session_now = false;       // US regular session, trading day
   bool replay_shown = false;
+  // Monotonic ns of the draw; with `record_draw` the live form counts the
+  // draw in the greeks draw statistics the "greeks-tick" worker reports.
+  int64_t mono_ns = 0;
+  bool record_draw = false;
 };
 
 struct ProvenanceText {

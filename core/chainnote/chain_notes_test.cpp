@@ -4,6 +4,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/agentread/greeks_tick.h"
 #include "core/chain/chain_index.h"
 #include "core/greeks/greeks_board.h"
 
@@ -134,6 +135,13 @@ TEST(ChainNotes, StatusTextAndProvenance) {
   EXPECT_NE(live.tooltip->find("\nIV: \n"), std::string::npos);
   board.clock_ms -= 1;
   EXPECT_EQ(greeks_provenance_text(&board, true, "", false, in).rgb[0], kOrangeRgb[0]);
+  // Drawn with recording on: the worker's report counts it.
+  agentread::reset_greeks_draw_stats();
+  board.symbol = "SPX";
+  in.record_draw = true;
+  greeks_provenance_text(&board, true, "", false, in);
+  EXPECT_EQ(agentread::take_greeks_draw_reports(10'000'000'000),
+            std::vector<std::string>{"SPX: 1 draws in 10 s, worst age 2001 ms"});
 }
 
 TEST(ChainNotes, ContractIndex) {
