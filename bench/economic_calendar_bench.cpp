@@ -31,7 +31,7 @@ BENCHMARK(BM_CalendarParse1500)->Unit(benchmark::kMicrosecond);
 void BM_CalendarFilterAndGroups1500(benchmark::State& st) {
   const auto events = kova::news::read_calendar_events(*kova::json::parse_strict(week_answer(1500)));
   const kova::PaneParams params{{"impacts", "high,medium"}, {"search", "cpi"}};
-  const kova::ReadParams rp{"", &params, false};
+  const kova::ReadParams rp{"", &params, kova::Lang::en};
   for (auto _ : st) {
     const auto kept = ec::calendar_filter(events, ec::calendar_filter_of(rp));
     benchmark::DoNotOptimize(ec::day_groups(kept));
@@ -71,7 +71,7 @@ void BM_CalendarViewLaidOut(benchmark::State& st) {
                        kova::testing::HistoryShape::kPlain, size_t(st.range(1)), kBenchNow)));
   }
   const kova::ManualClock clock(kBenchNow * 1'000'000);
-  kova::ViewCtx ctx{"economic-calendar", &cache, &params, "", nullptr, false};
+  kova::ViewCtx ctx{"economic-calendar", &cache, &params, "", nullptr, kova::Lang::en};
   ctx.wall_clock = &clock;
   ctx.content_width = 1400;
   kova::ui::Renderer r;

@@ -74,7 +74,7 @@ void view_laid_out(benchmark::State& st, std::string_view tool_id, const std::st
       tool->parse_answer(kova::ReadRequest{path, 60}, *kova::json::parse_strict(answer)));
   const kova::PaneParams params;
   const kova::ManualClock clock(1'710'072'000'000'000);
-  kova::ViewCtx ctx{tool_id, &cache, &params, "", nullptr, false};
+  kova::ViewCtx ctx{tool_id, &cache, &params, "", nullptr, kova::Lang::en};
   ctx.wall_clock = &clock;
   kova::ui::Renderer r;
   kova::ui::UserInterface<kova::PaneMsg> ui({640, 800});

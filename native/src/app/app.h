@@ -188,8 +188,8 @@ struct App {
   // layout.bad before the first save writes over it.
   bool layout_unreadable = false;
 
-  std::string lang() const { return saved.lang; }
-  bool arabic() const { return saved.lang == "ar"; }
+  Lang lang() const { return saved.lang; }
+  bool arabic() const { return is_arabic(saved.lang); }
 };
 
 // The one test of a pane symbol: 1 to 12 characters of A-Z, a-z, 0-9, "." or

@@ -60,7 +60,7 @@ Task handle_pane_message(App& app, const msg::Pane& m) {
           // A command is the pane's tool's own business: it answers with what
           // to do to its pane, handled as if the view had sent it.
           if (!pane->tool) return no_task();
-          const ReadParams params{pane->symbol, &pane->params, app.arabic()};
+          const ReadParams params{pane->symbol, &pane->params, app.lang()};
           std::optional<PaneMsg> then = (*pane->tool)->command(k, params);
           if (!then) return no_task();
           return handle_pane_message(app, msg::Pane{m.window, m.pane, std::move(*then)});

@@ -13,8 +13,8 @@ class CommandTool final : public Tool {
  public:
   std::string_view id() const override { return "cmd"; }
   std::string_view group() const override { return "Tools"; }
-  std::string_view title(bool) const override { return "Cmd"; }
-  std::string_view description(bool) const override { return "Cmd"; }
+  std::string_view title(Lang) const override { return "Cmd"; }
+  std::string_view description(Lang) const override { return "Cmd"; }
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   ToolElement view(const ViewCtx&) const override {
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());

@@ -11,8 +11,8 @@ class OrderTool final : public Tool {
  public:
   std::string_view id() const override { return "order-ticket"; }
   std::string_view group() const override { return "Trading"; }
-  std::string_view title(bool) const override { return "Order"; }
-  std::string_view description(bool) const override { return "Order"; }
+  std::string_view title(Lang) const override { return "Order"; }
+  std::string_view description(Lang) const override { return "Order"; }
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   bool is_write_path(std::string_view path) const override { return path == "/api/terminal/trade/order"; }
   ToolElement view(const ViewCtx&) const override {

@@ -153,7 +153,7 @@ std::vector<WinSpec> read_windows(const bj::value& v, const std::string& where) 
 Saved read_saved(const bj::value& root) {
   const bj::object& o = as_object(root, "");
   Saved s;
-  if (const bj::value* v = o.if_contains("lang")) s.lang = as_text(*v, "lang");
+  if (const bj::value* v = o.if_contains("lang")) s.lang = lang_from_setting(as_text(*v, "lang"));
   if (const bj::value* v = o.if_contains("last")) s.last = read_windows(*v, "last");
   if (const bj::value* v = o.if_contains("setups")) {
     const bj::array& a = as_array(*v, "setups");
@@ -277,7 +277,7 @@ Result<Saved> layout_from_json(std::string_view text) {
 std::string layout_to_json(const Saved& saved) {
   namespace d = desk_layout_detail;
   boost::json::object o;
-  o["lang"] = saved.lang;
+  o["lang"] = lang_setting_text(saved.lang);
   o["last"] = d::windows_value(saved.last);
   boost::json::array setups;
   for (const Setup& s : saved.setups) {

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/text/bilingual.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -74,7 +75,7 @@ struct Choice {
 
 // The whole file.
 struct Saved {
-  std::string lang;  // "ar" selects Arabic, anything else English
+  Lang lang = Lang::en;  // stored as "ar" or "en"; any other text reads as English
   std::vector<WinSpec> last;
   std::vector<Setup> setups;
   std::string desk;

@@ -21,7 +21,7 @@ Saved one_window_saved() {
 
 TEST(DeskLayout, WritesTheExactText) {
   const std::string expected = R"({
-  "lang": "",
+  "lang": "en",
   "last": [
     {
       "x": null,
@@ -63,7 +63,7 @@ TEST(DeskLayout, WritesTheExactText) {
 
 TEST(DeskLayout, OptionalKeysAreWrittenOnlyWhenSetAndRoundTrip) {
   Saved s = one_window_saved();
-  s.lang = "ar";
+  s.lang = Lang::ar;
   s.desk = "Morning";
   s.recent["00ff00ff00ff00ff"] = {"QQQ", "SPX"};
   s.recent["0000000000000001"] = {"NVDA"};

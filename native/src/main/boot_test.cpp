@@ -238,7 +238,7 @@ TEST_F(BootTest, ACommittedOldDefaultStripSurvivesARestart) {
 
 TEST_F(BootTest, SavedLayoutOpensItsWindowsAndIsNotRewritten) {
   Saved s;
-  s.lang = "ar";
+  s.lang = Lang::ar;
   WinSpec w;
   w.w = 100;  // clamped when opened
   w.h = 9000;

@@ -44,7 +44,7 @@ class CalendarPaneTest : public DeskReadsFixture {
   // The pane's view laid out at `width`: its root's children and its body's.
   std::pair<size_t, size_t> view_shape(float width) {
     PaneState& p = pane();
-    ViewCtx ctx{"economic-calendar", &app().response_cache, &p.params, "", nullptr, false};
+    ViewCtx ctx{"economic-calendar", &app().response_cache, &p.params, "", nullptr, Lang::en};
     ctx.wall_clock = &clock_;
     ctx.content_width = width;
     ui::Renderer r;
@@ -145,7 +145,7 @@ TEST_F(CalendarPaneTest, DefaultDeskScreenshots) {
               : std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "screenshots";
   std::filesystem::create_directories(dir);
   for (const bool ar : {false, true}) {
-    app().saved.lang = ar ? "ar" : "en";
+    app().saved.lang = ar ? Lang::ar : Lang::en;
     plan_and_answer();
     ShellViewState view;
     const ShellState state = shell_state_of(app(), view);

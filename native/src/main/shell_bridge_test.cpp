@@ -68,7 +68,7 @@ TEST(ShellBridge, SplitHandlesFollowTheHandlersNumbering) {
 
 TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   App app;
-  app.saved.lang = "ar";
+  app.saved.lang = Lang::ar;
   app.access_token = "tok";
   app.signin_email = "m@kova.io";
   app.signin_status = "Wrong password.";

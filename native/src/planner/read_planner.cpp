@@ -172,7 +172,7 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol, &pane.params, app.arabic(), &app_clock()};
+      const ReadParams params{pane.symbol, &pane.params, app.lang(), &app_clock()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {
           return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs &&
@@ -223,7 +223,7 @@ void publish_session(const App& app, const ReadServices& h, SessionView& view, b
         if (!pane.tool) continue;
         OpenPaneInfo info;
         info.tool_id = std::string(pane.tool->id());
-        info.title = std::string((*pane.tool)->title(false));
+        info.title = std::string((*pane.tool)->title(Lang::en));
         if ((*pane.tool)->takes_symbol()) info.symbol = pane.symbol;
         info.params.assign(pane.params.begin(), pane.params.end());
         info.window = number;

@@ -16,8 +16,8 @@ class TestTool final : public Tool {
       : id_(std::move(id)), group_(std::move(group)), title_(std::move(title)), takes_symbol_(takes_symbol) {}
   std::string_view id() const override { return id_; }
   std::string_view group() const override { return group_; }
-  std::string_view title(bool) const override { return title_; }
-  std::string_view description(bool) const override { return title_; }
+  std::string_view title(Lang) const override { return title_; }
+  std::string_view description(Lang) const override { return title_; }
   bool takes_symbol() const override { return takes_symbol_; }
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   ToolElement view(const ViewCtx&) const override {

@@ -129,8 +129,8 @@ ShellElement group_list(std::string_view group, ShellWindowId window, bool ar) {
     auto body = ui::Column<Msg>()
                     .spacing(2)
                     .width(ui::Length::fill())
-                    .push(bidi_text<Msg>(t->title(ar)).size(13).color(shell_colors::kLight))
-                    .push(bidi_text<Msg>(t->description(ar)).size(11).color(shell_colors::kMuted));
+                    .push(bidi_text<Msg>(t->title(lang_from_arabic(ar))).size(13).color(shell_colors::kLight))
+                    .push(bidi_text<Msg>(t->description(lang_from_arabic(ar))).size(11).color(shell_colors::kMuted));
     col.push(ui::Button<Msg>(std::move(body))
                  .width(ui::Length::fill())
                  .padding(ui::Padding(6, 8))

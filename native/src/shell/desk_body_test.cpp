@@ -207,8 +207,8 @@ TEST(DeskBody, MaximisedPaneIsTheOnlyOneBuilt) {
     mutable float width = 0;
     std::string_view id() const override { return "counter"; }
     std::string_view group() const override { return "Tools"; }
-    std::string_view title(bool) const override { return "Counter"; }
-    std::string_view description(bool) const override { return ""; }
+    std::string_view title(Lang) const override { return "Counter"; }
+    std::string_view description(Lang) const override { return ""; }
     std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
     ToolElement view(const ViewCtx& ctx) const override {
       ++views;

@@ -53,7 +53,7 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const Shel
   std::vector<ShellElement> items;
   if (record.tool) {
     items.push_back(
-        text_auto_direction<Msg>((*record.tool)->title(ar)).size(12).color(shell_colors::kLight));
+        text_auto_direction<Msg>((*record.tool)->title(lang_from_arabic(ar))).size(12).color(shell_colors::kLight));
     if ((*record.tool)->takes_symbol() && !record.symbol.empty())
       items.push_back(text_label<Msg>(record.symbol).size(12).color(shell_colors::kMuted));
   } else {

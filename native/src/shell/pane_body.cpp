@@ -86,8 +86,8 @@ std::vector<PickerLine> picker_lines(std::string_view query) {
   std::vector<PickerLine> out;
   std::optional<std::string_view> last_group;
   for (const ToolRef& t : TOOLS) {
-    const bool shown = query.empty() || d::contains(d::lower_ascii(t->title(false)), query) ||
-                       d::contains(t->title(true), query) ||
+    const bool shown = query.empty() || d::contains(d::lower_ascii(t->title(Lang::en)), query) ||
+                       d::contains(t->title(Lang::ar), query) ||
                        d::contains(d::lower_ascii(t->group()), query);
     if (!shown) continue;
     if (!last_group || *last_group != t->group()) {
@@ -130,7 +130,7 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
       col.push(d::header_line(line.group, group_icon(line.group), group_label(line.group, ar)));
       continue;
     }
-    col.push(d::picker_entry(line.tool->title(ar), line.tool->description(ar),
+    col.push(d::picker_entry(line.tool->title(lang_from_arabic(ar)), line.tool->description(lang_from_arabic(ar)),
                              pick(std::string(line.tool.id())), false));
   }
   const auto members = ctx.state ? picker_member_tools(ctx.state->member_tools, query)
@@ -152,7 +152,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   (void)maximised;
-  const ReadParams params{record.symbol, &record.params, ctx.arabic};
+  const ReadParams params{record.symbol, &record.params, lang_from_arabic(ctx.arabic)};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -160,7 +160,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     const Tool& tool = **record.tool;
     const ResponseCache empty;
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
-    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, ctx.arabic};
+    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, lang_from_arabic(ctx.arabic)};
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
     const auto bar = record.params.find("_bar");

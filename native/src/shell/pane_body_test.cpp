@@ -22,8 +22,8 @@ struct ProbeTool final : Tool {
   mutable bool seen_bar = false;
   std::string_view id() const override { return "probe"; }
   std::string_view group() const override { return "Tools"; }
-  std::string_view title(bool) const override { return "Probe"; }
-  std::string_view description(bool) const override { return ""; }
+  std::string_view title(Lang) const override { return "Probe"; }
+  std::string_view description(Lang) const override { return ""; }
   bool edge_to_edge(const ReadParams&) const override { return edge; }
   std::vector<ReadRequest> reads(const ReadParams&) const override {
     return {{"/api/a", 5}, {"/api/b", 5}};
@@ -69,7 +69,7 @@ TEST(PaneBody, RefreshErrorLineComesFromTheFirstReadWhoseRefreshFailed) {
   ProbeTool probe;
   ResponseCache cache;
   const PaneParams params;
-  const ReadParams rp{"", &params, false};
+  const ReadParams rp{"", &params, Lang::en};
   const Answers answers{"probe", &cache};
   const auto now = MonoTime{};
   for (const char* path : {"/api/a", "/api/b"}) cache_begin_read(cache, {"probe", path});
@@ -92,8 +92,8 @@ TEST(PaneBody, RefreshErrorLineComesFromTheFirstReadWhoseRefreshFailed) {
 struct ButtonTool final : Tool {
   std::string_view id() const override { return "button-tool"; }
   std::string_view group() const override { return "Tools"; }
-  std::string_view title(bool) const override { return "Button"; }
-  std::string_view description(bool) const override { return ""; }
+  std::string_view title(Lang) const override { return "Button"; }
+  std::string_view description(Lang) const override { return ""; }
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   ToolElement view(const ViewCtx&) const override {
     return ui::Button<PaneMsg>(ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill()))

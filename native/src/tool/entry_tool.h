@@ -11,11 +11,11 @@ class EntryTool : public Tool {
   explicit EntryTool(const ToolEntry& entry) : entry_(&entry) {}
   std::string_view id() const override { return entry_->id; }
   std::string_view group() const override { return entry_->group; }
-  std::string_view title(bool arabic) const override {
-    return arabic ? entry_->title_ar : entry_->title_en;
+  std::string_view title(Lang lang) const override {
+    return pick(lang, entry_->title_en, entry_->title_ar);
   }
-  std::string_view description(bool arabic) const override {
-    return arabic ? entry_->description_ar : entry_->description_en;
+  std::string_view description(Lang lang) const override {
+    return pick(lang, entry_->description_en, entry_->description_ar);
   }
   bool takes_symbol() const override { return entry_->takes_symbol; }
 

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/text/bilingual.h"
 #include "native/src/tool/pane_model.h"
 #include "native/src/tool/pane_msg.h"
 #include "native/src/tool/pane_ui_state.h"
@@ -56,7 +57,7 @@ struct LiveFeedRequest {
 struct ReadParams {
   std::string_view symbol;
   const PaneParams* params = nullptr;
-  bool arabic = false;
+  Lang lang = Lang::en;
   // The wall clock of reads that follow the date (not the replay's); null:
   // the system clock. Read through `wall_s`.
   const Clock* wall_clock = nullptr;
@@ -78,7 +79,7 @@ struct ViewCtx {
   const PaneParams* params = nullptr;
   std::string_view symbol;
   const PaneUiState* ui = nullptr;
-  bool arabic = false;
+  Lang lang = Lang::en;
   // The pane's content size in logical pixels (after the shell's margin;
   // kUnknownPaneSize when not known) and whether its toolbar is unfolded.
   float content_width = kUnknownPaneSize;
@@ -97,7 +98,7 @@ struct ViewCtx {
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
-  ReadParams read_params() const { return ReadParams{symbol, params, arabic, wall_clock}; }
+  ReadParams read_params() const { return ReadParams{symbol, params, lang, wall_clock}; }
 };
 
 // The Stable chain's choice as a two-axis tool reads it (texts as the chain
@@ -123,8 +124,8 @@ class Tool {
   virtual ~Tool() = default;
   virtual std::string_view id() const = 0;
   virtual std::string_view group() const = 0;
-  virtual std::string_view title(bool arabic) const = 0;
-  virtual std::string_view description(bool arabic) const = 0;
+  virtual std::string_view title(Lang lang) const = 0;
+  virtual std::string_view description(Lang lang) const = 0;
   virtual bool takes_symbol() const { return false; }
   virtual bool edge_to_edge(const ReadParams& params) const;
   virtual std::vector<ReadRequest> reads(const ReadParams& params) const = 0;

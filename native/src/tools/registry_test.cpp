@@ -34,11 +34,11 @@ TEST(ToolRegistry, SixtyFiveUniqueEntriesInPickerOrder) {
     const Tool& t = *TOOLS[c.n - 1];
     EXPECT_EQ(t.id(), c.id);
     EXPECT_EQ(t.group(), c.group);
-    EXPECT_EQ(t.title(false), c.en);
-    EXPECT_EQ(t.title(true), c.ar);
+    EXPECT_EQ(t.title(Lang::en), c.en);
+    EXPECT_EQ(t.title(Lang::ar), c.ar);
     EXPECT_EQ(t.takes_symbol(), c.symbol);
-    EXPECT_FALSE(t.description(false).empty());
-    EXPECT_FALSE(t.description(true).empty());
+    EXPECT_FALSE(t.description(Lang::en).empty());
+    EXPECT_FALSE(t.description(Lang::ar).empty());
   }
 }
 
@@ -89,7 +89,7 @@ TEST(ToolRegistry, LookupByIdAndOldIds) {
 
 TEST(ToolRegistry, DefaultOperations) {
   const PaneParams none;
-  const ReadParams p{"SPX", &none, false};
+  const ReadParams p{"SPX", &none, Lang::en};
   const ResponseCache cache;
   const boost::json::value body = boost::json::parse(R"({"a":1})");
   const auto built = built_tool_ids();
@@ -117,19 +117,19 @@ TEST(ToolRegistry, EdgeToEdgeRules) {
   for (const auto& [src, want] : cases) {
     PaneParams params;
     if (src) params["src"] = *src;
-    EXPECT_EQ(flow->edge_to_edge({"SPY", &params, false}), want) << src.value_or("<absent>");
+    EXPECT_EQ(flow->edge_to_edge({"SPY", &params, Lang::en}), want) << src.value_or("<absent>");
   }
   const PaneParams none;
-  EXPECT_TRUE((*tool_by_id("live-chart"))->edge_to_edge({"SPY", &none, false}));
-  EXPECT_FALSE((*tool_by_id("gamma-levels"))->edge_to_edge({"SPY", &none, false}));
+  EXPECT_TRUE((*tool_by_id("live-chart"))->edge_to_edge({"SPY", &none, Lang::en}));
+  EXPECT_FALSE((*tool_by_id("gamma-levels"))->edge_to_edge({"SPY", &none, Lang::en}));
 }
 
 // A tool whose extra reads overlap its own: only exact (path, interval) pairs drop.
 struct OverlapTool final : Tool {
   std::string_view id() const override { return "overlap"; }
   std::string_view group() const override { return "GEX"; }
-  std::string_view title(bool) const override { return "Overlap"; }
-  std::string_view description(bool) const override { return ""; }
+  std::string_view title(Lang) const override { return "Overlap"; }
+  std::string_view description(Lang) const override { return ""; }
   std::vector<ReadRequest> reads(const ReadParams&) const override {
     return {{"/api/a", 5}, {"local:levels/x", 10}, {"/api/b", 5}, {"local:levels/x", 20}};
   }
@@ -143,8 +143,8 @@ struct OverlapTool final : Tool {
 struct WriterTool final : Tool {
   std::string_view id() const override { return "writer"; }
   std::string_view group() const override { return "Trading"; }
-  std::string_view title(bool) const override { return "Writer"; }
-  std::string_view description(bool) const override { return ""; }
+  std::string_view title(Lang) const override { return "Writer"; }
+  std::string_view description(Lang) const override { return ""; }
   std::vector<ReadRequest> reads(const ReadParams&) const override { return {}; }
   bool is_write_path(std::string_view) const override { return true; }
   ToolElement view(const ViewCtx&) const override { return {}; }
@@ -177,7 +177,7 @@ TEST(ToolRegistry, OwnReadsLeaveOutExtraReads) {
   const OverlapTool t;
   const PaneParams none;
   const ResponseCache cache;
-  const auto own = own_reads(t, {"SPX", &none, false}, {"overlap", &cache});
+  const auto own = own_reads(t, {"SPX", &none, Lang::en}, {"overlap", &cache});
   const std::vector<ReadRequest> want{{"/api/a", 5}, {"/api/b", 5}, {"local:levels/x", 20}};
   EXPECT_EQ(own, want);
 }
@@ -189,8 +189,8 @@ TEST(ToolRegistry, BuiltToolsServeTheirOwnEntry) {
     ASSERT_NE(entry, nullptr) << "a built tool without a registry entry would never be shown";
     const auto tool = tool_by_id(id);
     ASSERT_TRUE(tool);
-    EXPECT_EQ((*tool)->title(false), entry->title_en);
-    EXPECT_EQ((*tool)->title(true), entry->title_ar);
+    EXPECT_EQ((*tool)->title(Lang::en), entry->title_en);
+    EXPECT_EQ((*tool)->title(Lang::ar), entry->title_ar);
   }
 }
 

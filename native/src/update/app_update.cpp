@@ -113,7 +113,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::PasswordChanged>) {
     app.signin_password = std::move(m.text);
   } else if constexpr (std::is_same_v<M, msg::LanguageToggle>) {
-    app.saved.lang = app.arabic() ? "en" : "ar";
+    app.saved.lang = app.arabic() ? Lang::en : Lang::ar;
     follow_language_in_sign_in_status(app);
   } else if constexpr (std::is_same_v<M, msg::NewWindow>) {
     WinSpec spec;

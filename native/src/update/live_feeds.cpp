@@ -96,7 +96,7 @@ std::vector<WantedFeed> pane_live_feeds(const App& app) {
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol, &pane.params, app.arabic()};
+      const ReadParams params{pane.symbol, &pane.params, app.lang()};
       const ToolRef tool = *pane.tool;
       for (LiveFeedRequest& r : tool->live_feeds(params, Answers{tool.id(), &app.response_cache}))
         out.push_back(WantedFeed{std::string(tool.id()), std::move(r)});

@@ -21,8 +21,8 @@ class FeedTool final : public Tool {
   explicit FeedTool(std::string id) : id_(std::move(id)) {}
   std::string_view id() const override { return id_; }
   std::string_view group() const override { return "test"; }
-  std::string_view title(bool) const override { return id_; }
-  std::string_view description(bool) const override { return id_; }
+  std::string_view title(Lang) const override { return id_; }
+  std::string_view description(Lang) const override { return id_; }
   bool takes_symbol() const override { return true; }
   // Each feed's topic is a read of the pane, so its answer is kept.
   std::vector<ReadRequest> reads(const ReadParams& p) const override {

@@ -91,7 +91,7 @@ TEST_F(SessionMessagesTest, IncompleteFormStartsNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.email);
-    app_.saved.lang = c.lang;
+    app_.saved.lang = lang_from_setting(c.lang);
     app_.signin_email = c.email;
     app_.signin_password = c.password;
     EXPECT_TRUE(handle_sign_in_submit(app_).empty());
@@ -104,7 +104,7 @@ TEST_F(SessionMessagesTest, IncompleteFormStartsNothing) {
 
 // The form's own texts follow a language switch; a service's answer stays as it came.
 TEST_F(SessionMessagesTest, SignInStatusFollowsTheLanguage) {
-  app_.saved.lang = "en";
+  app_.saved.lang = Lang::en;
   app_.signin_email = "x";
   (void)handle_sign_in_submit(app_);
   (void)app_update(app_, msg::LanguageToggle{});
@@ -117,7 +117,7 @@ TEST_F(SessionMessagesTest, SignInStatusFollowsTheLanguage) {
   app_.signin_status = "Incorrect password.";
   (void)app_update(app_, msg::LanguageToggle{});
   EXPECT_EQ(app_.signin_status, "Incorrect password.");
-  EXPECT_EQ(app_.saved.lang, "en");
+  EXPECT_EQ(app_.saved.lang, Lang::en);
 }
 
 TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) {

@@ -81,7 +81,7 @@ std::vector<Pill> week_pills(int64_t week, int64_t today, bool ar) {
 
 std::vector<Pill> impact_pills(const ReadParams& params, const CalendarFilter& filter) {
   namespace d = calendar_table_detail;
-  const bool ar = params.arabic;
+  const bool ar = is_arabic(params.lang);
   const std::string_view list = params.param("impacts");
   std::vector<Pill> out{{std::string(d::lang(ar, "All", "الكل")), filter.impacts.empty(),
                          std::pair<std::string, std::string>{"impacts", ""}}};
@@ -98,7 +98,7 @@ std::vector<Pill> currency_pills(const ReadParams& params, const CalendarFilter&
                                  const std::vector<news::CalendarEvent>& events) {
   namespace d = calendar_table_detail;
   const std::string_view list = params.param("currencies");
-  std::vector<Pill> out{{std::string(d::lang(params.arabic, "All", "الكل")), filter.currencies.empty(),
+  std::vector<Pill> out{{std::string(d::lang(is_arabic(params.lang), "All", "الكل")), filter.currencies.empty(),
                          std::pair<std::string, std::string>{"currencies", ""}}};
   for (const std::string_view code : d::kListedCurrencies) {
     const auto n =

@@ -56,7 +56,7 @@ TEST(EconomicCalendarShots, WeekTodayAndHistoryInBothLanguages) {
   std::filesystem::create_directories(dir);
   for (const bool ar : {false, true})
     for (const Shot& s : shots) {
-      ViewCtx ctx{"economic-calendar", &cache, &s.params, "", nullptr, ar};
+      ViewCtx ctx{"economic-calendar", &cache, &s.params, "", nullptr, lang_from_arabic(ar)};
       ctx.content_width = s.size.width;
       ui::Renderer r;
       ui::UserInterface<PaneMsg> pane(s.size);

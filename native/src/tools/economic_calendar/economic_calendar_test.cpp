@@ -56,11 +56,11 @@ TEST(EconomicCalendarReads, WeeksTodayAndOpen) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.want.back().path);
-    EXPECT_EQ(economic_calendar_reads(ReadParams{"", &k.params, false}, k.now), k.want);
+    EXPECT_EQ(economic_calendar_reads(ReadParams{"", &k.params, Lang::en}, k.now), k.want);
   }
   for (std::string_view bad : {"-4211", "42.1", "", "4294967296", "++1", "+", " 42", "42 ", "4211&x=1", "١٢"}) {
     const PaneParams p{{"open", std::string(bad)}};
-    EXPECT_EQ(economic_calendar_reads(ReadParams{"", &p, false}, kThursday).size(), 1u) << bad;
+    EXPECT_EQ(economic_calendar_reads(ReadParams{"", &p, Lang::en}, kThursday).size(), 1u) << bad;
   }
   const std::optional<ToolRef> tool = tool_by_id("calendar");
   ASSERT_TRUE(tool) << "the old id opens the pane";
@@ -128,7 +128,7 @@ TEST(EconomicCalendarFilter, ImpactsCurrenciesResultsAndSearch) {
       {"title":"Housing","impact":"low","currency":"USD"}]})");
   const auto titles = [&](const PaneParams& p) {
     std::vector<std::string> out;
-    for (const news::CalendarEvent* e : calendar_filter(ev, calendar_filter_of(ReadParams{"", &p, false})))
+    for (const news::CalendarEvent* e : calendar_filter(ev, calendar_filter_of(ReadParams{"", &p, Lang::en})))
       out.push_back(e->title);
     return out;
   };
@@ -141,7 +141,7 @@ TEST(EconomicCalendarFilter, ImpactsCurrenciesResultsAndSearch) {
   EXPECT_EQ(titles({{"currencies", ",GBP,"}}), V{"Bank Holiday"});
 
   const PaneParams p{{"impacts", "high,,medium"}, {"currencies", "USD"}};
-  const ReadParams rp{"", &p, false};
+  const ReadParams rp{"", &p, Lang::en};
   const CalendarFilter f = calendar_filter_of(rp);
   const std::vector<Pill> imp = impact_pills(rp, f);
   ASSERT_EQ(imp.size(), 4u);
@@ -158,7 +158,7 @@ TEST(EconomicCalendarFilter, ImpactsCurrenciesResultsAndSearch) {
   EXPECT_EQ(cur[3].label, "GBP 1");
   EXPECT_EQ(cur[9].label, "CNY 0");
   const PaneParams ar_params;
-  EXPECT_EQ(impact_pills(ReadParams{"", &ar_params, true}, {})[1].label, "مرتفع");
+  EXPECT_EQ(impact_pills(ReadParams{"", &ar_params, Lang::ar}, {})[1].label, "مرتفع");
 }
 
 std::vector<const news::CalendarEvent*> all_of(const std::vector<news::CalendarEvent>& ev) {
@@ -346,7 +346,7 @@ class EconomicCalendarViewTest : public ::testing::Test {
   std::pair<size_t, size_t> layout(float width) {
     ui::Renderer r;
     ui::UserInterface<PaneMsg> pane({width, 700});
-    ViewCtx ctx{"economic-calendar", &cache_, &params_, "", nullptr, arabic_};
+    ViewCtx ctx{"economic-calendar", &cache_, &params_, "", nullptr, lang_from_arabic(arabic_)};
     ctx.content_width = width;
     pane.rebuild(economic_calendar_view(ctx, kThursday), r);
     const ui::LayoutBox& root = pane.layout();
@@ -397,7 +397,7 @@ size_t panel_lines(const ViewCtx& ctx, const std::vector<news::CalendarEvent>* e
 
 TEST_F(EconomicCalendarViewTest, HistoryPanelStates) {
   params_["open"] = "4211";
-  const ViewCtx ctx{"economic-calendar", &cache_, &params_, "", nullptr, false};
+  const ViewCtx ctx{"economic-calendar", &cache_, &params_, "", nullptr, Lang::en};
   EXPECT_EQ(panel_lines(ctx, nullptr), 3u) << "header, note, Loading…";
   answer(kHistPath, R"({"title":"Claims","points":[{"date":"2025-01-01","actual":"1"},{"date":"2025-02-01"}]})");
   EXPECT_EQ(panel_lines(ctx, nullptr), 4u) << "meta, title, note and no past results";

@@ -40,7 +40,7 @@ Elem pill(const Pill& p) {
 }
 
 Elem toolbar(const ViewCtx& ctx, int64_t today) {
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const ReadParams rp = ctx.read_params();
   std::vector<Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
@@ -71,7 +71,7 @@ Elem toolbar(const ViewCtx& ctx, int64_t today) {
 
 Elem filter_row(const ReadParams& rp, const CalendarFilter& f, const std::vector<news::CalendarEvent>& all,
                 size_t kept) {
-  const bool ar = rp.arabic;
+  const bool ar = is_arabic(rp.lang);
   ui::Row<PaneMsg> row;
   row.spacing(6).align(ui::Alignment::Center);
   row.push(text(pick(ar, "Impact", "الأثر"), 11, c::kMuted));
@@ -171,7 +171,7 @@ constexpr float kTableLeastWidth = 56 + 55 + 78 + 78 + 118 + 46 + 6 * 8 + 160 + 
 ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
   namespace d = calendar_view_detail;
   namespace c = ui::news_colors;
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const int64_t today = utc_day(now_s);
   const ReadParams rp = ctx.read_params();
   const std::vector<ReadRequest> reads = economic_calendar_reads(rp, now_s);

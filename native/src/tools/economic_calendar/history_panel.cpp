@@ -48,7 +48,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
                                   std::string_view history_path, int64_t now_s) {
   namespace d = history_panel_detail;
   namespace c = ui::news_colors;
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const ReadParams rp = ctx.read_params();
   ui::Column<PaneMsg> col;
   col.spacing(8).width(ui::Length::fill());

@@ -26,15 +26,15 @@ TEST(MarketClimate, ToolAndViewStates) {
   const std::optional<ToolRef> tool = tool_by_id("climate");
   ASSERT_TRUE(tool) << "the old id opens the pane";
   EXPECT_EQ((*tool)->id(), "market-climate");
-  EXPECT_EQ((*tool)->title(true), "مناخ السوق");
+  EXPECT_EQ((*tool)->title(Lang::ar), "مناخ السوق");
   const PaneParams params;
-  EXPECT_EQ((*tool)->reads(ReadParams{"", &params, false}),
+  EXPECT_EQ((*tool)->reads(ReadParams{"", &params, Lang::en}),
             (std::vector<ReadRequest>{{"/api/edge/climate", 60}}));
 
   const auto rows_of = [&](const ResponseCache& cache) {
     ui::Renderer r;
     ui::UserInterface<PaneMsg> pane({500, 600});
-    pane.rebuild((*tool)->view(ViewCtx{"market-climate", &cache, &params, "", nullptr, false}), r);
+    pane.rebuild((*tool)->view(ViewCtx{"market-climate", &cache, &params, "", nullptr, Lang::en}), r);
     // The rows of the first box with more than one child (a note is one).
     const ui::LayoutBox* b = &pane.layout();
     while (b->children.size() == 1) b = &b->children[0];

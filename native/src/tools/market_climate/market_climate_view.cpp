@@ -77,9 +77,9 @@ ToolElement view(const ViewCtx& ctx) {
   const ModelLookup<news::ClimateModel> answer = typed_answer<news::ClimateModel>(ctx, kClimatePath);
   if (!answer.ready()) {
     return muted_note_or_loading<PaneMsg>(
-        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, ctx.arabic);
+        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, is_arabic(ctx.lang));
   }
-  return market_climate_view_detail::content(*answer.model, ctx.arabic);
+  return market_climate_view_detail::content(*answer.model, is_arabic(ctx.lang));
 }
 
 }  // namespace kova::tools::market_climate

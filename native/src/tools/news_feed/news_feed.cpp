@@ -8,7 +8,7 @@ ReadRequest news_feed_reads(const ReadParams& params) {
   const std::string_view limit = params.param("limit");
   const std::string_view n = limit == "150" ? "150" : limit == "300" ? "300" : "60";
   std::string path = "/api/news/feed?lang=";
-  path += params.arabic ? "ar" : "en";
+  path += lang_setting_text(params.lang);
   path += "&limit=";
   path += n;
   const std::string_view impact = params.param("impact");

@@ -29,7 +29,7 @@ TEST(NewsFeedReads, PathsByLanguageLimitAndImpact) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.want.path);
-    EXPECT_EQ(news_feed_reads(ReadParams{"", &c.params, c.arabic}), c.want);
+    EXPECT_EQ(news_feed_reads(ReadParams{"", &c.params, lang_from_arabic(c.arabic)}), c.want);
   }
   const std::optional<ToolRef> tool = tool_by_id("news");
   ASSERT_TRUE(tool) << "the old id opens the pane";
@@ -46,7 +46,7 @@ class NewsFeedViewTest : public ::testing::Test {
   }
   void answer(std::string_view json) {
     const PaneParams none;
-    const std::string path = news_feed_reads(ReadParams{"", &params_, false}).path;
+    const std::string path = news_feed_reads(ReadParams{"", &params_, Lang::en}).path;
     cache_[ReadKey{"news-feed", path}].model =
         std::get<PaneModel>(tool_->parse_answer(ReadRequest{path, 30}, *json::parse_strict(json)));
   }
@@ -54,7 +54,7 @@ class NewsFeedViewTest : public ::testing::Test {
   std::pair<size_t, size_t> layout() {
     ui::Renderer r;
     ui::UserInterface<PaneMsg> pane({900, 700});
-    pane.rebuild(news_feed_view(ViewCtx{"news-feed", &cache_, &params_, "", nullptr, false}, now_), r);
+    pane.rebuild(news_feed_view(ViewCtx{"news-feed", &cache_, &params_, "", nullptr, Lang::en}, now_), r);
     const ui::LayoutBox& root = pane.layout();
     size_t list = 0;
     if (root.children.size() == 4) {

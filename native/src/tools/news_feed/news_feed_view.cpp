@@ -69,7 +69,7 @@ Elem outline_tag(std::string_view t, ui::Color color) {
 }
 
 Elem filter_row(const ViewCtx& ctx, std::vector<Elem> extra) {
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const ui::PaneParamMap& params = *ctx.params;
   std::vector<Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
@@ -120,7 +120,7 @@ Elem card(const news::NewsItem& item, int64_t now_s, bool ar) {
 ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   namespace d = news_feed_view_detail;
   namespace c = ui::news_colors;
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const ReadRequest read = news_feed_reads(ctx.read_params());
   const ModelLookup<news::NewsFeed> answer = typed_answer<news::NewsFeed>(ctx, read.path);
   if (!answer.ready()) {

@@ -25,7 +25,7 @@ class NotAvailableTool final : public EntryTool {
     return Tool::parse_answer(request, body);
   }
   ToolElement view(const ViewCtx& ctx) const override {
-    return not_available::view(ctx, title(ctx.arabic));
+    return not_available::view(ctx, title(ctx.lang));
   }
   uint64_t replan_ms() const override { return entry_replan_ms(id()); }
   bool follows_chain() const override { return entry_follows_chain(id()); }
@@ -46,7 +46,7 @@ ToolElement view(const ViewCtx& ctx, std::string_view title) {
   ui::Column<PaneMsg> col;
   col.spacing(6).align(ui::Alignment::Center);
   col.push(text_auto_direction<PaneMsg>(title).size(14).color(shell_colors::kLight));
-  col.push(bidi_text<PaneMsg>(ctx.arabic ? kNotAvailableAr : kNotAvailableEn)
+  col.push(bidi_text<PaneMsg>(is_arabic(ctx.lang) ? kNotAvailableAr : kNotAvailableEn)
                .size(13)
                .color(shell_colors::kMuted));
   return ui::Container<PaneMsg>(std::move(col))

@@ -141,9 +141,9 @@ class TradeLinksPaneTest : public client::ClientFixture {
 TEST_F(TradeLinksPaneTest, ReadParseViewAndAgentSummary) {
   const std::optional<ToolRef> tool = tool_by_id("trade-links");
   ASSERT_TRUE(tool);
-  EXPECT_EQ((*tool)->title(false), "Execution links");
+  EXPECT_EQ((*tool)->title(Lang::en), "Execution links");
   const PaneParams params;
-  const ReadParams rp{"", &params, false};
+  const ReadParams rp{"", &params, Lang::en};
   ASSERT_EQ((*tool)->reads(rp), (std::vector<ReadRequest>{{"/api/trade-portal/connectors", 30}}));
 
   fakes().portal().route(
@@ -161,10 +161,10 @@ TEST_F(TradeLinksPaneTest, ReadParseViewAndAgentSummary) {
   ASSERT_TRUE(std::holds_alternative<PaneModel>(answer)) << std::get<std::string>(answer);
 
   ResponseCache cache;
-  const ViewCtx empty_ctx{"trade-links", &cache, &params, "", nullptr, false};
+  const ViewCtx empty_ctx{"trade-links", &cache, &params, "", nullptr, Lang::en};
   EXPECT_FALSE((*tool)->agent_read(empty_ctx)) << "nothing before the answer";
   cache[ReadKey{"trade-links", "/api/trade-portal/connectors"}].model = std::get<PaneModel>(answer);
-  const ViewCtx ctx{"trade-links", &cache, &params, "", nullptr, false};
+  const ViewCtx ctx{"trade-links", &cache, &params, "", nullptr, Lang::en};
   const std::optional<boost::json::value> summary = (*tool)->agent_read(ctx);
   ASSERT_TRUE(summary);
   EXPECT_EQ(

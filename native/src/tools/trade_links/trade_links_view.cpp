@@ -115,9 +115,9 @@ ToolElement view(const ViewCtx& ctx) {
   const ModelLookup<TradeLinksModel> answer = typed_answer<TradeLinksModel>(ctx, kConnectorsPath);
   if (!answer.ready()) {
     return muted_note_or_loading<PaneMsg>(
-        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, ctx.arabic);
+        answer.failed() ? std::optional<std::string_view>(answer.error) : std::nullopt, is_arabic(ctx.lang));
   }
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   ui::Column<PaneMsg> inner;
   inner.spacing(8).width(ui::Length::fill());
   // The three notes have one text in both languages.

@@ -15,8 +15,8 @@ class UsOptionsGuard final : public Tool {
   explicit UsOptionsGuard(std::unique_ptr<Tool> inner) : inner_(std::move(inner)) {}
   std::string_view id() const override { return inner_->id(); }
   std::string_view group() const override { return inner_->group(); }
-  std::string_view title(bool arabic) const override { return inner_->title(arabic); }
-  std::string_view description(bool arabic) const override { return inner_->description(arabic); }
+  std::string_view title(Lang lang) const override { return inner_->title(lang); }
+  std::string_view description(Lang lang) const override { return inner_->description(lang); }
   bool takes_symbol() const override { return inner_->takes_symbol(); }
   bool edge_to_edge(const ReadParams& p) const override {
     return !blocked(p.symbol) && inner_->edge_to_edge(p);
@@ -50,13 +50,13 @@ class UsOptionsGuard final : public Tool {
     if (!blocked(ctx.symbol)) return inner_->view(ctx);
     ui::Column<PaneMsg> col;
     col.spacing(8).max_width(620);
-    for (GuardNoticeLine& line : us_options_notice_lines(ctx.symbol, title(ctx.arabic), ctx.arabic))
+    for (GuardNoticeLine& line : us_options_notice_lines(ctx.symbol, title(ctx.lang), is_arabic(ctx.lang)))
       col.push(bidi_text<PaneMsg>(line.text).size(line.size).color(line.color));
     return ui::Container<PaneMsg>(std::move(col)).padding(16);
   }
   std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const override {
     if (!blocked(ctx.symbol)) return inner_->agent_read(ctx);
-    return us_options_agent_record(ctx.symbol, title(false));
+    return us_options_agent_record(ctx.symbol, title(Lang::en));
   }
   std::optional<PaneMsg> command(const PaneMsg::Command& c, const ReadParams& p) const override {
     return inner_->command(c, p);

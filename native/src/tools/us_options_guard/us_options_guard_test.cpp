@@ -29,7 +29,7 @@ TEST(UsOptionsGuard, BlocksNonOptionMembersOnly) {
   EXPECT_FALSE(tool.edge_to_edge(es));
   EXPECT_TRUE(tool.extra_reads(ReadParams{"SPX", &none}, Answers{}).empty());
   EXPECT_EQ(tool.id(), "net-drift");
-  EXPECT_EQ(tool.title(false), tool_entry("net-drift")->title_en);
+  EXPECT_EQ(tool.title(Lang::en), tool_entry("net-drift")->title_en);
 }
 
 TEST(UsOptionsGuard, NoticeLinesAndAgentRecord) {
