@@ -306,7 +306,7 @@ std::optional<std::string> agent_read_redirect_note(std::string_view id) {
 
 std::string tool_source_kind(const Tool& tool) {
   const PaneParams none;
-  const auto reads = tool.reads(ReadParams{"SPX", &none, false, nullptr});
+  const auto reads = tool.reads(ReadParams{"SPX", &none, Lang::en, nullptr});
   size_t api = 0;
   for (const ReadRequest& r : reads) api += r.path.size() >= 5 && r.path.starts_with("/api/") ? 1 : 0;
   if (api == reads.size()) return "platform";

@@ -23,8 +23,8 @@ class ScriptedTool final : public Tool {
 
   std::string_view id() const override { return id_; }
   std::string_view group() const override { return "test"; }
-  std::string_view title(bool) const override { return id_; }
-  std::string_view description(bool) const override { return id_; }
+  std::string_view title(Lang) const override { return id_; }
+  std::string_view description(Lang) const override { return id_; }
   bool takes_symbol() const override { return takes_symbol_; }
   std::vector<ReadRequest> reads(const ReadParams& p) const override {
     return scripted_reads ? scripted_reads(p, Answers{}) : std::vector<ReadRequest>{};
