@@ -19,9 +19,13 @@ ROOMS = [
     # Records and services that know nothing of the application model.
     ["tool", "layout", "live", "alerts", "push", "market", "brokers", "lab", "labrun",
      "playground", "setup", "chartnav", "look", "client", "trade"],
+    # Device answers over the pushed documents and the tape.
+    ["edge"],
     # Widgets and views over plain records.
     ["ui"],
     ["shell"],
+    # Chart programs and the level road shared by the chart panes.
+    ["charts"],
     # Tool implementations, one folder each, and the registry that lists them.
     ["tools"],
     # The application model: App, Message, Task, the clock and the channels.

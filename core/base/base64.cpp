@@ -50,20 +50,22 @@ std::string base64_encode(std::string_view bytes, Base64Alphabet alphabet, Base6
   return out;
 }
 
-Result<std::string> base64_decode(std::string_view text, Base64Alphabet alphabet) {
+Result<std::string> base64_decode(std::string_view text, Base64Alphabet alphabet,
+                                  Base64Strictness strictness) {
+  const bool loose = strictness == Base64Strictness::loose_end;
   const base64_detail::DecodeTable& table =
       alphabet == Base64Alphabet::url ? base64_detail::kUrlTable : base64_detail::kStandardTable;
   // Split off the padding.
   std::size_t body = text.size();
   while (body > 0 && text[body - 1] == '=') --body;
   const std::size_t pad = text.size() - body;
-  if (pad > 2) return fail("bad base64 padding", ErrorKind::parse);
+  if (pad > 2 && !loose) return fail("bad base64 padding", ErrorKind::parse);
   for (std::size_t i = 0; i < body; ++i)
     if (table[static_cast<unsigned char>(text[i])] < 0)
       return fail("bad base64 character at " + std::to_string(i), ErrorKind::parse);
   const std::size_t tail = body % 4;
   if (tail == 1) return fail("bad base64 length", ErrorKind::parse);
-  if (pad > 0 || alphabet == Base64Alphabet::standard) {
+  if (!loose && (pad > 0 || alphabet == Base64Alphabet::standard)) {
     // Padding, when given (always for the standard alphabet), must complete the last group.
     if (text.size() % 4 != 0)
       return fail(pad > 0 ? "bad base64 padding" : "bad base64 length", ErrorKind::parse);
@@ -83,11 +85,11 @@ Result<std::string> base64_decode(std::string_view text, Base64Alphabet alphabet
   }
   if (tail == 2) {
     const std::uint32_t v = (at(i) << 18) | (at(i + 1) << 12);
-    if ((v & 0xFFFF) != 0) return fail("bad base64 end bits", ErrorKind::parse);
+    if (!loose && (v & 0xFFFF) != 0) return fail("bad base64 end bits", ErrorKind::parse);
     out.push_back(static_cast<char>(v >> 16));
   } else if (tail == 3) {
     const std::uint32_t v = (at(i) << 18) | (at(i + 1) << 12) | (at(i + 2) << 6);
-    if ((v & 0xFF) != 0) return fail("bad base64 end bits", ErrorKind::parse);
+    if (!loose && (v & 0xFF) != 0) return fail("bad base64 end bits", ErrorKind::parse);
     out.push_back(static_cast<char>(v >> 16));
     out.push_back(static_cast<char>((v >> 8) & 0xFF));
   }

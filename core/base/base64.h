@@ -23,6 +23,15 @@ std::string base64_encode(std::string_view bytes,
                           Base64Alphabet alphabet = Base64Alphabet::standard,
                           Base64Padding padding = Base64Padding::with);
 
+enum class Base64Strictness {
+  strict,
+  // Every trailing "=" is dropped, the padding need not complete the last
+  // group and the unused low bits of the last character may hold anything
+  // (pushed column documents are written this way). Characters outside the
+  // alphabet, white space included, still fail.
+  loose_end,
+};
+
 // Decodes strictly: every character must belong to the alphabet (no white
 // space, no characters of the other alphabet); padding is required for the
 // standard alphabet and optional for the URL-safe one, but when present it
@@ -30,6 +39,7 @@ std::string base64_encode(std::string_view bytes,
 // Errors (ErrorKind::parse): "bad base64 character at 5", "bad base64 length",
 // "bad base64 padding", "bad base64 end bits".
 Result<std::string> base64_decode(std::string_view text,
-                                  Base64Alphabet alphabet = Base64Alphabet::standard);
+                                  Base64Alphabet alphabet = Base64Alphabet::standard,
+                                  Base64Strictness strictness = Base64Strictness::strict);
 
 }  // namespace kova

@@ -9,6 +9,7 @@ namespace {
 
 using kova::Base64Alphabet;
 using kova::Base64Padding;
+using kova::Base64Strictness;
 
 TEST(Base64, PublishedVectorsBothWays) {
   // RFC 4648 section 10.
@@ -84,3 +85,18 @@ TEST(Base64, StrictRefusals) {
 }
 
 }  // namespace
+
+TEST(Base64, LooseEndMode) {
+  const auto loose = [](std::string_view t) {
+    return kova::base64_decode(t, Base64Alphabet::standard, Base64Strictness::loose_end);
+  };
+  EXPECT_EQ(*loose("TWE"), "Ma");      // padding removed
+  EXPECT_EQ(*loose("TWE==="), "Ma");   // every trailing "=" dropped
+  EXPECT_EQ(*loose("TWF"), "Ma");      // spare bits not zero
+  EXPECT_EQ(*loose("TQ"), "M");
+  EXPECT_EQ(*loose(""), "");
+  EXPECT_FALSE(loose("T"));            // a single character in the last group
+  EXPECT_FALSE(loose("TW E"));         // white space fails
+  EXPECT_FALSE(loose("TWE\n"));
+  EXPECT_FALSE(kova::base64_decode("TWF=")); // the strict mode keeps its end-bit rule
+}

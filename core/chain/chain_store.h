@@ -23,6 +23,7 @@
 #include <boost/json/fwd.hpp>
 
 #include "core/chain/chain_answer.h"
+#include "core/chain/timestamp_text.h"
 #include "core/local/local_answer.h"
 
 namespace kova {
@@ -130,11 +131,6 @@ std::vector<uint64_t> chain_derivation_keys(ChainStore& store);
 // Whether the store holds any contract for the ticker (canonicalised).
 bool device_chain_held(ChainStore& store, std::string_view ticker);
 
-// Epoch ms of a time text: an ISO-8601 UTC time, or its first 19 bytes
-// ("YYYY-MM-DDThh:mm:ss") with an optional fraction and then nothing (taken
-// as UTC), "Z" or a numeric offset "+hh:mm"/"-hh:mm" (applied). Any other
-// suffix (a zone name) gives none.
-std::optional<int64_t> timestamp_text_ms(std::string_view text);
 
 // Keeps the 12 earliest expiry days not below `min_day` and, with a spot
 // above 0, per expiry the 400 strikes nearest it (calls and puts alike).

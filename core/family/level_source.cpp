@@ -5,6 +5,8 @@
 #include "core/family/families.h"
 #include "core/levels/level_format.h"
 #include "core/text/query_text.h"
+#include "core/text/symbol_text.h"
+#include "core/text/white_space.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
@@ -21,6 +23,15 @@ std::optional<std::string_view> slice5(const std::optional<std::string>& text, s
 }
 
 }  // namespace level_source_detail
+
+LevelSource parse_level_source(std::string_view word) {
+  const std::string w = ascii_lower_text(trim_white_space(word));
+  if (w == "all" || w == "merged" || w == "consolidated") return LevelSource::Consolidated;
+  if (w == "rth" || w == "chain") return LevelSource::RthChain;
+  if (w == "future" || w == "futures") return LevelSource::Futures;
+  if (w == "btc" || w == "crypto" || w == "bitcoin") return LevelSource::Crypto;
+  return LevelSource::Auto;
+}
 
 std::string_view level_source_word(LevelSource source) {
   switch (source) {

@@ -25,6 +25,12 @@ enum class LevelSource : uint8_t {
 // The word sent and reported: "auto", "consolidated", "rth", "futures", "crypto".
 std::string_view level_source_word(LevelSource source);
 
+// A source word as a setting or a request gives it: trimmed, ASCII case
+// ignored; "all", "merged", "consolidated" give Consolidated; "rth", "chain"
+// RthChain; "future", "futures" Futures; "btc", "crypto", "bitcoin" Crypto;
+// any other word (also "auto" and the empty text) Auto.
+LevelSource parse_level_source(std::string_view word);
+
 // The platform read path "/api/levels?symbol=...&mode=...&dte=..." of a
 // source, with the symbol percent-encoded; none when the source asks for
 // nothing (the regular-hours chain of an option member); or an English

@@ -1,5 +1,7 @@
 #include "core/levels/level_engine.h"
 
+#include "core/levels/strike_pick.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -16,24 +18,9 @@ struct EngineStrike {
 
 double engine_finite_or_zero(double v) { return std::isfinite(v) ? v : 0; }
 
-// The strike with the strictly largest key value (lowest strike on ties),
-// among strikes where `eligible` holds.
-template <class Key, class Eligible>
-std::optional<double> engine_largest(const std::map<double, EngineStrike>& strikes, Key key, Eligible eligible) {
-  std::optional<double> best;
-  double best_value = 0;
-  for (const auto& [strike, s] : strikes) {
-    if (!eligible(s)) continue;
-    const double v = key(s);
-    if (!best || v > best_value) {
-      best = strike;
-      best_value = v;
-    }
-  }
-  return best;
-}
+}  // namespace
 
-std::optional<double> engine_wall(const std::vector<double>& strikes, const std::vector<double>& values, double spot,
+std::optional<double> wall_strike(std::span<const double> strikes, std::span<const double> values, double spot,
                                   bool call_side) {
   std::optional<size_t> best;
   for (size_t i = 0; i < strikes.size(); ++i) {
@@ -52,8 +39,6 @@ std::optional<double> engine_wall(const std::vector<double>& strikes, const std:
   if (!best) return std::nullopt;
   return strikes[*best];
 }
-
-}  // namespace
 
 std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngineRow> rows, double spot) {
   if (!std::isfinite(spot)) spot = 0;
@@ -87,7 +72,7 @@ std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngi
   LevelEngineSet set;
   set.spot = spot;
   set.strike_count = strikes.size();
-  set.gamma_flip_strike = engine_largest(
+  set.gamma_flip_strike = largest_strike(
       strikes, [](const EngineStrike& s) { return std::fabs(s.dealer_gamma); },
       [](const EngineStrike& s) { return s.dealer_gamma != 0; });
   double running = 0;
@@ -105,21 +90,21 @@ std::optional<LevelEngineSet> gamma_profile_from_chain(std::span<const LevelEngi
     calls.push_back(engine_finite_or_zero(std::fabs(s.call_gex)));
     puts.push_back(engine_finite_or_zero(std::fabs(s.put_gex)));
   }
-  set.call_wall = engine_wall(list, calls, spot, true);
-  set.put_wall = engine_wall(list, puts, spot, false);
-  set.call_oi_max = engine_largest(
+  set.call_wall = wall_strike(list, calls, spot, true);
+  set.put_wall = wall_strike(list, puts, spot, false);
+  set.call_oi_max = largest_strike(
       strikes, [](const EngineStrike& s) { return s.call_weight; }, [](const EngineStrike& s) { return s.call_weight > 0; });
-  set.put_oi_max = engine_largest(
+  set.put_oi_max = largest_strike(
       strikes, [](const EngineStrike& s) { return s.put_weight; }, [](const EngineStrike& s) { return s.put_weight > 0; });
-  set.vgf = engine_largest(
+  set.vgf = largest_strike(
       strikes, [](const EngineStrike& s) { return std::fabs(s.volume_dealer_gamma); },
       [](const EngineStrike& s) { return s.volume_dealer_gamma != 0; });
   const bool any_volume =
       std::any_of(strikes.begin(), strikes.end(), [](const auto& kv) { return kv.second.volume_net != 0; });
   if (any_volume) {
-    set.vmax = engine_largest(
+    set.vmax = largest_strike(
         strikes, [](const EngineStrike& s) { return s.volume_net; }, [](const EngineStrike&) { return true; });
-    set.vmin = engine_largest(
+    set.vmin = largest_strike(
         strikes, [](const EngineStrike& s) { return -s.volume_net; }, [](const EngineStrike&) { return true; });
   }
   set.call_wall_secondary = secondary_wall_marker(list, calls, spot, set.call_wall, true, std::nullopt);

@@ -116,6 +116,23 @@ UnderlyingClass underlying_class(std::string_view root) {
   return UnderlyingClass::Stock;
 }
 
+std::string_view underlying_class_name(std::string_view class_text, std::string_view root) {
+  if (class_text == "etf" || class_text == "stock" || class_text == "index") return class_text;
+  switch (underlying_class(root)) {
+    case UnderlyingClass::Index: return "index";
+    case UnderlyingClass::Etf: return "etf";
+    case UnderlyingClass::Stock: break;
+  }
+  static constexpr std::array<std::string_view, 61> kListedFunds{
+      "AGG",  "ARKF", "ARKG", "ARKK", "ARKQ", "ARKW", "BND",  "DIA",  "DRAM", "EEM",  "EFA",
+      "EMB",  "FAS",  "FAZ",  "HYG",  "IEF",  "IWM",  "LQD",  "PDBC", "QQQ",  "SDOW", "SHY",
+      "SMDD", "SPXU", "SPY",  "SQQQ", "TBT",  "TIP",  "TLT",  "TMF",  "TMV",  "TNA",  "TQQQ",
+      "TZA",  "UDOW", "UMDD", "UPRO", "VDC",  "VDE",  "VEA",  "VFH",  "VGT",  "VHT",  "VIG",
+      "VOO",  "VT",   "VTI",  "VTV",  "VUG",  "VWO",  "VXUS", "VYM",  "XLB",  "XLE",  "XLF",
+      "XLI",  "XLK",  "XLP",  "XLRE", "XLU",  "XLV"};
+  return in_table(root, kListedFunds) ? "etf" : "stock";
+}
+
 MarketClass market_kind_of_symbol(std::string_view symbol) {
   std::string upper = trim_upper(symbol);
   FamilyLookup found = family_of_ticker(upper);

@@ -18,6 +18,11 @@ namespace kova {
 enum class UnderlyingClass : uint8_t { Index = 0, Etf = 1, Stock = 2 };
 UnderlyingClass underlying_class(std::string_view root);
 
+// "index", "etf" or "stock": a class text that already is one of those is
+// kept; otherwise the root's class, a stock on the fixed list of leveraged,
+// bond and sector funds counting as "etf".
+std::string_view underlying_class_name(std::string_view class_text, std::string_view root);
+
 // The calendar of a symbol, in this order.
 enum class MarketClass : uint8_t { UsIndex, UsEquity, Futures, Cfd, Fx, Crypto };
 

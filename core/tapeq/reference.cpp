@@ -6,19 +6,13 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "core/market/market_kind.h"
 #include "core/tapeq/print_record.h"
 
 namespace kova::tapeq {
 
 uint8_t underlying_class(std::string_view root) {
-  static constexpr std::array<std::string_view, 12> kIndexes{
-      "SPX", "NDX", "RUT", "XSP", "VIX", "DJX", "OEX", "XEO", "SPXW", "NDXP", "RUTW", "VIXW"};
-  static constexpr std::array<std::string_view, 24> kFunds{
-      "SPY", "QQQ", "IWM", "DIA", "GLD", "SLV", "TLT", "HYG", "XLF", "XLE", "XLK", "XLV",
-      "XLI", "XLP", "XLU", "XLY", "EEM", "EFA", "FXI", "SMH", "KRE", "USO", "VXX", "ARKK"};
-  if (std::find(kIndexes.begin(), kIndexes.end(), root) != kIndexes.end()) return 0;
-  if (std::find(kFunds.begin(), kFunds.end(), root) != kFunds.end()) return 1;
-  return 2;
+  return static_cast<uint8_t>(kova::underlying_class(root));
 }
 
 ReferenceState make_reference_state(std::string_view ticker, int64_t day, uint32_t bucket_secs) {

@@ -9,21 +9,27 @@
 #include "core/greeks/board_tape.h"
 #include "core/greeks/contract_quotes.h"
 #include "core/greeks/greeks_board.h"
+#include "core/chain/chain_store.h"
+#include "core/levels/device_levels.h"
 #include "core/live/live_loop.h"
 #include "core/local/feed_housekeeping.h"
 #include "core/local/local_answer.h"
 #include "core/market/data_envelope.h"
 #include "core/market/quote_badges.h"
+#include "core/pulse/pulse_answer.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
 #include "core/tapeq/feed_status.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/client/http.h"
+#include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
+#include "native/src/push/device_levels_push.h"
 #include "native/src/push/push_sink.h"
+#include "native/src/push/push_store.h"
 
 namespace kova {
 
@@ -32,6 +38,12 @@ ModelOrError local_answer_model(std::string_view path) {
   if (a.ok()) return PaneModel::erased(std::move(a.model), a.type);
   if (a.error.empty()) return std::string(local::kUnknownRequest);
   return std::move(a.error);
+}
+
+ModelOrError device_levels_model(std::string_view path) {
+  DeviceLevelsAnswer a = device_levels().answer_device_levels(path);
+  if (!a) return std::move(a.error());
+  return PaneModel::of<LevelsAnswer>(std::move(*a));
 }
 
 replay::FetchBytes platform_fetch_bytes(std::string access_token) {
@@ -137,6 +149,39 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return price_source_note(symbol_quote_of(b), quotes->now_ms(), arabic);
   };
   greeks_board_context().sources = std::move(gs);
+
+  // Device levels: the push store's documents, the resolved quotes, the
+  // link's full-tape switch, quiet while a frame arrived in the last 6 s.
+  DeviceLevelsHooks dh;
+  dh.quote = [quotes](std::string_view symbol) -> std::optional<DeviceQuote> {
+    auto q = resolve_symbol_quote(symbol, *quotes);
+    if (!q) return std::nullopt;
+    return DeviceQuote{q->price, q->time, q->state, q->delayed, 0, q->close_date};
+  };
+  dh.now_ms = quotes->now_ms;
+  dh.monotonic_ms = [clock] { return clock->monotonic_ms(); };
+  dh.switch_on = [weak] {
+    auto live = weak.lock();
+    return live && live->loop().figures.full_tape.load(std::memory_order_relaxed);
+  };
+  dh.replay_running = [] { return replay::replay_active.load(); };
+  dh.live_stream_recent = [weak, clock] {
+    auto live = weak.lock();
+    if (!live) return false;
+    const int64_t last = live->loop().figures.last_message_ms.load(std::memory_order_relaxed);
+    return last > 0 && clock->wall_ms() - last < 6000;
+  };
+  dh.chains = &chain_store();
+  install_device_levels_sources(push_device_levels_sources(std::move(dh)));
+
+  // The pulse report takes a quote only when its source note can name it.
+  pulse::PulseSources ps;
+  ps.quote = [quotes](std::string_view root) -> std::optional<pulse::PulseQuote> {
+    auto q = resolve_symbol_quote(root, *quotes);
+    if (!q) return std::nullopt;
+    return pulse::PulseQuote{q->price, q->state, quote_gives_note(*q)};
+  };
+  pulse::register_pulse_kind(std::move(ps));
 }
 
 }  // namespace
@@ -220,11 +265,32 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
           if (auto replay_tape = live->replay_tape()) return *replay_tape;
         return live->live_tape();
       });
+  // The edge scan evaluates on the running tape unless the gateway sent a
+  // replay clock within the last 5 s.
+  EdgeScanSources edge;
+  edge.version = [] { return push_doc_version("push:/edge/inputs"); };
+  edge.document = [] { return push_doc_get("push:/edge/inputs"); };
+  edge.now_ms = [clock] { return clock->wall_ms(); };
+  edge.tape = [weak, clock]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    if (!live) return nullptr;
+    {
+      const live::LiveClockRecord& rc = live->loop().replay_clock;
+      std::lock_guard lock(rc.mu);
+      if (rc.clock && clock->monotonic_ms() - rc.arrived_mono_ms < 5'000) return nullptr;
+    }
+    return live->answer_tape();
+  };
+  register_edge_scan_kind(std::move(edge));
   local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
   });
   services.reads.answer_local_request = local_answer_model;
+  services.reads.answer_device_levels = device_levels_model;
+  services.reads.local_levels_revision = [](std::string_view path) {
+    return device_levels().local_levels_inputs_revision(path);
+  };
   services.reads.local_request_refresh_ms = [](std::string_view path) {
     return static_cast<uint64_t>(std::max<int64_t>(0, local::local_request_refresh_ms(path)));
   };

@@ -54,6 +54,10 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions optio
 // The device answer of a "core:" path as a pane's model, or its sentence.
 ModelOrError local_answer_model(std::string_view path);
 
+// The device levels of a "local:levels/" path as a pane's model (a shared
+// LevelsAnswer), or its waiting or refusal text.
+ModelOrError device_levels_model(std::string_view path);
+
 // The platform client's downloads with the member's token, as the replay
 // readers fetch.
 replay::FetchBytes platform_fetch_bytes(std::string access_token);

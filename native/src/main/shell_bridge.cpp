@@ -2,6 +2,11 @@
 
 #include <type_traits>
 
+#include "native/src/look/look.h"
+#include "native/src/stable/stable_chain.h"
+#include "native/src/stable/stable_panel.h"
+#include "native/src/update/symbol_setting.h"
+
 namespace kova {
 
 namespace shell_bridge_detail {
@@ -14,6 +19,43 @@ DeskPaneNode desk_node_from(const PaneNode& node, uint64_t& next_split) {
   DeskPaneNode first = desk_node_from(node.parts[0], next_split);
   DeskPaneNode second = desk_node_from(node.parts[1], next_split);
   return DeskPaneNode::split_of(handle, axis, node.ratio, std::move(first), std::move(second));
+}
+
+void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
+  if (app.palette) s.palette_window = app.palette->window;
+  if (app.desk_menu && app.desk_menu->first == 0) s.menu_window = app.desk_menu->second;
+  if (const AppearancePanelState panel = appearance_panel_state(); panel.open) s.appearance_window = panel.window;
+  if (app.chooser) {
+    ShellChooser c;
+    c.window = app.chooser->window;
+    c.pane = app.chooser->pane;
+    c.query = app.chooser->query;
+    c.selected = app.chooser->selected;
+    const std::shared_ptr<const tape::TapeStore> tape = view.tape ? view.tape() : nullptr;
+    c.tape_ready = tape != nullptr;
+    for (Suggestion& line : underlying_suggestions(app, app.chooser->query, tape.get()))
+      c.lines.push_back({std::move(line.symbol), line.kind, line.figure});
+    s.chooser = std::move(c);
+  }
+  const Choice& chain = app.saved.chain;
+  s.stable.underlyings = chain.underlyings;
+  s.stable.expiry = chain.expiry;
+  s.stable.strikes = chain.strikes;
+  s.stable.every = chain.every;
+  s.stable.fetching = app.stable_fetching;
+  if (!app.stable_status.empty()) s.stable.error = app.stable_status;
+  if (const std::optional<ChainSummary>& last = stable_last()) {
+    StableFetchResult r;
+    r.fetched_at_ms = last->fetched_at_ms;
+    r.contracts = last->rows;
+    r.with_open_interest = last->contracts;
+    r.filling = last->partial;
+    r.per_underlying = last->per_underlying;
+    s.stable.last = std::move(r);
+  }
+  s.member_email = app.member_email;
+  s.desk_name = app.setup_name;
+  for (const Setup& d : app.saved.setups) s.saved_desks.push_back(d.name);
 }
 
 }  // namespace shell_bridge_detail
@@ -46,6 +88,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
       pane.params = p.params;
       pane.ui = &p.ui;
       pane.link = p.link;
+      pane.chain_tool = p.tool && is_two_axis_tool(p.tool->id());
       if (auto q = view.picker_queries.find({wid, pid}); q != view.picker_queries.end())
         pane.picker_query = q->second;
     }
@@ -53,6 +96,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.group_list = view.group_list;
   s.cache = &app.response_cache;
   s.frame_ring = &view.frames;
+  shell_bridge_detail::fill_overlays(app, view, s);
   return s;
 }
 
@@ -111,6 +155,33 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::PaneOpenBuilt{m.window, m.pane, std::move(m.member_tool)}};
         } else if constexpr (std::is_same_v<M, shell_msg::Pane>) {
           return {msg::Pane{m.window, m.pane, std::move(m.message)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::StableStrip>) {
+          return {msg::StableChain{std::move(m.verb), std::move(m.argument)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenChooser>) {
+          return {msg::ChooserOpen{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ChooserQuery>) {
+          return {msg::ChooserQuery{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ChooseUnderlying>) {
+          std::optional<Suggestion> line;
+          if (m.line) line = Suggestion{std::move(m.line->symbol), m.line->kind, m.line->figure};
+          return {msg::ChooserCommit{std::move(line)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SetPaneLink>) {
+          return {msg::LinkColour{m.link}};
+        } else if constexpr (std::is_same_v<M, shell_msg::CloseChooser> ||
+                             std::is_same_v<M, shell_msg::CloseMenu>) {
+          return {msg::EscapeKey{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::DeskNameEdited>) {
+          return {msg::SetupName{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SaveDesk>) {
+          return {msg::SetupSave{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::DeleteDesk>) {
+          return {msg::SetupDelete{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenSavedDesk>) {
+          return {msg::SetupLoad{std::move(m.name)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SignOut>) {
+          return {msg::SignOut{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::Look>) {
+          return {msg::LookChange{std::move(m.change)}};
         } else {
           static_assert(!sizeof(M), "every shell message maps onto the application's");
         }

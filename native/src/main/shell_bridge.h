@@ -2,7 +2,9 @@
 // Between the application state and the shell screens: the `ShellState` the
 // views read, built from `App` for each frame, and the application messages
 // each shell message stands for. Main thread.
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -13,6 +15,9 @@
 #include "native/src/shell/shell_state.h"
 
 namespace kova {
+namespace tape {
+struct TapeStore;
+}
 
 // What only the screens keep: the open group list of each window and the
 // typed query of each pane's tool picker. Changes nothing in `App`.
@@ -20,6 +25,8 @@ struct ShellViewState {
   std::optional<std::pair<ShellWindowId, std::string>> group_list;
   std::map<std::pair<ShellWindowId, ShellPaneId>, std::string> picker_queries;
   FrameRing frames;
+  // The tape the chooser's most-active lists read; none until it is set up.
+  std::function<std::shared_ptr<const tape::TapeStore>()> tape;
 };
 
 // The screens' view of `app`. Borrows `app` (panes' UI state, the response

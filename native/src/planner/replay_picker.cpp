@@ -1,4 +1,5 @@
 #include "native/src/planner/replay_picker.h"
+#include "native/src/planner/replay_picker_view.h"
 
 #include <atomic>
 #include <charconv>
@@ -53,14 +54,8 @@ std::optional<int64_t> ny_midnight_of_day(std::string_view day) {
 }
 
 std::optional<std::pair<int64_t, int64_t>> session_minute_span(const RecordedSession& s) {
-  const std::optional<int64_t> midnight = ny_midnight_of_day(s.day);
-  if (!midnight) return std::nullopt;
-  auto floor_div = [](int64_t a, int64_t b) {
-    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-  };
-  const int64_t first = floor_div(s.first_ms - *midnight, 60'000);
-  const int64_t last = -floor_div(-(s.last_ms - *midnight), 60'000);
-  return std::make_pair(first, std::max(last, first + 1));
+  if (!ny_midnight_of_day(s.day)) return std::nullopt;
+  return ny_minute_span(s.day, s.first_ms, s.last_ms);
 }
 
 Task replay_update(App& app, ReplayPicker& p, ReplayMsg message, const ReplayHooks& h) {

@@ -1,4 +1,6 @@
+#include "native/src/shell/desk_overlays.h"
 #include "native/src/shell/shell_view.h"
+#include "native/src/shell/stable_strip.h"
 #include "toolkit/widget/row.h"
 #include "toolkit/widget/space.h"
 
@@ -16,12 +18,11 @@ ShellElement app_view(const ShellState& s, ShellWindowId window) {
   if (!s.signed_in) return signin_screen(s, {it->second.width, it->second.height});
   if (!s.notice_accepted) return notice_screen(s);
   if (s.frame_ring) record_desk_frame(*s.frame_ring, std::chrono::steady_clock::now());
-  return ui::Column<Msg>()
-      .width(ui::Length::fill())
-      .height(ui::Length::fill())
-      .push(top_bar(s, window))
-      .push(desk_body(s, window, it->second))
-      .push(status_bar(s, window));
+  ui::Column<Msg> desk;
+  desk.width(ui::Length::fill()).height(ui::Length::fill()).push(top_bar(s, window));
+  if (std::optional<ShellElement> strip = stable_chain_strip(s, it->second)) desk.push(std::move(*strip));
+  desk.push(desk_body(s, window, it->second)).push(status_bar(s, window));
+  return stack_window_layers<Msg>(std::move(desk), window_overlay(s, window));
 }
 
 }  // namespace kova

@@ -4,6 +4,7 @@
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
+#include "native/src/shell/stable_strip.h"
 #include "toolkit/panes/pane_grid.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/scrollable.h"
@@ -151,7 +152,9 @@ ShellElement group_list(std::string_view group, ShellWindowId window, bool ar) {
 ui::Size pane_area_size(const ShellState& s, ShellWindowId window, const ShellWindow& w) {
   const bool list_here = s.group_list && s.group_list->first == window;
   return {std::max(w.width - kRailWidth - (list_here ? kGroupListWidth : 0.0f), 120.0f),
-          std::max(w.height - kTopBarHeight - kStatusBarHeight, 120.0f)};
+          std::max(w.height - kTopBarHeight - kStatusBarHeight -
+                       (window_shows_stable_strip(w) ? kStableStripHeight + 1 : 0.0f),
+                   120.0f)};
 }
 
 std::vector<PaneRegion> pane_regions(const DeskPaneNode& layout, ui::Rectangle area,

@@ -54,8 +54,14 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const Shel
   if (record.tool) {
     items.push_back(
         text_auto_direction<Msg>((*record.tool)->title(lang_from_arabic(ar))).size(12).color(shell_colors::kLight));
+    // The symbol opens the underlying chooser under this pane.
     if ((*record.tool)->takes_symbol() && !record.symbol.empty())
-      items.push_back(text_label<Msg>(record.symbol).size(12).color(shell_colors::kMuted));
+      items.push_back(tooltip_wrapper<Msg>(
+          ui::Button<Msg>(ui::Element<Msg>(text_label<Msg>(record.symbol).size(12).color(shell_colors::kMuted)))
+              .on_press(Msg{shell_msg::OpenChooser{ctx.window, pane}})
+              .padding(ui::Padding(1, 4))
+              .style(list_entry_style),
+          ar ? "غيّر الأصل" : "Change the underlying", ui::TooltipPosition::Bottom));
   } else {
     items.push_back(text_auto_direction<Msg>(ar ? "اختر أداة" : "Choose a tool")
                         .size(12)

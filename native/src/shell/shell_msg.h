@@ -6,6 +6,7 @@
 #include <string>
 #include <variant>
 
+#include "native/src/look/look.h"
 #include "native/src/tool/pane_msg.h"
 
 namespace kova {
@@ -83,6 +84,52 @@ struct Pane {
   ShellPaneId pane = 0;
   PaneMsg message;
 };
+// The Stable chain strip: "underlyings" (the typed text), "expiry", "strikes"
+// (a chip's value), "every" (seconds in decimal) or "fetch".
+struct StableStrip {
+  std::string verb;
+  std::string argument;
+};
+// The underlying chooser.
+struct OpenChooser {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+struct ChooserQuery {
+  std::string text;
+};
+// One line of the chooser as it was listed: kind 0 typed, 1 index or ETF,
+// 5 futures and other markets, 2 recent, 3 most active (figure: 300 s
+// premium), 4 on the tape.
+struct ChooserLine {
+  std::string symbol;
+  uint8_t kind = 0;
+  std::optional<int64_t> figure;
+  friend bool operator==(const ChooserLine&, const ChooserLine&) = default;
+};
+// No line: take the highlighted one.
+struct ChooseUnderlying {
+  std::optional<ChooserLine> line;
+};
+struct SetPaneLink {
+  uint8_t link = 0;
+};
+struct CloseChooser {};
+// The account and desks menu.
+struct DeskNameEdited {
+  std::string text;
+};
+struct SaveDesk {};
+struct DeleteDesk {};
+struct OpenSavedDesk {
+  std::string name;
+};
+struct SignOut {};
+struct CloseMenu {};
+// Opens, closes or applies the look.
+struct Look {
+  LookChange change;
+};
 }  // namespace shell_msg
 
 using ShellMsg =
@@ -91,6 +138,10 @@ using ShellMsg =
                  shell_msg::NewWindow, shell_msg::OpenTool, shell_msg::OpenToolFromList,
                  shell_msg::ToggleGroupList, shell_msg::OpenDeskMenu, shell_msg::PaneClicked,
                  shell_msg::PaneDragged, shell_msg::SplitResized, shell_msg::PickerQuery,
-                 shell_msg::ChooseTool, shell_msg::ChooseMemberTool, shell_msg::Pane>;
+                 shell_msg::ChooseTool, shell_msg::ChooseMemberTool, shell_msg::Pane,
+                 shell_msg::StableStrip, shell_msg::OpenChooser, shell_msg::ChooserQuery, shell_msg::ChooseUnderlying,
+                 shell_msg::SetPaneLink, shell_msg::CloseChooser, shell_msg::DeskNameEdited,
+                 shell_msg::SaveDesk, shell_msg::DeleteDesk, shell_msg::OpenSavedDesk,
+                 shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look>;
 
 }  // namespace kova

@@ -46,6 +46,7 @@ struct ShellPane {
   std::string picker_query;
   const PaneUiState* ui = nullptr;
   uint8_t link = 0;
+  bool chain_tool = false;  // its tool takes the Stable chain's two axes
 };
 
 struct ShellWindow {
@@ -64,6 +65,38 @@ struct MemberToolItem {
   std::string icon;
 };
 
+// The underlying chooser while it is open: its window and pane, the typed
+// query, the highlighted line (an index into `lines`) and the lines listed
+// for the query, in list order.
+struct ShellChooser {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+  std::string query;
+  std::size_t selected = 0;
+  std::vector<shell_msg::ChooserLine> lines;
+  bool tape_ready = true;  // the source of the most-active lists is set up
+};
+
+// The last good Stable chain fetch.
+struct StableFetchResult {
+  int64_t fetched_at_ms = 0;
+  uint64_t contracts = 0;
+  uint64_t with_open_interest = 0;
+  bool filling = false;
+  std::vector<std::pair<std::string, uint64_t>> per_underlying;
+};
+
+// What the Stable chain strip shows: the member's choice and the last fetch.
+struct StableStripState {
+  std::string underlyings;
+  std::string expiry = "nearest";
+  std::string strikes = "20";
+  uint32_t every = 0;
+  bool fetching = false;
+  std::optional<std::string> error;
+  std::optional<StableFetchResult> last;
+};
+
 // The monotonic times of the desk frames of the last second.
 using FrameRing = std::deque<std::chrono::steady_clock::time_point>;
 
@@ -80,6 +113,19 @@ struct ShellState {
   const ResponseCache* cache = nullptr;
   std::vector<MemberToolItem> member_tools;
   FrameRing* frame_ring = nullptr;  // borrowed mutably during a view
+
+  // Overlays: the window each is open in.
+  std::optional<ShellWindowId> palette_window;
+  std::optional<ShellWindowId> menu_window;
+  std::optional<ShellWindowId> appearance_window;
+  std::optional<ShellWindowId> replay_picker_window;
+  std::optional<ShellChooser> chooser;
+  StableStripState stable;
+  // The account and desks menu: the member, the desk-name field (also the
+  // current desk's name) and the saved desks' names in list order.
+  std::string member_email;
+  std::string desk_name;
+  std::vector<std::string> saved_desks;
 
   bool arabic() const { return language == "ar"; }
 };

@@ -2,9 +2,13 @@
 // Fixtures of the shell tests and the view benchmark: the default desk, a
 // signed-out window, and drawing a view headless into pixels.
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "native/src/shell/shell_view.h"
 #include "toolkit/soft/png_file.h"
+#include "toolkit/text/paragraph.h"
 #include "toolkit/soft/soft_renderer.h"
 #include "toolkit/soft/surface.h"
 #include "toolkit/theme/theme.h"
@@ -61,5 +65,72 @@ inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size, const ui::Loo
                   r.layers().active_layers());
   return surface.buffer();
 }
+
+// One text as drawn: its content, colour, font size and box (window coordinates).
+struct DrawnText {
+  std::string text;
+  ui::Color color;
+  float size = 0;
+  ui::Rectangle box;
+};
+
+// Lays a view out in a window of `size`, draws it and feeds it events; what
+// the element-tree tests read and press.
+struct ViewDriver {
+  ui::Renderer r;
+  ui::UserInterface<ShellMsg> ui;
+  ui::MemoryClipboard clip;
+  ViewDriver(ShellElement view, ui::Size size) : ui(size) {
+    ui.rebuild(std::move(view), r);
+    ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)},
+            ui::Cursor::unavailable());
+  }
+  std::vector<DrawnText> texts() const {
+    std::vector<DrawnText> out;
+    for (const ui::Layer& layer : r.layers().active_layers())
+      for (const auto& entry : layer.text)
+        for (const ui::TextItem& item : entry.items()) {
+          if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item)) {
+            const auto buffer = p->buffer.lock();
+            if (!buffer || buffer->text.empty()) continue;
+            const float w = p->min_bounds.width, h = p->min_bounds.height;
+            const float left = p->position.x - (p->horizontal == ui::Horizontal::Center ? w / 2
+                                                : p->horizontal == ui::Horizontal::Right ? w : 0);
+            const float top = p->position.y - (p->vertical == ui::Vertical::Center ? h / 2
+                                               : p->vertical == ui::Vertical::Bottom ? h : 0);
+            out.push_back({buffer->text, p->color, p->size, {left, top, w, h}});
+          } else if (const auto* c = std::get_if<ui::text_item::Cached>(&item)) {
+            out.push_back({c->content, c->color, c->size, c->bounds});
+          }
+        }
+    return out;
+  }
+  // The first drawn text equal to `text`; none when it is not drawn.
+  std::optional<DrawnText> text(std::string_view text) const {
+    for (DrawnText& t : texts())
+      if (t.text == text) return t;
+    return std::nullopt;
+  }
+  std::optional<ui::Rectangle> bounds_of(const std::string& id) {
+    ui::FindBounds find(id);
+    ui.operate(r, find);
+    return find.found();
+  }
+  std::vector<ShellMsg> send(std::vector<ui::Event> events) {
+    std::vector<ShellMsg> out;
+    ui.update(events, ui::Cursor::unavailable(), r, clip, out);
+    return out;
+  }
+  std::vector<ShellMsg> click(ui::Point p) {
+    return send({ui::event::CursorMoved{p}, ui::event::ButtonPressed{ui::MouseButton::Left},
+                 ui::event::ButtonReleased{ui::MouseButton::Left}});
+  }
+  // Clicks the middle of the first drawn text equal to `text`.
+  std::vector<ShellMsg> click_text(std::string_view text) {
+    const std::optional<DrawnText> t = this->text(text);
+    if (!t) return {};
+    return click(t->box.center());
+  }
+};
 
 }  // namespace kova::shell_testing

@@ -47,7 +47,7 @@ inline constexpr float kPaneTitleHeight = 34;
 inline constexpr float kPaneMargin = 8;
 
 // The pane area of a window: width - 52 - (260 with this window's group list
-// open), height - 44 - 26, each at least 120.
+// open), height - 44 - 26 (- 34 with the Stable chain strip), each at least 120.
 ui::Size pane_area_size(const ShellState& state, ShellWindowId window, const ShellWindow& w);
 
 struct PaneRegion {

@@ -7,4 +7,5 @@
   X("trade-links", trade_links)         \
   X("market-climate", market_climate)   \
   X("news-feed", news_feed)             \
-  X("economic-calendar", economic_calendar)
+  X("economic-calendar", economic_calendar) \
+  X("live-chart", live_chart)

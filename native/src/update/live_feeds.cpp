@@ -8,6 +8,15 @@
 #include "core/json/json.h"
 #include "core/live/live_session.h"
 #include "native/src/app/app_clock.h"
+#include "core/greeks/contract_quotes.h"
+#include "core/live/live_loop.h"
+#include "core/tape/store.h"
+#include "core/time/market_calendar.h"
+#include "core/vault/vault_open.h"
+#include "native/src/live/live_runtime.h"
+#include "core/diag/switches.h"
+#include "core/replay/replay_state.h"
+#include "native/src/update/market_px.h"
 #include "native/src/update/quote_hub.h"
 #include "native/src/update/services.h"
 
@@ -236,12 +245,102 @@ Task start_frame_apply(App& app, const ReadKey& key) {
   });
 }
 
+namespace live_feeds_detail {
+
+// 09:30 New York on the tape's day (the offset taken at that instant).
+std::optional<int64_t> tape_day_open_ms(const tape::TapeStore* store) {
+  if (!store) return std::nullopt;
+  const int64_t day = store->day.load(std::memory_order_relaxed);
+  if (day == tape::kNoDay) return std::nullopt;
+  const int64_t midnight = tape::tape_day_epoch_us(day) / 1000;
+  int64_t open = midnight + 34'200'000;
+  open -= (ny_utc_offset(open / 1000) - ny_utc_offset(midnight / 1000)) * 1000;
+  return open;
+}
+
+// The hub's sources of this pass: the live runtime's stream record and tapes,
+// the day vault's state, the contract-quote asks and the owners' hooks.
+QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& live, const QuoteHubHooks& hooks,
+                            const ReadServices& reads) {
+  QuoteHubSources src;
+  const bool signed_in = !app.access_token.empty() && app.notice_accepted;
+  bool vault_ready = false;
+  vault::with_day_vault_state([&](vault::DayVaultState& s) { vault_ready = s.tape_feed_ready || !s.folder; });
+  src.feeds.tape_feed_ready = signed_in && vault_ready;
+  if (live) {
+    src.feeds.stream = &live->loop().stream;
+    const std::optional<tape::TapeHandle> replay = live->replay_tape();
+    src.tape_started = replay ? replay->started : live->live_tape().started;
+    src.feeds.tape_day_open_ms = tape_day_open_ms(live->answer_tape().get());
+  }
+  if (hooks.alert_watches) src.feeds.alert_watches = hooks.alert_watches();
+  if (hooks.alert_feeds) src.alert_feeds = hooks.alert_feeds();
+  WantedContractQuotes& wanted = wanted_contract_quotes();
+  src.now_ns = wanted.clock.monotonic_ns();
+  {
+    std::lock_guard lock(wanted.mu);
+    for (const auto& [ticker, at] : wanted.last_asked_ns) src.contract_asks.push_back(QuoteAsk{ticker, at});
+    for (const auto& [pair, quote] : wanted.pairs) src.wanted_contracts.push_back(pair);
+  }
+  if (hooks.chain_asks) {
+    // The chain asks' clock may differ from the contract asks': bring them onto
+    // this pass's instant.
+    const int64_t shift = hooks.chain_asks_now_ns ? src.now_ns - hooks.chain_asks_now_ns() : 0;
+    for (QuoteAsk a : hooks.chain_asks()) {
+      a.asked_ns += shift;
+      src.chain_asks.push_back(std::move(a));
+    }
+  }
+  ReadServices collect;
+  collect.reads_with_answers = reads.reads_with_answers;
+  src.pane_reads = [collect](const App& a) { return collect_pane_reads(a, collect); };
+  src.push.expiry_doc_count = hooks.expiry_doc_count;
+  src.push.levels_path_root = hooks.levels_path_root;
+  return src;
+}
+
+// The price loop's sources over the live runtime: the running tape, quotes
+// on the pane clock, wake events to the application.
+MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak) {
+  MarketPxSources px;
+  px.tape = [weak]() -> std::shared_ptr<const tape::TapeStore> {
+    auto live = weak.lock();
+    return live ? live->answer_tape() : nullptr;
+  };
+  auto quotes = std::make_shared<QuoteContext>();
+  quotes->now_ms = [] {
+    if (auto s = replay::replay_state_snapshot()) return s->position_ms;
+    return system_clock().wall_ms();
+  };
+  quotes->replay_set = [] { return replay::replay_active.load(); };
+  quotes->stream_running = [weak] {
+    auto live = weak.lock();
+    return live && live->connection_thread_running();
+  };
+  px.quotes = std::move(quotes);
+  px.wake = [] { post_to_app(LiveEvent{LiveEvent::Kind::wake}); };
+  px.px_log = price_log_on();
+  return px;
+}
+
+}  // namespace live_feeds_detail
+
 void install_live_feeds(Services& services, std::function<std::vector<WantedFeed>(const App&)> extra_feeds) {
   LiveCommandSend send = services.session.live_command;
   auto previous = services.reads.sync_quotes_and_live;
-  auto sync = [previous, send, extra = std::move(extra_feeds)](App& app) {
+  std::weak_ptr<LiveRuntime> weak = services.live;
+  auto state = std::make_shared<QuoteHubState>();
+  auto px_started = std::make_shared<bool>(false);
+  auto sync = [previous, send, extra = std::move(extra_feeds), weak, state, px_started, hooks = services.hub,
+               reads = services.reads](App& app) {
     if (previous) previous(app);
-    std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now());
+    const QuoteHubSources src = live_feeds_detail::hub_sources(app, weak.lock(), hooks, reads);
+    std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now(), src, state.get());
+    // The price loop starts with the first pass that has a live side.
+    if (!*px_started && !weak.expired()) {
+      spawn_market_px(live_feeds_detail::market_px_sources(weak));
+      *px_started = true;
+    }
     if (extra) {
       std::vector<WantedFeed> more = extra(app);
       wanted.insert(wanted.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -251,6 +350,8 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   services.reads.sync_quotes_and_live = sync;
   services.upkeep.quote_and_live_resync = sync;
   services.answers.quote_and_live_resync = sync;
+  if (!services.probes.strip_price_moving)
+    services.probes.strip_price_moving = [] { return strip_price_moving(system_clock().monotonic_ms()); };
   services.upkeep.apply_live_event = [](App& app, const LiveEvent& e) { apply_live_event(app, e, app_now()); };
   services.upkeep.start_frame_applies = [](App& app, const LiveEvent& e) -> Task {
     std::vector<LiveSubHolder> holders;

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "core/live/event_sink.h"
+#include "core/live/live_loop.h"
+#include "core/vault/vault_open.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/live/live_runtime.h"
 #include "native/src/market/market_store.h"
@@ -76,6 +78,72 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
   EXPECT_TRUE(app.live_subs.empty());
   EXPECT_TRUE(feeds_wait_until([&] { return !subs("unsub").empty(); }, 30s));
   EXPECT_EQ(subs("sub").size(), 1u);
+  with_market_store([&](MarketStore& s) { s = saved; });
+}
+
+
+TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIsApplied) {
+  auto day = std::make_shared<const testing::SyntheticDay>(
+      testing::make_synthetic_day({.seed = 7, .tickers = 8, .prints = 200}));
+  auto ca = testing::TestCa::create();
+  ASSERT_TRUE(ca) << ca.error().text;
+  testing::FakeGatewayOptions go;
+  go.serve_day_summary = true;
+  auto gw = testing::FakeGateway::start(ca->server().identity, day, go);
+  ASSERT_TRUE(gw) << gw.error().text;
+
+  const MarketStore saved = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
+  // No day vault is kept: the tape feeds may be asked for at once.
+  vault::with_day_vault_state([](vault::DayVaultState& s) { s = vault::DayVaultState{}; });
+  live::ChannelEventSink events;
+  LiveRuntimeOptions o;
+  auto url = gateway_url_setting(gw->url());
+  ASSERT_TRUE(url && *url);
+  o.gateway = **url;
+  o.ca_file = ca->ca_file().string();
+  o.events = &events;
+  auto rt = LiveRuntime::start(std::move(o));
+  rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
+
+  Services services;
+  services.live = rt;
+  services.session.live_command = [rt](const LiveCommand& c) { rt->command(c); };
+  install_live_feeds(services);
+  App app;
+  app_update(app, services, msg::PlanReads{});
+  EXPECT_TRUE(app.live_subs.empty());  // signed out: nothing
+  app.access_token = "tok.en";
+  app.notice_accepted = true;
+  const auto on_channel = [&](std::string_view op, std::string_view ch) {
+    size_t n = 0;
+    for (auto& r : gw->requests())
+      if (r.op == op && r.ch == ch) ++n;
+    return n;
+  };
+  // The hello moves today's summary to wanted; each pass brings the feeds on.
+  ASSERT_TRUE(feeds_wait_until(
+      [&] {
+        app_update(app, services, msg::PlanReads{});
+        return on_channel("sub", "day") == 1;
+      },
+      30s));
+  EXPECT_EQ(on_channel("sub", "tape"), 1u);
+  const auto& counters = rt->live_tape().store->counters;
+  ASSERT_TRUE(feeds_wait_until(
+      [&] { return counters.prints_applied.load() + counters.duplicates.load() >= day->prints.size(); }, 60s));
+  // Once applied, the next pass closes the day subscription; the tape stays.
+  ASSERT_TRUE(feeds_wait_until(
+      [&] {
+        std::lock_guard lock(rt->loop().stream.mu);
+        return rt->loop().stream.state.today.kind == live::DayCatchup::Kind::applied;
+      },
+      30s));
+  app_update(app, services, msg::PlanReads{});
+  bool day_held = false;
+  for (const auto& [key, sub] : app.live_subs) day_held = day_held || sub.ch == "day";
+  EXPECT_FALSE(day_held);
+  EXPECT_TRUE(feeds_wait_until([&] { return on_channel("unsub", "") + on_channel("unsub", "day") >= 1; }, 30s));
+  EXPECT_EQ(on_channel("sub", "tape"), 1u);
   with_market_store([&](MarketStore& s) { s = saved; });
 }
 

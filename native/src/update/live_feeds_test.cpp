@@ -120,6 +120,7 @@ class LiveFeedsTest : public ::testing::Test {
 using Sent = std::vector<std::vector<std::string>>;
 
 TEST_F(LiveFeedsTest, PanesShareASubscriptionAndOwnHoldersKeepTheirOwn) {
+  app_.notice_accepted = false;  // the tape and day feeds stay out of these passes
   // Keys are sorted inside the parameters, so the two panes ask the same.
   pane(1, kFlowTool, "quotes~{\"b\":1,\"a\":\"SPX\"}~live:flow");
   pane(2, kTapeTool, "quotes~{\"a\":\"SPX\",\"b\":1}~live:tape");
@@ -145,6 +146,7 @@ TEST_F(LiveFeedsTest, PanesShareASubscriptionAndOwnHoldersKeepTheirOwn) {
 }
 
 TEST_F(LiveFeedsTest, AReplacedRequestClosesFirstAndTakesTheNextNumber) {
+  app_.notice_accepted = false;  // the tape and day feeds stay out of these passes
   pane(1, kFlowTool, "flow~{\"sym\":\"SPX\"}~live:flow");
   own_.push_back(WantedFeed{"market#strip", LiveFeedRequest{"market:prices", 0, "market", ""}});
   plan();

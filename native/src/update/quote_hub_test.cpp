@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/live/live_command.h"
+
 #include "native/src/market/market_store.h"
+#include "native/src/update/device_levels_state.h"
 #include "native/src/planner/test_tool.h"
 
 namespace kova {
@@ -75,6 +78,95 @@ TEST(QuoteHub, OccSymbolsAndIndexRoots) {
   EXPECT_EQ(index_option_root("NDX"), "NDXP");
   EXPECT_EQ(index_option_root("RUT"), "RUTW");
   EXPECT_EQ(index_option_root("XSP"), "XSP");
+}
+
+
+std::vector<std::string> holders_of(const std::vector<WantedFeed>& feeds) {
+  std::vector<std::string> out;
+  for (const WantedFeed& f : feeds) out.push_back(f.holder);
+  return out;
+}
+
+TEST(QuoteHolds, TheSixNewestChainAsksAndContractAsksFillUpToSix) {
+  constexpr int64_t s = 1'000'000'000;
+  QuoteHubSources src;
+  src.now_ns = 100 * s;
+  for (int i = 0; i < 7; ++i) src.chain_asks.push_back(QuoteAsk{"C" + std::to_string(i), (90 + i) * s});
+  src.chain_asks.push_back(QuoteAsk{"OLD", 85 * s});  // 15 s old: gone
+  src.contract_asks.push_back(QuoteAsk{"AAA", 99 * s});
+  auto [q, held] = quote_holds(src);
+  EXPECT_EQ(q, (std::vector<std::string>{"C1", "C2", "C3", "C4", "C5", "C6"}));
+  EXPECT_TRUE(held.empty());
+
+  src.chain_asks.resize(5);  // C0..C4
+  src.contract_asks.push_back(QuoteAsk{"BBB", 120 * s});  // later than now: fresh
+  std::tie(q, held) = quote_holds(src);
+  EXPECT_EQ(q, (std::vector<std::string>{"AAA", "C0", "C1", "C2", "C3", "C4"}));
+
+  // Held contracts: newest ask first, keys ascending, 40 at most, the index root.
+  src.chain_asks.clear();
+  src.contract_asks = {QuoteAsk{"SPX", 99 * s}, QuoteAsk{"QQQ", 98 * s}};
+  const uint64_t day = uint64_t{20'532} << 33;
+  for (uint64_t k = 0; k < 30; ++k) src.wanted_contracts.emplace_back("QQQ", day | (400'000 + k * 1000));
+  for (uint64_t k = 30; k > 0; --k) src.wanted_contracts.emplace_back("SPX", day | (1ull << 32) | (5'000'000 + k));
+  std::tie(q, held) = quote_holds(src);
+  EXPECT_EQ(q, (std::vector<std::string>{"QQQ", "SPX"}));
+  ASSERT_EQ(held.size(), 40u);
+  EXPECT_EQ(held[0], "SPXW  260320P05000001");
+  EXPECT_EQ(held[29], "SPXW  260320P05000030");
+  EXPECT_EQ(held[30], "QQQ   260320C00400000");
+  EXPECT_EQ(held[39], "QQQ   260320C00409000");
+
+  src.contract_asks.clear();
+  std::tie(q, held) = quote_holds(src);
+  EXPECT_TRUE(q.empty() && held.empty());
+}
+
+TEST_F(QuoteHubTest, APassListsEachHolderInOrder) {
+  constexpr int64_t s = 1'000'000'000;
+  pane(1, kSymbolTool, "SPX");
+  QuoteHubSources src;
+  src.now_ns = 10 * s;
+  src.chain_asks = {QuoteAsk{"SPX", 9 * s}};
+  src.alert_feeds = {LiveFeedRequest{"local:alerts", 0, "tape", "{}"}};
+  live::StreamStateRecord stream;
+  stream.state.limits_held = true;
+  stream.state.limits.full_tape = true;
+  src.feeds.stream = &stream;
+  src.feeds.tape_feed_ready = true;
+  // A pane reading the greeks of SPX hands SPXW to the tape feeds; XSP stays XSP.
+  src.pane_reads = [](const App& app) {
+    const ToolRef tool = *app.windows.at(1).panes.at(1).tool;
+    return std::vector<PlannedRead>{PlannedRead{tool, "core:greeks?symbol=SPX", 1},
+                                    PlannedRead{tool, "core:greeks?symbol=XSP", 1}};
+  };
+  QuoteHubState state;
+  std::vector<WantedFeed> feeds = quotes_hold_sync(app_, 1'000, src, &state);
+  EXPECT_EQ(holders_of(feeds),
+            (std::vector<std::string>{"alerts#engine", "market#strip", "greeks#quotes", "feed#core"}));
+  EXPECT_EQ(feeds[2].request.args_json,
+            R"({"expiries":12,"strikes":400,"symbols":["SPX"],"tape":false})");
+  // The held list: the pane reads' symbols, then the US-session strip symbols.
+  EXPECT_EQ(state.feeds.held, (std::vector<std::string>{"SPXW", "XSP"}));
+  feeds = quotes_hold_sync(app_, 1'000, src, &state);
+  EXPECT_EQ(state.feeds.held, (std::vector<std::string>{"SPXW", "XSP", "NDXP"}));
+
+  // The alert engine's feeds go only while the tape has not started.
+  src.tape_started = true;
+  stream.state.limits.full_tape = false;
+  feeds = quotes_hold_sync(app_, 1'000, src, &state);
+  EXPECT_EQ(holders_of(feeds), (std::vector<std::string>{"market#strip", "greeks#quotes", "feed#core", "feed#core"}));
+  EXPECT_NE(feeds[1].request.args_json.find(R"("tape":true)"), std::string::npos);
+}
+
+TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
+  with_market_store([](MarketStore& s) { s.strip = {"BTC"}; });
+  want_level_group_symbol("ES");
+  want_level_group_symbol("ES");
+  market_hold_sync(app_, 0, take_level_group_symbols());  // the pass that moves it in
+  const std::vector<std::string> held = market_hold_sync(app_, 0, take_level_group_symbols());
+  EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
+  EXPECT_TRUE(take_level_group_symbols().empty());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "native/src/session/session.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
+#include "native/src/update/quote_hub.h"
 
 namespace kova {
 
@@ -25,6 +26,21 @@ struct SubscriptionProbes {
   std::function<bool()> flash_fading;
 };
 
+// What the quote hub reads from subsystems that fill it at boot (each empty
+// until its owner installs it: the pass then goes without).
+struct QuoteHubHooks {
+  // Tickers whose option chain or greeks were asked for, with the monotonic
+  // instant (ns, on `chain_asks_now_ns`'s clock).
+  std::function<std::vector<QuoteAsk>()> chain_asks;
+  std::function<int64_t()> chain_asks_now_ns;
+  // The alert engine's watches and its own feeds.
+  std::function<std::vector<AlertWatch>()> alert_watches;
+  std::function<std::vector<LiveFeedRequest>()> alert_feeds;
+  // The device levels' chain documents and levels paths (see PushPlanSources).
+  std::function<uint64_t(std::string_view, std::string_view)> expiry_doc_count;
+  std::function<std::optional<std::string>(std::string_view)> levels_path_root;
+};
+
 struct Services {
   ReadServices reads;         // the read planner's roads and answerers
   UpkeepHooks upkeep;         // the ticks and the live stream's events
@@ -32,6 +48,7 @@ struct Services {
   ReplayHooks replay;         // the replay picker
   SessionEffects session;     // what a change of member resets
   SubscriptionProbes probes;  // timers that follow other threads' values
+  QuoteHubHooks hub;          // the quote hub's outside sources
   // The live side: tape threads, the connection thread, the alert feed, the
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).

@@ -16,6 +16,7 @@
 #include "native/src/client/saved_session.h"
 #include "native/src/stable/stable_chain.h"
 #include "native/src/tool/tool.h"
+#include "native/src/update/device_levels_state.h"
 
 namespace kova {
 namespace symbol_setting_detail {
@@ -25,7 +26,6 @@ constexpr std::array<std::string_view, 9> kIndexRoots = {"SPX", "NDX", "RUT", "V
 constexpr std::array<std::string_view, 12> kOtherMarkets = {
     "XAUUSD", "US500", "USTEC", "US30", "EURUSD", "ES", "NQ", "GC", "SI", "CL", "6E", "BTC"};
 constexpr std::size_t kRecentSymbols = 10;
-constexpr std::size_t kRecentRoots = 16;
 constexpr std::size_t kActiveTickers = 12;
 constexpr std::size_t kTapeTickersLooked = 4000;
 
@@ -46,16 +46,6 @@ struct SuggestionList {
     out.push_back(Suggestion{std::move(text), kind, figure});
   }
 };
-
-struct RecentRoots {
-  std::mutex lock;
-  std::vector<std::string> roots;
-};
-
-RecentRoots& recent_roots() {
-  static RecentRoots state;
-  return state;
-}
 
 }  // namespace symbol_setting_detail
 
@@ -133,23 +123,21 @@ void note_recent_futures_root(std::string_view symbol) {
   const FamilyLookup found = family_of_ticker(symbol);
   if (!found.family || !found.family->futures_root) return;
   const std::string root(*found.family->futures_root);
-  ss::RecentRoots& state = ss::recent_roots();
-  std::lock_guard guard(state.lock);
-  std::erase(state.roots, root);
-  state.roots.insert(state.roots.begin(), root);
-  if (state.roots.size() > ss::kRecentRoots) state.roots.resize(ss::kRecentRoots);
+  with_device_levels([&](DeviceLevelsState& s) {
+    std::erase(s.recent_futures_roots, root);
+    s.recent_futures_roots.insert(s.recent_futures_roots.begin(), root);
+    if (s.recent_futures_roots.size() > kRecentFuturesRoots) s.recent_futures_roots.resize(kRecentFuturesRoots);
+  });
 }
 
 std::vector<std::string> recent_futures_roots() {
-  ss::RecentRoots& state = ss::recent_roots();
-  std::lock_guard guard(state.lock);
-  return state.roots;
+  std::vector<std::string> out;
+  with_device_levels([&](DeviceLevelsState& s) { out = s.recent_futures_roots; });
+  return out;
 }
 
 void clear_recent_futures_roots() {
-  ss::RecentRoots& state = ss::recent_roots();
-  std::lock_guard guard(state.lock);
-  state.roots.clear();
+  with_device_levels([](DeviceLevelsState& s) { s.recent_futures_roots.clear(); });
 }
 
 }  // namespace kova

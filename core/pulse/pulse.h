@@ -1,0 +1,353 @@
+#pragma once
+// The pulse report: the day's large option prints (premium of $100,000 or
+// more) followed in five-minute rounds, grouped per contract and labelled.
+//
+// Four stages run in order on every call: the intake brings each ticker's
+// large prints, leg-category sizes and parity price up to date, reading only
+// what changed since the last call; the gates keep the prints whose strike
+// lies in the band around the underlying's price; the rounds fold them into
+// groups, one closed round per finished five-minute window and one open
+// round at the newest tape time (on a copy); the rows label every group a
+// round ever picked.
+//
+// Everything lives in a `PulseCache` that the caller guards with one lock for
+// the whole call (`PulseEngine` pairs them); the cache is emptied when the
+// tape's day changes.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "core/tape/store.h"
+#include "core/tape/tape_coverage.h"
+
+namespace kova::pulse {
+
+inline constexpr int64_t kLargePrintCents = 10'000'000;
+inline constexpr uint64_t kFirstRoundEndUs = 34'500'000'000;  // 09:35
+inline constexpr uint64_t kOpenFloorUs = 34'200'000'000;      // 09:30
+inline constexpr uint64_t kRoundUs = 300'000'000;
+inline constexpr size_t kNoPriceListed = 20;
+
+enum class LegCategory : uint8_t { MultiLeg = 0, SingleLeg = 1, Other = 2 };
+LegCategory leg_category(uint32_t code9);
+
+struct PulseLargePrint {
+  uint64_t time = 0;      // µs since the tape epoch
+  uint64_t premium = 0;   // cents
+  uint64_t time_code = 0; // row word >> 19
+  uint32_t contract = 0;
+  uint32_t size = 0;
+  uint32_t trade_sequence = 0;
+  uint8_t side = 2;       // 0 bought, 1 sold, 2 mid
+};
+
+using CategorySizes = std::array<uint64_t, 3>;
+
+struct PulseTickerEntry {
+  std::shared_ptr<const std::string> name;
+  bool has_implied_price = false;
+  double implied_price = 0;
+  std::vector<tape::SharedChunk> sealed_chunks;
+  std::vector<CategorySizes> contract_sizes;
+  std::vector<PulseLargePrint> sealed_large_prints;
+  std::vector<PulseLargePrint> growing_large_prints;
+  std::unordered_map<uint32_t, CategorySizes> growing_sizes;
+  tape::SharedContractKeys contract_table;
+  uint64_t change_counter = 0;
+};
+
+enum class PulseGate : uint8_t { Pass = 0, OutsideBand = 1, NoPrice = 2 };
+enum class PriceSource : uint8_t { Quote = 0, Implied = 1, None = 2 };
+
+// A print's identity for the day: registry index, time code, sequence, contract.
+struct PrintId {
+  uint32_t ticker = 0;
+  uint64_t time_code = 0;
+  uint32_t trade_sequence = 0;
+  uint32_t contract = 0;
+  bool operator==(const PrintId&) const = default;
+};
+struct PrintIdHash {
+  size_t operator()(const PrintId& p) const;
+};
+
+struct PulseGroup {
+  uint64_t premium = 0;  // cents
+  uint64_t size = 0;
+  PulseLargePrint largest;
+  uint32_t prints = 0;
+};
+
+enum class PulsePickCategory : uint8_t {
+  Repeated = 0,
+  TopScored = 1,
+  SoldAtBid = 2,
+  BeyondLargeNames = 3,
+  BlockPrint = 4
+};
+
+struct PulseGroupStats {
+  uint64_t group = 0;
+  double premium_usd = 0;
+  double repeat_score = 0;
+  double strike_score = 45;
+  double flow_score = 0;
+  double relative_volume = 0;
+  uint64_t expiry = 0;
+  uint32_t ticker_hash = 0;
+  uint32_t strike_key = 0;
+  uint8_t put = 0;
+  uint8_t sold = 0;
+  uint8_t large_name = 0;
+  uint8_t block = 0;
+};
+
+struct PulseGroupResult {
+  PulseGroup group;
+  uint64_t first_round = 0;
+  uint64_t last_round = 0;
+  double best_value = 0;
+  double last_value = 0;
+  PulseGroupStats stats;
+  uint32_t pick_count = 0;
+  uint8_t categories = 0;
+  uint8_t first_category = 0;
+  uint8_t escalated = 0;
+  uint8_t fallback = 0;
+  uint8_t open = 0;
+};
+
+struct GroupKey {
+  uint32_t ticker = 0;
+  uint32_t contract = 0;
+  bool operator==(const GroupKey&) const = default;
+};
+struct GroupKeyHash {
+  size_t operator()(const GroupKey& k) const;
+};
+
+struct PulseState {
+  std::vector<GroupKey> keys;
+  std::vector<PulseGroup> groups;
+  std::vector<PulseGroupStats> stats;
+  std::vector<uint8_t> changed;
+  std::vector<std::optional<PulseGroupResult>> results;
+  std::vector<uint8_t> picked;
+  std::unordered_map<GroupKey, uint64_t, GroupKeyHash> group_index;
+  std::unordered_set<PrintId, PrintIdHash> closed_prints;
+  uint64_t next_round_end = kFirstRoundEndUs;
+  uint32_t closed_rounds = 0;
+
+  // Everything but `closed_prints` (the open round's copy).
+  PulseState open_copy() const;
+};
+
+struct PulseGatedPrint {
+  uint64_t time = 0;
+  uint64_t time_code = 0;
+  uint32_t trade_sequence = 0;
+  uint32_t ticker = 0;
+  uint32_t contract = 0;
+  PulseLargePrint print;
+};
+
+struct TickerPrice {
+  double price = 0;
+  PriceSource source = PriceSource::None;
+};
+
+// Per registry index: the price of this call, the contract table and the
+// name's FNV-1a hash; and the tape day.
+struct PulseContext {
+  std::vector<TickerPrice> prices;
+  std::vector<std::string> names;
+  std::vector<uint32_t> hashes;
+  std::vector<tape::SharedContractKeys> tables;
+  int64_t tape_day = 0;
+
+  uint64_t key_of(uint32_t ticker, uint32_t contract) const;
+};
+
+struct PulseCache {
+  bool valid = false;
+  int64_t day = 0;
+  std::unordered_map<std::string, PulseTickerEntry> tickers;
+  std::vector<std::string> registry;
+  std::unordered_map<std::string, uint32_t> registry_index;
+  std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
+  std::optional<PulseState> states[2];  // all tickers, equities only
+
+  void reset(int64_t new_day);
+};
+
+// ---- intake ----
+
+// Adds one chunk's rows to the size table and the large-print list.
+void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
+                        std::vector<PulseLargePrint>& large_prints);
+
+// The parity price of a ticker from its per-contract day figures (caller
+// holds the ticker's lock); `tape_day` in days since 1970.
+std::optional<double> pulse_implied_price(const tape::TickerData& ticker, int64_t tape_day);
+
+// Brings every ticker entry up to date; the tape's tickers holding prints,
+// in the tape's order.
+std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape);
+
+// ---- prices and gates ----
+
+// The quote of an underlying as the gates read it: the state byte (0 live),
+// whether a price-source note can name where it comes from, the price.
+struct PulseQuote {
+  double price = 0;
+  uint8_t state = 0;
+  bool has_note = false;
+};
+using PulseQuoteFn = std::function<std::optional<PulseQuote>(std::string_view root)>;
+
+bool pulse_root_class(std::string_view root);
+// "SPXW" → "SPX", "NDXP" → "NDX", "RUTW" → "RUT", "VIXW" → "VIX".
+std::string_view pulse_quote_root(std::string_view name);
+bool pulse_exempt_root(std::string_view root);
+
+struct GateOutcome {
+  std::vector<PulseGatedPrint> prints;
+  PulseContext context;
+  std::vector<std::string> no_price_tickers;  // sorted, at most 20
+  uint64_t tickers_without_price = 0;
+  uint64_t considered = 0;
+  uint64_t passed = 0;
+  uint64_t outside_band = 0;
+  uint64_t no_price = 0;
+  uint64_t left_out_by_mode = 0;
+};
+
+GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>& tickers,
+                       const PulseState& state, bool equities_only, const PulseQuoteFn& quote);
+
+// ---- rounds and picks ----
+
+void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
+                     const PulseLargePrint& print);
+
+// Runs the closed rounds on `state` and gives the copy the open round ran on.
+// `newest` in µs since the tape epoch.
+// `after_closed` runs between the closed rounds and the open one (timing).
+PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
+                        uint64_t newest, const PulseContext& context,
+                        const std::function<void()>& after_closed = {});
+
+void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
+                            bool open);
+
+bool pulse_large_name(std::string_view name);
+double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
+                          int64_t tape_day);
+
+// ---- rows and the report ----
+
+struct PulseRow {
+  bool has_price = false;
+  double price = 0;
+  bool has_buy_share = false;
+  double buy_share = 0;
+  bool has_multi_share = false;
+  double multi_share = 0;
+  bool has_vol_oi = false;
+  double vol_oi = 0;
+  uint32_t has_open_interest = 0;
+  uint32_t open_interest = 0;
+  std::string side_label;
+  std::string structure_label;
+  std::string opening_label;
+  double classified_share = 0;
+  uint64_t day_volume = 0;
+  uint8_t oi_from_table = 0;
+  std::string ticker;
+  std::string contract_symbol;
+  std::string expiry_text;
+  std::vector<uint8_t> tags;
+  std::string horizon;
+  uint64_t expiry_day = 0;
+  double strike = 0;
+  int64_t days_to_expiry = 0;
+  double last_value = 0;
+  uint64_t size = 0;
+  double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
+  int64_t largest_print_ms = 0;
+  double largest_premium = 0;
+  double best_value = 0;
+  int64_t first_round_ms = 0, last_round_ms = 0;
+  uint32_t prints = 0;
+  uint32_t pick_count = 0;
+  uint8_t put = 0;
+  uint8_t big = 0;
+  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t largest_side = 0;
+  uint8_t price_source = 2;
+  uint8_t first_category = 0;
+};
+
+struct PulseReport {
+  std::optional<int64_t> newest_ms;
+  tape::TapeCoverage coverage;
+  std::string day;
+  std::vector<PulseRow> rows;
+  std::vector<std::string> no_price_tickers;
+  uint64_t window_secs = 300;
+  uint64_t prints_considered = 0;
+  uint64_t prints_passed = 0;
+  uint64_t prints_outside_band = 0;
+  uint64_t prints_no_price = 0;
+  uint64_t tickers_without_price = 0;
+  uint64_t prints_left_out_by_mode = 0;
+  uint64_t total_us = 0;
+  uint64_t reading_us = 0;
+  uint64_t rounds_us = 0;
+  uint32_t closed_rounds = 0;
+  bool equities_only = false;
+};
+
+// The labels of a row from its day figures (cents and contracts; the
+// open interest already chosen).
+struct RowLabelInput {
+  uint64_t bought_cents = 0, sold_cents = 0;
+  uint64_t multi = 0, single = 0, other = 0;
+  uint64_t day_volume = 0;
+  uint32_t open_interest = 0;
+  int64_t days_to_expiry = 0;
+};
+void label_pulse_row(const RowLabelInput& in, PulseRow& row);
+
+// Half away from zero to `decimals` places.
+double round_half_away(double x, int decimals);
+
+struct PulseSources {
+  PulseQuoteFn quote;  // none: every ticker goes without a quote
+  // The open-interest table by compact symbol; none: the tape's figure.
+  std::function<std::optional<uint32_t>(std::string_view)> open_interest;
+  // Where the timing lines go (tests); none: standard error when
+  // KOVA_PULSE_TIMING is set.
+  std::function<void(std::string_view)> timing_sink;
+};
+
+// The report; the caller holds the lock that guards `cache` for the whole call.
+PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bool equities_only,
+                              const PulseSources& sources);
+
+// The process-wide pulse lock and cache.
+struct PulseEngine {
+  std::mutex lock;
+  PulseCache cache;
+};
+PulseEngine& pulse_engine();
+
+}  // namespace kova::pulse

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "core/pulse/pulse.h"
+#include "core/tape/tape_scan.h"
+#include "core/time/market_calendar.h"
+
+namespace kova::pulse {
+
+double round_half_away(double x, int decimals) {
+  const double scale = std::pow(10.0, decimals);
+  return std::round(x * scale) / scale;  // std::round takes halves away from zero
+}
+
+void label_pulse_row(const RowLabelInput& in, PulseRow& row) {
+  const double b = static_cast<double>(in.bought_cents);
+  const double s = static_cast<double>(in.sold_cents);
+  if (b + s <= 0) {
+    row.side_label = "Undetermined";
+  } else {
+    row.has_buy_share = true;
+    row.buy_share = std::round(1000 * b / (b + s)) / 10;
+    row.side_label = row.buy_share >= 55 ? "Bought" : row.buy_share > 45 ? "Two-sided" : "Sold";
+  }
+  const double m = static_cast<double>(in.multi), sl = static_cast<double>(in.single),
+               o = static_cast<double>(in.other);
+  row.classified_share = m + sl + o > 0 ? std::round(1000 * (m + sl) / (m + sl + o)) / 10 : 0;
+  if (m + sl == 0) {
+    row.structure_label = "Unlabelled";
+  } else {
+    row.has_multi_share = true;
+    row.multi_share = std::round(1000 * m / (m + sl)) / 10;
+    row.structure_label = row.classified_share < 40   ? "Unclear"
+                          : row.multi_share >= 60     ? "Multi-leg"
+                          : row.multi_share <= 40     ? "Single-leg"
+                                                      : "Mixed";
+  }
+  row.day_volume = in.day_volume;
+  if (in.open_interest > 0 && in.day_volume > 0) {
+    row.has_vol_oi = true;
+    row.vol_oi = std::round(1000 * static_cast<double>(in.day_volume) / in.open_interest) / 1000;
+    row.opening_label = in.day_volume > in.open_interest ? "Opening"
+                        : row.vol_oi >= 0.5              ? "Likely opening"
+                                                         : "Indeterminate";
+  } else {
+    row.opening_label = "Unknown";
+  }
+  const int64_t d = in.days_to_expiry;
+  row.horizon = d < 0 ? "" : d <= 7 ? "[T]" : d <= 45 ? "[M]" : "[L]";
+}
+
+namespace {
+
+int64_t pulse_ms(int64_t epoch_us, uint64_t offset_us) {
+  const int64_t t = epoch_us + static_cast<int64_t>(offset_us);
+  return t >= 0 ? t / 1000 : -((-t + 999) / 1000);
+}
+
+std::string pulse_date_parts(int64_t day, bool dashes) {
+  const CivilDate c = civil_from_days(day);
+  if (dashes) return fmt::format("{:04}-{:02}-{:02}", c.year, c.month, c.day);
+  return fmt::format("{:02}{:02}{:02}", ((c.year % 100) + 100) % 100, c.month, c.day);
+}
+
+bool pulse_timing_on() { return std::getenv("KOVA_PULSE_TIMING") != nullptr; }
+
+}  // namespace
+
+PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bool equities_only,
+                              const PulseSources& sources) {
+  const auto start = std::chrono::steady_clock::now();
+  auto elapsed = [&] {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count());
+  };
+  PulseReport report;
+  report.equities_only = equities_only;
+  const int64_t day = tape.day.load();
+  if (day == tape::kNoDay) return report;
+  if (!cache.valid || cache.day != day) cache.reset(day);
+  const std::vector<tape::SharedTicker> tickers = pulse_intake(cache, tape);
+  report.reading_us = elapsed();
+  report.day = pulse_date_parts(day, true);
+
+  std::optional<PulseState>& slot = cache.states[equities_only ? 1 : 0];
+  PulseState state = slot ? std::move(*slot) : PulseState{};
+  slot.reset();
+  GateOutcome gated = pulse_gate(cache, tickers, state, equities_only, sources.quote);
+  const uint64_t gates_us = elapsed();
+  const int64_t epoch = tape.epoch_us.load();
+  const int64_t newest_abs = tape.newest_us.load();
+  const uint64_t newest = newest_abs > epoch ? static_cast<uint64_t>(newest_abs - epoch) : 0;
+  uint64_t closed_us = 0;
+  PulseState copy =
+      pulse_rounds(state, gated.prints, newest, gated.context, [&] { closed_us = elapsed(); });
+  const uint64_t open_us = elapsed();
+  report.rounds_us = open_us > report.reading_us ? open_us - report.reading_us : 0;
+  const bool timing = pulse_timing_on();
+  auto write_timing = [&](const std::string& line) {
+    if (sources.timing_sink)
+      sources.timing_sink(line);
+    else
+      std::fputs(line.c_str(), stderr);
+  };
+  if (timing)
+    write_timing(fmt::format(
+        "pulse: reading {} µs, gates to {} µs, closed rounds to {} µs, rounds to {} µs, groups {}, "
+        "new prints {}\n",
+        report.reading_us, gates_us, closed_us,
+        open_us, copy.groups.size(), gated.prints.size()));
+
+  // Rows from the copy's results.
+  const PulseContext& cx = gated.context;
+  std::vector<uint64_t> order;
+  for (uint64_t g = 0; g < copy.results.size(); ++g)
+    if (copy.results[g]) order.push_back(g);
+  std::sort(order.begin(), order.end(), [&](uint64_t a, uint64_t b) {
+    const PulseGroupResult& ra = *copy.results[a];
+    const PulseGroupResult& rb = *copy.results[b];
+    if (ra.first_round != rb.first_round) return ra.first_round < rb.first_round;
+    if (ra.first_category != rb.first_category) return ra.first_category < rb.first_category;
+    if (auto c = std::strong_order(ra.last_value, rb.last_value); c != 0) return c > 0;
+    const PulseGroupStats& sa = ra.stats;
+    const PulseGroupStats& sb = rb.stats;
+    if (sa.ticker_hash != sb.ticker_hash) return sa.ticker_hash < sb.ticker_hash;
+    if (sa.expiry != sb.expiry) return sa.expiry < sb.expiry;
+    if (sa.strike_key != sb.strike_key) return sa.strike_key < sb.strike_key;
+    return sa.put < sb.put;
+  });
+  std::unordered_map<std::string_view, const tape::SharedTicker*> by_name;
+  for (const tape::SharedTicker& t : tickers) by_name.emplace(*t->name, &t);
+  report.rows.reserve(order.size());
+  for (uint64_t g : order) {
+    const PulseGroupResult& r = *copy.results[g];
+    const GroupKey key = copy.keys[g];
+    const std::string& name = cx.names[key.ticker];
+    const uint64_t ckey = cx.key_of(key.ticker, key.contract);
+    PulseRow row;
+    const TickerPrice& price = cx.prices[key.ticker];
+    row.has_price = price.source != PriceSource::None;
+    row.price = row.has_price ? price.price : 0;
+    row.price_source = static_cast<uint8_t>(price.source);
+    RowLabelInput in;
+    uint32_t tape_oi = 0;
+    if (auto t = by_name.find(name); t != by_name.end()) {
+      auto lock = tape::lock_ticker(**t->second);
+      const auto& st = (*t->second)->data.contract_stats;
+      if (key.contract < st.size()) {
+        const tape::ContractStats& c = st[key.contract];
+        in.bought_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[0], 0));
+        in.sold_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[1], 0));
+        in.day_volume = uint64_t{c.size_by_side[0]} + c.size_by_side[1] + c.size_by_side[2];
+        tape_oi = c.largest_oi;
+      }
+    }
+    if (auto e = cache.tickers.find(name); e != cache.tickers.end()) {
+      CategorySizes sz{};
+      if (key.contract < e->second.contract_sizes.size()) sz = e->second.contract_sizes[key.contract];
+      if (auto gs = e->second.growing_sizes.find(key.contract); gs != e->second.growing_sizes.end())
+        for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
+      in.multi = sz[0];
+      in.single = sz[1];
+      in.other = sz[2];
+    }
+    const int64_t expiry = tape::contract_expiry(ckey);
+    const uint32_t strike_key = tape::contract_strike(ckey);
+    const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
+    const std::string compact =
+        fmt::format("{}{}{}{:08}", name, pulse_date_parts(expiry, false), right, strike_key);
+    std::optional<uint32_t> table_oi =
+        sources.open_interest ? sources.open_interest(compact) : tape::chain_oi_lookup(compact);
+    if (table_oi && *table_oi != 0) {
+      in.open_interest = *table_oi;
+      row.oi_from_table = 1;
+    } else {
+      in.open_interest = tape_oi;
+    }
+    row.has_open_interest = in.open_interest != 0 ? 1 : 0;
+    row.open_interest = in.open_interest;
+    in.days_to_expiry = expiry - day;
+    label_pulse_row(in, row);
+    row.ticker = name;
+    row.contract_symbol =
+        fmt::format("{:<6}{}{}{:08}", name, pulse_date_parts(expiry, false), right, strike_key);
+    row.expiry_text = pulse_date_parts(expiry, true);
+    for (uint8_t c = 0; c < 5; ++c)
+      if (r.categories & (1u << c)) row.tags.push_back(c);
+    row.expiry_day = static_cast<uint64_t>(expiry);
+    row.strike = strike_key / 1000.0;
+    row.days_to_expiry = in.days_to_expiry;
+    row.last_value = r.last_value;
+    row.size = r.group.size;
+    row.repeat_score = r.stats.repeat_score;
+    row.strike_score = r.stats.strike_score;
+    row.flow_score = r.stats.flow_score;
+    row.relative_volume = r.stats.relative_volume;
+    row.largest_print_ms = pulse_ms(epoch, r.group.largest.time);
+    row.largest_premium = static_cast<double>(r.group.largest.premium) / 100.0;
+    row.best_value = r.best_value;
+    row.first_round_ms = pulse_ms(epoch, r.first_round);
+    row.last_round_ms = pulse_ms(epoch, r.last_round);
+    row.prints = r.group.prints;
+    row.pick_count = r.pick_count;
+    row.put = right == 'P' ? 1 : 0;
+    row.big = r.group.prints >= 11 && r.group.premium > 50'000'000 ? 1 : 0;
+    row.fallback = r.fallback;
+    row.escalated = r.escalated;
+    row.open = r.open;
+    row.largest_side = r.group.largest.side;
+    row.first_category = r.first_category;
+    report.rows.push_back(std::move(row));
+  }
+  report.closed_rounds = state.closed_rounds;
+  slot = std::move(state);
+  if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
+
+  report.no_price_tickers = std::move(gated.no_price_tickers);
+  report.prints_considered = gated.considered;
+  report.prints_passed = gated.passed;
+  report.prints_outside_band = gated.outside_band;
+  report.prints_no_price = gated.no_price;
+  report.tickers_without_price = gated.tickers_without_price;
+  report.prints_left_out_by_mode = gated.left_out_by_mode;
+  report.newest_ms = newest_abs >= 0 ? newest_abs / 1000 : -((-newest_abs + 999) / 1000);
+  report.coverage = tape::tape_ticker_coverage(tape, "", epoch / 1000, *report.newest_ms + 1);
+  report.total_us = elapsed();
+  return report;
+}
+
+PulseEngine& pulse_engine() {
+  static PulseEngine engine;
+  return engine;
+}
+
+}  // namespace kova::pulse

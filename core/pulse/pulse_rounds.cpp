@@ -1,0 +1,403 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <compare>
+
+#include "core/base/hash.h"
+#include "core/market/market_kind.h"
+#include "core/pulse/pulse.h"
+
+namespace kova::pulse {
+
+namespace {
+
+bool pulse_in_list(std::string_view s, std::initializer_list<std::string_view> list) {
+  return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+}  // namespace
+
+std::string_view pulse_quote_root(std::string_view name) {
+  if (name == "SPXW") return "SPX";
+  if (name == "NDXP") return "NDX";
+  if (name == "RUTW") return "RUT";
+  if (name == "VIXW") return "VIX";
+  return name;
+}
+
+bool pulse_exempt_root(std::string_view root) {
+  return pulse_in_list(root, {"SPX", "NDX", "RUT", "VIX", "XSP", "MXN", "BTC", "ETH", "SPXW",
+                              "VIXW", "MRUT", "COIN", "IREN"});
+}
+
+bool pulse_root_class(std::string_view root) {
+  if (pulse_in_list(root, {"SPX", "XSP", "NDX", "RUT", "RUI", "MID", "SML", "VIX", "MXN", "DJX",
+                           "SPY", "QQQ", "SPXW", "RUTW", "VIXW", "MRUT", "SVIX", "VOLQ", "IBIT",
+                           "ETHA", "ETHE", "GBTC", "NANOS"}))
+    return true;
+  return underlying_class(root) != UnderlyingClass::Stock;
+}
+
+bool pulse_large_name(std::string_view name) {
+  if (pulse_in_list(name, {"V", "MA", "JPM", "UNH", "XOM", "LLY", "WMT", "JNJ", "SPX", "XSP",
+                           "NDX", "RUT", "RUI", "MID", "SML", "VIX", "MXN", "DJX", "SPY", "QQQ",
+                           "NVDA", "MSFT", "AAPL", "TSLA", "AMZN", "META", "GOOG", "AVGO", "BRKB",
+                           "SPXW", "RUTW", "VIXW", "MRUT", "SVIX", "VOLQ", "IBIT", "ETHA", "ETHE",
+                           "GBTC", "GOOGL", "BRK.B", "NANOS"}))
+    return true;
+  return underlying_class(name) != UnderlyingClass::Stock;
+}
+
+uint64_t PulseContext::key_of(uint32_t ticker, uint32_t contract) const {
+  if (ticker >= tables.size() || !tables[ticker] || contract >= tables[ticker]->size()) return 0;
+  return (*tables[ticker])[contract];
+}
+
+GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>& tickers,
+                       const PulseState& state, bool equities_only, const PulseQuoteFn& quote) {
+  GateOutcome out;
+  out.context.tape_day = cache.day;
+  std::vector<std::string> no_price;
+  std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
+  for (const tape::SharedTicker& t : tickers) {
+    auto found = cache.tickers.find(*t->name);
+    if (found == cache.tickers.end()) continue;
+    PulseTickerEntry& e = found->second;
+    const uint64_t count = e.sealed_large_prints.size() + e.growing_large_prints.size();
+    if (count == 0) continue;
+    out.considered += count;
+    const std::string& name = *e.name;
+    const std::string_view root = pulse_quote_root(name);
+    if (equities_only && (pulse_root_class(name) || pulse_root_class(root))) {
+      out.left_out_by_mode += count;
+      continue;
+    }
+    auto reg = cache.registry_index.find(name);
+    uint32_t index = 0;
+    if (reg == cache.registry_index.end()) {
+      index = static_cast<uint32_t>(cache.registry.size());
+      cache.registry.push_back(name);
+      cache.registry_index.emplace(name, index);
+    } else {
+      index = reg->second;
+    }
+    TickerPrice price;
+    std::optional<PulseQuote> q = quote ? quote(root) : std::nullopt;
+    if (q && q->state == 0 && q->has_note && q->price > 0 && std::isfinite(q->price)) {
+      price = {q->price, PriceSource::Quote};
+    } else if (e.has_implied_price) {
+      price = {e.implied_price, PriceSource::Implied};
+    }
+    seen_prices.emplace_back(index, price);
+    const bool exempt = pulse_exempt_root(name) || pulse_exempt_root(root);
+    const auto* table = e.contract_table.get();
+    auto visit = [&](const PulseLargePrint& p) {
+      if (!table || p.contract >= table->size()) return;
+      const uint64_t key = (*table)[p.contract];
+      if (static_cast<int64_t>(tape::contract_expiry(key)) < cache.day) return;
+      const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
+      auto g = cache.gates.find(id);
+      PulseGate gate;
+      if (g != cache.gates.end() && g->second != PulseGate::NoPrice) {
+        gate = g->second;
+      } else {
+        if (price.source == PriceSource::None || exempt) {
+          gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
+        } else {
+          const double s = price.price;
+          const double k = tape::contract_strike(key) / 1000.0;
+          const bool in_band = tape::contract_is_put(key) ? (0.7 * s <= k && k <= s)
+                                                          : (s <= k && k <= 1.3 * s);
+          gate = in_band ? PulseGate::Pass : PulseGate::OutsideBand;
+        }
+        cache.gates[id] = gate;
+      }
+      switch (gate) {
+        case PulseGate::Pass: ++out.passed; break;
+        case PulseGate::OutsideBand: ++out.outside_band; return;
+        case PulseGate::NoPrice: ++out.no_price; return;
+      }
+      if (state.closed_prints.contains(id)) return;
+      out.prints.push_back({p.time, p.time_code, p.trade_sequence, index, p.contract, p});
+    };
+    for (const PulseLargePrint& p : e.sealed_large_prints) visit(p);
+    for (const PulseLargePrint& p : e.growing_large_prints) visit(p);
+    if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
+  }
+  out.tickers_without_price = no_price.size();
+  std::sort(no_price.begin(), no_price.end());
+  if (no_price.size() > kNoPriceListed) no_price.resize(kNoPriceListed);
+  out.no_price_tickers = std::move(no_price);
+
+  PulseContext& cx = out.context;
+  const size_t n = cache.registry.size();
+  cx.prices.assign(n, TickerPrice{});
+  cx.names = cache.registry;
+  cx.hashes.resize(n);
+  cx.tables.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    cx.hashes[i] = fnv1a32(cache.registry[i]);
+    auto e = cache.tickers.find(cache.registry[i]);
+    cx.tables[i] = e != cache.tickers.end() && e->second.contract_table
+                       ? e->second.contract_table
+                       : std::make_shared<const tape::ContractKeys>();
+  }
+  for (const auto& [i, p] : seen_prices) cx.prices[i] = p;
+
+  std::sort(out.prints.begin(), out.prints.end(),
+            [&](const PulseGatedPrint& a, const PulseGatedPrint& b) {
+              if (a.time != b.time) return a.time < b.time;
+              if (a.time_code != b.time_code) return a.time_code < b.time_code;
+              if (a.trade_sequence != b.trade_sequence) return a.trade_sequence < b.trade_sequence;
+              if (cx.hashes[a.ticker] != cx.hashes[b.ticker])
+                return cx.hashes[a.ticker] < cx.hashes[b.ticker];
+              const uint64_t ka = cx.key_of(a.ticker, a.contract);
+              const uint64_t kb = cx.key_of(b.ticker, b.contract);
+              // Key order: expiry, then calls before puts, then strike; the
+              // wanted order puts the strike before the right.
+              if (tape::contract_expiry(ka) != tape::contract_expiry(kb))
+                return tape::contract_expiry(ka) < tape::contract_expiry(kb);
+              if (tape::contract_strike(ka) != tape::contract_strike(kb))
+                return tape::contract_strike(ka) < tape::contract_strike(kb);
+              return tape::contract_is_put(ka) < tape::contract_is_put(kb);
+            });
+  return out;
+}
+
+PulseState PulseState::open_copy() const {
+  PulseState c;
+  c.keys = keys;
+  c.groups = groups;
+  c.stats = stats;
+  c.changed = changed;
+  c.results = results;
+  c.picked = picked;
+  c.group_index = group_index;
+  c.next_round_end = next_round_end;
+  c.closed_rounds = closed_rounds;
+  return c;
+}
+
+void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
+                     const PulseLargePrint& print) {
+  const GroupKey key{ticker, contract};
+  auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
+  if (fresh) {
+    state.keys.push_back(key);
+    PulseGroup g;
+    g.largest = print;
+    state.groups.push_back(g);
+    state.changed.push_back(0);
+    state.results.emplace_back();
+    state.picked.push_back(0);
+  }
+  PulseGroup& g = state.groups[it->second];
+  g.prints += 1;
+  g.premium += print.premium;
+  g.size += print.size;
+  if (g.largest.premium < print.premium) g.largest = print;
+  state.changed[it->second] = 1;
+}
+
+PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
+                        uint64_t newest, const PulseContext& context,
+                        const std::function<void()>& after_closed) {
+  uint64_t e = state.next_round_end;
+  size_t next = 0;
+  while (newest >= e) {
+    for (; next < prints.size() && prints[next].time < e; ++next) {
+      const PulseGatedPrint& p = prints[next];
+      pulse_group_add(state, p.ticker, p.contract, p.print);
+      state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
+    }
+    if (!state.groups.empty()) {
+      pulse_round_statistics(state, context, e, false);
+      state.closed_rounds += 1;
+    }
+    e += kRoundUs;
+  }
+  state.next_round_end = e;
+  if (after_closed) after_closed();
+  PulseState copy = state.open_copy();
+  for (; next < prints.size(); ++next)
+    pulse_group_add(copy, prints[next].ticker, prints[next].contract, prints[next].print);
+  if (!copy.groups.empty())
+    pulse_round_statistics(copy, context, std::max(newest, kOpenFloorUs), true);
+  return copy;
+}
+
+double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
+                          int64_t tape_day) {
+  if (!(strike > 0) || !price || !(*price > 0)) return 45;
+  const double days = std::max(static_cast<double>(static_cast<int64_t>(expiry) - tape_day), 0.25);
+  const double w = std::sqrt(days / 365.0) * 0.45;
+  if (!(w > 1e-12)) return 45;
+  const double z = std::abs(std::log(strike / *price)) / w;
+  return std::clamp((std::exp(-z * z / 2) * 0.55 + 0.35) * 100, 5.0, 95.0);
+}
+
+namespace {
+
+// Ties shared by every ranking: ticker hash, expiry, strike, call before put.
+bool pulse_tie_less(const PulseGroupStats& a, const PulseGroupStats& b) {
+  if (a.ticker_hash != b.ticker_hash) return a.ticker_hash < b.ticker_hash;
+  if (a.expiry != b.expiry) return a.expiry < b.expiry;
+  if (a.strike_key != b.strike_key) return a.strike_key < b.strike_key;
+  return a.put < b.put;
+}
+
+// a before b when (a1, a2) is larger in total order, then the ties.
+bool pulse_desc_less(double a1, double b1, double a2, double b2, const PulseGroupStats& a,
+                     const PulseGroupStats& b) {
+  if (auto c = std::strong_order(a1, b1); c != 0) return c > 0;
+  if (auto c = std::strong_order(a2, b2); c != 0) return c > 0;
+  return pulse_tie_less(a, b);
+}
+
+void pulse_record_pick(PulseState& s, uint64_t g, uint8_t fallback, PulsePickCategory category,
+                       double value, uint64_t round_time, bool open) {
+  const uint8_t c = static_cast<uint8_t>(category);
+  s.picked[g] = 1;
+  std::optional<PulseGroupResult>& r = s.results[g];
+  if (!r) {
+    PulseGroupResult n;
+    n.group = s.groups[g];
+    n.stats = s.stats[g];
+    n.first_round = n.last_round = round_time;
+    n.best_value = n.last_value = value;
+    n.pick_count = 1;
+    n.categories = static_cast<uint8_t>(1u << c);
+    n.first_category = c;
+    n.escalated = 0;
+    n.fallback = fallback;
+    n.open = open ? 1 : 0;
+    r = n;
+    return;
+  }
+  r->categories |= static_cast<uint8_t>(1u << c);
+  r->last_round = round_time;
+  r->pick_count += 1;
+  r->last_value = value;
+  r->group = s.groups[g];
+  r->stats = s.stats[g];
+  r->open |= open ? 1 : 0;
+  r->fallback = fallback;
+  if (value > 0 && value >= 1.5 * r->best_value) {
+    r->escalated = 1;
+    r->best_value = value;
+  } else if (value > r->best_value) {
+    r->best_value = value;
+  }
+}
+
+}  // namespace
+
+void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
+                            bool open) {
+  const size_t n = state.groups.size();
+  if (state.stats.size() < n) state.stats.resize(n);
+  for (size_t g = 0; g < n; ++g) {
+    if (!state.changed[g]) continue;
+    state.changed[g] = 0;
+    const PulseGroup& grp = state.groups[g];
+    const GroupKey key = state.keys[g];
+    const uint64_t ckey = context.key_of(key.ticker, key.contract);
+    PulseGroupStats st;
+    st.group = g;
+    st.expiry = tape::contract_expiry(ckey);
+    st.strike_key = tape::contract_strike(ckey);
+    st.put = tape::contract_is_put(ckey) ? 1 : 0;
+    const double k = st.strike_key / 1000.0;
+    std::optional<double> s;
+    if (key.ticker < context.prices.size() &&
+        context.prices[key.ticker].source != PriceSource::None)
+      s = context.prices[key.ticker].price;
+    st.strike_score = pulse_strike_score(k, s, st.expiry, context.tape_day);
+    st.block = grp.premium >= 1 && static_cast<double>(grp.largest.premium) >=
+                                       0.2 * static_cast<double>(grp.premium);
+    st.repeat_score = grp.prints >= 3 ? 25 : 0;
+    st.premium_usd = static_cast<double>(grp.premium) / 100.0;
+    st.relative_volume = static_cast<double>(grp.size) / 700.0;
+    st.sold = grp.largest.side == 1 ? 1 : 0;
+    const std::string_view name =
+        key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
+    st.large_name = pulse_large_name(name) ? 1 : 0;
+    st.ticker_hash = key.ticker < context.hashes.size() ? context.hashes[key.ticker] : 0;
+    const double p = std::clamp(st.strike_score / 100.0, 0.0, 1.0);
+    st.flow_score =
+        ((1 - p) * (-0.22) + std::min(st.repeat_score / 100.0, 1.0) * p) * st.premium_usd;
+    state.stats[g] = st;
+  }
+  std::fill(state.picked.begin(), state.picked.end(), 0);
+  const auto& S = state.stats;
+
+  auto take = [&](std::vector<uint64_t> c, size_t keep, auto less) {
+    const size_t k = std::min(keep, c.size());
+    std::partial_sort(c.begin(), c.begin() + static_cast<ptrdiff_t>(k), c.end(),
+                      [&](uint64_t a, uint64_t b) { return less(S[a], S[b]); });
+    c.resize(k);
+    return c;
+  };
+  auto volume = [](const PulseGroupStats& a, const PulseGroupStats& b) {
+    return pulse_desc_less(a.relative_volume, b.relative_volume, a.premium_usd, b.premium_usd, a, b);
+  };
+  auto score = [](const PulseGroupStats& a, const PulseGroupStats& b) {
+    return pulse_desc_less(a.flow_score, b.flow_score, a.premium_usd, b.premium_usd, a, b);
+  };
+  auto weighted = [](const PulseGroupStats& a, const PulseGroupStats& b) {
+    return pulse_desc_less(a.premium_usd * std::max(a.relative_volume, 1.0),
+                           b.premium_usd * std::max(b.relative_volume, 1.0), a.premium_usd,
+                           b.premium_usd, a, b);
+  };
+  auto pick = [&](const std::vector<uint64_t>& groups, uint8_t fallback, PulsePickCategory c) {
+    for (uint64_t g : groups) {
+      if (state.picked[g]) continue;
+      pulse_record_pick(state, g, fallback, c, S[g].premium_usd, round_time, open);
+    }
+  };
+  auto where = [&](auto keep) {
+    std::vector<uint64_t> out;
+    for (uint64_t g = 0; g < n; ++g)
+      if (keep(S[g])) out.push_back(g);
+    return out;
+  };
+
+  // Repeated.
+  {
+    auto c = where([](const PulseGroupStats& s) { return s.repeat_score >= 25 && !s.sold; });
+    uint8_t fallback = 0;
+    if (c.empty()) {
+      c = where([](const PulseGroupStats&) { return true; });
+      fallback = 1;
+    }
+    pick(take(std::move(c), 10, volume), fallback, PulsePickCategory::Repeated);
+  }
+  // Top scored.
+  {
+    auto c = where([](const PulseGroupStats& s) {
+      return !s.sold && s.relative_volume >= 7 && s.flow_score > 0;
+    });
+    if (c.empty()) c = where([](const PulseGroupStats& s) { return !s.sold && s.flow_score > 0; });
+    if (!c.empty()) {
+      pick(take(std::move(c), 6, score), 0, PulsePickCategory::TopScored);
+    } else {
+      auto all = where([](const PulseGroupStats& s) { return !s.sold; });
+      pick(take(std::move(all), 6, weighted), 1, PulsePickCategory::TopScored);
+    }
+  }
+  // Sold at the bid.
+  pick(where([](const PulseGroupStats& s) { return s.sold != 0; }), 0,
+       PulsePickCategory::SoldAtBid);
+  // Beyond the large names.
+  pick(take(where([](const PulseGroupStats& s) { return !s.sold && !s.large_name; }), 8, volume),
+       0, PulsePickCategory::BeyondLargeNames);
+  // Block prints: the value is the largest print's premium.
+  for (uint64_t g = 0; g < n; ++g) {
+    if (!S[g].block || state.picked[g]) continue;
+    pulse_record_pick(state, g, 0, PulsePickCategory::BlockPrint,
+                      static_cast<double>(state.groups[g].largest.premium) / 100.0, round_time,
+                      open);
+  }
+}
+
+}  // namespace kova::pulse

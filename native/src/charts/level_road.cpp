@@ -1,0 +1,187 @@
+#include "native/src/charts/level_road.h"
+
+#include <algorithm>
+
+#include <boost/json/value.hpp>
+
+#include "core/family/families.h"
+#include "core/levels/platform_levels.h"
+#include "core/text/outside_text.h"
+#include "native/src/push/push_store.h"
+#include "native/src/ui/param_widgets.h"
+
+namespace kova::charts {
+
+namespace level_road_detail {
+
+std::string_view param_text(const PaneParams& p, std::string_view key) {
+  const auto it = p.find(std::string(key));
+  return it == p.end() ? std::string_view() : std::string_view(it->second);
+}
+
+bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+bool ends_with(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
+
+}  // namespace level_road_detail
+
+LevelSource level_mode_setting(const ReadParams& params) {
+  const std::string_view word = params.param("lmode");
+  const LevelSource kind = parse_level_source(word.empty() ? std::string_view("auto") : word);
+  const std::vector<LevelSource> offered = level_sources_for_symbol(params.symbol);
+  return std::find(offered.begin(), offered.end(), kind) != offered.end() ? kind : LevelSource::Auto;
+}
+
+std::string_view expiry_set_text(std::string_view text) {
+  return text == "0dte" || text == "weekly" ? text : std::string_view("all");
+}
+
+std::optional<std::string_view> query_param_value(std::string_view text, std::string_view name) {
+  size_t i = 0;
+  for (;;) {
+    const size_t next = text.find_first_of("?&", i);
+    const std::string_view piece = text.substr(i, next == std::string_view::npos ? std::string_view::npos : next - i);
+    if (piece.size() > name.size() && piece.substr(0, name.size()) == name && piece[name.size()] == '=')
+      return piece.substr(name.size() + 1);
+    if (next == std::string_view::npos) return std::nullopt;
+    i = next + 1;
+  }
+}
+
+std::string level_status_text(std::string_view symbol, LevelSource mode, bool arabic, int64_t now_ms,
+                              std::string_view text) {
+  if (std::optional<std::string> n = futures_closed_notice(symbol, mode == LevelSource::Futures, now_ms, arabic))
+    return *n;
+  return std::string(text);
+}
+
+LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
+                                      const Answers& answers, int64_t now_ms) {
+  namespace d = level_road_detail;
+  const ReadParams rp{symbol, &params, arabic ? Lang::ar : Lang::en, nullptr};
+  const LevelSource mode = level_mode_setting(rp);
+  std::string_view dte = d::param_text(params, "ldte");
+  if (dte.empty()) dte = "all";
+  const Result<std::optional<std::string>> p = levels_request_path(symbol, mode, dte);
+  LevelRequests out;
+  if (!p) {
+    out.state = level_state::Failed{level_status_text(symbol, mode, arabic, now_ms, p.error().in(arabic))};
+    return out;
+  }
+  if (!*p) {
+    out.state = level_state::OwnChain{};
+    return out;
+  }
+  const std::string& path = **p;
+  out.reads.push_back({path, 20});
+  if (mode != LevelSource::Auto) {
+    // The device's own levels of a source symbol join here once the device
+    // levels road answers; until then the platform's path is shown.
+    out.state = level_state::Show{path};
+    return out;
+  }
+  const ModelLookup<LevelsAnswer> held = typed_answer<LevelsAnswer>(answers, path);
+  if (!held.ready()) {
+    out.state = level_state::Waiting{path};
+    return out;
+  }
+  if (held.model->use_client_path) {
+    const Result<std::optional<std::string>> r = levels_request_path(symbol, LevelSource::RthChain, dte);
+    if (!r) {
+      out.state = level_state::Failed{level_status_text(symbol, mode, arabic, now_ms, r.error().in(arabic))};
+    } else if (!*r) {
+      out.state = level_state::OwnChain{};
+    } else {
+      out.reads.push_back({**r, 20});
+      out.state = level_state::Show{**r};
+    }
+    return out;
+  }
+  out.state = level_state::Show{path};
+  return out;
+}
+
+std::optional<std::string_view> level_state_path(const LevelState& state) {
+  if (const auto* s = std::get_if<level_state::Show>(&state)) return s->path;
+  if (const auto* w = std::get_if<level_state::Waiting>(&state)) return w->path;
+  return std::nullopt;
+}
+
+std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boost::json::value& body) {
+  namespace d = level_road_detail;
+  if (is_chain_push_path(path)) return ParsedAnswer{PaneModel{}};
+  if (d::starts_with(path, "/api/historical/equity-bars?") && d::ends_with(path, "&ref=scale"))
+    return ParsedAnswer{PaneModel::make(ScaleBars(chart::parse_bars_answer(body)))};
+  if (!d::starts_with(path, "/api/levels")) return std::nullopt;
+  LevelsResult r = parse_platform_levels(body);
+  if (!r) return ParsedAnswer{clean_outside_text(r.error().text)};
+  return ParsedAnswer{PaneModel::make(std::move(*r))};
+}
+
+std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers, std::string_view symbol,
+                                                         std::string_view path, bool arabic,
+                                                         const std::optional<PriceBasis>& basis) {
+  const ModelLookup<LevelsAnswer> held = typed_answer<LevelsAnswer>(answers, path);
+  if (held.missing()) return std::string(arabic ? "جارٍ قراءة المستويات…" : "Reading the levels…");
+  if (held.failed()) return clean_outside_text(held.error);
+  const LevelsAnswer& a = *held.model;
+  Result<PriceRelation> rel = family_price_check(a, symbol, basis);
+  if (!rel) return clean_outside_text(rel.error().in(arabic));
+  if (a.groups.empty()) return std::string(arabic ? "لا مجموعات مستويات." : "No level groups.");
+  const auto all = std::find_if(a.groups.begin(), a.groups.end(), [](const LevelGroup& g) { return g.dte == "all"; });
+  const LevelGroup& g = all != a.groups.end() ? *all : a.groups.front();
+  return PaneLevelSet{convert_levels_by_ratio(rel->ratio, rel->identity, g), &a, *rel};
+}
+
+std::string level_source_label(std::string_view symbol, LevelSource source, bool arabic) {
+  const FamilyLookup f = family_of_ticker(symbol);
+  switch (source) {
+    case LevelSource::Auto:
+      return arabic ? "تلقائي" : "Auto";
+    case LevelSource::Consolidated:
+      return arabic ? "مُجمَّع" : "Consolidated";
+    case LevelSource::RthChain: {
+      std::string name = f.ticker;
+      if (f.family && f.kind != MemberKind::Options)
+        name = f.family->option_tickers.empty() ? "RTH" : std::string(f.family->option_tickers.front());
+      return arabic ? "خيارات " + name : name + " options";
+    }
+    case LevelSource::Futures: {
+      const std::string root = f.family && f.family->futures_root ? std::string(*f.family->futures_root) : "futures";
+      return arabic ? "خيارات " + root + " (آجلة)" : root + " options (futures)";
+    }
+    case LevelSource::Crypto: {
+      const std::string cur = f.family && f.family->crypto_currency ? std::string(*f.family->crypto_currency) : "BTC";
+      return arabic ? "خيارات " + cur : cur + " options";
+    }
+  }
+  return {};
+}
+
+std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
+                                              const Answers& answers, int64_t now_ms) {
+  std::vector<ToolElement> out;
+  const std::vector<LevelSource> offered = level_sources_for_symbol(symbol);
+  if (offered.size() < 2) return out;
+  const ui::SetParamFn<PaneMsg> set = [](std::string k, std::string v) {
+    return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}};
+  };
+  std::vector<ui::ValueLabel> options;
+  for (const LevelSource s : offered)
+    options.push_back({std::string(level_source_word(s)), level_source_label(symbol, s, arabic)});
+  const ReadParams rp{symbol, &params, arabic ? Lang::ar : Lang::en, nullptr};
+  PaneParams shown = params;
+  shown["lmode"] = std::string(level_source_word(level_mode_setting(rp)));
+  out.push_back(ui::param_choice_buttons<PaneMsg>(shown, "lmode", "auto", options, set));
+  const LevelRequests lr = level_requests_for_pane(symbol, params, arabic, answers, now_ms);
+  if (!std::holds_alternative<level_state::OwnChain>(lr.state))
+    out.push_back(ui::param_choice_buttons<PaneMsg>(
+        params, "ldte", "all",
+        {{"all", arabic ? "كل الآجال" : "All expiries"}, {"weekly", arabic ? "هذا الأسبوع" : "This week"},
+         {"0dte", "0DTE"}},
+        set));
+  return out;
+}
+
+}  // namespace kova::charts
