@@ -50,6 +50,14 @@ std::optional<ChainStatus> ChainStatusTable::get(std::string_view ticker) const 
   return it->second;
 }
 
+std::vector<std::pair<std::string, bool>> ChainStatusTable::wanted_since(int64_t since_ns) const {
+  std::vector<std::pair<std::string, bool>> out;
+  std::lock_guard lock(mu_);
+  for (const auto& [ticker, status] : records_)
+    if (status.quote_wanted_at_ns && *status.quote_wanted_at_ns >= since_ns) out.emplace_back(ticker, status.wanted_arabic);
+  return out;
+}
+
 std::optional<std::pair<uint64_t, uint64_t>> chain_status_numbers(const ChainStatusTable& table,
                                                                   std::string_view ticker) {
   const auto r = table.get(ticker);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace kova {
 
@@ -50,6 +51,9 @@ class ChainStatusTable {
   // Chain (chain time) when known, else none. The ticker is canonicalised.
   PriceProvenance price_provenance(std::string_view ticker) const;
   std::optional<ChainStatus> get(std::string_view ticker) const;
+  // The tickers whose quote or greeks were asked for at or after the
+  // monotonic `since_ns`, with the asker's language flag.
+  std::vector<std::pair<std::string, bool>> wanted_since(int64_t since_ns) const;
 
  private:
   ChainStatus& record(std::string_view ticker);  // lock held

@@ -31,7 +31,7 @@ int hex_digit_value(char c) {
 }
 
 // One percent-decoding pass; "%" not followed by two hex digits stays.
-// Sets `hid_slash` when a "/" came from an escape.
+// Sets `hid_slash` when a "/", "." or "\\" came from an escape.
 std::string percent_decode_once(std::string_view text, bool& hid_slash) {
   std::string out;
   out.reserve(text.size());
@@ -41,7 +41,7 @@ std::string percent_decode_once(std::string_view text, bool& hid_slash) {
       const int lo = hex_digit_value(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         const char c = static_cast<char>(hi * 16 + lo);
-        if (c == '/') hid_slash = true;
+        if (c == '/' || c == '.' || c == '\\') hid_slash = true;
         out.push_back(c);
         i += 2;
         continue;
@@ -55,6 +55,12 @@ std::string percent_decode_once(std::string_view text, bool& hid_slash) {
 }  // namespace query_text_detail
 
 bool request_path_safe(std::string_view path) {
+  // On the text as sent: no empty path step, no user-info or fragment
+  // marker, no blank (query values are percent-encoded).
+  if (path.find("//") != std::string_view::npos) return false;
+  for (const char c : path) {
+    if (c == '@' || c == '#' || c == ' ') return false;
+  }
   std::string text(path);
   bool hid_slash = false;
   // Each pass shortens the text, so this ends; a few passes cover any real
@@ -65,13 +71,21 @@ bool request_path_safe(std::string_view path) {
     if (pass == 8) return false;
     text = std::move(decoded);
   }
-  if (hid_slash) return false;
+  if (hid_slash) return false;  // an encoded "/", "." or "\\" hides a path step
   if (text.find("..") != std::string::npos || text.find('\\') != std::string::npos) return false;
   for (const char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b < 0x20 || b == 0x7f) return false;
   }
   return true;
+}
+
+}  // namespace kova
+
+namespace kova {
+
+bool platform_path_safe(std::string_view path) {
+  return path.size() >= 5 && path.starts_with("/api/") && request_path_safe(path);
 }
 
 }  // namespace kova

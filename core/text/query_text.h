@@ -16,6 +16,12 @@ std::string percent_encode_query(std::string_view value);
 // until nothing changes, so "%252e" counts as "."), it holds no "..", no
 // "\\" and no control byte (below 0x20, or 0x7f), and it never encodes a
 // "/" ("%2f" would hide a path step from a check on the plain text).
+// On the text as sent, "//", "@", "#" and blanks are refused too, and so is
+// any escape that decodes to ".", "/" or "\\".
 bool request_path_safe(std::string_view path);
+
+// A platform path the member's token may be sent with: it begins "/api/" and
+// passes `request_path_safe`.
+bool platform_path_safe(std::string_view path);
 
 }  // namespace kova

@@ -42,9 +42,18 @@ TEST(RequestPathSafe, RefusesHiddenStepsBackslashesAndControls) {
       {"/api/a\x7f" "b", false},
       {"/api/a%zz", true},  // not an escape
       {"/api/a%", true},
+      {"/api/a//b", false},
+      {"/api/a@b", false},
+      {"/api/a#b", false},
+      {"/api/a b", false},
+      {"/api/a%2eb", false},
+      {"/api/q?x=a%40b", true},  // an encoded value may hold "@"
   };
   for (const auto& [path, want] : cases) EXPECT_EQ(request_path_safe(path), want) << path;
   EXPECT_FALSE(request_path_safe(std::string_view("/api/a\0b", 8)));
+  EXPECT_TRUE(platform_path_safe("/api/news/feed?limit=60"));
+  EXPECT_FALSE(platform_path_safe("/apix/news"));
+  EXPECT_FALSE(platform_path_safe("/news/feed"));
 }
 
 TEST(Durations, ShortForms) {

@@ -1,5 +1,7 @@
 #include "native/src/client/platform_client.h"
 
+#include "core/text/query_text.h"
+
 #include <mutex>
 #include <unordered_map>
 
@@ -242,6 +244,9 @@ Result<StatusAndBody> platform_request(std::string_view access_token, std::strin
 
 JsonResult platform_fetch(std::string_view access_token, std::string_view path) {
   using namespace platform_client_detail;
+  // The one check of every path sent with the member's token (agents' and
+  // documents' paths among them).
+  if (!platform_path_safe(path)) return fail(std::string(kNotAPlatformPath), ErrorKind::refused);
   if (path.starts_with("/api/crypto-app/")) return crypto_road(access_token, path);
   if (path.starts_with("/api/trade-portal/")) return portal_road(access_token, path);
   return data_api_road(access_token, path);

@@ -39,7 +39,10 @@ struct StatusAndBody {
 Result<StatusAndBody> platform_request(std::string_view access_token, std::string_view path);
 
 // The fetch by relative path with its three roads. Errors include the
-// sentinel "401" (kRefusedToken) when the platform refused the token.
+// sentinel "401" (kRefusedToken) when the platform refused the token. A path
+// that fails `platform_path_safe` (not "/api/...", "..", "//", "\\", "@",
+// "#", control bytes, blanks, encoded dots or slashes) is refused with
+// kNotAPlatformPath before anything is sent.
 JsonResult platform_fetch(std::string_view access_token, std::string_view path);
 
 // The message of a platform error body: of "error", "message", "detail" the

@@ -30,25 +30,25 @@ TEST_F(PlatformClientTest, SendsTheFixedHeadersAndReadsJson) {
 
 TEST_F(PlatformClientTest, StatusesBecomeTheirTexts) {
   auto& api = fakes().data_api();
-  api.route("GET", "/s202", Reply::json(202, R"({"ok":true})"));
-  api.route("GET", "/s500", Reply::json(500, R"({"error":"","message":"not this"})"));
-  api.route("GET", "/s404", Reply::text(404, "<html>gone</html>", "text/html"));
-  api.route("GET", "/s401", Reply::json(401, R"({"error":"expired"})"));
-  api.route("GET", "/s429", Reply::json(429, "{}"));
-  api.route("GET", "/s418", Reply::json(418, R"({"message":"short and stout"})"));
-  api.route("GET", "/s200bad", Reply::text(200, "not json"));
-  api.route("GET", "/s302bad", Reply::text(302, "moved"));
-  api.route("GET", "/closed", Reply::close_connection());
+  api.route("GET", "/api/s202", Reply::json(202, R"({"ok":true})"));
+  api.route("GET", "/api/s500", Reply::json(500, R"({"error":"","message":"not this"})"));
+  api.route("GET", "/api/s404", Reply::text(404, "<html>gone</html>", "text/html"));
+  api.route("GET", "/api/s401", Reply::json(401, R"({"error":"expired"})"));
+  api.route("GET", "/api/s429", Reply::json(429, "{}"));
+  api.route("GET", "/api/s418", Reply::json(418, R"({"message":"short and stout"})"));
+  api.route("GET", "/api/s200bad", Reply::text(200, "not json"));
+  api.route("GET", "/api/s302bad", Reply::text(302, "moved"));
+  api.route("GET", "/api/closed", Reply::close_connection());
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/s202", "Warming up, one moment."},
-      {"/s500", "The server answered 500."},
-      {"/s404", "The server answered 404."},
-      {"/s401", "401"},
-      {"/s429", "Too many requests, retrying shortly."},
-      {"/s418", "short and stout"},
-      {"/s200bad", "The server sent an unreadable answer."},
-      {"/s302bad", "The server sent an unreadable answer."},
-      {"/closed", "No connection to the platform."},
+      {"/api/s202", "Warming up, one moment."},
+      {"/api/s500", "The server answered 500."},
+      {"/api/s404", "The server answered 404."},
+      {"/api/s401", "401"},
+      {"/api/s429", "Too many requests, retrying shortly."},
+      {"/api/s418", "short and stout"},
+      {"/api/s200bad", "The server sent an unreadable answer."},
+      {"/api/s302bad", "The server sent an unreadable answer."},
+      {"/api/closed", "No connection to the platform."},
   };
   for (const auto& [path, want] : cases) {
     SCOPED_TRACE(path);
@@ -56,10 +56,10 @@ TEST_F(PlatformClientTest, StatusesBecomeTheirTexts) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().text, want);
   }
-  Result<StatusAndBody> raw = platform_request("t", "/s404");
+  Result<StatusAndBody> raw = platform_request("t", "/api/s404");
   ASSERT_FALSE(raw);
   EXPECT_EQ(raw.error().text, "The server answered 404 with an unreadable body.");
-  Result<StatusAndBody> raw500 = platform_request("t", "/s500");
+  Result<StatusAndBody> raw500 = platform_request("t", "/api/s500");
   ASSERT_TRUE(raw500);
   EXPECT_EQ(raw500->status, 500);
 }
@@ -148,32 +148,32 @@ TEST_F(PlatformClientTest, ByteDownloadCutShortIsReported) {
 
 TEST_F(PlatformClientTest, RedirectsNeverCarryTheTokenAndNeverLeaveHttps) {
   auto& api = fakes().data_api();
-  api.route("GET", "/same", Reply::empty(302).with_header("Location", "/landed"));
-  api.route("GET", "/landed", Reply::json(200, R"({"here":1})"));
-  api.route("GET", "/away",
+  api.route("GET", "/api/same", Reply::empty(302).with_header("Location", "/api/landed"));
+  api.route("GET", "/api/landed", Reply::json(200, R"({"here":1})"));
+  api.route("GET", "/api/away",
             Reply::empty(307).with_header("Location", fakes().portal().url("/elsewhere")));
   fakes().portal().route("GET", "/elsewhere", Reply::json(200, R"({"there":1})"));
 
-  ASSERT_TRUE(platform_fetch("secret", "/same"));
+  ASSERT_TRUE(platform_fetch("secret", "/api/same"));
   EXPECT_FALSE(api.last_request().header("Authorization"));
-  ASSERT_TRUE(platform_fetch("secret", "/away"));
+  ASSERT_TRUE(platform_fetch("secret", "/api/away"));
   EXPECT_EQ(fakes().portal().last_request().target, "/elsewhere");
   EXPECT_FALSE(fakes().portal().last_request().header("Authorization"));
 
   auto plain = kova::testing::HttpServer::start({.transport = kova::testing::Transport::plain});
   ASSERT_TRUE(plain);
   plain->route("GET", "/x", Reply::json(200, "{}"));
-  api.route("GET", "/downgrade", Reply::empty(301).with_header("Location", plain->url("/x")));
-  JsonResult down = platform_fetch("secret", "/downgrade");
+  api.route("GET", "/api/downgrade", Reply::empty(301).with_header("Location", plain->url("/x")));
+  JsonResult down = platform_fetch("secret", "/api/downgrade");
   ASSERT_FALSE(down);
   EXPECT_EQ(down.error().text, "No connection to the platform.");
   EXPECT_EQ(plain->request_count(), 0u);
 
-  api.route("GET", "/loop", Reply::empty(302).with_header("Location", "/loop"));
-  JsonResult loop = platform_fetch("secret", "/loop");
+  api.route("GET", "/api/loop", Reply::empty(302).with_header("Location", "/api/loop"));
+  JsonResult loop = platform_fetch("secret", "/api/loop");
   ASSERT_FALSE(loop);
   EXPECT_EQ(loop.error().text, "No connection to the platform.");
-  EXPECT_EQ(api.requests().back().target, "/loop");
+  EXPECT_EQ(api.requests().back().target, "/api/loop");
 }
 
 TEST_F(PlatformClientTest, CookieStaysWithItsOrigin) {
@@ -195,10 +195,22 @@ TEST_F(PlatformClientTest, CookieStaysWithItsOrigin) {
 
 TEST_F(PlatformClientTest, UnknownAuthorityIsRefused) {
   set_http_ca_file("");
-  fakes().data_api().route("GET", "/x", Reply::json(200, "{}"));
-  JsonResult r = platform_fetch("t", "/x");
+  fakes().data_api().route("GET", "/api/x", Reply::json(200, "{}"));
+  JsonResult r = platform_fetch("t", "/api/x");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().text, "No connection to the platform.");
+  EXPECT_EQ(fakes().data_api().request_count(), 0u);
+}
+
+TEST_F(PlatformClientTest, AgentPathsAreCheckedBeforeTheTokenGoesOut) {
+  for (std::string_view path : {"/news/feed", "/api/../auth/logout", "/api/a//b", "/api/x@evil.test/y",
+                                "/api/x#frag", "/api/a b", "/api/%2e%2e/auth", "/api/a%2fb", "/api/a%5cb",
+                                "/api/a\x01b", "/apix"}) {
+    SCOPED_TRACE(path);
+    JsonResult r = member_get(std::string("member.tok.en"), path);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().text, kNotAPlatformPath);
+  }
   EXPECT_EQ(fakes().data_api().request_count(), 0u);
 }
 

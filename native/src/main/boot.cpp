@@ -8,6 +8,7 @@
 #include "native/src/alerts/alert_state.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
+#include "native/src/main/agent_read_boot.h"
 #include "native/src/main/live_boot.h"
 #include "native/src/update/live_feeds.h"
 #include "native/src/app/app_clock.h"
@@ -301,6 +302,7 @@ BootResult app_boot(const BootOptions& options) {
   // The services: the terminal's read roads; the parts of subsystems that
   // are not built yet stay empty.
   out.services.reads.sources = standard_read_sources(out.services.reads);
+  install_agent_reads(out.services);
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

@@ -202,7 +202,7 @@ Message platform_read_job(const ReadServices& s, const ToolRef& tool, const std:
   ModelOrError r = guarded([&]() -> ModelOrError {
     client::JsonResult doc = client::platform_fetch(access_token, path);
     if (!doc) return doc.error();
-    if (s.store_for_agents) s.store_for_agents(path, **doc);
+    if (s.store_for_agents) s.store_for_agents(tool.id(), path, **doc);
     if (s.parse_data_envelope) s.parse_data_envelope(path, **doc);
     return parse_doc(s.parse_answer, tool, path, refresh_secs, **doc);
   });

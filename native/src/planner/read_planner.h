@@ -64,8 +64,10 @@ struct ReadServices {
       parse_answer;
   // The time stamps of an answer, recorded per path.
   std::function<void(std::string_view path, const boost::json::value&)> parse_data_envelope;
-  // The agents' reduced copy of a platform answer (while an agent is active).
-  std::function<void(std::string_view path, const boost::json::value&)> store_for_agents;
+  // The agents' reduced copy of a platform answer of a tool (kept while an
+  // agent is active, dropped otherwise).
+  std::function<void(std::string_view tool_id, std::string_view path, const boost::json::value&)>
+      store_for_agents;
   std::function<uint64_t(std::string_view path)> local_request_refresh_ms;
   std::function<uint64_t(std::string_view path)> local_levels_revision;
   std::function<ModelOrError(std::string_view path)> answer_local_request;

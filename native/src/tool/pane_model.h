@@ -51,6 +51,8 @@ class PaneModel {
   }
   bool empty() const { return !data_; }
   const std::type_info* type() const { return type_; }
+  // The model's address for readers that dispatch on `type()` themselves.
+  const void* data() const { return data_.get(); }
 
  private:
   std::shared_ptr<const void> data_;

@@ -1,0 +1,27 @@
+#pragma once
+// A ticker's recorded price provenance with its time lowered to a cap (the
+// greeks time an agent read saw), and the greeks source a pane counts from it.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "core/chain/chain_status.h"
+#include "core/market/pane_freshness.h"
+
+namespace kova::agentread {
+
+using ProvenanceLookup = std::function<PriceProvenance(std::string_view ticker)>;
+
+// `lookup` of the ticker; a kind that carries a time (chain, live) gets the
+// cap when the cap is set and smaller. A null lookup reads the chain status
+// table (`ticker_price_provenance`).
+PriceProvenance capped_price_provenance(const ProvenanceLookup& lookup, std::string_view ticker,
+                                        std::optional<int64_t> cap_ms);
+
+// Live greeks are a device source at the provenance time; a chain time is a
+// chain snapshot; nothing recorded: nothing.
+GreeksHeld greeks_held_of(const PriceProvenance& p);
+
+}  // namespace kova::agentread
