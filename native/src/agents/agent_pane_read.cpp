@@ -157,7 +157,7 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
       const ReadEntry* e = find_entry(local, tool_id, p);
       boost::json::object part;
       part["part"] = i + 1;
-      part["problem"] = e && e->error ? boost::json::value(*e->error) : boost::json::value(nullptr);
+      part["problem"] = e && e->error ? boost::json::value(e->error->text) : boost::json::value(nullptr);
       part["source"] = p.starts_with("/api/") ? "platform" : p.starts_with("live:") ? "stream" : "device";
       boost::json::value values = nullptr;
       if (p.starts_with("/api/")) {

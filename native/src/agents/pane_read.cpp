@@ -85,7 +85,7 @@ std::optional<int64_t> push_time_of(std::string_view path) {
 
 ReadEntry entry_of_error(std::string text, MonoTime now) {
   ReadEntry e;
-  e.error = std::move(text);
+  e.error = read_error(std::move(text));
   e.received = now;
   return e;
 }
@@ -96,7 +96,7 @@ ReadEntry entry_of(ModelOrError r, MonoTime now) {
   if (auto* m = std::get_if<PaneModel>(&r))
     e.model = std::move(*m);
   else
-    e.error = std::move(std::get<std::string>(r));
+    e.error = std::move(std::get<Error>(r));
   return e;
 }
 
@@ -120,7 +120,7 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
       if (auto* m = std::get_if<PaneModel>(&parsed))
         outcome = std::move(*m);
       else
-        outcome = std::move(std::get<std::string>(parsed));
+        outcome = std::move(std::get<Error>(parsed).text);
     }
   } catch (...) {
     outcome = std::string(kInternalError);
@@ -345,19 +345,19 @@ PartOutcome read_tool_parts(const AgentReadEnv& env, const ToolRef& tool, const 
     return platform_read(env, tool, read, deadline_ns);
   }
   if (p.starts_with("core:")) {
-    ModelOrError r = env.answer_local_request ? env.answer_local_request(p) : ModelOrError(std::string("not readable"));
+    ModelOrError r = env.answer_local_request ? env.answer_local_request(p) : ModelOrError(read_error("not readable"));
     if (std::holds_alternative<PaneModel>(r)) {
       const DeviceSourceNote note = env.device_source_note ? env.device_source_note(p, now) : DeviceSourceNote{};
       out.part = PartRead{note.age_known ? std::optional<uint64_t>(note.age_ms) : std::nullopt, std::nullopt, "device",
                           note.age_known ? "ok" : "pending", note.note};
     } else {
-      out.part = PartRead{std::nullopt, std::nullopt, "device", "failed", std::get<std::string>(r)};
+      out.part = PartRead{std::nullopt, std::nullopt, "device", "failed", std::get<Error>(r).text};
     }
     out.entry = entry_of(std::move(r), now_mono);
     return out;
   }
   if (is_levels_path(p)) {
-    ModelOrError r = env.answer_device_levels ? env.answer_device_levels(p) : ModelOrError(std::string("not readable"));
+    ModelOrError r = env.answer_device_levels ? env.answer_device_levels(p) : ModelOrError(read_error("not readable"));
     const auto t = env.levels_time_ms ? env.levels_time_ms(p) : std::nullopt;
     const uint64_t refresh_ms = env.levels_refresh_ms ? env.levels_refresh_ms(p) : 0;
     out.part = PartRead{t ? std::optional<uint64_t>(age_at_least_0(saturating_since(now, *t))) : std::nullopt,
@@ -386,7 +386,7 @@ PartOutcome read_tool_parts(const AgentReadEnv& env, const ToolRef& tool, const 
     const bool known = (p.size() >= 15 && p.starts_with("local:quant-lab")) ||
                        (p.size() >= 18 && p.starts_with("local:agents-chart")) ||
                        (p.size() >= 16 && p.starts_with("local:playground"));
-    ModelOrError r = known && env.local_resource ? env.local_resource(p) : ModelOrError(std::string("not readable"));
+    ModelOrError r = known && env.local_resource ? env.local_resource(p) : ModelOrError(read_error("not readable"));
     out.part = PartRead{0, std::nullopt, "device", "ok", ""};
     out.entry = entry_of(std::move(r), now_mono);
     return out;

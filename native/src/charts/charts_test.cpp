@@ -200,7 +200,7 @@ TEST(LevelRoad, SourcesRequestsAndStates) {
   EXPECT_EQ(r.reads.size(), 1u);
   // A failed answer counts as waiting.
   cache[ReadKey{"live-chart", p}].model.reset();
-  cache[ReadKey{"live-chart", p}].error = "No connection.";
+  cache[ReadKey{"live-chart", p}].error = read_error("No connection.");
   EXPECT_TRUE(std::holds_alternative<level_state::Waiting>(reqs("SPY", {}, held).state));
 
   EXPECT_EQ(query_param_value("/api/levels?symbol=SPX&mode=auto", "mode"), "auto");
@@ -221,7 +221,7 @@ TEST(LevelRoad, AnswerReaderClaimsItsPaths) {
   const auto refused = parse_level_answer("/api/levels?symbol=SPX",
                                           boost::json::parse("{\"ok\":false,\"error\":\"bad\\u202e\\u0007 thing\"}"));
   ASSERT_TRUE(refused);
-  EXPECT_EQ(std::get<std::string>(*refused), "The platform says: bad thing");
+  EXPECT_EQ(std::get<Error>(*refused).text, "The platform says: bad thing");
   const auto ok = parse_level_answer("/api/levels?symbol=SPX",
                                      boost::json::parse(R"({"spot":6000,"groups":[{"dte":"0dte","levels":{"gammaFlip":5990}},
                                        {"dte":"all","levels":{"callWall":6100}}],"source":{"root":"SPX"},"price_of":"SPX"})"));
