@@ -18,19 +18,37 @@
 #include "testing/fake_gateway.h"
 #include "testing/synthetic_day.h"
 #include "testing/test_ca.h"
+#include "testing/wait_until.h"
 
 namespace kova {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool feeds_wait_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
+using testing::wait_until;
+
+// The live runtime connected to the fake gateway with the member's token, and
+// the services whose planner pass asks it for feeds.
+struct FeedsRuntime {
+  live::ChannelEventSink events;
+  std::shared_ptr<LiveRuntime> rt;
+  Services services;
+};
+
+std::unique_ptr<FeedsRuntime> start_feeds_runtime(const testing::TestCa& ca, const testing::FakeGateway& gw) {
+  auto f = std::make_unique<FeedsRuntime>();
+  LiveRuntimeOptions o;
+  auto url = gateway_url_setting(gw.url());
+  if (!url || !*url) return nullptr;
+  o.gateway = **url;
+  o.ca_file = ca.ca_file().string();
+  o.events = &f->events;
+  f->rt = LiveRuntime::start(std::move(o));
+  f->rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
+  f->services.live = f->rt;
+  f->services.session.live_command = [rt = f->rt](const LiveCommand& c) { rt->command(c); };
+  install_live_feeds(f->services);
+  return f;
 }
 
 TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
@@ -44,20 +62,9 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
   const MarketStore saved = with_market_store([](MarketStore& s) {
     return std::exchange(s, MarketStore{.strip = {"SPX", "ES"}});
   });
-  live::ChannelEventSink events;
-  LiveRuntimeOptions o;
-  auto url = gateway_url_setting(gw->url());
-  ASSERT_TRUE(url && *url);
-  o.gateway = **url;
-  o.ca_file = ca->ca_file().string();
-  o.events = &events;
-  auto rt = LiveRuntime::start(std::move(o));
-  rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
-
-  Services services;
-  services.live = rt;
-  services.session.live_command = [rt](const LiveCommand& c) { rt->command(c); };
-  install_live_feeds(services);
+  auto feeds = start_feeds_runtime(*ca, *gw);
+  ASSERT_TRUE(feeds);
+  Services& services = feeds->services;
   App app;
   app_update(app, services, msg::PlanReads{});
   app_update(app, services, msg::PlanReads{});  // no change: nothing more is sent
@@ -68,7 +75,7 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
       if (r.op == op && r.id == "m1") out.push_back(r);
     return out;
   };
-  ASSERT_TRUE(feeds_wait_until([&] { return !subs("sub").empty(); }, 30s));
+  ASSERT_TRUE(wait_until([&] { return !subs("sub").empty(); }, 30s));
   EXPECT_EQ(subs("sub").front().ch, "market");
   EXPECT_NE(subs("sub").front().text.find(R"("symbols":["ES","SPX"])"), std::string::npos)
       << subs("sub").front().text;
@@ -76,7 +83,7 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
   with_market_store([](MarketStore& s) { s.strip.clear(); });
   app_update(app, services, msg::PlanReads{});
   EXPECT_TRUE(app.live_subs.empty());
-  EXPECT_TRUE(feeds_wait_until([&] { return !subs("unsub").empty(); }, 30s));
+  EXPECT_TRUE(wait_until([&] { return !subs("unsub").empty(); }, 30s));
   EXPECT_EQ(subs("sub").size(), 1u);
   with_market_store([&](MarketStore& s) { s = saved; });
 }
@@ -95,20 +102,10 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
   const MarketStore saved = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
   // No day vault is kept: the tape feeds may be asked for at once.
   vault::with_day_vault_state([](vault::DayVaultState& s) { s = vault::DayVaultState{}; });
-  live::ChannelEventSink events;
-  LiveRuntimeOptions o;
-  auto url = gateway_url_setting(gw->url());
-  ASSERT_TRUE(url && *url);
-  o.gateway = **url;
-  o.ca_file = ca->ca_file().string();
-  o.events = &events;
-  auto rt = LiveRuntime::start(std::move(o));
-  rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
-
-  Services services;
-  services.live = rt;
-  services.session.live_command = [rt](const LiveCommand& c) { rt->command(c); };
-  install_live_feeds(services);
+  auto feeds = start_feeds_runtime(*ca, *gw);
+  ASSERT_TRUE(feeds);
+  const std::shared_ptr<LiveRuntime>& rt = feeds->rt;
+  Services& services = feeds->services;
   App app;
   app_update(app, services, msg::PlanReads{});
   EXPECT_TRUE(app.live_subs.empty());  // signed out: nothing
@@ -121,7 +118,7 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
     return n;
   };
   // The hello moves today's summary to wanted; each pass brings the feeds on.
-  ASSERT_TRUE(feeds_wait_until(
+  ASSERT_TRUE(wait_until(
       [&] {
         app_update(app, services, msg::PlanReads{});
         return on_channel("sub", "day") == 1;
@@ -129,10 +126,10 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
       30s));
   EXPECT_EQ(on_channel("sub", "tape"), 1u);
   const auto& counters = rt->live_tape().store->counters;
-  ASSERT_TRUE(feeds_wait_until(
+  ASSERT_TRUE(wait_until(
       [&] { return counters.prints_applied.load() + counters.duplicates.load() >= day->prints.size(); }, 60s));
   // Once applied, the next pass closes the day subscription; the tape stays.
-  ASSERT_TRUE(feeds_wait_until(
+  ASSERT_TRUE(wait_until(
       [&] {
         std::lock_guard lock(rt->loop().stream.mu);
         return rt->loop().stream.state.today.kind == live::DayCatchup::Kind::applied;
@@ -142,7 +139,7 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
   bool day_held = false;
   for (const auto& [key, sub] : app.live_subs) day_held = day_held || sub.ch == "day";
   EXPECT_FALSE(day_held);
-  EXPECT_TRUE(feeds_wait_until([&] { return on_channel("unsub", "") + on_channel("unsub", "day") >= 1; }, 30s));
+  EXPECT_TRUE(wait_until([&] { return on_channel("unsub", "") + on_channel("unsub", "day") >= 1; }, 30s));
   EXPECT_EQ(on_channel("sub", "tape"), 1u);
   with_market_store([&](MarketStore& s) { s = saved; });
 }
