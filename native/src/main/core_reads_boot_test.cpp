@@ -11,6 +11,7 @@
 #include "native/src/app/session_view.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/main/live_boot.h"
+#include "native/src/planner/one_pane_read.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/push/core_path.h"
@@ -35,20 +36,9 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
     return std::vector<ReadRequest>{{"core:greeks?symbol=SPY", 1}};
   };
 
-  App app;
-  app.access_token = "acc.ess.tok";
-  app.member_email = "a@b.co";
-  app.notice_accepted = true;
-  PaneState& pane = app.windows[1].panes[1];
-  pane.tool = ToolRef{&kGreeksTool};
-  pane.symbol = "SPY";
-  SessionView view;
-
-  Task t = read_planner_run(app, services.reads, view);
-  ASSERT_EQ(t.items.size(), 1u);
-  Message m = std::holds_alternative<task::Job>(t.items[0]) ? std::get<task::Job>(t.items[0]).run()
-                                                            : std::get<task::Send>(t.items[0]).message;
-  const auto& a = std::get<msg::PaneAnswer>(m);
+  const std::optional<Message> m = one_pane_read(ToolRef{&kGreeksTool}, "SPY", services.reads);
+  ASSERT_TRUE(m);
+  const auto& a = std::get<msg::PaneAnswer>(*m);
   EXPECT_EQ(a.path, "core:greeks?symbol=SPY");
   ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<Error>(a.answer).text;
   const PaneModel& model = std::get<PaneModel>(a.answer);

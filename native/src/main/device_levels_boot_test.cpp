@@ -13,6 +13,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/app/session_view.h"
 #include "native/src/main/live_boot.h"
+#include "native/src/planner/one_pane_read.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/push/push_store.h"
@@ -68,20 +69,9 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   }
   push_store_put_chain_book("/chainbook?root=ES&max_dte=45", book);
 
-  App app;
-  app.access_token = "acc.ess.tok";
-  app.member_email = "a@b.co";
-  app.notice_accepted = true;
-  PaneState& pane = app.windows[1].panes[1];
-  pane.tool = ToolRef{&kLevelsTool};
-  pane.symbol = "ES";
-  SessionView view;
-
-  Task t = read_planner_run(app, services.reads, view);
-  ASSERT_EQ(t.items.size(), 1u);
-  Message m = std::holds_alternative<task::Job>(t.items[0]) ? std::get<task::Job>(t.items[0]).run()
-                                                            : std::get<task::Send>(t.items[0]).message;
-  const auto& a = std::get<msg::PaneAnswer>(m);
+  const std::optional<Message> m = one_pane_read(ToolRef{&kLevelsTool}, "ES", services.reads);
+  ASSERT_TRUE(m);
+  const auto& a = std::get<msg::PaneAnswer>(*m);
   EXPECT_EQ(a.path, path);
   ASSERT_TRUE(std::holds_alternative<PaneModel>(a.answer)) << std::get<Error>(a.answer).text;
   const LevelsAnswer* levels = std::get<PaneModel>(a.answer).get<LevelsAnswer>();
