@@ -1,11 +1,16 @@
 #include "native/src/main/agent_read_boot.h"
 
 #include "core/chain/chain_status.h"
+#include "core/diag/diag_log.h"
+#include "core/diag/named_thread.h"
+#include "core/diag/switches.h"
 #include "core/market/coverage_notes.h"
 #include "core/tape/store.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/pane_read.h"
+#include "native/src/live/live_event.h"
 #include "native/src/live/live_runtime.h"
+#include "native/src/start/diag_bridge.h"
 #include "platform/clock.h"
 
 namespace kova {
@@ -46,6 +51,37 @@ void install_agent_reads(Services& s) {
     if (!us) return std::nullopt;
     return *us / 1000;
   };
+}
+
+agentread::GreeksTickHooks terminal_greeks_tick_hooks() {
+  agentread::GreeksTickHooks h = agentread::greeks_tick_hooks();
+  h.post_changed = [] { post_to_app(LiveEvent{LiveEvent::Kind::reads_due}); };
+  h.diag = diagnostics_on();
+  h.diag_log = [](const std::string& line) { diag_line("greeks", line); };
+  h.greeks_log = greeks_log_on();
+  return h;
+}
+
+std::shared_ptr<GreeksTickThread> GreeksTickThread::start(agentread::GreeksTickHooks hooks) {
+  std::shared_ptr<GreeksTickThread> t(new GreeksTickThread());
+  // The body holds the stop flag through `t`'s address, which outlives the
+  // thread: the destructor joins before the flag goes.
+  std::atomic<bool>* stop = &t->stop_;
+  auto thread = spawn_named_thread("greeks-tick", [hooks = std::move(hooks), stop] {
+    agentread::tape_read_worker(hooks, stop);
+  });
+  if (!thread) {
+    startup::log_line("the greeks-tick worker could not start (" + thread.error().text +
+                      "): open greeks panes refresh only when read again");
+    return nullptr;
+  }
+  t->thread_ = std::move(*thread);
+  return t;
+}
+
+GreeksTickThread::~GreeksTickThread() {
+  stop_.store(true);
+  if (thread_.joinable()) thread_.join();
 }
 
 }  // namespace kova

@@ -303,6 +303,8 @@ BootResult app_boot(const BootOptions& options) {
   // are not built yet stay empty.
   out.services.reads.sources = standard_read_sources(out.services.reads);
   install_agent_reads(out.services);
+  // The greeks boards of open panes are rebuilt in the background.
+  if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks());
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

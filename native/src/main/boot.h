@@ -3,6 +3,7 @@
 // replaces what it cannot use, fills the shared stores and builds the one
 // application state with its first task.
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "native/src/app/app.h"
@@ -10,6 +11,8 @@
 #include "native/src/update/services.h"
 
 namespace kova {
+
+class GreeksTickThread;
 
 struct BootOptions {
   // The settings folder; none: the user's roaming settings folder. An empty
@@ -26,6 +29,9 @@ struct BootResult {
   App app;
   Services services;  // the read roads and the parts other subsystems fill
   Task first_task;  // opens the desk's windows, then one HousekeepingTick at once
+  // The "greeks-tick" worker (with the live side); dropping it stops and
+  // joins the thread.
+  std::shared_ptr<GreeksTickThread> greeks_tick;
 };
 
 // The default desk's one window: 1360 x 860, five panes.

@@ -64,6 +64,8 @@ int run_windows(const std::vector<std::string>& args) {
   // 15. The event loop.
   loop_runs = true;
   auto ran = loop.run(std::move(boot.first_task));
+  // The background workers stop before the run time goes.
+  boot.greeks_tick.reset();
   // The answerer reaches into the loop: it stops before the loop goes.
   release_single_instance();
   (*runtime)->shutdown();

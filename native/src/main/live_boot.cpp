@@ -15,6 +15,7 @@
 #include "core/local/feed_housekeeping.h"
 #include "core/local/local_answer.h"
 #include "core/market/data_envelope.h"
+#include "core/market/pane_clock.h"
 #include "core/market/quote_badges.h"
 #include "core/pulse/pulse_answer.h"
 #include "core/replay/replay_state.h"
@@ -22,6 +23,7 @@
 #include "core/tapeq/feed_status.h"
 #include "core/vault/key_file.h"
 #include "native/src/alerts/alert_state.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/client/http.h"
 #include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
@@ -29,7 +31,9 @@
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
 #include "native/src/push/push_sink.h"
+#include "core/time/int_math.h"
 #include "native/src/update/device_levels_state.h"
+#include "native/src/update/market_px.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -96,6 +100,60 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
   q.delayed = b.delayed;
   q.source = b.source;
   return q;
+}
+
+// The chart panes' readings: the pane clock over the replay position, the
+// live stream's last message and the running tape's newest print; the held
+// tape's day; the resolved quotes and the market price loop's tick ring.
+void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
+                                const std::shared_ptr<QuoteContext>& quotes) {
+  const auto replay_position = []() -> std::optional<int64_t> {
+    auto s = replay::replay_state_snapshot();
+    if (!s) return std::nullopt;
+    return s->position_ms;
+  };
+  // A message from the stream within the last 5 s.
+  const auto stream_recent = [weak, clock] {
+    auto live = weak.lock();
+    if (!live) return false;
+    const int64_t last = live->loop().figures.last_message_ms.load(std::memory_order_relaxed);
+    return last > 0 && clock->wall_ms() - last <= 5'000;
+  };
+  PaneClockSources pane_clock;
+  pane_clock.replay_position_ms = replay_position;
+  pane_clock.live_stream_recent = stream_recent;
+  pane_clock.tape_day = [weak]() -> std::optional<int64_t> {
+    auto store = running_tape_of(weak);
+    if (!store) return std::nullopt;
+    const int64_t day = store->day.load();
+    if (day == tape::kNoDay) return std::nullopt;
+    return day;
+  };
+  pane_clock.tape_newest_print_us = [weak]() -> int64_t {
+    auto store = running_tape_of(weak);
+    return store ? store->newest_us.load() : 0;
+  };
+
+  charts::ChartSources cs;
+  cs.now_ms = [pane_clock, clock] { return pane_now_ms(pane_clock, *clock); };
+  cs.replay_position_ms = replay_position;
+  cs.live_stream_recent = stream_recent;
+  // The replay tape's newest time is the replay position while one plays.
+  cs.held_tape_day = [weak, replay_position]() -> std::optional<charts::HeldTapeDay> {
+    auto store = running_tape_of(weak);
+    if (!store) return std::nullopt;
+    const int64_t day = store->day.load();
+    if (day == tape::kNoDay) return std::nullopt;
+    const std::optional<int64_t> position = replay_position();
+    return charts::HeldTapeDay{day, position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
+  };
+  cs.quote = [quotes](std::string_view symbol) { return resolve_symbol_quote(symbol, *quotes); };
+  cs.market_prices = [](std::string_view canonical) {
+    charts::MarketPrices out;
+    for (const auto& [t_ms, price] : market_price_get(canonical)) out.points.push_back({t_ms, price});
+    return out;
+  };
+  charts::set_chart_sources(std::move(cs));
 }
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over
@@ -188,6 +246,8 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     return pulse::PulseQuote{q->price, q->state, quote_gives_note(*q)};
   };
   pulse::register_pulse_kind(std::move(ps));
+
+  install_live_chart_sources(weak, clock, quotes);
 }
 
 }  // namespace

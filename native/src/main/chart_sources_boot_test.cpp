@@ -1,0 +1,154 @@
+// What the boot hands the chart panes and the greeks worker: after the live
+// side starts, the chart readings come from the running tape, the replay
+// state, the market store and the price loop's ticks; the "greeks-tick"
+// thread runs the worker until it is dropped.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "core/greeks/greeks_board.h"
+#include "core/live/event_sink.h"
+#include "core/local/local_answer.h"
+#include "core/replay/replay_state.h"
+#include "core/tape/store.h"
+#include "native/src/alerts/alert_state.h"
+#include "native/src/app/app_clock.h"
+#include "native/src/charts/chart_sources.h"
+#include "native/src/main/agent_read_boot.h"
+#include "native/src/main/live_boot.h"
+#include "native/src/market/market_store.h"
+#include "native/src/push/core_path.h"
+#include "native/src/update/device_levels_state.h"
+#include "native/src/update/market_px.h"
+
+namespace kova {
+namespace {
+
+// 2026-03-10 11:00 New York (a Tuesday).
+constexpr int64_t kChartBootNow = 1'773'154'800'000;
+
+class ChartSourcesBoot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LiveBootOptions o;
+    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    o.events = &events_;
+    o.frames = [](LiveEvent) {};
+    rt_ = boot_live(services_, std::move(o));
+  }
+  void TearDown() override {
+    replay::set_replay_state(std::nullopt);
+    with_market_store([](MarketStore& m) { m = MarketStore{}; });
+    with_market_px([](MarketPxState& s) { s = MarketPxState{}; });
+    charts::set_chart_sources({});
+    greeks_board_context().sources = {};
+    set_local_revision_sources({});
+    local::set_local_tape_source({});
+    with_alert_state([](AlertState& s) { s.feed = nullptr; });
+  }
+  live::ChannelEventSink events_;
+  Services services_;
+  std::shared_ptr<LiveRuntime> rt_;
+};
+
+TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
+  // No replay and no stream: the system time, no held day.
+  const int64_t wall = system_clock().wall_ms();
+  EXPECT_GE(charts::chart_now_ms(), wall);
+  EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
+  EXPECT_FALSE(charts::chart_replay_position_ms());
+  EXPECT_FALSE(charts::chart_live_stream_recent());
+  EXPECT_FALSE(charts::chart_held_tape_day());
+
+  // The live tape holds a day: its number and newest print.
+  const std::shared_ptr<tape::TapeStore>& store = rt_->live_tape().store;
+  ASSERT_TRUE(store);
+  store->day.store(20'522);
+  store->newest_us.store(kChartBootNow * 1000 + 999);
+  const auto held = charts::chart_held_tape_day();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(held->day, 20'522);
+  EXPECT_EQ(held->newest_ms, kChartBootNow);
+
+  // Quotes resolve over the market store on the pane clock (no replay).
+  QuoteSnapshot snap;
+  snap.price = 5000;
+  snap.t = system_clock().wall_ms();
+  snap.source = "options feed";
+  snap.live = true;
+  with_market_store([&](MarketStore& m) { m.records["SPX"] = snap; });
+  const std::optional<SymbolQuote> q = charts::chart_quote("$SPX");
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->price, 5000);
+  EXPECT_FALSE(charts::chart_quote("NOPE"));
+
+  // A recorded day plays: the pane clock, the position and the day's open
+  // follow it; the held day's newest time is the position.
+  replay::ReplayState rs;
+  rs.position_ms = kChartBootNow - 3'600'000;
+  rs.day = "2026-03-10";
+  replay::set_replay_state(rs);
+  EXPECT_EQ(charts::chart_now_ms(), kChartBootNow - 3'600'000);
+  EXPECT_EQ(charts::chart_replay_position_ms(), kChartBootNow - 3'600'000);
+  EXPECT_EQ(charts::replay_day_open_ms(), kChartBootNow - 5'400'000);  // 09:30 New York
+  EXPECT_EQ(charts::chart_held_tape_day()->newest_ms, kChartBootNow - 3'600'000);
+
+  // Market prices are the price loop's ticks of the canonical ticker.
+  with_market_px([](MarketPxState& s) { s.ticks["SPX"] = {{kChartBootNow - 1000, 4999.5}, {kChartBootNow, 5000.25}}; });
+  const charts::MarketPrices mp = charts::chart_market_prices("SPX");
+  ASSERT_EQ(mp.points.size(), 2u);
+  EXPECT_EQ(mp.points[1].t_ms, kChartBootNow);
+  EXPECT_EQ(mp.points[1].price, 5000.25);
+  EXPECT_TRUE(charts::chart_market_prices("QQQ").points.empty());
+
+  // The runtime gone, the readings fall back to a quiet device.
+  replay::set_replay_state(std::nullopt);
+  rt_.reset();
+  services_.live.reset();
+  EXPECT_FALSE(charts::chart_held_tape_day());
+  EXPECT_FALSE(charts::chart_live_stream_recent());
+}
+
+std::string chart_boot_thread_name() {
+  char name[32] = {};
+  pthread_getname_np(pthread_self(), name, sizeof name);
+  return name;
+}
+
+TEST(GreeksTickThreadBoot, RunsOnItsNamedThreadUntilDropped) {
+  auto board = std::make_shared<GreeksBoard>();
+  board->figures = BoardFigures{};
+  std::atomic<int> cycles{0}, posted{0};
+  std::mutex mu;
+  std::string seen_name;
+  agentread::GreeksTickHooks h;
+  h.wanted = [&](int64_t) {
+    {
+      std::lock_guard lock(mu);
+      seen_name = chart_boot_thread_name();
+    }
+    ++cycles;
+    return std::vector<std::pair<std::string, bool>>{{"SPX", false}};
+  };
+  h.build_board = [board](const std::string&, bool) { return board; };
+  h.post_changed = [&] { ++posted; };
+  std::shared_ptr<GreeksTickThread> t = GreeksTickThread::start(std::move(h));
+  ASSERT_TRUE(t);
+  for (int i = 0; i < 400 && posted.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(posted.load(), 0);
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(seen_name, "greeks-tick");
+  }
+  // Dropping stops the worker and joins its thread: no cycle after.
+  t.reset();
+  const int after = cycles.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(cycles.load(), after);
+}
+
+}  // namespace
+}  // namespace kova
