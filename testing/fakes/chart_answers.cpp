@@ -1,5 +1,6 @@
 #include "testing/fakes/chart_answers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -42,13 +43,13 @@ double base_price(std::string_view symbol) {
 
 }  // namespace chart_answers_detail
 
-std::string chart_5m_bars_answer(int64_t day, double start, uint64_t seed) {
+std::string chart_5m_bars_answer(int64_t day, double start, uint64_t seed, int count) {
   namespace d = chart_answers_detail;
   std::mt19937_64 rng(seed);
   std::normal_distribution<double> step(0, 0.0007);
   std::string out = "{\"bars\":[";
   double p = start;
-  for (int i = 0; i < 78; ++i) {
+  for (int i = 0; i < std::min(count, 78); ++i) {
     const double o = p;
     const double c = p * (1 + step(rng));
     const double h = std::max(o, c) * 1.0004, l = std::min(o, c) * 0.9996;
@@ -112,13 +113,18 @@ std::string chart_stable_lite_chain(std::string_view root, int64_t day, double s
   return "{\"rows\":[" + rows + "]}";
 }
 
-void route_chart_answers(HttpServer& api, int64_t day) {
+void route_chart_answers(HttpServer& api, int64_t day, std::function<int64_t()> now_ms) {
   namespace d = chart_answers_detail;
-  api.route_handler("GET", "/api/historical/equity-bars", [day](const RecordedRequest& r) {
+  api.route_handler("GET", "/api/historical/equity-bars", [day, now_ms](const RecordedRequest& r) {
     const std::string symbol = d::query_value(r.target, "symbol");
     const double base = d::base_price(symbol);
     if (d::query_value(r.target, "interval") == "1d") return Reply::json(200, chart_daily_bars_answer(day, 12, base));
-    return Reply::json(200, chart_5m_bars_answer(day, base));
+    int count = 78;
+    if (now_ms) {
+      const int64_t since_open = now_ms() / 1000 - d::open_s(day);
+      count = since_open <= 0 ? 0 : int(std::min<int64_t>((since_open + 299) / 300, 78));
+    }
+    return Reply::json(200, chart_5m_bars_answer(day, base, 1, count));
   });
   api.route_handler("GET", "/api/levels", [](const RecordedRequest& r) {
     const std::string symbol = d::query_value(r.target, "symbol");

@@ -5,6 +5,7 @@
 // "&ref=scale"), levels answers of every mode, and the stable lite chain;
 // plus routes that serve them by their query.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,9 @@
 namespace kova::testing {
 
 // The regular session of `day` (a New York day number) as 5-minute bars of
-// `symbol`: 78 bars from 09:30, a seeded walk from `start`; `t` in seconds.
-std::string chart_5m_bars_answer(int64_t day, double start, uint64_t seed = 1);
+// `symbol`: 78 bars from 09:30 (the first `count` of them), a seeded walk
+// from `start`; `t` in seconds.
+std::string chart_5m_bars_answer(int64_t day, double start, uint64_t seed = 1, int count = 78);
 
 // Daily bars of the `days` trading days up to and including `last_day`
 // (weekends left out), closes walking from `start`.
@@ -32,7 +34,8 @@ std::string chart_stable_lite_chain(std::string_view root, int64_t day, double s
 
 // Serves "/api/historical/equity-bars" (5m and 1d, SPX near 6,000, SPY
 // near 600, any other symbol near 100), "/api/levels" (by mode) and
-// "/api/accumulated-data" on `api` for the session of `day`.
-void route_chart_answers(HttpServer& api, int64_t day);
+// "/api/accumulated-data" on `api` for the session of `day`. With `now_ms`,
+// the 5-minute answers hold only the bars begun before it, as a live server's.
+void route_chart_answers(HttpServer& api, int64_t day, std::function<int64_t()> now_ms = {});
 
 }  // namespace kova::testing

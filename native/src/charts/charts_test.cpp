@@ -10,6 +10,7 @@
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/live_chart_canvas.h"
+#include "core/levels/device_levels.h"
 
 namespace kova::charts {
 namespace {
@@ -313,6 +314,70 @@ TEST(LiveChartCanvas, EmptyGridTagsAndCandles) {
       if (std::get<ui::Color>(fill->style) == ui::Color::rgb8(120, 123, 134) && fill->path.bounds().height == 1)
         grey_flat = true;
   EXPECT_TRUE(grey_flat);
+}
+
+}  // namespace
+}  // namespace kova::charts
+
+namespace kova::charts {
+namespace {
+
+// Device levels of a source symbol: their input reads and local path join
+// the pane's level reads; the device path is shown once its answer is held.
+TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
+  const int64_t now = 1'765'000'000'000;  // 2025-12-06
+  const std::string plat_es = "/api/levels?symbol=ES&mode=futures&dte=all";
+  bool on = false;
+  DeviceLevelsSources src;
+  src.now_ms = [now] { return now; };
+  src.switch_on = [&on] { return on; };
+  src.want = [](std::string_view, std::string_view) {};
+  src.wanted = [](std::string_view) { return true; };
+  src.want_family = [](std::string_view) {};
+  src.live_sub_keys = [](std::string_view) { return std::optional<std::vector<std::string>>({"2025-12-08"}); };
+  src.doc_exists = [](std::string_view) { return true; };
+  install_device_levels_sources(src);
+  ResponseCache cache;
+  const Answers held{"live-chart", &cache};
+  const auto paths = [&](std::string_view sym, PaneParams p) {
+    const LevelRequests r = level_requests_for_pane(sym, p, false, held, now);
+    std::vector<std::string> out;
+    for (const ReadRequest& q : r.reads) out.push_back(q.path + " " + std::to_string(q.refresh_secs));
+    out.push_back("shows " + std::string(level_state_path(r.state).value_or("-")));
+    return out;
+  };
+  EXPECT_EQ(level_source_symbol("SPX", LevelSource::Futures), (LevelSourceSymbol{"ES", false}));
+  EXPECT_EQ(level_source_symbol("SPX", LevelSource::RthChain), std::nullopt);
+  EXPECT_EQ(level_source_symbol("SPX", LevelSource::Auto), std::nullopt);
+
+  // Switched off: the platform's levels alone.
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}));
+  on = true;
+  const std::string local = "local:levels/futures?symbol=SPX&root=ES&dte=all";
+  const std::vector<std::string> waiting = {"push:/chainbook?root=ES&max_dte=45 3", local + " 2", plat_es + " 20",
+                                            "shows " + plat_es};
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}), waiting) << "not ready: the platform's path stands in";
+  LevelsAnswer dev;
+  dev.mode = "futures";
+  cache[ReadKey{"live-chart", local}].model = PaneModel::make(dev);
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}),
+            (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2", "shows " + local}));
+
+  // Auto answered "futures" from a root: that root's device levels.
+  const std::string plat_auto = "/api/levels?symbol=SPX&mode=auto&dte=all";
+  const auto auto_answer = [&](std::string_view root) {
+    LevelsAnswer a;
+    a.mode = "futures";
+    a.source_symbol = std::string(root);
+    cache[ReadKey{"live-chart", plat_auto}].model = PaneModel::make(a);
+  };
+  auto_answer("ES");
+  EXPECT_EQ(paths("SPX", {}), (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2",
+                                                         plat_auto + " 20", "shows " + local}));
+  auto_answer("../x");
+  EXPECT_EQ(paths("SPX", {}), (std::vector<std::string>{plat_auto + " 20", "shows " + plat_auto}))
+      << "an unknown root from the platform is not asked for";
+  install_device_levels_sources({});
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <boost/json/value.hpp>
 
 #include "core/family/families.h"
+#include "core/levels/device_levels.h"
+#include "core/levels/futures_group.h"
 #include "core/levels/platform_levels.h"
 #include "core/text/bilingual.h"
 #include "core/text/outside_text.h"
@@ -25,7 +27,42 @@ bool ends_with(std::string_view s, std::string_view p) {
   return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
 }
 
+// The device levels of `root` for the pane: their input reads, then (when
+// their answer is held ready in `answers`) the device levels path to show.
+struct DeviceLevelReads {
+  std::vector<ReadRequest> reads;
+  std::optional<std::string> ready_path;
+};
+DeviceLevelReads device_level_reads(bool consolidated, std::string_view symbol, std::string_view root,
+                                    std::string_view dte, const Answers& answers) {
+  DeviceLevelReads out;
+  // A root named by an answer is outside input: only the known ones are wanted.
+  if (!device_levels_root_ok(root)) return out;
+  const DeviceLevelsReads d = device_levels().device_levels_for_pane(
+      consolidated, symbol, root, dte,
+      [&answers](std::string_view path) { return typed_answer<LevelsAnswer>(answers, path).ready(); });
+  for (const LevelsReadRequest& r : d.reads) out.reads.push_back({r.path, r.interval_secs});
+  out.ready_path = d.ready_path;
+  return out;
+}
+
 }  // namespace level_road_detail
+
+std::optional<LevelSourceSymbol> level_source_symbol(std::string_view symbol, LevelSource mode) {
+  if (mode == LevelSource::Consolidated) {
+    if (const std::optional<std::string_view> root = futures_only_root(family_of_ticker(symbol).ticker))
+      return LevelSourceSymbol{std::string(*root), true};
+    const std::optional<FuturesGroup> g = futures_group_for_symbol(symbol);
+    if (!g || g->session == "rth" || g->futures_root.empty()) return std::nullopt;
+    return LevelSourceSymbol{std::string(g->futures_root), true};
+  }
+  if (mode == LevelSource::Futures) {
+    const FamilyLookup f = family_of_ticker(symbol);
+    if (!f.family || !f.family->futures_root || f.family->futures_root->empty()) return std::nullopt;
+    return LevelSourceSymbol{std::string(*f.family->futures_root), false};
+  }
+  return std::nullopt;
+}
 
 LevelSource level_mode_setting(const ReadParams& params) {
   const std::string_view word = params.param("lmode");
@@ -77,9 +114,22 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
   const std::string& path = **p;
   out.reads.push_back({path, 20});
   if (mode != LevelSource::Auto) {
-    // The device's own levels of a source symbol join here once the device
-    // levels road answers; until then the platform's path is shown.
-    out.state = level_state::Show{path};
+    const std::optional<LevelSourceSymbol> src = level_source_symbol(symbol, mode);
+    if (!src) {
+      out.state = level_state::Show{path};
+      return out;
+    }
+    d::DeviceLevelReads dev = d::device_level_reads(src->consolidated, symbol, src->root, dte, answers);
+    out.reads = std::move(dev.reads);
+    if (!dev.ready_path) {
+      // The platform's levels stand in until the device's are ready.
+      out.reads.push_back({path, 20});
+      out.state = level_state::Show{path};
+      return out;
+    }
+    if (src->consolidated && !futures_only_root(family_of_ticker(symbol).ticker) && futures_group_for_symbol(symbol))
+      out.reads.push_back({path, 20});
+    out.state = level_state::Show{*dev.ready_path};
     return out;
   }
   const ModelLookup<LevelsAnswer> held = typed_answer<LevelsAnswer>(answers, path);
@@ -97,6 +147,15 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
       out.reads.push_back({**r, 20});
       out.state = level_state::Show{**r};
     }
+    return out;
+  }
+  if (held.model->mode == "futures" && !held.model->source_symbol.empty()) {
+    // The platform serves the symbol from a futures chain: the device's own
+    // levels of that root, shown once ready.
+    d::DeviceLevelReads dev = d::device_level_reads(false, symbol, held.model->source_symbol, dte, answers);
+    out.reads = std::move(dev.reads);
+    out.reads.push_back({path, 20});
+    out.state = level_state::Show{dev.ready_path.value_or(path)};
     return out;
   }
   out.state = level_state::Show{path};

@@ -30,6 +30,17 @@ std::string_view expiry_set_text(std::string_view text);
 // percent-decoding); none when no piece starts "name=".
 std::optional<std::string_view> query_param_value(std::string_view text, std::string_view name);
 
+// The futures root whose device levels back a source kind of the symbol:
+// consolidated (the family's futures-only root, else the futures root of a
+// futures-session group) or futures (the family's futures root); none for
+// any other kind or symbol.
+struct LevelSourceSymbol {
+  std::string root;
+  bool consolidated = false;
+  friend bool operator==(const LevelSourceSymbol&, const LevelSourceSymbol&) = default;
+};
+std::optional<LevelSourceSymbol> level_source_symbol(std::string_view symbol, LevelSource mode);
+
 namespace level_state {
 struct OwnChain {};
 struct Show {
