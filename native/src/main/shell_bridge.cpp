@@ -2,11 +2,17 @@
 
 #include <type_traits>
 
+#include <fmt/format.h>
+
+#include "core/replay/replay_state.h"
+
 #include "native/src/look/look.h"
+#include "native/src/planner/replay_picker_view.h"
 #include "native/src/stable/stable_chain.h"
 #include "native/src/stable/stable_panel.h"
 #include "native/src/update/symbol_setting.h"
 #include "native/src/app/app_clock.h"
+#include "toolkit/widget/mapped.h"
 
 namespace kova {
 
@@ -38,6 +44,17 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
       c.lines.push_back({std::move(line.symbol), line.kind, line.figure});
     s.chooser = std::move(c);
   }
+  if (app.replay_picker.state != ReplayPicker::State::closed && !app.windows.empty()) {
+    const bool remembered = view.replay_window && app.windows.count(*view.replay_window) > 0;
+    s.replay_picker_window = remembered ? *view.replay_window : app.windows.begin()->first;
+    s.replay_card = [&app, arabic = s.arabic()]() -> std::optional<ui::Element<ShellMsg>> {
+      std::optional<ReplayCardElement> card =
+          replay_picker_view(app.replay_picker, replay::replay_state_snapshot(), arabic);
+      if (!card) return std::nullopt;
+      return ui::Element<ShellMsg>(ui::MappedElement<ReplayCardMsg, ShellMsg>(
+          std::move(*card), [](ReplayCardMsg m) { return ShellMsg{shell_replay_msg(m)}; }));
+    };
+  }
   const Choice& chain = app.saved.chain;
   s.stable.underlyings = chain.underlyings;
   s.stable.expiry = chain.expiry;
@@ -60,6 +77,27 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
 }
 
 }  // namespace shell_bridge_detail
+
+shell_msg::Replay shell_replay_msg(const std::optional<ReplayMsg>& message) {
+  if (!message) return {};
+  return std::visit(
+      [](const auto& m) -> shell_msg::Replay {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, ReplayMsg::Open>) return {"open", ""};
+        else if constexpr (std::is_same_v<M, ReplayMsg::Close>) return {"close", ""};
+        else if constexpr (std::is_same_v<M, ReplayMsg::SelectSession>) return {"select", fmt::format("{}", m.index)};
+        else if constexpr (std::is_same_v<M, ReplayMsg::SetMinute>) return {"minute", fmt::format("{}", m.minute)};
+        else if constexpr (std::is_same_v<M, ReplayMsg::SetSpeed>) return {"speed", fmt::format("{}", m.speed)};
+        else if constexpr (std::is_same_v<M, ReplayMsg::Start>) return {"start", ""};
+        else if constexpr (std::is_same_v<M, ReplayMsg::Pause>) return {"pause", m.paused ? "1" : "0"};
+        else if constexpr (std::is_same_v<M, ReplayMsg::Step>) return {"step", fmt::format("{}", m.minutes)};
+        else if constexpr (std::is_same_v<M, ReplayMsg::TypeMinute>) return {"type", fmt::format("{}", m.minute)};
+        else if constexpr (std::is_same_v<M, ReplayMsg::TakeTypedMinute>) return {"take", ""};
+        else if constexpr (std::is_same_v<M, ReplayMsg::Stop>) return {"stop", ""};
+        else return {};  // a recorded-days answer never comes from the card
+      },
+      message->kind);
+}
 
 DeskPaneNode desk_node_of(const PaneNode& node) {
   uint64_t next = 0;
@@ -184,6 +222,10 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::SignOut{}};
         } else if constexpr (std::is_same_v<M, shell_msg::Look>) {
           return {msg::LookChange{std::move(m.change)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::Replay>) {
+          if (m.verb.empty()) return {};
+          if (m.verb == "open") view.replay_window = m.window;
+          return {msg::Replay{std::move(m.verb), std::move(m.argument)}};
         } else {
           static_assert(!sizeof(M), "every shell message maps onto the application's");
         }

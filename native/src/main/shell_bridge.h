@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "native/src/app/app.h"
+#include "native/src/planner/replay_picker.h"
 #include "native/src/shell/shell_msg.h"
 #include "native/src/shell/shell_state.h"
 
@@ -27,10 +28,14 @@ struct ShellViewState {
   FrameRing frames;
   // The tape the chooser's most-active lists read; none until it is set up.
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
+  // The window the replay picker was last opened in from the screens.
+  std::optional<ShellWindowId> replay_window;
 };
 
 // The screens' view of `app`. Borrows `app` (panes' UI state, the response
 // cache) and `view` (frame ring): both must outlive the result.
+// The replay picker's card is shown in the window it was opened in, else in
+// the first desk window.
 ShellState shell_state_of(const App& app, ShellViewState& view);
 
 // A window's split tree as the screens lay it out; splits are numbered in
@@ -40,5 +45,10 @@ DeskPaneNode desk_node_of(const PaneNode& node);
 // The application messages a shell message stands for, in order; messages
 // that only change what the screens keep are applied to `view` instead.
 std::vector<Message> messages_of(ShellMsg message, ShellViewState& view);
+
+// The shell message a press on the replay picker's card stands for: its verb
+// and argument (numbers written so they read back exactly), or the empty verb
+// for a press the card keeps.
+shell_msg::Replay shell_replay_msg(const std::optional<ReplayMsg>& message);
 
 }  // namespace kova

@@ -653,10 +653,9 @@ std::optional<ShellElement> window_overlay(const ShellState& s, ShellWindowId wi
     case WindowOverlay::menu: return account_desks_menu(s, window);
     case WindowOverlay::appearance: return appearance_panel(s, window);
     case WindowOverlay::chooser: return underlying_chooser_overlay(s, window);
-    // The palette and the replay picker are drawn by their own views; while
-    // one is open no lower overlay shows.
+    case WindowOverlay::replay_picker: return s.replay_card ? s.replay_card() : std::nullopt;
+    // The palette is drawn by its own view; while it is open no lower overlay shows.
     case WindowOverlay::palette:
-    case WindowOverlay::replay_picker:
     case WindowOverlay::none: return std::nullopt;
   }
   return std::nullopt;

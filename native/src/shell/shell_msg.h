@@ -130,6 +130,15 @@ struct CloseMenu {};
 struct Look {
   LookChange change;
 };
+// The replay picker: a picker verb and its argument ("open", "close",
+// "select" i, "minute" m, "speed" s, "start", "pause" 0/1, "step" n, "type" m,
+// "take", "stop"). An empty verb is a press the card keeps for itself.
+// "open" shows the card in `window`.
+struct Replay {
+  std::string verb;
+  std::string argument;
+  ShellWindowId window = 0;
+};
 }  // namespace shell_msg
 
 using ShellMsg =
@@ -142,6 +151,6 @@ using ShellMsg =
                  shell_msg::StableStrip, shell_msg::OpenChooser, shell_msg::ChooserQuery, shell_msg::ChooseUnderlying,
                  shell_msg::SetPaneLink, shell_msg::CloseChooser, shell_msg::DeskNameEdited,
                  shell_msg::SaveDesk, shell_msg::DeleteDesk, shell_msg::OpenSavedDesk,
-                 shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look>;
+                 shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look, shell_msg::Replay>;
 
 }  // namespace kova

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "native/src/shell/shell_msg.h"
 #include "native/src/tool/tool.h"
+#include "toolkit/widget/widget.h"
 
 namespace kova {
 
@@ -122,6 +124,9 @@ struct ShellState {
   std::optional<ShellWindowId> menu_window;
   std::optional<ShellWindowId> appearance_window;
   std::optional<ShellWindowId> replay_picker_window;
+  // The replay picker's card for `replay_picker_window`, built by the
+  // application, which keeps the picker; unset or none: nothing is drawn.
+  std::function<std::optional<ui::Element<ShellMsg>>()> replay_card;
   std::optional<ShellChooser> chooser;
   StableStripState stable;
   // The account and desks menu: the member, the desk-name field (also the
