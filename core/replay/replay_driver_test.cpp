@@ -1,4 +1,5 @@
 #include "core/replay/replay_driver.h"
+#include "core/replay/replay_fetch.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,15 @@ std::string settle(const tape::TapeHandle& h) {
   return done.get_future().get();
 }
 
+// The fetch pool's threads outlive the driver for a moment (detached, they
+// finish the minute they hold); the fake clock and fixture must outlive them.
+void wait_fetch_pool_gone() {
+  const auto until = std::chrono::steady_clock::now() + 30s;
+  while (replay_fetch_threads_running() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(replay_fetch_threads_running(), 0);
+}
+
 // The driver on its own thread, steered like the live thread steers it.
 struct DriverRig {
   testing::FakeClock clock{1'768'600'000'000'000};
@@ -162,6 +172,7 @@ struct DriverRig {
     shared.changed.notify_all();
     clock.release_all();
     if (thread.joinable()) thread.join();
+    wait_fetch_pool_gone();
     tape::tape_send(replay_tape, tape::TapeMessage::of(tape::TapeMessageKind::stop));
   }
   void command(live::ReplayCommand c) {
@@ -376,6 +387,7 @@ TEST(ReplayDriver, RunsOnTheLiveThreadThroughItsHook) {
   EXPECT_FALSE(replay_tape_selected.load());
   clock.release_all();
   link.reset();
+  wait_fetch_pool_gone();
   tape::tape_send(replay_tape, tape::TapeMessage::of(tape::TapeMessageKind::stop));
 }
 

@@ -1,5 +1,6 @@
 #include "core/replay/replay_fetch.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -25,6 +26,12 @@ tl::expected<std::string, uint16_t> fetch_minute_file(const FetchBytes& fetch, C
   }
 }
 
+namespace {
+std::atomic<int> fetch_threads_running{0};
+}  // namespace
+
+int replay_fetch_threads_running() { return fetch_threads_running.load(); }
+
 std::pair<Sender<MinuteFileRequest>, Receiver<MinuteFileReply>> spawn_replay_fetch(
     FetchBytes fetch, std::string day, Clock& clock, int threads) {
   auto [request_tx, request_rx] = make_channel<MinuteFileRequest>();
@@ -38,8 +45,12 @@ std::pair<Sender<MinuteFileRequest>, Receiver<MinuteFileReply>> spawn_replay_fet
   auto replies = std::make_shared<Sender<MinuteFileReply>>(std::move(reply_tx));
   for (int i = 0; i < threads; ++i) {
     // Each thread owns its copies of the day and the fetch (with its token).
-    (void)spawn_detached_named_thread(
+    fetch_threads_running.fetch_add(1);
+    const Result<void> spawned = spawn_detached_named_thread(
         "replay-fetch", [requests, out = Sender<MinuteFileReply>(*replies), fetch, day, &clock]() mutable {
+          struct Leaving {
+            ~Leaving() { fetch_threads_running.fetch_sub(1); }
+          } leaving;
           while (true) {
             std::optional<MinuteFileRequest> req;
             {
@@ -52,6 +63,7 @@ std::pair<Sender<MinuteFileRequest>, Receiver<MinuteFileReply>> spawn_replay_fet
             if (!out.send(std::move(reply))) return;
           }
         });
+    if (!spawned) fetch_threads_running.fetch_sub(1);
   }
   return {std::move(request_tx), std::move(reply_rx)};
 }

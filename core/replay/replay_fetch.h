@@ -43,4 +43,8 @@ tl::expected<std::string, uint16_t> fetch_minute_file(const FetchBytes& fetch, C
 std::pair<Sender<MinuteFileRequest>, Receiver<MinuteFileReply>> spawn_replay_fetch(
     FetchBytes fetch, std::string day, Clock& clock, int threads = kReplayFetchThreads);
 
+// How many pool threads of this process are still running: whoever owns the
+// clock waits for none before letting it go.
+int replay_fetch_threads_running();
+
 }  // namespace kova::replay
