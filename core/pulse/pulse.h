@@ -176,6 +176,15 @@ struct PulseContext {
   uint64_t key_of(uint32_t ticker, uint32_t contract) const;
 };
 
+// A contract's texts in the rows, kept for the day; `key` is the contract
+// key they were made from (made again should the key differ).
+struct PulseContractText {
+  uint64_t key = 0;
+  std::string compact;  // the open-interest table's symbol
+  std::string symbol;   // the padded contract symbol
+  std::string expiry_text;
+};
+
 struct PulseCache {
   bool valid = false;
   int64_t day = 0;
@@ -184,6 +193,8 @@ struct PulseCache {
   std::unordered_map<std::string, uint32_t> registry_index;
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
+  // By registry index << 32 | contract index.
+  std::unordered_map<uint64_t, PulseContractText> texts;
 
   void reset(int64_t new_day);
 };
