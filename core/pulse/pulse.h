@@ -148,6 +148,8 @@ struct PulseState {
 
   // Everything but `closed_prints` (the open round's copy).
   PulseState open_copy() const;
+  // The same into `c`, reusing its storage.
+  void open_copy_into(PulseState& c) const;
 };
 
 struct PulseGatedPrint {
@@ -195,6 +197,7 @@ struct PulseCache {
   std::optional<PulseState> states[2];  // all tickers, equities only
   // By registry index << 32 | contract index.
   std::unordered_map<uint64_t, PulseContractText> texts;
+  PulseState open_round;  // the last call's open-round copy, its storage reused
 
   void reset(int64_t new_day);
 };
@@ -255,6 +258,10 @@ void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
 PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
                         uint64_t newest, const PulseContext& context,
                         const std::function<void()>& after_closed = {});
+// The same with the copy made in `copy` (its storage reused).
+void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& prints,
+                       uint64_t newest, const PulseContext& context, PulseState& copy,
+                       const std::function<void()>& after_closed = {});
 
 void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
                             bool open);

@@ -32,6 +32,7 @@ void PulseCache::reset(int64_t new_day) {
   registry_index.clear();
   gates.clear();
   texts.clear();
+  open_round = PulseState{};
   states[0].reset();
   states[1].reset();
   valid = true;

@@ -97,8 +97,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   const int64_t newest_abs = tape.newest_us.load();
   const uint64_t newest = newest_abs > epoch ? static_cast<uint64_t>(newest_abs - epoch) : 0;
   uint64_t closed_us = 0;
-  PulseState copy =
-      pulse_rounds(state, gated.prints, newest, gated.context, [&] { closed_us = elapsed(); });
+  PulseState& copy = cache.open_round;
+  pulse_rounds_into(state, gated.prints, newest, gated.context, copy,
+                    [&] { closed_us = elapsed(); });
   const uint64_t open_us = elapsed();
   report.rounds_us = open_us > report.reading_us ? open_us - report.reading_us : 0;
   const bool timing = pulse_timing_on();
