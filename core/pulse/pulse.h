@@ -148,6 +148,8 @@ struct PulseState {
 
   // Everything but `closed_prints` (the open round's copy).
   PulseState open_copy() const;
+  // The same into `c`, reusing its storage.
+  void open_copy_into(PulseState& c) const;
 };
 
 struct PulseGatedPrint {
@@ -176,6 +178,15 @@ struct PulseContext {
   uint64_t key_of(uint32_t ticker, uint32_t contract) const;
 };
 
+// A contract's texts in the rows, kept for the day; `key` is the contract
+// key they were made from (made again should the key differ).
+struct PulseContractText {
+  uint64_t key = 0;
+  std::string compact;  // the open-interest table's symbol
+  std::string symbol;   // the padded contract symbol
+  std::string expiry_text;
+};
+
 struct PulseCache {
   bool valid = false;
   int64_t day = 0;
@@ -184,6 +195,9 @@ struct PulseCache {
   std::unordered_map<std::string, uint32_t> registry_index;
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
+  // By registry index << 32 | contract index.
+  std::unordered_map<uint64_t, PulseContractText> texts;
+  PulseState open_round;  // the last call's open-round copy, its storage reused
 
   void reset(int64_t new_day);
 };
@@ -244,6 +258,10 @@ void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
 PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
                         uint64_t newest, const PulseContext& context,
                         const std::function<void()>& after_closed = {});
+// The same with the copy made in `copy` (its storage reused).
+void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& prints,
+                       uint64_t newest, const PulseContext& context, PulseState& copy,
+                       const std::function<void()>& after_closed = {});
 
 void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
                             bool open);

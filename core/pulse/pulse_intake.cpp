@@ -31,6 +31,8 @@ void PulseCache::reset(int64_t new_day) {
   registry.clear();
   registry_index.clear();
   gates.clear();
+  texts.clear();
+  open_round = PulseState{};
   states[0].reset();
   states[1].reset();
   valid = true;

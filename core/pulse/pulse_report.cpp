@@ -97,8 +97,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   const int64_t newest_abs = tape.newest_us.load();
   const uint64_t newest = newest_abs > epoch ? static_cast<uint64_t>(newest_abs - epoch) : 0;
   uint64_t closed_us = 0;
-  PulseState copy =
-      pulse_rounds(state, gated.prints, newest, gated.context, [&] { closed_us = elapsed(); });
+  PulseState& copy = cache.open_round;
+  pulse_rounds_into(state, gated.prints, newest, gated.context, copy,
+                    [&] { closed_us = elapsed(); });
   const uint64_t open_us = elapsed();
   report.rounds_us = open_us > report.reading_us ? open_us - report.reading_us : 0;
   const bool timing = pulse_timing_on();
@@ -128,8 +129,15 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     if (auto c = std::strong_order(ra.last_value, rb.last_value); c != 0) return c > 0;
     return pulse_tie_less(ra.stats, rb.stats);
   });
-  std::unordered_map<std::string_view, const tape::SharedTicker*> by_name;
-  for (const tape::SharedTicker& t : tickers) by_name.emplace(*t->name, &t);
+  // Per registry index: the tape's ticker and the cache's entry.
+  std::vector<const tape::SharedTicker*> tape_of(cx.names.size(), nullptr);
+  std::vector<const PulseTickerEntry*> entry_of(cx.names.size(), nullptr);
+  for (const tape::SharedTicker& t : tickers)
+    if (auto i = cache.registry_index.find(*t->name);
+        i != cache.registry_index.end() && i->second < tape_of.size())
+      tape_of[i->second] = &t;
+  for (size_t i = 0; i < cx.names.size(); ++i)
+    if (auto e = cache.tickers.find(cx.names[i]); e != cache.tickers.end()) entry_of[i] = &e->second;
   report.rows.reserve(order.size());
   for (uint64_t g : order) {
     const PulseGroupResult& r = *copy.results[g];
@@ -143,9 +151,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     row.price_source = static_cast<uint8_t>(price.source);
     RowLabelInput in;
     uint32_t tape_oi = 0;
-    if (auto t = by_name.find(name); t != by_name.end()) {
-      auto lock = tape::lock_ticker(**t->second);
-      const auto& st = (*t->second)->data.contract_stats;
+    if (const tape::SharedTicker* t = tape_of[key.ticker]) {
+      auto lock = tape::lock_ticker(**t);
+      const auto& st = (*t)->data.contract_stats;
       if (key.contract < st.size()) {
         const tape::ContractStats& c = st[key.contract];
         in.bought_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[0], 0));
@@ -154,11 +162,12 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         tape_oi = c.largest_oi;
       }
     }
-    if (auto e = cache.tickers.find(name); e != cache.tickers.end()) {
+    if (const PulseTickerEntry* e = entry_of[key.ticker]) {
       CategorySizes sz{};
-      if (key.contract < e->second.contract_sizes.size()) sz = e->second.contract_sizes[key.contract];
-      if (auto gs = e->second.growing_sizes.find(key.contract); gs != e->second.growing_sizes.end())
-        for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
+      if (key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
+      if (!e->growing_sizes.empty())
+        if (auto gs = e->growing_sizes.find(key.contract); gs != e->growing_sizes.end())
+          for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
@@ -166,10 +175,18 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     const int64_t expiry = tape::contract_expiry(ckey);
     const uint32_t strike_key = tape::contract_strike(ckey);
     const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
-    const std::string compact =
-        fmt::format("{}{}{}{:08}", name, pulse_date_parts(expiry, false), right, strike_key);
-    std::optional<uint32_t> table_oi =
-        sources.open_interest ? sources.open_interest(compact) : tape::chain_oi_lookup(compact);
+    auto [text_it, fresh_text] =
+        cache.texts.try_emplace(uint64_t{key.ticker} << 32 | key.contract);
+    PulseContractText& text = text_it->second;
+    if (fresh_text || text.key != ckey) {
+      const std::string ymd = pulse_date_parts(expiry, false);
+      text.key = ckey;
+      text.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
+      text.symbol = fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key);
+      text.expiry_text = pulse_date_parts(expiry, true);
+    }
+    std::optional<uint32_t> table_oi = sources.open_interest ? sources.open_interest(text.compact)
+                                                             : tape::chain_oi_lookup(text.compact);
     if (table_oi && *table_oi != 0) {
       in.open_interest = *table_oi;
       row.oi_from_table = 1;
@@ -181,9 +198,8 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     in.days_to_expiry = expiry - day;
     label_pulse_row(in, row);
     row.ticker = name;
-    row.contract_symbol =
-        fmt::format("{:<6}{}{}{:08}", name, pulse_date_parts(expiry, false), right, strike_key);
-    row.expiry_text = pulse_date_parts(expiry, true);
+    row.contract_symbol = text.symbol;
+    row.expiry_text = text.expiry_text;
     for (uint8_t c = 0; c < 5; ++c)
       if (r.categories & (1u << c)) row.tags.push_back(c);
     row.expiry_day = static_cast<uint64_t>(expiry);

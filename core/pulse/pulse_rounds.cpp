@@ -166,6 +166,11 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
 
 PulseState PulseState::open_copy() const {
   PulseState c;
+  open_copy_into(c);
+  return c;
+}
+
+void PulseState::open_copy_into(PulseState& c) const {
   c.keys = keys;
   c.groups = groups;
   c.stats = stats;
@@ -175,7 +180,7 @@ PulseState PulseState::open_copy() const {
   c.group_index = group_index;
   c.next_round_end = next_round_end;
   c.closed_rounds = closed_rounds;
-  return c;
+  c.closed_prints.clear();
 }
 
 void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
@@ -202,6 +207,14 @@ void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
 PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
                         uint64_t newest, const PulseContext& context,
                         const std::function<void()>& after_closed) {
+  PulseState copy;
+  pulse_rounds_into(state, prints, newest, context, copy, after_closed);
+  return copy;
+}
+
+void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& prints,
+                       uint64_t newest, const PulseContext& context, PulseState& copy,
+                       const std::function<void()>& after_closed) {
   uint64_t e = state.next_round_end;
   size_t next = 0;
   while (newest >= e) {
@@ -218,12 +231,11 @@ PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& p
   }
   state.next_round_end = e;
   if (after_closed) after_closed();
-  PulseState copy = state.open_copy();
+  state.open_copy_into(copy);
   for (; next < prints.size(); ++next)
     pulse_group_add(copy, prints[next].ticker, prints[next].contract, prints[next].print);
   if (!copy.groups.empty())
     pulse_round_statistics(copy, context, std::max(newest, kOpenFloorUs), true);
-  return copy;
 }
 
 double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
