@@ -655,11 +655,13 @@ void ReplayRun::exit() {
     std::lock_guard lock(ctx_.replay_clock.mu);
     ctx_.replay_clock.clock.reset();
   }
-  set_replay_state(std::nullopt);
   if (cfg_.leave_alerts) cfg_.leave_alerts();
   clear_replay_checkpoints();
   replay_tape_selected.store(false);
   replay_tape_clock_us.store(kNoReplayClock);
+  // Only now does the replay read as over: whoever sees no replay state
+  // reads the live tape and the live alerts again.
+  set_replay_state(std::nullopt);
   send_tape(tape::TapeMessage::of(tape::TapeMessageKind::reset));
   post_kind(live::CoreEventKind::day_summary_changed);
   live::CoreEvent mode;
