@@ -29,10 +29,10 @@ struct StrikeSums {
 // Positive strikes only reach the table, so the bit patterns order as the
 // values do.
 StrikeSums& sums_at(std::vector<StrikeSums>& table, double strike) {
-  const uint64_t bits = strike_bits(strike);
+  const uint64_t bits = strike_bits_of(strike);
   auto it = std::lower_bound(table.begin(), table.end(), bits,
-                             [](const StrikeSums& s, uint64_t b) { return strike_bits(s.strike) < b; });
-  if (it == table.end() || strike_bits(it->strike) != bits) it = table.insert(it, StrikeSums{strike});
+                             [](const StrikeSums& s, uint64_t b) { return strike_bits_of(s.strike) < b; });
+  if (it == table.end() || strike_bits_of(it->strike) != bits) it = table.insert(it, StrikeSums{strike});
   return *it;
 }
 
@@ -106,7 +106,7 @@ std::optional<std::string> parity_note(std::span<const GexChainRow* const> used,
   std::unordered_map<uint64_t, std::pair<double, Mids>> by_strike;
   for (const GexChainRow* r : used) {
     if (r->expiry != earliest || !(r->strike > 0) || !(r->mid > 0)) continue;
-    auto& [strike, mids] = by_strike[strike_bits(r->strike)];
+    auto& [strike, mids] = by_strike[strike_bits_of(r->strike)];
     strike = r->strike;
     (r->is_call ? mids.call : mids.put) = r->mid;
   }
@@ -137,7 +137,7 @@ std::optional<std::string> parity_note(std::span<const GexChainRow* const> used,
 size_t ContractKeyHash::operator()(const ContractKey& k) const {
   SipHasher13 h;
   h.write_u64(static_cast<uint64_t>(k.expiry));
-  h.write_u64(strike_bits(k.strike));
+  h.write_u64(strike_bits_of(k.strike));
   h.write_u8(k.is_call ? 1 : 0);
   return static_cast<size_t>(h.finish());
 }
@@ -180,7 +180,7 @@ bool fold_gex_chain_rows(GexChainVolumes& book, std::span<const boost::json::val
     const double m = fresh_delta ? 0.0 : held->second;
     held->second = d;
     if (m == d) continue;
-    book.net_delta_by_strike[ExpiryStrike{*expiry, strike_bits(strike)}] += d - m;
+    book.net_delta_by_strike[ExpiryStrike{*expiry, strike_bits_of(strike)}] += d - m;
     changed = true;
   }
   return changed;

@@ -5,7 +5,6 @@
 // VMIN, net DEX, a note on inconsistent price stamps).
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,16 +18,11 @@
 #include "core/chain/chain_row_numbers.h"
 #include "core/levels/secondary_marker.h"
 #include "native/src/tool/tool.h"
+#include "native/src/tools/realtime_gex/lanes/lane_model.h"
 
 namespace kova::tools::realtime_gex {
 
 using kova::GexChainRow;
-
-inline uint64_t strike_bits(double strike) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &strike, sizeof bits);
-  return bits;
-}
 
 // One contract; strikes compare by their exact bit pattern.
 struct ContractKey {
@@ -36,7 +30,7 @@ struct ContractKey {
   double strike = 0;
   bool is_call = false;
   friend bool operator==(const ContractKey& a, const ContractKey& b) {
-    return a.expiry == b.expiry && strike_bits(a.strike) == strike_bits(b.strike) && a.is_call == b.is_call;
+    return a.expiry == b.expiry && strike_bits_of(a.strike) == strike_bits_of(b.strike) && a.is_call == b.is_call;
   }
 };
 struct ContractKeyHash {

@@ -45,11 +45,11 @@ TEST(GexChainBook, FoldsFeedRowsAndReportsChangesOnce) {
   EXPECT_EQ((book.volume_by_contract.at({kToday, 5000, true})), 1010);
   EXPECT_EQ((book.volume_by_contract.at({kToday, 5000, false})), 4);
   EXPECT_EQ((book.delta_by_contract.at({kToday, 5000, false})), -5);
-  EXPECT_EQ((book.net_delta_by_strike.at({kToday, strike_bits(5000)})), -2);
+  EXPECT_EQ((book.net_delta_by_strike.at({kToday, strike_bits_of(5000)})), -2);
   const boost::json::value moved = boost::json::parse(
       R"([{"Strike":5000,"Expiry Date":"2025-03-21","Option Type":"C","Delta accumelated":4}])");
   EXPECT_TRUE(fold_gex_chain_rows(book, moved.as_array()));
-  EXPECT_EQ((book.net_delta_by_strike.at({kToday, strike_bits(5000)})), -1);
+  EXPECT_EQ((book.net_delta_by_strike.at({kToday, strike_bits_of(5000)})), -1);
 }
 
 TEST(GexChainBook, RootsAndReads) {
