@@ -47,6 +47,7 @@ TEST(GexChartCanvas, CacheRedrawsOnAPixelOrASizeAndEmptiesPastTwentyFour) {
 }
 
 TEST(GexChartCanvas, LanesDividerDragWritesTheLaneSize) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   const GexChartProgram p = canvas_fixture();
   const ui::Rectangle b{0, 0, 800, 500};
   const auto L = gex_chart_layout(p, 800, 500, GexChartState{});
@@ -85,6 +86,7 @@ TEST(GexChartCanvas, LanesDividerDragWritesTheLaneSize) {
 }
 
 TEST(GexChartCanvas, SideDividerClampsTheWidth) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   EXPECT_EQ(side_divider_for({}).value, 270);
   EXPECT_EQ(side_divider_for({{"sidew", "900"}}).value, 520);
   EXPECT_EQ(side_divider_for({{"sidew", "nan"}}).value, 270);
@@ -104,6 +106,7 @@ TEST(GexChartCanvas, SideDividerClampsTheWidth) {
 }
 
 TEST(GexChartCanvas, NewsHeatStrip) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   ui::Renderer r;
   const std::vector<NewsHeatItem> items = {{"CPI 08:30", ui::Color::rgb8(239, 83, 80), true, false},
                                            {"Fed chair", ui::Color::rgb8(66, 165, 245), false, true}};

@@ -11,6 +11,7 @@
 #include "core/time/date_text.h"
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
+#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "toolkit/soft/png_file.h"
 #include "toolkit/soft/soft_renderer.h"
 #include "toolkit/soft/surface.h"
@@ -76,6 +77,7 @@ GexChartProgram shot_program(bool arabic) {
 }
 
 TEST(GexChartShots, StatesInBothLanguages) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   ui::theme_for_look(ui::Look{});
   const std::filesystem::path dir = gex_shots_dir();
   std::filesystem::create_directories(dir);

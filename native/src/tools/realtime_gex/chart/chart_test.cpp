@@ -4,6 +4,7 @@
 
 #include "core/time/date_text.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
+#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -102,6 +103,7 @@ TEST(GexChartLayout, TimeToX) {
 }
 
 TEST(GexChartDrawing, CrowdedLabelsChipsAndAxisTags) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(20);
   // Three levels about 2 px apart: the second label moves 16 px down, the
   // third 32 px (downward candidates first at each step).
@@ -131,6 +133,7 @@ TEST(GexChartDrawing, CrowdedLabelsChipsAndAxisTags) {
 }
 
 TEST(GexChartDrawing, NoBarsNoteAndReadoutChange) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram none;
   none.levels = {{"GF", 5000}};
   ui::Renderer r;
@@ -155,6 +158,7 @@ TEST(GexChartDrawing, NoBarsNoteAndReadoutChange) {
 }
 
 TEST(GexChartDrawing, IvPaneScalesAndHeader) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(4);
   p.iv_scale = "pct";
   p.iv_rv_ratio = 1.2;
@@ -184,6 +188,7 @@ TEST(GexChartDrawing, IvPaneScalesAndHeader) {
 }
 
 TEST(GexChartDrawing, EventRowsTooltipAndPerfLine) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(20);
   p.event_items = {{"CPI", {"hotter than expected"}, (kOpenS + 600) * 1000, ui::Color::rgb8(255, 152, 0)}};
   p.event_marks = {{"CPI print", (kOpenS + 600) * 1000, ui::Color::rgb8(255, 152, 0), 0, 1, 0},

@@ -78,6 +78,7 @@ TEST(GexLanePlacement, WindowMergeAndThickness) {
 }
 
 TEST(GexLaneDrawing, LadderNetBarsHighlightsAndLabels) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   ui::Frame f(r, {600, 500});
@@ -107,6 +108,7 @@ TEST(GexLaneDrawing, LadderNetBarsHighlightsAndLabels) {
 }
 
 TEST(GexLaneDrawing, MirrorGrossSegmentsAndSlimLollipops) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   StrikeLane oi;
@@ -147,6 +149,7 @@ TEST(GexLaneDrawing, MirrorGrossSegmentsAndSlimLollipops) {
 }
 
 TEST(GexLaneDrawing, IvFloorScalesLinearlyAndLabelsAddItBack) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   StrikeLane iv;
@@ -165,6 +168,7 @@ TEST(GexLaneDrawing, IvFloorScalesLinearlyAndLabelsAddItBack) {
 }
 
 TEST(GexLaneDrawing, LabelsStayOffLevelZones) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   ui::Frame f(r, {600, 500});
@@ -176,6 +180,7 @@ TEST(GexLaneDrawing, LabelsStayOffLevelZones) {
 }
 
 TEST(GexLaneEasing, EasesFromWhatIsShownAndKeysBySymbol) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   const StrikeLane lane = net_lane({});
   const std::string spy = lane_easing_key("SPY", lane), qqq = lane_easing_key("QQQ", lane);
