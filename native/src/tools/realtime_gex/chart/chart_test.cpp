@@ -222,3 +222,50 @@ TEST(GexChartDrawing, EventRowsTooltipAndPerfLine) {
 
 }  // namespace
 }  // namespace kova::tools::realtime_gex
+
+namespace kova::tools::realtime_gex {
+namespace {
+
+TEST(GexChartDrawing, BoxZoomNoticeRvScaleAndTooltipFlip) {
+  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
+  GexChartProgram p = chart_fixture(20);
+  p.notice = GexNotice{"levels withheld", ui::Color::rgb8(255, 183, 77)};
+  p.iv_scale = "rv";
+  for (int64_t i = 0; i < 20; ++i) p.iv_history.push_back({kOpenS + i * 300, 14.0, 10.0 + i});
+  const int64_t last_ms = (kOpenS + 19 * 300 + 150) * 1000;
+  p.event_items = {{"Close auction imbalance large", {}, last_ms, ui::kWhite}};
+  p.event_marks = {{std::nullopt, last_ms, ui::kWhite, 0, 1, 0}};
+  GexChartState st;
+  st.nav.mode = chartnav::DragMode::Box;
+  st.nav.drag_start = {300, 100};
+  st.nav.drag_current = {200, 160};
+  const auto L = gex_chart_layout(p, 800, 500, st);
+  const float ex = *gex_time_x(p, *L, last_ms);
+  ui::Renderer r;
+  ui::Frame f(r, {800, 500});
+  draw_gex_chart(f, p, st, {800, 500}, ui::Point{ex, 200}, 0);
+  bool box = false, outline = false;
+  for (const auto& prim : f.primitives()) {
+    if (const auto* fill = std::get_if<ui::primitive::Fill>(&prim))
+      box |= fill->path.bounds() == (ui::Rectangle{200, 100, 100, 60}) &&
+             std::get<ui::Color>(fill->style) == ui::Color::rgb8(66, 165, 245, 0.12f);
+    if (const auto* stroke = std::get_if<ui::primitive::Stroke>(&prim))
+      outline |= stroke->path.bounds() == (ui::Rectangle{200, 100, 100, 60});
+  }
+  EXPECT_TRUE(box);
+  EXPECT_TRUE(outline);
+  const auto notice = chart_texts_with(f, "levels withheld");
+  ASSERT_EQ(notice.size(), 1u);
+  EXPECT_EQ(notice[0]->position.y, std::round(48 - 8.0f) + 8.5f);
+  EXPECT_EQ(chart_texts_with(f, "KOVA IV · 5m · RV").size(), 1u);
+  EXPECT_EQ(chart_texts_with(f, "IV –").size(), 1u) << "rv draws the RV only";
+  EXPECT_EQ(chart_texts_with(f, "RV 29.00").size(), 1u);
+  // The tooltip would cross the plot's right edge: it opens left of the line.
+  const auto title = chart_texts_with(f, "Close auction imbalance large");
+  ASSERT_EQ(title.size(), 1u);
+  const float w = 29 * 6.6f + 16;
+  EXPECT_EQ(title[0]->position.x, std::max(ex - 8 - w, 4.0f) + 8);
+}
+
+}  // namespace
+}  // namespace kova::tools::realtime_gex
