@@ -70,6 +70,25 @@ TEST(GexChainBook, RootsAndReads) {
   EXPECT_EQ(gex_chain_backup_request("SPX").path, "/api/zqf2/accumulated-data?underlyings=SPXW&strike_range=200");
 }
 
+TEST(GexChainBook, LookupPrefersALiveBookWithVolumes) {
+  ResponseCache cache;
+  const PaneParams params;
+  const ViewCtx ctx{"realtime-gex", &cache, &params, "SPX"};
+  EXPECT_EQ(gex_chain_volumes_lookup(ctx), nullptr);
+  GexChainVolumes backup;
+  backup.volume_by_contract[{kToday, 5000, true}] = 3;
+  cache[ReadKey{"realtime-gex", gex_chain_backup_request("SPX").path}].model = PaneModel::make(backup);
+  GexChainVolumes live;
+  live.live = true;
+  cache[ReadKey{"realtime-gex", gex_live_chain_request("SPX").path}].model = PaneModel::make(live);
+  const auto empty_live = gex_chain_volumes_lookup(ctx);
+  ASSERT_NE(empty_live, nullptr);
+  EXPECT_FALSE(empty_live->live) << "an empty live book gives way to the backup read";
+  live.volume_by_contract[{kToday, 5000, true}] = 9;
+  cache[ReadKey{"realtime-gex", gex_live_chain_request("SPX").path}].model = PaneModel::make(live);
+  EXPECT_TRUE(gex_chain_volumes_lookup(ctx)->live);
+}
+
 TEST_F(GexChainMerge, ExpirySelection) {
   const std::vector<GexChainRow> far = {chain_row(100, true, 0.01, 10, 0, 100, kToday + 6),
                                         chain_row(90, false, 0.01, 10, 0, 100, std::nullopt)};
