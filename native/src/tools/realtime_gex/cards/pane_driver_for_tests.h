@@ -57,6 +57,11 @@ struct PaneDriver {
       if (t.text == text) return t;
     return std::nullopt;
   }
+  std::optional<ui::Rectangle> bounds_of(const std::string& id) {
+    ui::FindBounds find(id);
+    ui.operate(r, find);
+    return find.found();
+  }
   std::vector<PaneMsg> click(ui::Point p) {
     std::vector<PaneMsg> out;
     const std::vector<ui::Event> events = {ui::event::CursorMoved{p}, ui::event::ButtonPressed{ui::MouseButton::Left},
