@@ -9,7 +9,7 @@
 #include "core/json/json.h"
 #include "core/text/expiry_text.h"
 #include "core/time/date_text.h"
-#include "core/time/iso_day_number.h"
+#include "core/time/gex_dates.h"
 
 namespace kova {
 namespace {
