@@ -12,7 +12,7 @@
 #include "core/greeks/greeks_board.h"
 #include "core/json/fields.h"
 #include "core/text/expiry_text.h"
-#include "core/time/iso_day_number.h"
+#include "core/time/gex_dates.h"
 
 namespace kova {
 

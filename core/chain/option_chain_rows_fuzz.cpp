@@ -11,7 +11,7 @@
 #include "core/chain/option_chain_rows.h"
 #include "core/json/json.h"
 #include "core/text/expiry_text.h"
-#include "core/time/iso_day_number.h"
+#include "core/time/gex_dates.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
