@@ -7,6 +7,7 @@
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
 #include "native/src/shell/text_widgets.h"
+#include "native/src/tools/realtime_gex/view/gex_side_panels.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/tooltip.h"
 #include "toolkit/theme/theme.h"
@@ -134,10 +135,8 @@ std::optional<ColouredText> iv_pulse_text(size_t near_strikes, std::span<const d
 }
 
 std::string net_gex_text(std::optional<double> billions) {
-  if (!billions || !std::isfinite(*billions)) return "–";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.2f", std::fabs(*billions));
-  return std::string(*billions >= 0 ? "+" : "−") + buf + "bn";
+  if (!billions || !std::isfinite(*billions)) return std::string(en_dash_text());
+  return format_signed_bn(*billions);
 }
 
 ui::Color regime_colour(std::string_view regime) {
