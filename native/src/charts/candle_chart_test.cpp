@@ -162,6 +162,7 @@ TEST(CandleChart, HeaderChangeNarrowFormAndHover) {
 #include <cstdlib>
 #include <filesystem>
 
+#include "native/src/ui/drawn_texts_test_support.h"
 #include "toolkit/soft/png_file.h"
 #include "toolkit/soft/soft_renderer.h"
 #include "toolkit/soft/surface.h"
@@ -176,11 +177,7 @@ namespace {
 // $KOVA_SCREENSHOTS_DIR) for looking at; checks only that each is written.
 TEST(CandleChartShots, FullAndCompact) {
   ui::theme_for_look(ui::Look{});
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  const char* env = std::getenv("KOVA_SCREENSHOTS_DIR");
-  const std::filesystem::path dir = env ? std::filesystem::path(env) : exe.parent_path().parent_path() / "screenshots";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = ui::test_screenshots_dir();
   CandleChart c;
   c.title = "BTC-USD";
   c.reference = 100'000;

@@ -2,28 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "toolkit/text/paragraph.h"
-#include "toolkit/theme/theme.h"
+#include "native/src/ui/drawn_texts_test_support.h"
 #include "toolkit/widget/text.h"
 #include "toolkit/widget/user_interface.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
 
-std::vector<std::string> side_texts(ToolElement e) {
-  ui::theme_for_look(ui::Look{});
-  ui::Renderer r;
-  ui::UserInterface<PaneMsg> pane({360, 2000});
-  pane.rebuild(std::move(e), r);
-  pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
-  std::vector<std::string> out;
-  for (const ui::Layer& layer : r.layers().active_layers())
-    for (const auto& entry : layer.text)
-      for (const ui::TextItem& item : entry.items())
-        if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item))
-          if (const auto b = p->buffer.lock(); b && !b->text.empty()) out.push_back(b->text);
-  return out;
-}
+std::vector<std::string> side_texts(ToolElement e) { return ui::drawn_texts<PaneMsg>(std::move(e), {360, 2000}); }
 
 bool side_has(const std::vector<std::string>& texts, std::string_view t) {
   return std::find(texts.begin(), texts.end(), t) != texts.end();

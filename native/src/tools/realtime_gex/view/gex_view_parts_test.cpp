@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/time/date_text.h"
-#include "toolkit/text/paragraph.h"
-#include "toolkit/theme/theme.h"
-#include "toolkit/widget/user_interface.h"
+#include "native/src/ui/drawn_texts_test_support.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -130,18 +128,7 @@ TEST(GexViewParts, LayoutBySize) {
 }
 
 std::vector<std::string> chip_texts(const ExpiryChipsInput& in) {
-  ui::theme_for_look(ui::Look{});
-  ui::Renderer r;
-  ui::UserInterface<PaneMsg> pane({1800, 60});
-  pane.rebuild(gex_expiry_chips(in), r);
-  pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
-  std::vector<std::string> out;
-  for (const ui::Layer& layer : r.layers().active_layers())
-    for (const auto& entry : layer.text)
-      for (const ui::TextItem& item : entry.items())
-        if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item))
-          if (const auto b = p->buffer.lock(); b && !b->text.empty()) out.push_back(b->text);
-  return out;
+  return ui::drawn_texts<PaneMsg>(gex_expiry_chips(in), {1800, 60});
 }
 
 TEST(GexViewParts, ExpiryChipsRow) {
