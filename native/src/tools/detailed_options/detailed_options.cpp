@@ -5,6 +5,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "native/src/tools/not_available/entry_rules.h"
+
 namespace kova::tools::detailed_options {
 
 namespace detailed_detail {
@@ -215,6 +217,12 @@ class DetailedOptionsTool final : public EntryTool {
     return chain_tool_reads(params);
   }
   bool is_write_path(std::string_view) const override { return false; }
+  // The Stable chain strip's expiry and strike choice sets this pane's range
+  // and strike count, as it does for the other chain panes.
+  bool follows_chain() const override { return true; }
+  ParamPairs chain_params(const ChainChoice& choice) const override {
+    return not_available::entry_chain_params(id(), choice);
+  }
   ParsedAnswer parse_answer(const ReadRequest& request, const boost::json::value& body) const override {
     return detailed_options_parse(request.path, body);
   }
