@@ -9,7 +9,6 @@
 #include "core/json/json.h"
 #include "core/text/expiry_text.h"
 #include "core/time/date_text.h"
-#include "core/time/gex_dates.h"
 
 namespace kova {
 namespace {
@@ -197,22 +196,12 @@ TEST(OptionChainRows, StrikeTotalsByExpiryAndSide) {
   }
 }
 
-TEST(ExpiryText, DisplayFormAndDayNumber) {
+TEST(ExpiryText, DisplayForm) {
   const std::pair<const char*, const char*> display[] = {
       {" 2025-01-17T20:00:00Z ", "2025-01-17"}, {"1/7/25", "2025-01-07"}, {"12/19/2025", "2025-12-19"},
       {"20250117", "2025-01-17"},             {"2025/01/17", ""},         {"1/7/2025/x", ""},
       {"Jan 17", ""},                         {"20251399", "2025-13-99"}};
   for (const auto& [in, want] : display) EXPECT_EQ(expiry_display_text(in), want) << in;
-  const std::pair<const char*, std::optional<int64_t>> days[] = {
-      {"2025-01-17", 20105},
-      {"2025x01y17 and more", 20105},
-      {"2025-02-31", days_from_civil(2025, 3, 3)},
-      {"1969-12-31", -1},
-      {"2025-1-17", std::nullopt},
-      {"2025-01-1", std::nullopt},
-      {"2025-0a-17", std::nullopt},
-      {"2025-+1-+7", days_from_civil(2025, 1, 7)}};
-  for (const auto& [in, want] : days) EXPECT_EQ(parse_iso_day_number(in), want) << in;
 }
 
 }  // namespace

@@ -95,4 +95,17 @@ std::string option_chain_answer(const ChainAnswerShape& s) {
   return json::serialize(out);
 }
 
+void route_option_chain_answers(HttpServer& api, ChainAnswerShape shape) {
+  api.route_handler("GET", "/api/accumulated-data", [shape](const RecordedRequest& r) {
+    ChainAnswerShape s = shape;
+    s.form = r.target.find("source=zqf_legacy") != std::string::npos ? ChainAnswerForm::zqf_legacy : ChainAnswerForm::stable;
+    return Reply::json(200, option_chain_answer(s));
+  });
+  api.route_handler("GET", "/api/zqf2/accumulated-data", [shape](const RecordedRequest&) {
+    ChainAnswerShape s = shape;
+    s.form = ChainAnswerForm::zqf2;
+    return Reply::json(200, option_chain_answer(s));
+  });
+}
+
 }  // namespace kova::testing

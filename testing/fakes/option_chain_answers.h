@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "testing/http_server.h"
+
 namespace kova::testing {
 
 enum class ChainAnswerForm : uint8_t { stable, zqf_legacy, zqf2 };
@@ -27,5 +29,9 @@ struct ChainAnswerShape {
 // Calls then puts per strike, expiries in order, every row with bid/ask
 // volumes (five-minute and accumulated), greeks, mid and moneyness.
 std::string option_chain_answer(const ChainAnswerShape& shape);
+
+// Serves the shape's answer at "/api/accumulated-data" and
+// "/api/zqf2/accumulated-data" (each in its own form), whatever the query.
+void route_option_chain_answers(HttpServer& api, ChainAnswerShape shape);
 
 }  // namespace kova::testing

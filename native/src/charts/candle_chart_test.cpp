@@ -158,3 +158,65 @@ TEST(CandleChart, HeaderChangeNarrowFormAndHover) {
 
 }  // namespace
 }  // namespace kova::charts
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "native/src/ui/drawn_texts_test_support.h"
+#include "toolkit/soft/png_file.h"
+#include "toolkit/soft/soft_renderer.h"
+#include "toolkit/soft/surface.h"
+#include "toolkit/theme/theme.h"
+#include "toolkit/widget/user_interface.h"
+
+namespace kova::charts {
+namespace {
+
+// Draws a full and a compact chart with every layer into
+// screenshots/candle-chart-<form>.png of the build folder (or
+// $KOVA_SCREENSHOTS_DIR) for looking at; checks only that each is written.
+TEST(CandleChartShots, FullAndCompact) {
+  ui::theme_for_look(ui::Look{});
+  const std::filesystem::path dir = ui::test_screenshots_dir();
+  CandleChart c;
+  c.title = "BTC-USD";
+  c.reference = 100'000;
+  c.decimals = 1;
+  c.pane_caption = "Liquidations";
+  c.pane_amounts.emplace();
+  const int64_t start = 1'709'596'800 - 60 * 60;
+  for (int i = 0; i < 180; ++i) {
+    const double o = 100'000 + 60 * std::sin(i / 11.0) + i * 0.8;
+    const double cl = o + 14 * std::cos(i / 3.0);
+    c.candles.push_back({start + i * 60, o, std::max(o, cl) + 9, std::min(o, cl) - 9, cl});
+    (*c.pane_amounts)[start + i * 60] = {2e5 * (i % 7), 1.5e5 * (i % 5)};
+  }
+  for (int i = 0; i < 24; ++i) {
+    c.flow_profile.push_back({99'950 + i * 10.0, (i % 3 ? 1 : -1) * 4e5 * (1 + i % 6)});
+    c.gex_profile.push_back({99'950 + i * 10.0, (i % 4 ? 1 : -1) * 9e5 * (1 + i % 5)});
+    c.book.push_back({100'040 + i * 2.0, 2.0 + i % 7, i < 12});
+  }
+  const ui::Color amber = ui::Color::rgb8(255, 183, 77), blue = ui::Color::rgb8(66, 165, 245);
+  c.levels = {{"CALL WALL", "CW", 100'180, ui::Color::rgb8(77, 208, 196), 1, 0},
+              {"GAMMA FLIP", "GF", 100'060, amber, 2, 1},
+              {"PUT WALL", "PW", 99'940, ui::Color::rgb8(255, 138, 133), 1, 2}};
+  c.tagged_levels = {{"MAX PAIN", "MP", 100'100, blue, 1, 1}};
+  c.markers = {{"flip", start + 90 * 60, amber, true}, {"wall", start + 150 * 60, blue, false}};
+  for (const bool compact : {false, true}) {
+    c.compact = compact;
+    const ui::Size size{900, compact ? 220.0f : 520.0f};
+    ui::Renderer r;
+    ui::UserInterface<PaneMsg> pane(size);
+    pane.rebuild(candle_chart_canvas(c), r);
+    pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)},
+              ui::Cursor::at({420, 160}));
+    ui::SoftRenderer soft;
+    ui::SoftSurface surface(int(size.width), int(size.height));
+    surface.present(soft, ui::Viewport{size, 1}, ui::Color::rgb8(19, 23, 34), r.layers().active_layers());
+    const std::string name = std::string("candle-chart-") + (compact ? "compact" : "full") + ".png";
+    EXPECT_TRUE(ui::write_png(dir / name, surface.buffer())) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kova::charts

@@ -9,6 +9,7 @@
 #include "core/text/bilingual.h"
 #include "native/src/charts/chart_sources.h"
 #include "testing/fakes/option_chain_answers.h"
+#include "native/src/ui/drawn_texts_test_support.h"
 #include "toolkit/soft/png_file.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/soft/soft_renderer.h"
@@ -126,11 +127,7 @@ class DetailedOptionsViewTest : public ::testing::Test {
           if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item))
             if (const auto buffer = p->buffer.lock(); buffer && !buffer->text.empty()) out.push_back(buffer->text);
     if (!shot.empty()) {
-      std::error_code ec;
-      const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-      const char* env = std::getenv("KOVA_SCREENSHOTS_DIR");
-      const std::filesystem::path dir = env ? std::filesystem::path(env) : exe.parent_path().parent_path() / "screenshots";
-      std::filesystem::create_directories(dir);
+      const std::filesystem::path dir = ui::test_screenshots_dir();
       ui::SoftRenderer soft;
       ui::SoftSurface surface(int(size.width), int(size.height));
       surface.present(soft, ui::Viewport{size, 1}, ui::Color::rgb8(19, 23, 34), r.layers().active_layers());
