@@ -17,7 +17,7 @@
 #include "core/text/setting_text.h"
 #include "core/ticker/canonical_ticker.h"
 #include "core/time/date_text.h"
-#include "core/time/market_calendar.h"
+#include "core/time/gex_dates.h"
 #include "native/src/tools/realtime_gex/alerts/alert_state.h"
 #include "native/src/ui/alert_chimes.h"
 #include "platform/sound.h"
@@ -331,7 +331,10 @@ std::optional<std::string> run_gex_alerts(const GexAlertInputs& in, const GexAle
   GexAlertInputs call = in;
   if (!call.params) call.params = &kNoParams;
   const std::string key = canonical_ticker(in.symbol);
-  const int64_t today = ny_day_from_ms(in.wall_ms);
+  // Today by the system clock (a replay does not move the trading day of the state).
+  const int64_t wall_s = in.wall_ms >= 0 ? in.wall_ms / 1000 : -((-in.wall_ms + 999) / 1000);
+  const int64_t ny_s = wall_s + gex_ny_utc_offset(wall_s);
+  const int64_t today = ny_s >= 0 ? ny_s / 86'400 : -((-ny_s + 86'399) / 86'400);
   GexStateMaps& maps = gex_state_maps();
   std::lock_guard first(maps.alert_lock);
   std::lock_guard second(maps.banner_lock);

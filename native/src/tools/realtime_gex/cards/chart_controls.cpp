@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/family/price_basis.h"
+#include "core/time/gex_dates.h"
 #include "core/time/market_calendar.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
@@ -14,7 +15,7 @@ namespace kova::tools::realtime_gex {
 
 namespace {
 
-int64_t ny_seconds(int64_t utc_s) { return utc_s + ny_utc_offset(utc_s); }
+int64_t ny_seconds(int64_t utc_s) { return utc_s + gex_ny_utc_offset(utc_s); }
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 

@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "core/text/white_space.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
+#include "native/src/tools/realtime_gex/model/gex_settings.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/theme/theme.h"
 #include "toolkit/widget/row.h"
@@ -52,19 +52,12 @@ std::string join_or_none(const std::vector<std::string>& pieces) {
   return out.empty() ? "none" : out;
 }
 
-// The lanes the `lanes` text names, in their fixed order (blank: gex alone).
+// The lane names the `lanes` text holds, in their fixed order.
 std::vector<std::string_view> lanes_named(const PaneParams& params) {
   const auto it = params.find("lanes");
-  const std::string_view text = it == params.end() ? std::string_view() : trim_white_space(it->second);
-  if (text.empty()) return {"gex"};
-  const std::vector<std::string> pieces = split_commas(text);
   std::vector<std::string_view> out;
-  for (std::string_view name : kLaneNames)
-    for (const std::string& p : pieces)
-      if (trim_white_space(p) == name) {
-        out.push_back(name);
-        break;
-      }
+  for (LaneKind k : parse_lane_list(it == params.end() ? std::string_view() : std::string_view(it->second)))
+    out.push_back(lane_kind_key(k));
   return out;
 }
 
@@ -130,11 +123,9 @@ ToolElement gex_setting_row(std::string_view label, std::vector<ToolElement> chi
 }
 
 ToolElement titled_card_section(std::string_view title, std::vector<ToolElement> rows) {
-  ui::Column<PaneMsg> col;
-  col.push(bidi_text<PaneMsg>(title).size(11).color(shell_colors::kAmber));
-  for (ToolElement& r : rows) col.push(std::move(r));
-  col.spacing(6);
-  return ui::Container<PaneMsg>(std::move(col)).padding(8).width(ui::Length::fill()).style(card_container_style);
+  return ui::Container<PaneMsg>(accent_label_row(title, std::move(rows)))
+      .width(ui::Length::fill())
+      .style(card_container_style);
 }
 
 std::pair<bool, std::string> level_list_toggle(const PaneParams& params, std::string_view code) {
@@ -182,8 +173,8 @@ std::vector<ToolElement> lanes_rows(const PaneParams& params, Lang lang) {
       chips.push_back(gex_chip(label, next == "off", set_param(key, next)));
     };
     const auto on_toggle_chip = [&](std::string_view label, std::string_view key, std::string_view fallback) {
-      const bool on = stored_or(params, key, fallback) == "on";
-      chips.push_back(gex_chip(label, on, set_param(key, on ? "off" : "on")));
+      OnOffToggle t = toggle_on_off_param(params, key, fallback);
+      chips.push_back(gex_chip(label, t.is_on, std::move(t.message)));
     };
     off_toggle_chip("ZQF", "zqf");
     on_toggle_chip("Greeks", "greeks", "on");

@@ -15,7 +15,7 @@ std::optional<PaneMsg::SetParam> only_set_param(const std::vector<PaneMsg>& sent
   return std::nullopt;
 }
 
-TEST(GexSettings, LevelListToggles) {
+TEST(GexSettingsPanel, LevelListToggles) {
   struct Case {
     std::optional<std::string> lat;
     std::string_view code;
@@ -44,7 +44,7 @@ TEST(GexSettings, LevelListToggles) {
   }
 }
 
-TEST(GexSettings, LaneListAndSwitchToggles) {
+TEST(GexSettingsPanel, LaneListAndSwitchToggles) {
   struct Case {
     std::optional<std::string> lanes;
     std::string_view lane;
@@ -77,7 +77,7 @@ size_t chosen_count(const PaneDriver& d, std::string_view label) {
   return n;
 }
 
-TEST(GexSettings, PanelDefaultsPressesAndArabic) {
+TEST(GexSettingsPanel, PanelDefaultsPressesAndArabic) {
   const PaneParams none;
   const ViewCtx ctx{"realtime-gex", nullptr, &none, "SPX", nullptr, Lang::en};
   PaneDriver d(gex_settings_panel(ctx), {1400, 2400});
@@ -115,7 +115,7 @@ TEST(GexSettings, PanelDefaultsPressesAndArabic) {
   EXPECT_EQ(ess->value, "essential");
 }
 
-TEST(GexSettings, RailToggle) {
+TEST(GexSettingsPanel, RailToggle) {
   PaneDriver shown(gex_rail_toggle({}), {200, 40});
   const auto off = only_set_param(shown.click_text("✕ KOVA"));
   ASSERT_TRUE(off);
