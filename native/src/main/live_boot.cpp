@@ -27,9 +27,11 @@
 #include "native/src/client/http.h"
 #include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
+#include "native/src/main/subscription.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
+#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/push/push_sink.h"
 #include "core/time/int_math.h"
 #include "native/src/update/device_levels_state.h"
@@ -154,6 +156,8 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     return out;
   };
   charts::set_chart_sources(std::move(cs));
+  // Easing strike lanes keep the window redrawing through the app's animation tick.
+  tools::realtime_gex::set_gex_animation_hooks({animation_ms_since_origin, raise_animate_until_ms});
 }
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over

@@ -1,0 +1,229 @@
+#include "native/src/tools/realtime_gex/chart/chart_draw.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "core/text/utf8.h"
+#include "core/time/gex_dates.h"
+#include "core/time/int_math.h"
+#include "core/time/market_calendar.h"
+#include "native/src/charts/chart_draw.h"
+#include "native/src/tools/realtime_gex/chart/chart_parts.h"
+#include "native/src/tools/realtime_gex/lanes/lane_text.h"
+
+namespace kova::tools::realtime_gex {
+
+namespace chart_parts {
+
+void rect(ui::Frame& f, float x, float y, float w, float h, ui::Color c) {
+  if (w > 0 && h > 0) f.fill_rectangle({x, y}, {w, h}, c);
+}
+
+void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size, ui::Horizontal h,
+          ui::Vertical v) {
+  charts::fill_chart_text(f, charts::chart_text(std::move(s), {x, y}, c, size, h, v, ui::Font::with_name("Inter")));
+}
+
+float chars(std::string_view s) { return static_cast<float>(utf8_count(s)); }
+
+std::string fixed(double v, int decimals) { return lane_fixed_text(v, decimals, LanePlus::omit); }
+
+NyTime ny_time(int64_t utc_s) {
+  const int64_t local = utc_s + gex_ny_utc_offset(utc_s);
+  const int64_t day = time_math::floor_div(local, int64_t{86'400});
+  const int64_t secs = local - day * 86'400;
+  const CivilDate d = civil_from_days(day);
+  return {d.month, d.day, static_cast<int>(secs / 3600), static_cast<int>(secs % 3600 / 60)};
+}
+
+std::string two(int v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
+}
+
+void draw_price_axis(Scene& s) {
+  const double lo = s.L.scale.lo, hi = s.L.scale.hi;
+  const double raw = std::max((hi - lo) / 7, 1e-9);
+  const double m = std::pow(10.0, std::floor(std::log10(raw)));
+  double step = raw;
+  if (m >= raw) {
+    step = m;
+  } else {
+    for (const double k : {2.0, 2.5, 5.0, 10.0})
+      if (k * m >= raw) {
+        step = k * m;
+        break;
+      }
+  }
+  if (!std::isfinite(step) || !(step > 0)) return;
+  int guard = 0;
+  for (double v = std::ceil(lo / step) * step; v <= hi && guard < 1000; v += step, ++guard) {
+    const float y = s.L.y(v);
+    rect(s.f, 4, std::round(y), s.L.plot_w, 1, kGrid.with_alpha(0.5f));
+    text(s.f, fixed(v, step >= 1 ? 0 : 2), s.L.plot_w + 10, y, kMuted, 11, ui::Horizontal::Left,
+         ui::Vertical::Center);
+  }
+}
+
+void draw_time_axis(Scene& s) {
+  const auto day_of = [&](size_t i) {
+    const int64_t t = s.p.candles[i].time;
+    return time_math::floor_div(t + gex_ny_utc_offset(t), int64_t{86'400});
+  };
+  float x_last = -100;
+  for (size_t i = s.L.first_visible; i < s.L.end_visible; ++i) {
+    const bool new_day = i > 0 && day_of(i) != day_of(i - 1);
+    const float x = s.L.x(static_cast<double>(i));
+    if (new_day) rect(s.f, std::round(x - s.L.scale.bar_px / 2), 18, 1, s.H - 16 - 18, kGrid);
+    const int64_t t = s.p.candles[i].time;
+    const int64_t local = t + gex_ny_utc_offset(t);
+    const bool hour = time_math::floor_div(local, int64_t{3600}) * 3600 == local;
+    if (!new_day && !hour) continue;
+    if (!(x >= s.L.scale.left && x - x_last > 58)) continue;
+    const NyTime n = ny_time(t);
+    if (new_day)
+      text(s.f, two(n.month) + "-" + two(n.day), x, s.H - 13, kCaption, 11, ui::Horizontal::Center,
+           ui::Vertical::Top);
+    else
+      text(s.f, two(n.hour) + ":" + two(n.minute), x, s.H - 13, kMuted, 11, ui::Horizontal::Center,
+           ui::Vertical::Top);
+    x_last = x;
+  }
+}
+
+void draw_nav_hints(Scene& s) {
+  std::string hint;
+  if (s.p.view.nav.zto) hint = "◀ history · End / double-click the time axis: live";
+  if (s.L.scale.pin_price) {
+    if (!hint.empty()) hint += "   ";
+    hint += "manual price scale · double-click the axis: auto";
+  }
+  if (!hint.empty())
+    text(s.f, std::move(hint), s.L.scale.left + (s.L.plot_w - s.L.lanes_w) / 2, 22, kAmber, 11,
+         ui::Horizontal::Center, ui::Vertical::Top);
+}
+
+}  // namespace chart_parts
+
+namespace chart_draw_detail {
+
+struct PerfStats {
+  std::mutex lock;
+  uint32_t count = 0;
+  double total = 0, worst = 0;
+  std::optional<int64_t> window_start;
+};
+PerfStats& perf_stats() {
+  static PerfStats stats;
+  return stats;
+}
+std::optional<bool>& perf_override() {
+  static std::optional<bool> on;
+  return on;
+}
+bool perf_on() {
+  static const bool from_env = std::getenv("KOVA_TERMINAL_PERF") != nullptr;
+  const auto& o = perf_override();
+  return o ? *o : from_env;
+}
+int64_t steady_now_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace chart_draw_detail
+
+void set_gex_perf_switch(std::optional<bool> on) { chart_draw_detail::perf_override() = on; }
+
+std::optional<std::string> gex_perf_record(double ms, size_t candles, size_t lanes, int64_t now_ms) {
+  namespace d = chart_draw_detail;
+  if (!d::perf_on()) return std::nullopt;
+  d::PerfStats& st = d::perf_stats();
+  std::lock_guard guard(st.lock);
+  if (!st.window_start) st.window_start = now_ms;
+  ++st.count;
+  st.total += ms;
+  st.worst = std::max(st.worst, ms);
+  if (now_ms - *st.window_start < 5000) return std::nullopt;
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "perf: gexws draw %u frames, %s ms each, worst %s ms (%zu candles, %zu lanes)",
+                st.count, chart_parts::fixed(st.total / st.count, 2).c_str(), chart_parts::fixed(st.worst, 2).c_str(),
+                candles, lanes);
+  std::fprintf(stderr, "%s\n", buf);
+  st.window_start = now_ms;
+  st.count = 0;
+  st.total = st.worst = 0;
+  return std::string(buf);
+}
+
+void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState& state, ui::Size size,
+                    std::optional<ui::Point> cursor, int64_t now_ms) {
+  namespace c = chart_parts;
+  const int64_t started = chart_draw_detail::steady_now_ms();
+  const auto started_precise = std::chrono::steady_clock::now();
+  const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
+  if (layout) {
+    const GexChartLayout& L = *layout;
+    c::Scene s{f, p, state, L, size.width, size.height, cursor, L.scale.left + L.plot_w - L.lanes_w, L.bottom(), {},
+               {}, {}};
+    if (cursor && !(cursor->x >= 0 && cursor->y >= 0 && cursor->x < s.W && cursor->y < s.H)) s.cursor.reset();
+    for (const GexLevel& l : p.levels)
+      if (const float y = L.y(l.price); std::isfinite(y)) s.level_bands.emplace_back(y - 9, y + 9);
+
+    c::draw_regime_backdrop(s);
+    c::draw_price_axis(s);
+    c::draw_time_axis(s);
+    for (size_t i = 0; i < L.columns.size() && i < p.lane_cards.size(); ++i) {
+      const GexLaneColumn& col = L.columns[i];
+      if (!col.visible) continue;
+      LaneDrawInput in;
+      in.x0 = col.x0 + 4;
+      in.x1 = col.x1 + 4;
+      in.axis = L.axis();
+      in.bottom = s.bottom;
+      in.values = p.lane_settings.values;
+      in.style = p.lane_settings.style;
+      in.exclusion = s.level_bands;
+      in.symbol = p.symbol;
+      in.now_ms = now_ms;
+      draw_gex_lanes(f, p.lane_cards[i], in);
+      if (s.cursor && s.cursor->y >= 42 && s.cursor->y <= 60 && s.cursor->x >= in.x0 && s.cursor->x <= in.x1)
+        s.hovered_lane = i;
+    }
+    c::draw_levels_and_chips(s);
+    const bool candles = !p.candles.empty();
+    c::draw_candles(s);
+    c::draw_trade_lines(s);
+    if (candles) c::draw_event_marks(s);
+    c::draw_ref_line(s);
+    if (candles) c::draw_last_close(s);
+    c::draw_regime_strip(s);
+    if (candles) {
+      if (s.cursor && L.scale.bar_px > 0) {
+        const double idx = std::round((s.cursor->x - L.scale.left) / L.scale.bar_px + L.scale.first - 0.5);
+        if (idx >= 0 && idx < static_cast<double>(p.candles.size()) && idx >= static_cast<double>(L.first_visible) &&
+            idx < static_cast<double>(L.end_visible))
+          s.hovered_bar = static_cast<size_t>(idx);
+      }
+      c::draw_iv_pane(s);
+      c::draw_readout(s);
+      c::draw_crosshair(s);
+      c::draw_box_zoom(s);
+      c::draw_notice(s);
+      c::draw_nav_hints(s);
+      c::draw_lane_tooltip(s);
+    } else {
+      c::text(f, "—  no price bars  —", L.plot_w / 2 + 4, L.price_h / 2 + 18, c::kMuted, 11,
+              ui::Horizontal::Center, ui::Vertical::Center);
+    }
+  }
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();
+  (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);
+}
+
+}  // namespace kova::tools::realtime_gex

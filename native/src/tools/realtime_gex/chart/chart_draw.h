@@ -1,0 +1,29 @@
+#pragma once
+// Drawing the GEX chart: regime backdrop, axes, strike lanes, levels with
+// de-overlapped labels and edge chips, candles, trade lines, event marks,
+// the IV pane, readout, crosshair, box zoom, notice chip, lane header
+// tooltip and the frame-time report. Main thread; the program is only read.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "native/src/tools/realtime_gex/chart/chart_layout.h"
+#include "toolkit/canvas/frame.h"
+
+namespace kova::tools::realtime_gex {
+
+// Draws everything for a canvas of `size`; `cursor` is relative to the
+// canvas, none when the pointer is elsewhere. `now_ms` is the animation
+// clock for the lane easing.
+void draw_gex_chart(ui::Frame& frame, const GexChartProgram& program, const GexChartState& state, ui::Size size,
+                    std::optional<ui::Point> cursor, int64_t now_ms);
+
+// The frame-time report: off unless KOVA_TERMINAL_PERF is set (read once);
+// a test may set the switch. Every 5 s of frames gives one line
+// "perf: gexws draw N frames, A ms each, worst B ms (C candles, D lanes)"
+// on the standard error stream; the line is also returned.
+void set_gex_perf_switch(std::optional<bool> on);
+std::optional<std::string> gex_perf_record(double draw_ms, size_t candles, size_t lanes, int64_t now_ms);
+
+}  // namespace kova::tools::realtime_gex
