@@ -8,14 +8,16 @@
 #include "core/text/outside_text.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/tools/not_available/not_available.h"
+#include "native/src/tools/realtime_gex/answers/live_chain.h"
 #include "native/src/tools/realtime_gex/answers/parse_answer.h"
+#include "native/src/tools/realtime_gex/model/gex_chain.h"
 #include "native/src/tools/realtime_gex/reads/gex_reads.h"
 
 namespace kova::tools::realtime_gex {
 
 std::vector<LiveFeedRequest> realtime_gex_live_feeds(const ReadParams& params, const Answers& answers) {
   if (!read_path_symbol_ok(params.symbol) || !gex_own_chain_reads(params, answers, charts::chart_now_ms())) return {};
-  const ReadRequest read = gex_live_chain_read(params.symbol);
+  const ReadRequest read = gex_live_chain_request(params.symbol);
   boost::json::array symbols;
   for (const std::string& root : gex_chain_roots(params.symbol)) symbols.emplace_back(root);
   boost::json::object args;
@@ -44,6 +46,10 @@ class RealtimeGexTool final : public EntryTool {
   }
   std::vector<LiveFeedRequest> live_feeds(const ReadParams& params, const Answers& answers) const override {
     return realtime_gex_live_feeds(params, answers);
+  }
+  std::optional<PaneModel> apply_frame(const ReadRequest& request, const PaneModel& model,
+                                       std::span<const std::shared_ptr<const LiveFrame>> frames) const override {
+    return realtime_gex_apply_frames(request.path, model, frames);
   }
   // The workspace's own view takes this place once it is built.
   ToolElement view(const ViewCtx& ctx) const override { return not_available::view(ctx, title(ctx.lang)); }

@@ -10,6 +10,7 @@
 #include "core/greeks/greeks_board.h"
 #include "core/json/fields.h"
 #include "native/src/charts/level_road.h"
+#include "native/src/tools/realtime_gex/model/gex_chain.h"
 
 namespace kova::tools::realtime_gex {
 
@@ -58,6 +59,12 @@ std::optional<GexStableChain> gex_stable_chain_fill(const GexStableChain& chain,
 }
 
 ParsedAnswer realtime_gex_parse_answer(std::string_view path, const boost::json::value& body) {
+  // The live chain starts empty; only its stream frames fill it.
+  if (path.size() > 4 && path.starts_with("live:") && path.find("zqfchain") != std::string_view::npos) {
+    GexZqfChain live;
+    live.live = true;
+    return PaneModel::make(std::move(live));
+  }
   if (std::optional<ParsedAnswer> level = charts::parse_level_answer(path, body)) return std::move(*level);
   if (path.find("/overlay/follows") != std::string_view::npos || path.find("/overlay/trades") != std::string_view::npos)
     return PaneModel::make(TradePortalJson{body});
@@ -74,6 +81,11 @@ ParsedAnswer realtime_gex_parse_answer(std::string_view path, const boost::json:
   if (gex_path_starts(path, "/api/options-flow/"))
     return PaneModel::make(
         GexLargestPrints{collect_largest_prints(body, path.find("max_dte=0") != std::string_view::npos)});
+  if (gex_path_starts(path, "/api/zqf2/") || path.find("source=zqf_legacy") != std::string_view::npos) {
+    GexZqfChain book;
+    fold_gex_chain_rows(book, json_field_array(body, "data"));
+    return PaneModel::make(std::move(book));
+  }
   return gex_parse_stable_chain(path, body);
 }
 

@@ -10,6 +10,8 @@
 #include "core/ticker/canonical_ticker.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
+#include "native/src/tools/realtime_gex/answers/live_chain.h"
+#include "native/src/tools/realtime_gex/model/gex_chain.h"
 #include "native/src/tools/realtime_gex/reads/net_drift_reads.h"
 
 namespace kova::tools::realtime_gex {
@@ -33,47 +35,20 @@ std::string gex_largest_prints_path(const std::string& root, bool zero_dte) {
 
 }  // namespace
 
-ReadRequest gex_chain_read(const ReadParams& params) {
-  const std::string_view x = params.param("xrange");
-  const std::string_view r = x == "3m" ? "3m" : x == "6m" ? "6m" : x == "1y" ? "yearly" : x == "month" ? "monthly" : "weekly";
-  return {"/api/accumulated-data?source=stable&fields=lite&underlyings=" + weekly_option_root(params.symbol) +
-              "&strike_range=30&expiry_range=" + std::string(r),
-          r == "weekly" ? 60u : 180u};
-}
-
-std::vector<std::string> gex_chain_roots(std::string_view symbol) {
-  std::string root = weekly_root_after_x_strip(symbol);
-  if (root.empty()) return {};
-  const std::string_view index = chart::index_of_weekly_root(root);
-  if (index == root) return {root};
-  std::string idx(index);
-  return {std::move(root), std::move(idx)};
-}
-
-ReadRequest gex_live_chain_read(std::string_view symbol) {
-  std::string roots;
-  for (const std::string& r : gex_chain_roots(symbol)) roots += (roots.empty() ? "" : ",") + r;
-  return {"live:zqfchain?symbol=" + roots, 60};
-}
-
-ReadRequest gex_zqf2_chain_read(std::string_view symbol) {
-  return {"/api/zqf2/accumulated-data?underlyings=" + weekly_option_root(symbol) + "&strike_range=200", 30};
-}
-
 std::vector<ReadRequest> realtime_gex_reads(const ReadParams& params, const GexClocks& clocks) {
   std::vector<ReadRequest> out;
   if (!read_path_symbol_ok(params.symbol)) return out;
   const std::string s(params.symbol);
   const std::string root = weekly_option_root(s);
   const std::string ticker = canonical_ticker(s);
-  const ReadRequest chain = gex_chain_read(params);
+  const ReadRequest chain = gex_stable_chain_read(params);
   const int64_t h = clocks.wall_s < 0 ? 0 : clocks.wall_s / 3600 * 3600;
   out.reserve(10);
   out.push_back(gex_price_bars_path(params, clocks.wall_s));
   out.push_back({"/api/iv-tracking/tv?symbol=" + s, 40});
   out.push_back(chain);
-  out.push_back(gex_live_chain_read(s));
-  out.push_back(gex_zqf2_chain_read(s));
+  out.push_back(gex_live_chain_request(s));
+  out.push_back(gex_chain_backup_request(s));
   out.push_back({gex_largest_prints_path(root, true), 60});
   out.push_back({gex_largest_prints_path(root, false), 60});
   out.push_back({"/api/iv-tracking/tv/history?symbol=" + s + "&interval=5m&from=" + std::to_string(h - 255'600) +
@@ -125,6 +100,8 @@ std::vector<ReadRequest> realtime_gex_reads_with_answers(const ReadParams& param
       gex_add_unique(out, {std::move(scale->second), 900});
     }
   }
+  // 4: the live chain supersedes its backup once it holds a contract.
+  if (live_chain_has_contracts(answers, plain[3].path)) gex_remove(out, plain[4].path, plain[4].refresh_secs);
   // 5: the tape supersedes the platform's largest prints.
   if (!gex_param_is(params, "bigflow", "off") && clocks.tape_day) {
     gex_remove(out, plain[5].path, 60);

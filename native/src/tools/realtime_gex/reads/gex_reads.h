@@ -16,16 +16,6 @@ namespace kova::tools::realtime_gex {
 
 inline constexpr std::string_view kGexToolId = "realtime-gex";
 
-// The stable chain of the weekly root over the `xrange` window (60 s
-// weekly, else 180 s).
-ReadRequest gex_chain_read(const ReadParams& params);
-// The live chain topic of the symbol's roots ("SPXW,SPX"), 60 s.
-ReadRequest gex_live_chain_read(std::string_view symbol);
-// The roots of the live chain, in order.
-std::vector<std::string> gex_chain_roots(std::string_view symbol);
-// The ZQF 2 backup chain (30 s).
-ReadRequest gex_zqf2_chain_read(std::string_view symbol);
-
 // The ten plain reads, in order; none when the symbol may not go into a path.
 std::vector<ReadRequest> realtime_gex_reads(const ReadParams& params, const GexClocks& clocks);
 std::vector<ReadRequest> realtime_gex_reads_with_answers(const ReadParams& params, const Answers& answers,

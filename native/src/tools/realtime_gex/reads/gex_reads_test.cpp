@@ -8,6 +8,7 @@
 #include "core/time/date_text.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
+#include "native/src/tools/realtime_gex/model/gex_chain.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -59,9 +60,9 @@ TEST(GexReads, PlainReadsInOrder) {
   EXPECT_EQ(reads[9].path.find_first_of("ABCDEF"), std::string::npos);
 
   const PaneParams month{{"xrange", "month"}};
-  EXPECT_EQ(gex_chain_read(ReadParams{"NDX", &month}),
+  EXPECT_EQ(gex_stable_chain_read(ReadParams{"NDX", &month}),
             (ReadRequest{"/api/accumulated-data?source=stable&fields=lite&underlyings=NDXP&strike_range=30&expiry_range=monthly", 180}));
-  EXPECT_EQ(gex_live_chain_read("SPY").path, "live:zqfchain?symbol=SPY");
+  EXPECT_EQ(gex_live_chain_request("SPY").path, "live:zqfchain?symbol=SPY");
   EXPECT_TRUE(realtime_gex_reads(ReadParams{"SPX&x=1", &none}, {}).empty());
 }
 
@@ -80,6 +81,14 @@ TEST(GexReads, PlanFollowsTheLevelsAnswer) {
   EXPECT_EQ(plan_count(before, "core:minute_bars?symbol="), 2u);
   EXPECT_EQ(plan_count(before, "/api/net-drift?symbol=SPX&step=5&source=auto", 30), 1u);
   EXPECT_EQ(before.back(), (ReadRequest{"/api/trade-portal/overlay/follows", 30}));
+  // Once the live chain holds a contract its backup leaves the plan.
+  GexZqfChain live;
+  f.hold("live:zqfchain?symbol=SPXW,SPX", live);
+  EXPECT_EQ(plan_count(f.plan("SPX"), "/api/zqf2/", 30), 1u);
+  live.volume_by_contract[ContractKey{20'000, 5800, true}] = 3;
+  f.hold("live:zqfchain?symbol=SPXW,SPX", live);
+  EXPECT_EQ(plan_count(f.plan("SPX"), "/api/zqf2/"), 0u);
+
 
   f.hold_levels("SPX", R"({"spot":6000,"groups":[{"dte":"0dte","levels":{"gammaFlip":5990}}]})");
   const auto after = f.plan("SPX");
