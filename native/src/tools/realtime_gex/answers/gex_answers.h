@@ -101,3 +101,14 @@ GexIvPeaks read_iv_peaks(const boost::json::value& answer);
 GexNetDrift read_net_drift(const boost::json::value& answer);
 
 }  // namespace kova::tools::realtime_gex
+
+#include "core/chain/chain_row_numbers.h"
+
+namespace kova::tools::realtime_gex {
+
+// The stable chain's rows, in the answer's order.
+struct GexStableChain {
+  std::vector<GexChainRow> rows;
+};
+
+}  // namespace kova::tools::realtime_gex

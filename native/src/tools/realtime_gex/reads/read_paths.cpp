@@ -6,6 +6,7 @@
 #include "core/family/families.h"
 #include "core/text/symbol_text.h"
 #include "core/time/date_text.h"
+#include "core/time/gex_dates.h"
 #include "core/time/market_calendar.h"
 #include "native/src/charts/chart_sources.h"
 
@@ -34,9 +35,12 @@ GexClocks gex_clocks(const ReadParams& params) {
   return c;
 }
 
-int64_t gex_ny_day(int64_t utc_s) { return gex_floor_div(utc_s + ny_utc_offset(utc_s), 86'400); }
+int64_t gex_ny_day(int64_t utc_s) { return gex_floor_div(utc_s + gex_ny_utc_offset(utc_s), 86'400); }
 
-int64_t gex_now_day(const GexClocks& clocks) { return gex_ny_day(gex_floor_div(clocks.now_ms, 1000)); }
+int64_t gex_now_day(const GexClocks& clocks) {
+  const int64_t s = gex_floor_div(clocks.now_ms, 1000);
+  return gex_floor_div(s + ny_utc_offset(s), 86'400);
+}
 
 int64_t gex_session_open_ms(int64_t day) {
   const int64_t standard = ny_utc_offset(day * 86'400 + 18'000) == -18'000 ? 3'600'000 : 0;

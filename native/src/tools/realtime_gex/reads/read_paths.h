@@ -26,9 +26,10 @@ struct GexClocks {
 };
 GexClocks gex_clocks(const ReadParams& params);
 
-// The New York day number of a UTC second (the workspace's offset rule).
+// The New York day number of a UTC second by the workspace's calendar-day
+// offset rule (price bars, range expiry).
 int64_t gex_ny_day(int64_t utc_s);
-// The pane clock's New York day (`now_ms`).
+// The pane clock's New York day (`now_ms`, the market calendar's offset).
 int64_t gex_now_day(const GexClocks& clocks);
 // 09:30 New York of a day number, in epoch ms.
 int64_t gex_session_open_ms(int64_t day);
