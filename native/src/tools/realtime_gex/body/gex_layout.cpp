@@ -8,6 +8,7 @@
 #include "core/text/setting_text.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
+#include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 #include "native/src/tools/realtime_gex/settings/gex_settings.h"
 #include "native/src/ui/param_widgets.h"
 #include "toolkit/controls/scrollable.h"
@@ -17,7 +18,7 @@ namespace kova::tools::realtime_gex {
 
 namespace {
 
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
+constexpr ui::Color kLevelNoticeOrange = ui::Color::rgb8(255, 152, 0);
 
 std::string_view layout_param(const PaneParams& params, std::string_view key) {
   const auto it = params.find(std::string(key));
@@ -68,11 +69,7 @@ float gex_status_width(float w) {
   return std::max(120.0f, w >= 640 ? w - 300 : w - 24);
 }
 
-float side_width_setting(const PaneParams& params) {
-  const std::optional<double> v =
-      setting_number(layout_param(params, "sidew"), -3.4e38, 3.4e38, LeadingPlus::Allowed);
-  return std::clamp(v ? float(*v) : kSideDefault, kSideMin, kSideMax);
-}
+float side_width_setting(const PaneParams& params) { return side_divider_for(params).value; }
 
 GexArrangement gex_arrangement(const PaneParams& params, GexPaneSize size) {
   const GexSizeClasses c = gex_size_classes(size);
@@ -114,7 +111,9 @@ ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElemen
                .id("gex-side-cards")
                .width(ui::Length::fixed(width))
                .height(ui::Length::fill()));
-  row.push(SideWidthHandle("sidew", width, kSideMin, kSideMax));
+  row.push(ui::Canvas<PaneMsg, SideDividerCanvas>(side_divider_for(params))
+               .width(ui::Length::fixed(8))
+               .height(ui::Length::fill()));
   row.push(std::move(main));
   row.spacing(2).width(ui::Length::fill()).height(ui::Length::fill());
   return row;
@@ -139,7 +138,7 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
     std::vector<ToolElement> items;
     items.push_back(parts.gex_toolbar());
     if (!parts.level_status && parts.level_message)
-      items.push_back(status_text(*parts.level_message, status_width, kOrange));
+      items.push_back(status_text(*parts.level_message, status_width, kLevelNoticeOrange));
     if (!parts.has_candles) items.push_back(status_text(parts.bars_caption, status_width, amber));
     if (parts.alerts) items.push_back(std::move(*parts.alerts));
     items.push_back(std::move(parts.chart));
@@ -165,7 +164,7 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   if (parts.level_status) {
     main.push_back(status_text(*parts.level_status, status_width, amber));
   } else if (parts.level_message) {
-    main.push_back(status_text(*parts.level_message, status_width, kOrange));
+    main.push_back(status_text(*parts.level_message, status_width, kLevelNoticeOrange));
   } else {
     main.push_back(bidi_text<PaneMsg>("").size(10));
   }
@@ -189,56 +188,6 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
     if (std::optional<ToolElement> side = parts.side_column())
       return gex_side_rail(params, std::move(*side), std::move(main_column));
   return main_column;
-}
-
-// ---- the side width handle ----
-
-ui::LayoutBox SideWidthHandle::layout(ui::StateTree&, ui::Renderer&, const ui::Limits& limits) {
-  return ui::LayoutBox(limits.resolve(ui::Length::fixed(8), ui::Length::fill(), {8, 0}));
-}
-
-void SideWidthHandle::draw(const ui::StateTree& tree, ui::Renderer& renderer, const ui::Theme&,
-                           const ui::InheritedStyle&, const ui::LayoutBox& layout, const ui::Cursor& cursor,
-                           const ui::Rectangle&) const {
-  const auto& st = tree.state_as<SideWidthDrag>();
-  const bool lit = st.dragging || cursor.is_over(layout.bounds);
-  const ui::Rectangle& b = layout.bounds;
-  renderer.fill_quad(ui::Quad{ui::Rectangle{b.x + 3, b.y, 2, b.height}, {}, {}},
-                     lit ? shell_colors::kBlue : shell_colors::kRule);
-}
-
-ui::EventStatus SideWidthHandle::on_event(ui::StateTree& tree, const ui::Event& event, const ui::LayoutBox& layout,
-                                          const ui::Cursor& cursor, ui::Renderer&, ui::Clipboard&,
-                                          ui::WidgetShell<PaneMsg>& shell, const ui::Rectangle&) {
-  auto& st = tree.state_as<SideWidthDrag>();
-  if (const auto* p = std::get_if<ui::event::ButtonPressed>(&event)) {
-    if (p->button == ui::MouseButton::Left && cursor.is_over(layout.bounds)) {
-      st = {true, cursor.position.x, cursor.position.x};
-      return ui::EventStatus::Captured;
-    }
-  } else if (const auto* m = std::get_if<ui::event::CursorMoved>(&event)) {
-    if (st.dragging) {
-      st.current_x = m->position.x;
-      shell.request_redraw();
-      return ui::EventStatus::Captured;
-    }
-  } else if (const auto* r = std::get_if<ui::event::ButtonReleased>(&event)) {
-    if (st.dragging && r->button == ui::MouseButton::Left) {
-      st.dragging = false;
-      const float next = std::clamp(width_ + (st.current_x - st.press_x), min_, max_);
-      shell.publish(PaneMsg{PaneMsg::SetParam{key_, fmt::format("{:.0f}", next)}});
-      return ui::EventStatus::Captured;
-    }
-  }
-  return ui::EventStatus::Ignored;
-}
-
-ui::Interaction SideWidthHandle::mouse_interaction(const ui::StateTree& tree, const ui::LayoutBox& layout,
-                                                   const ui::Cursor& cursor, const ui::Rectangle&,
-                                                   const ui::Renderer&) const {
-  if (tree.state_as<SideWidthDrag>().dragging || cursor.is_over(layout.bounds))
-    return ui::Interaction::ResizingHorizontally;
-  return ui::Interaction::None;
 }
 
 }  // namespace kova::tools::realtime_gex

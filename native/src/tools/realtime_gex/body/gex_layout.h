@@ -31,7 +31,6 @@ GexSizeClasses gex_size_classes(GexPaneSize size);
 // W - 300 from 640 px, W - 24 below, never under 120; 1200 when unknown.
 float gex_status_width(float pane_width);
 
-inline constexpr float kSideMin = 200, kSideMax = 520, kSideDefault = 270;
 // `sidew` read as a number (270 when missing or unreadable), clamped to 200..520.
 float side_width_setting(const PaneParams& params);
 
@@ -69,33 +68,5 @@ ToolElement gex_workspace_toolbar(const GexLayoutParts& parts);
 
 // The side column in a scrollable `sidew` wide, the drag handle, the main column.
 ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElement main);
-
-// The drag handle beside the side cards: a release after a drag writes the
-// new width, clamped to the bounds, into the key.
-struct SideWidthDrag {
-  bool dragging = false;
-  float press_x = 0;
-  float current_x = 0;
-};
-class SideWidthHandle final : public ui::Widget<PaneMsg> {
- public:
-  SideWidthHandle(std::string key, float width, float minimum, float maximum)
-      : key_(std::move(key)), width_(width), min_(minimum), max_(maximum) {}
-  ui::Lengths size() const override { return {ui::Length::fixed(8), ui::Length::fill()}; }
-  ui::LayoutBox layout(ui::StateTree&, ui::Renderer&, const ui::Limits& limits) override;
-  void draw(const ui::StateTree& tree, ui::Renderer& renderer, const ui::Theme& theme, const ui::InheritedStyle&,
-            const ui::LayoutBox& layout, const ui::Cursor& cursor, const ui::Rectangle& viewport) const override;
-  ui::StateTag tag() const override { return ui::tag_of<SideWidthDrag>(); }
-  ui::StatePtr state() const override { return ui::make_state(SideWidthDrag{}); }
-  ui::EventStatus on_event(ui::StateTree& tree, const ui::Event& event, const ui::LayoutBox& layout,
-                           const ui::Cursor& cursor, ui::Renderer& renderer, ui::Clipboard& clipboard,
-                           ui::WidgetShell<PaneMsg>& shell, const ui::Rectangle& viewport) override;
-  ui::Interaction mouse_interaction(const ui::StateTree& tree, const ui::LayoutBox& layout, const ui::Cursor& cursor,
-                                    const ui::Rectangle& viewport, const ui::Renderer& renderer) const override;
-
- private:
-  std::string key_;
-  float width_, min_, max_;
-};
 
 }  // namespace kova::tools::realtime_gex
