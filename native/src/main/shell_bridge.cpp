@@ -35,7 +35,11 @@ DeskPaneNode desk_node_from(const PaneNode& node, uint64_t& next_split) {
 }
 
 void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
-  if (app.palette) s.palette_window = app.palette->window;
+  if (app.palette) {
+    s.palette_window = app.palette->window;
+    s.palette_query = app.palette->query;
+    s.palette_selected = app.palette->selected;
+  }
   if (app.desk_menu && app.desk_menu->first == 0) s.menu_window = app.desk_menu->second;
   if (const AppearancePanelState panel = appearance_panel_state(); panel.open) s.appearance_window = panel.window;
   if (app.chooser) {
@@ -293,6 +297,18 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::SymbolEdit{m.window, m.pane, std::move(m.text)}};
         } else if constexpr (std::is_same_v<M, shell_msg::SymbolEditSubmit>) {
           return {msg::SymbolCommit{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaletteInput>) {
+          return {msg::PaletteQuery{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaletteChoose>) {
+          std::optional<PaletteEntry> entry;
+          if (m.row)
+            entry = PaletteEntry{m.row->first == 0   ? PaletteEntry::Kind::replay_open
+                                 : m.row->first == 1 ? PaletteEntry::Kind::tool
+                                                     : PaletteEntry::Kind::ticker,
+                                 std::move(m.row->second)};
+          return {msg::PaletteChoose{std::move(entry)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ClosePalette>) {
+          return {msg::PaletteClose{}};
         } else if constexpr (std::is_same_v<M, shell_msg::ToggleOwnChain>) {
           return {msg::OwnChainToggle{m.window, m.pane}};
         } else {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "native/src/shell/shell_test_support.h"
+#include "native/src/shell/text_widgets.h"
 #include "toolkit/window/runner.h"
 
 namespace kova {

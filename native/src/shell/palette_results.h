@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "native/src/shell/shell_state.h"
+#include "toolkit/widget/widget.h"
 
 namespace kova {
 
@@ -24,6 +25,13 @@ struct PaletteRow {
 // or id holds the query, and a ticker row for 1-6 ASCII letters placed after
 // at most three rows. An empty query lists the first 8 tools.
 std::vector<PaletteRow> palette_results(const ShellState& state, std::string_view query);
+// The same for an interface language and whether a replay runs.
+std::vector<PaletteRow> palette_results(std::string_view query, bool arabic, bool replay_running);
+
+// The palette's card over a dimmed window: the search box (id "palette"),
+// the rows with the highlighted one, and the keys hint; a press outside the
+// rows closes it. Built only while the palette is open for `window`.
+std::optional<ui::Element<ShellMsg>> palette_overlay(const ShellState& state, ShellWindowId window);
 
 // The window's focused pane while its table holds it, else its first pane.
 std::optional<ShellPaneId> focused_pane(const ShellState& state, ShellWindowId window);

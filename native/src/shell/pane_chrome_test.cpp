@@ -375,5 +375,27 @@ TEST(PaletteResults, RowsForQueries) {
   EXPECT_FALSE(focused_pane(s, 7));
 }
 
+TEST(PaletteOverlay, RowsChooseAndTheBackdropCloses) {
+  ShellState s = shell_testing::desk_state(false);
+  EXPECT_FALSE(palette_overlay(s, 1));
+  s.palette_window = 1;
+  s.palette_query = "spx";
+  const std::vector<PaletteRow> rows = palette_results(s, "spx");
+  shell_testing::ViewDriver v(*palette_overlay(s, 1), {1360, 860});
+  EXPECT_TRUE(v.text("Enter opens · ↑ ↓ choose · Esc closes"));
+  EXPECT_EQ(v.text(rows[0].label)->color, shell_colors::kWhiteText);  // highlighted
+  const auto ticker = std::find_if(rows.begin(), rows.end(), [](const PaletteRow& r) { return r.kind == PaletteRow::Kind::TickerRow; });
+  ASSERT_NE(ticker, rows.end());
+  const auto chosen = shell_testing::first_msg<shell_msg::PaletteChoose>(v.click_text(ticker->label));
+  ASSERT_TRUE(chosen && chosen->row);
+  EXPECT_EQ(chosen->row->second, "SPX");
+  EXPECT_TRUE(shell_testing::first_msg<shell_msg::ClosePalette>(v.click({10, 800})));
+
+  s.palette_query = "qqqqqqqqqqq";
+  shell_testing::ViewDriver empty(*palette_overlay(s, 1), {1360, 860});
+  EXPECT_TRUE(empty.text("Enter opens · ↑ ↓ choose · Esc closes"));
+  EXPECT_FALSE(empty.text("Ticker"));
+}
+
 }  // namespace
 }  // namespace kova

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "native/src/look/look.h"
@@ -185,6 +186,17 @@ struct SymbolEditSubmit {
   ShellWindowId window = 0;
   ShellPaneId pane = 0;
 };
+// The command palette: typed text, a chosen row (none: the highlighted one)
+// and closing it. The row is the palette's own record, carried as its kind
+// (0 replay, 1 tool, 2 ticker) and value.
+struct PaletteInput {
+  std::string text;
+};
+struct PaletteChoose {
+  std::optional<std::pair<uint8_t, std::string>> row;
+  ShellWindowId window = 0;
+};
+struct ClosePalette {};
 struct ToggleOwnChain {
   ShellWindowId window = 0;
   ShellPaneId pane = 0;
@@ -206,6 +218,7 @@ using ShellMsg =
                  shell_msg::SwitchDesk, shell_msg::SaveDeskAsNewTab, shell_msg::OpenPalette,
                  shell_msg::SplitPane, shell_msg::ClosePane, shell_msg::MaximizePane,
                  shell_msg::RestorePane, shell_msg::PopOutPane, shell_msg::SymbolEditInput,
-                 shell_msg::SymbolEditSubmit, shell_msg::ToggleOwnChain>;
+                 shell_msg::SymbolEditSubmit, shell_msg::ToggleOwnChain, shell_msg::PaletteInput,
+                 shell_msg::PaletteChoose, shell_msg::ClosePalette>;
 
 }  // namespace kova

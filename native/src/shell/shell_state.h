@@ -123,6 +123,8 @@ struct ShellState {
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;
+  std::string palette_query;
+  std::size_t palette_selected = 0;
   std::optional<ShellWindowId> menu_window;
   std::optional<ShellWindowId> appearance_window;
   std::optional<ShellWindowId> replay_picker_window;
