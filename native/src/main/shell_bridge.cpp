@@ -7,6 +7,7 @@
 #include "core/diag/switches.h"
 #include "core/market/data_envelope.h"
 #include "core/replay/replay_state.h"
+#include "core/tape/store.h"
 #include "native/src/market/market_store.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/push_store.h"
@@ -113,6 +114,9 @@ void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
   };
   f.push_exists = [](std::string_view path) { return push_doc_exists(path); };
   f.diagnostics = diagnostics_on();
+  if (view.tape)
+    if (const std::shared_ptr<const tape::TapeStore> tape = view.tape())
+      if (const int64_t us = tape->newest_us.load(); us > 0) f.tape_newest_ms = us / 1000;
   if (view.chrome) view.chrome(app, f);
 }
 
