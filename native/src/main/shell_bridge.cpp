@@ -107,6 +107,9 @@ void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
   f.strip_edit = app.strip_edit;
   f.quote = [](std::string_view symbol) { return resolve_symbol_quote(symbol, QuoteContext{}); };
   f.unseen_alerts = app.unread_alerts;
+  f.prints_per_second = app.tape_rate.smoothed;
+  f.rate_history.assign(app.tape_rate.rates.begin(), app.tape_rate.rates.end());
+  f.status_notice = app.desk_status;
   f.stamp = [](std::string_view path) { return envelope_stamp_get(path); };
   f.push_received = [](std::string_view path) -> std::optional<int64_t> {
     const auto [held, at] = push_doc_received(path);

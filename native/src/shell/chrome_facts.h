@@ -71,6 +71,12 @@ struct ChromeFacts {
   std::function<std::optional<PriceMark>(std::string_view ticker)> price_mark;
   // Top bar.
   uint64_t unseen_alerts = 0;
+  // Status bar: the tape's prints per second with its per-second history
+  // (oldest first), the held prints and the application's last notice.
+  double prints_per_second = 0;
+  std::vector<float> rate_history;
+  uint64_t held_prints = 0;
+  std::string status_notice;
   // Pane sources.
   std::function<std::optional<DataEnvelope>(std::string_view path)> stamp;
   std::function<std::optional<int64_t>(std::string_view path)> push_received;  // epoch ms

@@ -57,4 +57,11 @@ struct ClockLines {
 };
 ClockLines top_bar_clock(const ShellState& state);
 
+// The underlyings the live ZQF stream follows for the open panes: the
+// "symbols" of every "zqf" feed of every pane, first seen first, once each.
+std::vector<std::string> live_follow_list(const ShellState& state);
+
+// A status bar chip: the label muted, the value in the value colour.
+ShellElement status_chip(bool arabic, std::string_view label, std::string_view value);
+
 }  // namespace kova

@@ -397,5 +397,38 @@ TEST(PaletteOverlay, RowsChooseAndTheBackdropCloses) {
   EXPECT_FALSE(empty.text("Ticker"));
 }
 
+TEST(StatusBar, StatesChipsAndTheDeskLabel) {
+  ChromeDesk d;
+  FrameRing ring(13, std::chrono::steady_clock::time_point{});
+  d.s.frame_ring = &ring;
+  d.s.chrome.stream.state = 2;
+  d.s.chrome.stream.last_frame_mono = d.s.chrome.mono_ms - 100;
+  d.s.chrome.stream.feed_flag = 1;
+  d.s.chrome.stream.print_age_ms = 0;
+  d.s.chrome.stream.delay_ms = 999;
+  d.s.chrome.stream.delay_updated_mono = d.s.chrome.mono_ms;
+  d.s.chrome.prints_per_second = 12345.4;
+  d.probe.feeds_ = {LiveFeedRequest{"zqf:a", 0, "zqf", R"({"symbols":["SPX","QQQ",3]})"},
+                    LiveFeedRequest{"zqf:b", 0, "zqf", R"({"symbols":["SPX","IWM"]})"}};
+  EXPECT_EQ(live_follow_list(d.s), (std::vector<std::string>{"SPX", "QQQ", "IWM"}));
+  {
+    shell_testing::ViewDriver v(status_bar(d.s, 1), {1360, 26});
+    EXPECT_TRUE(v.text("Connected"));
+    EXPECT_TRUE(v.text("12,345"));
+    EXPECT_TRUE(v.text("999 ms"));
+    EXPECT_TRUE(v.text("SPX, QQQ, IWM · 3/12"));
+    EXPECT_TRUE(v.text("13 /s"));
+    EXPECT_TRUE(v.text("4 panes · unsaved desk"));
+  }
+  d.s.chrome.stream.delay_ms = 1000;
+  d.s.chrome.stream.state = 0;
+  d.s.language = "ar";
+  d.s.desk_name = " مكتبي ";
+  shell_testing::ViewDriver v(status_bar(d.s, 1), {1360, 26});
+  EXPECT_TRUE(v.text("غير متصل"));
+  EXPECT_FALSE(v.text("1.0 s"));
+  EXPECT_TRUE(v.text("4 لوحات · \u2068مكتبي\u2069"));
+}
+
 }  // namespace
 }  // namespace kova
