@@ -15,14 +15,6 @@
 namespace kova {
 namespace {
 
-std::filesystem::path chrome_shots_dir() {
-  if (const char* dir = std::getenv("KOVA_SCREENSHOTS_DIR")) return dir;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::temp_directory_path() / "screenshots"
-            : exe.parent_path().parent_path() / "screenshots";
-}
-
 struct ChromeShotApp final : ui::Application<ShellMsg> {
   ShellState state;
   ui::Element<ShellMsg> view(ui::WindowId) override { return app_view(state, 1); }
@@ -64,14 +56,6 @@ ShellState chrome_shot_state(bool ar) {
   return s;
 }
 
-bool chrome_near(std::array<uint8_t, 4> px, ui::Color baseline, int tolerance) {
-  const ui::Color c = ui::substitute_color(baseline);
-  const int want[] = {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(int(px[i]) - want[i]) > tolerance) return false;
-  return true;
-}
-
 TEST(ChromeWindow, TopBarAndPaneChromeInBothLanguagesAndSkins) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   auto system = ui::WindowSystem::create();
@@ -81,7 +65,7 @@ TEST(ChromeWindow, TopBarAndPaneChromeInBothLanguagesAndSkins) {
   ui::Runner<ShellMsg> runner(**system, app, ui::Backend::Software);
   auto w = runner.open(ui::WindowSettings{"Kova Terminal", {1360, 860}, {}, {0, 0}, false, false});
   ASSERT_TRUE(w) << w.error().text;
-  const std::filesystem::path dir = chrome_shots_dir();
+  const std::filesystem::path dir = shell_testing::screenshots_dir();
   std::filesystem::create_directories(dir);
   const std::pair<uint8_t, const char*> skins[] = {{0, "obsidian"}, {1, "aurora"}, {2, "instrument"}};
   for (const auto& [skin, name] : skins) {
@@ -96,8 +80,8 @@ TEST(ChromeWindow, TopBarAndPaneChromeInBothLanguagesAndSkins) {
       const ui::PixelBuffer shot = runner.capture(*w);
       ASSERT_TRUE(ui::write_png(dir / ("chrome-" + tag + ".png"), shot));
       // The bar's own fill above its items, and the rule under it.
-      EXPECT_TRUE(chrome_near(shot.rgba_at(680, 2), shell_colors::kCard, 3));
-      EXPECT_TRUE(chrome_near(shot.rgba_at(680, 43), shell_colors::kRule, 3));
+      EXPECT_TRUE(shell_testing::near_colour(shot.rgba_at(680, 2), shell_colors::kCard, 3));
+      EXPECT_TRUE(shell_testing::near_colour(shot.rgba_at(680, 43), shell_colors::kRule, 3));
     }
   }
   ui::theme_for_look(ui::Look{});
