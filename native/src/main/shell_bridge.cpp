@@ -4,9 +4,16 @@
 
 #include <fmt/format.h>
 
+#include "core/diag/switches.h"
+#include "core/market/data_envelope.h"
 #include "core/replay/replay_state.h"
+#include "core/tape/store.h"
+#include "native/src/market/market_store.h"
+#include "native/src/market/quote_resolve.h"
+#include "native/src/push/push_store.h"
 
 #include "native/src/look/look.h"
+#include "native/src/shell/desk_chrome.h"
 #include "native/src/planner/replay_picker_view.h"
 #include "native/src/stable/stable_chain.h"
 #include "native/src/stable/stable_panel.h"
@@ -29,7 +36,11 @@ DeskPaneNode desk_node_from(const PaneNode& node, uint64_t& next_split) {
 }
 
 void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
-  if (app.palette) s.palette_window = app.palette->window;
+  if (app.palette) {
+    s.palette_window = app.palette->window;
+    s.palette_query = app.palette->query;
+    s.palette_selected = app.palette->selected;
+  }
   if (app.desk_menu && app.desk_menu->first == 0) s.menu_window = app.desk_menu->second;
   if (const AppearancePanelState panel = appearance_panel_state(); panel.open) s.appearance_window = panel.window;
   if (app.chooser) {
@@ -74,6 +85,42 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   s.member_email = app.member_email;
   s.desk_name = app.setup_name;
   for (const Setup& d : app.saved.setups) s.saved_desks.push_back(d.name);
+}
+
+// The desk chrome's facts that the application state and the process-wide
+// stores give; the boot's hook adds the rest.
+void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
+  const Clock& clock = app_clock();
+  f.mono_ms = clock.monotonic_ms();
+  f.system_ms = clock.wall_ms();
+  f.now_ms = f.system_ms;
+  f.steady_ns = clock.monotonic_ns();  // the response cache's times are on the app clock
+  f.stream.state = app.live_state;
+  f.stream.last_frame_mono = app.live_last_event;
+  f.stream.print_age_ms = app.live_status.last_print_age_ms;
+  f.stream.feed_flag = app.live_status.feed_up ? 1 : 0;
+  f.stream.wildcard_min_premium = app.live_limits.wildcard_min_premium;
+  f.replay = replay::replay_state_snapshot();
+  f.replaying = replay::replay_active.load();
+  if (f.replay) f.now_ms = f.replay->position_ms;
+  f.strip = with_market_store([](MarketStore& m) { return m.strip; });
+  f.strip_edit = app.strip_edit;
+  f.quote = [](std::string_view symbol) { return resolve_symbol_quote(symbol, QuoteContext{}); };
+  f.unseen_alerts = app.unread_alerts;
+  f.prints_per_second = app.tape_rate.smoothed;
+  f.rate_history.assign(app.tape_rate.rates.begin(), app.tape_rate.rates.end());
+  f.status_notice = app.desk_status;
+  f.stamp = [](std::string_view path) { return envelope_stamp_get(path); };
+  f.push_received = [](std::string_view path) -> std::optional<int64_t> {
+    const auto [held, at] = push_doc_received(path);
+    return held ? std::optional(at) : std::nullopt;
+  };
+  f.push_exists = [](std::string_view path) { return push_doc_exists(path); };
+  f.diagnostics = diagnostics_on();
+  if (view.tape)
+    if (const std::shared_ptr<const tape::TapeStore> tape = view.tape())
+      if (const int64_t us = tape->newest_us.load(); us > 0) f.tape_newest_ms = us / 1000;
+  if (view.chrome) view.chrome(app, f);
 }
 
 }  // namespace shell_bridge_detail
@@ -127,7 +174,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
       pane.params = p.params;
       pane.ui = &p.ui;
       pane.link = p.link;
-      pane.chain_tool = p.tool && is_two_axis_tool(p.tool->id());
+      pane.chain_tool = p.tool && tool_axis_params(p.tool->id()).has_value();
       if (auto q = view.picker_queries.find({wid, pid}); q != view.picker_queries.end())
         pane.picker_query = q->second;
     }
@@ -137,6 +184,11 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   shell_bridge_detail::fill_overlays(app, view, s);
+  shell_bridge_detail::fill_chrome(app, view, s.chrome);
+  for (auto& [wid, w] : s.windows)
+    for (auto& [pid, pane] : w.panes)
+      if (auto a = app.windows.find(wid); a != app.windows.end())
+        if (auto p = a->second.panes.find(pid); p != a->second.panes.end()) pane.pending_symbol = p->second.symbol_edit;
   return s;
 }
 
@@ -226,6 +278,46 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           if (m.verb.empty()) return {};
           if (m.verb == "open") view.replay_window = m.window;
           return {msg::Replay{std::move(m.verb), std::move(m.argument)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::StripEdit>) {
+          return {msg::StripEdit{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::StripCommit>) {
+          return {msg::StripCommit{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenAlerts>) {
+          return {msg::OpenAlerts{m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SwitchDesk>) {
+          return {msg::SetupLoad{std::move(m.name)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SaveDeskAsNewTab>) {
+          return {msg::SetupSaveNumbered{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenPalette>) {
+          return {msg::PaletteOpen{m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SplitPane>) {
+          return {msg::PaneSplit{m.window, m.pane, m.axis == 1 ? Axis::vertical : Axis::horizontal}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ClosePane>) {
+          return {msg::PaneClose{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::MaximizePane>) {
+          return {msg::PaneMaximize{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::RestorePane>) {
+          return {msg::PaneRestore{m.window}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PopOutPane>) {
+          return {msg::PanePopOut{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SymbolEditInput>) {
+          return {msg::SymbolEdit{m.window, m.pane, std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::SymbolEditSubmit>) {
+          return {msg::SymbolCommit{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaletteInput>) {
+          return {msg::PaletteQuery{std::move(m.text)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::PaletteChoose>) {
+          std::optional<PaletteEntry> entry;
+          if (m.row)
+            entry = PaletteEntry{m.row->first == 0   ? PaletteEntry::Kind::replay_open
+                                 : m.row->first == 1 ? PaletteEntry::Kind::tool
+                                                     : PaletteEntry::Kind::ticker,
+                                 std::move(m.row->second)};
+          return {msg::PaletteChoose{std::move(entry)}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ClosePalette>) {
+          return {msg::PaletteClose{}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ToggleOwnChain>) {
+          return {msg::OwnChainToggle{m.window, m.pane}};
         } else {
           static_assert(!sizeof(M), "every shell message maps onto the application's");
         }

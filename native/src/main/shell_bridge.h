@@ -30,6 +30,9 @@ struct ShellViewState {
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
+  // What the boot adds to the desk chrome's facts beyond the application
+  // state (quotes, the tape's newest print, the stream's last end...).
+  std::function<void(const App&, ChromeFacts&)> chrome;
 };
 
 // The screens' view of `app`. Borrows `app` (panes' UI state, the response

@@ -122,6 +122,31 @@ TEST(ShellBridge, MessagesMapOntoTheHandlersKinds) {
   EXPECT_FALSE(view.picker_queries.contains({1, 2})) << "a chosen tool clears the query";
 }
 
+TEST(ShellBridge, ChromeMessagesMapOntoTheHandlersKinds) {
+  ShellViewState view;
+  auto one = [&](ShellMsg m) {
+    std::vector<Message> out = messages_of(std::move(m), view);
+    EXPECT_EQ(out.size(), 1u);
+    return out.empty() ? Message(msg::Idle{}) : std::move(out[0]);
+  };
+  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 1})).axis, Axis::vertical);
+  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 0})).axis, Axis::horizontal);
+  EXPECT_EQ(std::get<msg::SetupLoad>(one(shell_msg::SwitchDesk{"Flow"})).name, "Flow");
+  EXPECT_TRUE(std::holds_alternative<msg::SetupSaveNumbered>(one(shell_msg::SaveDeskAsNewTab{})));
+  EXPECT_EQ(std::get<msg::PaletteOpen>(one(shell_msg::OpenPalette{3})).window, 3u);
+  EXPECT_EQ(std::get<msg::StripEdit>(one(shell_msg::StripEdit{"SPX"})).text, "SPX");
+  EXPECT_TRUE(std::holds_alternative<msg::StripCommit>(one(shell_msg::StripCommit{})));
+  EXPECT_EQ(std::get<msg::SymbolEdit>(one(shell_msg::SymbolEditInput{"qqq", 1, 2})).text, "qqq");
+  EXPECT_TRUE(std::holds_alternative<msg::OwnChainToggle>(one(shell_msg::ToggleOwnChain{1, 2})));
+  const auto chosen = std::get<msg::PaletteChoose>(one(shell_msg::PaletteChoose{std::pair{uint8_t(2), std::string("SPX")}, 1}));
+  ASSERT_TRUE(chosen.entry);
+  EXPECT_EQ(chosen.entry->kind, PaletteEntry::Kind::ticker);
+  EXPECT_FALSE(std::get<msg::PaletteChoose>(one(shell_msg::PaletteChoose{std::nullopt, 1})).entry);
+  EXPECT_TRUE(std::holds_alternative<msg::PaletteClose>(one(shell_msg::ClosePalette{})));
+  EXPECT_EQ(std::get<msg::Replay>(one(shell_msg::Replay{"open", "", 4})).verb, "open");
+  EXPECT_EQ(view.replay_window, 4u);
+}
+
 TEST(ShellBridge, ChosenToolReplacesThePicker) {
   App app;
   app.windows[1].panes[2].symbol = "SPX";

@@ -248,15 +248,6 @@ std::pair<int64_t, int64_t> ny_minute_span(std::string_view day, int64_t first_m
   return {first, std::max(last, first + 1)};
 }
 
-std::string replay_status_text(const replay::ReplayState& s, bool arabic) {
-  std::string prefix;
-  if (std::holds_alternative<replay::PhaseEnded>(s.phase))
-    prefix = tr(arabic, "ended · ", "انتهت · ");
-  else if (s.paused)
-    prefix = tr(arabic, "paused · ", "متوقفة · ");
-  return prefix + ny_hms(s.position_ms) + (arabic ? " نيويورك" : " NY");
-}
-
 std::string replay_state_line(const replay::ReplayState& s, bool arabic) {
   std::string line = std::visit(
       [&](const auto& ph) -> std::string {

@@ -17,6 +17,7 @@
 #include "core/replay/replay_state.h"
 #include "native/src/app/replay_state.h"
 #include "native/src/planner/replay_picker.h"
+#include "native/src/shell/chrome_texts.h"
 #include "toolkit/canvas/canvas.h"
 #include "toolkit/widget/widget.h"
 
@@ -66,9 +67,6 @@ std::string fmt_minute_of_day(double minute);
 // `day`; last raised to first + 1 when not above it.
 std::pair<int64_t, int64_t> ny_minute_span(std::string_view day, int64_t first_ms,
                                            int64_t last_ms);
-// The shell's one-line replay status: "ended · " or "paused · " and the
-// New York position "HH:MM:SS".
-std::string replay_status_text(const replay::ReplayState& s, bool arabic);
 // The steering view's status line: the state text and the loss note.
 std::string replay_state_line(const replay::ReplayState& s, bool arabic);
 // The sessions list's message for loading, failed and empty lists; none for

@@ -77,21 +77,21 @@ ShellElement rail(const ShellState& s, ShellWindowId window, const ShellWindow& 
     std::optional<std::string> target(g);
     if (list_open_here && s.group_list->second == g)
       target.reset();  // pressing the open group closes it
-    col.push(tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(group_icon(g), 18),
+    col.push(with_tooltip<Msg>(sized_button<Msg>(icon_glyph(group_icon(g), 18),
                                                     Msg{shell_msg::ToggleGroupList{target, window}},
                                                     selected && *selected == g, 36, 36),
                                   group_label(g, ar), side));
   }
   col.push(ui::Space<Msg>(ui::Length::shrink(), fits ? ui::Length::fill() : ui::Length::fixed(12)));
-  col.push(tooltip_wrapper<Msg>(
+  col.push(with_tooltip<Msg>(
       sized_button<Msg>(icon_glyph(0xE42B, 17), Msg{shell_msg::NewWindow{}}, false, 36, 36),
       ar ? "نافذة جديدة" : "New window", side));
-  col.push(tooltip_wrapper<Msg>(
+  col.push(with_tooltip<Msg>(
       sized_button<Msg>(icon_glyph(0xE108, 17), Msg{shell_msg::OpenTool{"data-links", window}},
                         false, 36, 36),
       ar ? "روابط البيانات" : "Data links", side));
   col.push(
-      tooltip_wrapper<Msg>(sized_button<Msg>(icon_glyph(0xE158, 17),
+      with_tooltip<Msg>(sized_button<Msg>(icon_glyph(0xE158, 17),
                                              Msg{shell_msg::OpenDeskMenu{window}}, false, 36, 36),
                            ar ? "الحساب والمكاتب" : "Account and desks", side));
 

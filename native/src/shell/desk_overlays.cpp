@@ -1,4 +1,5 @@
 #include "native/src/shell/desk_overlays.h"
+#include "native/src/shell/palette_results.h"
 
 #include <algorithm>
 
@@ -654,8 +655,7 @@ std::optional<ShellElement> window_overlay(const ShellState& s, ShellWindowId wi
     case WindowOverlay::appearance: return appearance_panel(s, window);
     case WindowOverlay::chooser: return underlying_chooser_overlay(s, window);
     case WindowOverlay::replay_picker: return s.replay_card ? s.replay_card() : std::nullopt;
-    // The palette is drawn by its own view; while it is open no lower overlay shows.
-    case WindowOverlay::palette:
+    case WindowOverlay::palette: return palette_overlay(s, window);
     case WindowOverlay::none: return std::nullopt;
   }
   return std::nullopt;

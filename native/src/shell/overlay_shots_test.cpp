@@ -14,14 +14,6 @@
 namespace kova {
 namespace {
 
-std::filesystem::path overlay_shots_dir() {
-  if (const char* dir = std::getenv("KOVA_SCREENSHOTS_DIR")) return dir;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::temp_directory_path() / "screenshots"
-            : exe.parent_path().parent_path() / "screenshots";
-}
-
 struct OverlayShotApp final : ui::Application<ShellMsg> {
   ShellState state;
   ui::Element<ShellMsg> view(ui::WindowId) override { return app_view(state, 1); }
@@ -41,14 +33,6 @@ ShellState overlay_shot_state(bool ar) {
 }
 
 // The skin may stand another colour in for a baseline one.
-bool near_colour(std::array<uint8_t, 4> px, ui::Color baseline, int tolerance) {
-  const ui::Color c = ui::substitute_color(baseline);
-  const int want[] = {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(int(px[i]) - want[i]) > tolerance) return false;
-  return true;
-}
-
 TEST(ShellWindow, DeskStripAndOverlaysInBothLanguages) {
   if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   auto system = ui::WindowSystem::create();
@@ -58,7 +42,7 @@ TEST(ShellWindow, DeskStripAndOverlaysInBothLanguages) {
   ui::Runner<ShellMsg> runner(**system, app, ui::Backend::Software);
   auto w = runner.open(ui::WindowSettings{"Kova Terminal", {1360, 860}, {}, {0, 0}, false, false});
   ASSERT_TRUE(w) << w.error().text;
-  const std::filesystem::path dir = overlay_shots_dir();
+  const std::filesystem::path dir = shell_testing::screenshots_dir();
   std::filesystem::create_directories(dir);
 
   for (const bool ar : {false, true}) {
@@ -94,13 +78,13 @@ TEST(ShellWindow, DeskStripAndOverlaysInBothLanguages) {
       if (shot.name == "chooser") {
         // The card's fill just inside its top-left corner.
         const ui::Point at = chooser_card_origin(app.state, 1, 1);
-        EXPECT_TRUE(near_colour(shown->rgba_at(int(at.x + 6), int(at.y + 6)), shell_colors::kCard, 3));
+        EXPECT_TRUE(shell_testing::near_colour(shown->rgba_at(int(at.x + 6), int(at.y + 6)), shell_colors::kCard, 3));
       } else if (shot.name == "appearance") {
         // The backdrop darkens the top bar: (19, 23, 34) at 0.7 over (19, 23, 34) stays that colour,
         // while the card's fill shows at the centre.
-        EXPECT_TRUE(near_colour(shown->rgba_at(int(shot.probe.x), int(shot.probe.y)), shell_colors::kBackdrop, 3));
+        EXPECT_TRUE(shell_testing::near_colour(shown->rgba_at(int(shot.probe.x), int(shot.probe.y)), shell_colors::kBackdrop, 3));
       } else {
-        EXPECT_TRUE(near_colour(shown->rgba_at(int(shot.probe.x), int(shot.probe.y)), shot.fill, 3))
+        EXPECT_TRUE(shell_testing::near_colour(shown->rgba_at(int(shot.probe.x), int(shot.probe.y)), shot.fill, 3))
             << int(shown->rgba_at(int(shot.probe.x), int(shot.probe.y))[0]) << ","
         << int(shown->rgba_at(int(shot.probe.x), int(shot.probe.y))[1]);
       }

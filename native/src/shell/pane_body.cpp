@@ -151,7 +151,6 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
                        bool maximised) {
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
-  (void)maximised;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
   const ReadParams params{record.symbol, &record.params, lang_from_arabic(ctx.arabic), wall_clock};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
@@ -204,7 +203,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
   ShellElement pane_column = ui::Column<Msg>()
                                  .width(ui::Length::fill())
                                  .height(ui::Length::fill())
-                                 .push(pane_title_bar(ctx, pane, record))
+                                 .push(pane_title_bar(ctx, pane, record, maximised))
                                  .push(std::move(frame));
   if (!rounded) return pane_column;
   // Rounded chrome: each pane is a card on the desk's background, its 1 px

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "native/src/look/look.h"
@@ -139,6 +140,67 @@ struct Replay {
   std::string argument;
   ShellWindowId window = 0;
 };
+// The desk chrome: the market strip's editor (no text closes it), the top
+// bar's buttons and the pane title bar's buttons and symbol editor.
+struct StripEdit {
+  std::optional<std::string> text;
+};
+struct StripCommit {};
+struct OpenAlerts {
+  ShellWindowId window = 0;
+};
+struct SwitchDesk {
+  std::string name;
+};
+struct SaveDeskAsNewTab {};
+struct OpenPalette {
+  ShellWindowId window = 0;
+};
+// `axis` 1 side by side, 0 one above the other.
+struct SplitPane {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+  uint8_t axis = 1;
+};
+struct ClosePane {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+struct MaximizePane {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+struct RestorePane {
+  ShellWindowId window = 0;
+};
+struct PopOutPane {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+struct SymbolEditInput {
+  std::string text;
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+struct SymbolEditSubmit {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+// The command palette: typed text, a chosen row (none: the highlighted one)
+// and closing it. The row is the palette's own record, carried as its kind
+// (0 replay, 1 tool, 2 ticker) and value.
+struct PaletteInput {
+  std::string text;
+};
+struct PaletteChoose {
+  std::optional<std::pair<uint8_t, std::string>> row;
+  ShellWindowId window = 0;
+};
+struct ClosePalette {};
+struct ToggleOwnChain {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
 }  // namespace shell_msg
 
 using ShellMsg =
@@ -151,6 +213,12 @@ using ShellMsg =
                  shell_msg::StableStrip, shell_msg::OpenChooser, shell_msg::ChooserQuery, shell_msg::ChooseUnderlying,
                  shell_msg::SetPaneLink, shell_msg::CloseChooser, shell_msg::DeskNameEdited,
                  shell_msg::SaveDesk, shell_msg::DeleteDesk, shell_msg::OpenSavedDesk,
-                 shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look, shell_msg::Replay>;
+                 shell_msg::SignOut, shell_msg::CloseMenu, shell_msg::Look, shell_msg::Replay,
+                 shell_msg::StripEdit, shell_msg::StripCommit, shell_msg::OpenAlerts,
+                 shell_msg::SwitchDesk, shell_msg::SaveDeskAsNewTab, shell_msg::OpenPalette,
+                 shell_msg::SplitPane, shell_msg::ClosePane, shell_msg::MaximizePane,
+                 shell_msg::RestorePane, shell_msg::PopOutPane, shell_msg::SymbolEditInput,
+                 shell_msg::SymbolEditSubmit, shell_msg::ToggleOwnChain, shell_msg::PaletteInput,
+                 shell_msg::PaletteChoose, shell_msg::ClosePalette>;
 
 }  // namespace kova

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "native/src/shell/chrome_facts.h"
 #include "native/src/shell/shell_msg.h"
 #include "native/src/tool/tool.h"
 #include "toolkit/widget/widget.h"
@@ -44,6 +45,7 @@ struct DeskPaneNode {
 struct ShellPane {
   std::optional<ToolRef> tool;
   std::string symbol;
+  std::string pending_symbol;  // typed in the symbol editor
   PaneParams params;
   std::string picker_query;
   const PaneUiState* ui = nullptr;
@@ -121,6 +123,8 @@ struct ShellState {
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;
+  std::string palette_query;
+  std::size_t palette_selected = 0;
   std::optional<ShellWindowId> menu_window;
   std::optional<ShellWindowId> appearance_window;
   std::optional<ShellWindowId> replay_picker_window;
@@ -134,6 +138,10 @@ struct ShellState {
   std::string member_email;
   std::string desk_name;
   std::vector<std::string> saved_desks;
+  // The pane whose symbol editor is open, and what the chrome reads of the
+  // stores and the stream.
+  std::optional<std::pair<ShellWindowId, ShellPaneId>> symbol_editor;
+  ChromeFacts chrome;
 
   bool arabic() const { return language == "ar"; }
 };

@@ -122,7 +122,7 @@ ui::ContainerStyle tooltip_box_style(const ui::Theme& t);
 // An element with a hint: the text at 11 px in (209, 212, 220), padded 3 by
 // 8, gap 6, inner margin 5, kept inside the window.
 template <class Msg>
-ui::Element<Msg> tooltip_wrapper(ui::Element<Msg> content, std::string_view text,
+ui::Element<Msg> with_tooltip(ui::Element<Msg> content, std::string_view text,
                                  ui::TooltipPosition position) {
   auto hint = ui::Container<Msg>(bidi_text<Msg>(text).size(11).color(shell_colors::kLight))
                   .padding(ui::Padding(3, 8));

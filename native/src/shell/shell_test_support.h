@@ -1,6 +1,8 @@
 #pragma once
 // Fixtures of the shell tests and the view benchmark: the default desk, a
 // signed-out window, and drawing a view headless into pixels.
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,6 +66,25 @@ inline ui::PixelBuffer draw_view(ShellElement view, ui::Size size, const ui::Loo
   surface.present(soft, ui::Viewport{size, 1}, ui::Color::rgb8(19, 23, 34),
                   r.layers().active_layers());
   return surface.buffer();
+}
+
+// Where window tests save their pictures: $KOVA_SCREENSHOTS_DIR, else the
+// build folder's screenshots/ (beside the test program's folder).
+inline std::filesystem::path screenshots_dir() {
+  if (const char* dir = std::getenv("KOVA_SCREENSHOTS_DIR")) return dir;
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::temp_directory_path() / "screenshots"
+            : exe.parent_path().parent_path() / "screenshots";
+}
+
+// Whether a drawn pixel is the skin's colour for a baseline one.
+inline bool near_colour(std::array<uint8_t, 4> px, ui::Color baseline, int tolerance) {
+  const ui::Color c = ui::substitute_color(baseline);
+  const int want[] = {int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f)};
+  for (int i = 0; i < 3; ++i)
+    if (std::abs(int(px[i]) - want[i]) > tolerance) return false;
+  return true;
 }
 
 // A copy of the first message of kind T (the list is often a temporary).

@@ -108,9 +108,12 @@ std::string normalised_picker_query(std::string_view typed);
 
 ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record);
 
-// The least of the desk chrome: top bar, status bar and pane title bar.
+// The desk chrome: the top bar, the status bar and the pane title bar.
 ShellElement top_bar(const ShellState& state, ShellWindowId window);
 ShellElement status_bar(const ShellState& state, ShellWindowId window);
-ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record);
+// The pane's title bar: tool title, underlying control, chain chip, source
+// chips, status badge, live chip and window buttons, by the pane's width.
+ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
+                            bool maximised);
 
 }  // namespace kova

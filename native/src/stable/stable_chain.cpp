@@ -125,11 +125,6 @@ std::string underlyings_field_text(std::string_view typed) {
   return out;
 }
 
-bool is_two_axis_tool(std::string_view id) {
-  const std::optional<ToolRef> tool = tool_by_id(id);
-  return tool && (*tool)->follows_chain();
-}
-
 std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view id, const Choice& c) {
   const std::optional<ToolRef> tool = tool_by_id(id);
   if (!tool || !(*tool)->follows_chain()) return {};

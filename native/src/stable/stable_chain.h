@@ -37,7 +37,6 @@ std::string underlyings_field_text(std::string_view typed);
 // (`Tool::chain_params`); empty for a tool that does not follow the chain.
 std::vector<std::pair<std::string, std::string>> chain_choice_options(std::string_view tool_id,
                                                                       const Choice& choice);
-bool is_two_axis_tool(std::string_view tool_id);
 
 // The request path of a choice, and its underlyings; none when no underlying
 // is usable.

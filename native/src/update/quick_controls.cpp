@@ -1,5 +1,7 @@
 #include "native/src/update/quick_controls.h"
 
+#include "native/src/shell/palette_results.h"
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -16,7 +18,6 @@
 namespace kova {
 namespace {
 
-std::string folded(std::string_view s) { return ascii_lower_text(s); }
 
 size_t wrap_index(size_t selected, int step, size_t count) {
   const auto n = static_cast<int64_t>(std::max<size_t>(count, 1));
@@ -48,21 +49,13 @@ std::optional<Task> open_in_first_window(App& app, std::string_view tool,
 
 std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query) {
   std::vector<PaletteEntry> out;
-  const std::string q = folded(query);
-  for (const ToolRef& tool : TOOLS) {
-    if (!tool.tool) continue;
-    const bool match = q.empty() || folded(tool.id()).find(q) != std::string::npos ||
-                       folded(tool->title(Lang::en)).find(q) != std::string::npos ||
-                       std::string_view(tool->title(Lang::ar)).find(query) != std::string_view::npos;
-    if (match) out.push_back(PaletteEntry{PaletteEntry::Kind::tool, std::string(tool.id())});
+  for (PaletteRow& row : palette_results(query, app.arabic(), replay::replay_active.load())) {
+    switch (row.kind) {
+      case PaletteRow::Kind::ReplayRow: out.push_back({PaletteEntry::Kind::replay_open, ""}); break;
+      case PaletteRow::Kind::ToolRow: out.push_back({PaletteEntry::Kind::tool, std::move(row.value)}); break;
+      case PaletteRow::Kind::TickerRow: out.push_back({PaletteEntry::Kind::ticker, std::move(row.value)}); break;
+    }
   }
-  const std::string ticker = ascii_upper_text(query);
-  if (valid_symbol(ticker)) out.push_back(PaletteEntry{PaletteEntry::Kind::ticker, ticker});
-  if (q.empty() || std::string_view("replay").starts_with(q))
-    out.push_back(PaletteEntry{PaletteEntry::Kind::replay_open, ""});
-  if (replay::replay_active.load() && (q.empty() || std::string_view("live").starts_with(q)))
-    out.push_back(PaletteEntry{PaletteEntry::Kind::replay_live, ""});
-  (void)app;
   return out;
 }
 

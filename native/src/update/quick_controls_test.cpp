@@ -43,8 +43,8 @@ TEST_F(QuickControlsTest, ArrowKeysWrapOverThePaletteEntries) {
   EXPECT_EQ(app_.palette->selected, 0u);
   // A typed ticker is an entry; no palette and no chooser: nothing moves.
   bool ticker = false;
-  for (const PaletteEntry& e : palette_entries(app_, "brk.b"))
-    ticker = ticker || (e.kind == PaletteEntry::Kind::ticker && e.value == "BRK.B");
+  for (const PaletteEntry& e : palette_entries(app_, "spy"))
+    ticker = ticker || (e.kind == PaletteEntry::Kind::ticker && e.value == "SPY");
   EXPECT_TRUE(ticker);
   update(msg::PaletteClose{});
   update(msg::ArrowKey{1});
