@@ -196,12 +196,29 @@ std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::Tape
         e->growing_marks.clear();
         e->tail_rows = 0;
       }
-      pulse_rows_intake(
-          tail, e->tail_rows, tail.rows(),
-          [&](uint32_t contract, size_t cat, uint32_t size) {
-            if (size != 0) e->growing_sizes[contract][cat] += size;
-          },
-          e->growing_large_prints);
+      if (tail.rows() - e->tail_rows > 256) {
+        // Many rows: summed in a table first, one map entry per contract after.
+        std::vector<CategorySizes> scratch;
+        pulse_rows_intake(
+            tail, e->tail_rows, tail.rows(),
+            [&](uint32_t contract, size_t cat, uint32_t size) {
+              if (contract >= scratch.size()) scratch.resize(size_t{contract} + 1, CategorySizes{});
+              scratch[contract][cat] += size;
+            },
+            e->growing_large_prints);
+        for (size_t c = 0; c < scratch.size(); ++c)
+          if (scratch[c][0] != 0 || scratch[c][1] != 0 || scratch[c][2] != 0) {
+            CategorySizes& held = e->growing_sizes[static_cast<uint32_t>(c)];
+            for (size_t i = 0; i < 3; ++i) held[i] += scratch[c][i];
+          }
+      } else {
+        pulse_rows_intake(
+            tail, e->tail_rows, tail.rows(),
+            [&](uint32_t contract, size_t cat, uint32_t size) {
+              if (size != 0) e->growing_sizes[contract][cat] += size;
+            },
+            e->growing_large_prints);
+      }
       e->growing_marks.resize(e->growing_large_prints.size(), 0);
       e->tail_rows = tail.rows();
       e->tail_reshapes = d.tail_reshapes;

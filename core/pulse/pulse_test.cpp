@@ -497,5 +497,22 @@ TEST(PulseDay, SyntheticDaySecondBySecondEqualsFresh) {
   EXPECT_EQ(kept.prints_passed, fresh.prints_passed);
 }
 
+// A late print placed among tail rows already read makes the tail be read
+// again; prints added at its end are read alone. Both equal a fresh cache.
+TEST(PulseDay, LateTailPrintReadsTheTailAgain) {
+  PulseFixture f;
+  f.quotes["AMD"] = 100;
+  f.add({{.t = 34'260'000'000, .strike = 105}, {.t = 34'320'000'000, .strike = 105}});
+  f.report();
+  f.add({{.t = 34'290'000'000, .strike = 105, .size = 200}, {.t = 34'330'000'000, .strike = 110}});
+  const PulseReport kept = f.report();
+  PulseCache fresh_cache;
+  const PulseReport fresh = tape_pulse_report(fresh_cache, *f.ctx->store, false, f.sources());
+  EXPECT_EQ(pulse_row_keys(kept), pulse_row_keys(fresh));
+  ASSERT_EQ(kept.rows.size(), 2u);
+  for (const PulseRow& row : kept.rows)
+    if (row.strike == 105) EXPECT_EQ(row.size, 400u);
+}
+
 }  // namespace
 }  // namespace kova::pulse

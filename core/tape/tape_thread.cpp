@@ -252,6 +252,9 @@ bool apply_tape_message(TapeThreadState& st, TapeContext& ctx, TapeMessage msg) 
       ctx.trim_mark = 0;
       refresh_tape_aggregates(ctx);
       return true;
+    case TapeMessageKind::held_symbols:
+      st.held_symbols = std::move(msg.first);
+      return true;
     case TapeMessageKind::reset:
       close_tape_on_sign_out(ctx);
       return true;

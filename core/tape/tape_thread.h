@@ -47,6 +47,7 @@ enum class TapeMessageKind : uint8_t {
   feed_lost,            // `row`
   held_streams,         // `first`, `second`
   memory_budget,        // `budget`
+  held_symbols,         // `first`: the quote hub's held symbols
   reset,
   task,                 // `task`
   stop,
@@ -138,6 +139,7 @@ struct TapeThreadState {
   TapeThreadHooks hooks;
   int64_t last_notify_ms = 0;  // monotonic
   int64_t flush_ms = 0;        // monotonic instant of the last tape-changed flush
+  std::vector<std::string> held_symbols;  // the quote hub's held symbols, as last sent
 };
 
 // Applies one message; false only for `stop`.

@@ -193,6 +193,7 @@ void LiveRuntime::fill_loop_context() {
   ctx.quote_rows = [](const boost::json::array& rows) {
     quote_book_rows(chain_book(), std::vector<boost::json::value>(rows.begin(), rows.end()));
   };
+  ctx.market_rows = options_.market_rows;
   const replay::DayCatchupLink link = d::catchup_link(ctx);
   ctx.read_day_summary = replay::day_summary_reader(link);
   ctx.day_summary_refused = replay::day_summary_error_step(link);

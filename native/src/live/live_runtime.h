@@ -57,6 +57,9 @@ struct LiveRuntimeOptions {
   std::shared_ptr<live::PushSink> push;  // the pushed-document store (null: pushes dropped)
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;
+  // The market channel's rows and their message (empty: dropped); true when a
+  // record changed.
+  std::function<bool(const boost::json::array& rows, const boost::json::object& message)> market_rows;
   // The minute-file fetcher of recorded days for an access token (empty: a
   // replay start fails for want of its files).
   std::function<replay::FetchBytes(const std::string& token)> fetch_for_token;

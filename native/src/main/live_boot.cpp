@@ -34,6 +34,8 @@
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/push/push_sink.h"
 #include "core/time/int_math.h"
+#include "native/src/market/market_feed.h"
+#include "native/src/update/alert_watch_feeds.h"
 #include "native/src/update/device_levels_state.h"
 #include "native/src/update/market_px.h"
 #include "native/src/push/push_store.h"
@@ -295,6 +297,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.clock = clock;
   ro.events = o.events ? o.events : &app_event_sink();
   ro.frames = o.frames ? std::move(o.frames) : std::function<void(LiveEvent)>(post_to_app);
+  // The market channel's records and minute bars go to the market store.
+  ro.market_rows = market_rows_into_store;
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
       o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
@@ -309,6 +313,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     s.feed = &rt->alerts();
     rebuild_detectors(s);
   });
+  // The quote hub asks the stream for the watch set's subscriptions.
+  install_alert_watch_hooks(services.hub, rt);
 
   // The device answerer reads the running tape.
   local::register_builtin_tape_kinds();

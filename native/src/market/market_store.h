@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/market/market_snapshot.h"
 #include "core/market/symbol_quote.h"
 #include "platform/error.h"
 
@@ -28,6 +29,8 @@ struct MarketStore {
   // prices worked out from the tape, and what the last quote resolution of
   // each symbol was recorded under.
   std::map<std::string, QuoteSnapshot, std::less<>> records;
+  // The minute bars of each symbol as the last market snapshot gave them.
+  std::map<std::string, std::vector<Bar>, std::less<>> bars;
   std::map<std::string, TapePrice, std::less<>> tape_prices;
   std::map<std::string, PriceSourceRecord, std::less<>> price_changes;
   // The symbols whose market prices are held (at most 40, byte order).

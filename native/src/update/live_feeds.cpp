@@ -11,6 +11,7 @@
 #include "core/greeks/contract_quotes.h"
 #include "core/live/live_loop.h"
 #include "core/tape/store.h"
+#include "core/tape/tape_thread.h"
 #include "core/time/market_calendar.h"
 #include "core/vault/vault_open.h"
 #include "native/src/live/live_runtime.h"
@@ -272,6 +273,16 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
     const std::optional<tape::TapeHandle> replay = live->replay_tape();
     src.tape_started = replay ? replay->started : live->live_tape().started;
     src.feeds.tape_day_open_ms = tape_day_open_ms(live->answer_tape().get());
+    // The tape workers take a copy of the held symbols whenever they change.
+    src.feeds.held_symbols_changed = [live](const std::vector<std::string>& held) {
+      auto send = [&](const tape::TapeHandle& t) {
+        tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::held_symbols);
+        m.first = held;
+        tape::tape_send(t, std::move(m));
+      };
+      send(live->live_tape());
+      if (const std::optional<tape::TapeHandle> replay = live->replay_tape()) send(*replay);
+    };
   }
   if (hooks.alert_watches) src.feeds.alert_watches = hooks.alert_watches();
   if (hooks.alert_feeds) src.alert_feeds = hooks.alert_feeds();
