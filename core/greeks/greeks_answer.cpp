@@ -38,14 +38,17 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   const bool arabic = request.args.get("lang") == std::optional<std::string_view>("ar");
   ctx.store.status.mark_quote_wanted(canonical_ticker(*symbol), arabic);
   const auto board = greeks_board_for_symbol(ctx, *symbol, arabic, BoardCaller::answerer);
-  const auto seed = parse_greeks_seed(request.args.get("seed").value_or(""));
-  if (!seed) {
+  const auto given_seed = parse_greeks_seed(request.args.get("seed").value_or(""));
+  if (!given_seed) {
     local::LocalAnswer whole;
     whole.model = board;
     whole.type = &typeid(GreeksBoard);
     return whole;
   }
   if (!board->figures) return local::LocalAnswer::fail(board->message);
+  // The planner names the asking tool; the seed alone would mix two tools'
+  // models read over one chain path.
+  const std::optional<uint64_t> seed = chain_derivation_key(request.args.get("tool").value_or(""), *given_seed);
   const auto check = static_cast<uint64_t>(board->built_at_ms);
   if (auto hit = cache.lookup(*seed, check)) return std::move(*hit);
   local::LocalAnswer model;
