@@ -9,4 +9,5 @@
   X("news-feed", news_feed)             \
   X("economic-calendar", economic_calendar) \
   X("live-chart", live_chart)           \
-  X("gamma-levels", gamma_levels)
+  X("gamma-levels", gamma_levels)       \
+  X("gamma-shift", gamma_shift)
