@@ -126,7 +126,7 @@ struct App {
   std::string refresh_token;
   std::string signin_email;
   std::string signin_password;
-  std::string signin_status;
+  Error signin_status;  // shown in the member's language; empty text: nothing to show
   bool signing_in = false;
   bool refreshing = false;
   bool notice_accepted = false;

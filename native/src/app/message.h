@@ -77,9 +77,9 @@ struct TabKey { bool shift = false; };
 struct EmailChanged { std::string text; };
 struct PasswordChanged { std::string text; };
 struct SignInSubmit {};
-struct SignInDone { std::variant<SavedSession, std::string> result; };
+struct SignInDone { std::variant<SavedSession, Error> result; };
 struct RefreshDone {
-  struct Failure { std::string text; bool ended = false; };
+  struct Failure { Error error; bool ended = false; };
   std::variant<SavedSession, Failure> result;
 };
 struct SignOut {};

@@ -112,7 +112,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.signing_in = app.signing_in;
   s.typed_email = app.signin_email;
   s.typed_password = app.signin_password;
-  s.signin_error = app.signin_status;
+  s.signin_error = app.signin_status.in(app.arabic());
   for (const auto& [wid, w] : app.windows) {
     ShellWindow& out = s.windows[wid];
     out.width = w.w;

@@ -71,7 +71,7 @@ TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   app.saved.lang = Lang::ar;
   app.access_token = "tok";
   app.signin_email = "m@kova.io";
-  app.signin_status = "Wrong password.";
+  app.signin_status = Error{ErrorKind::auth, "Wrong password.", {}};
   app.windows[1].panes[7].symbol = "SPX";
   app.focused_pane[1] = 7;
   ShellViewState view;

@@ -104,7 +104,7 @@ TEST_F(ToolkitWindowHost, SignInScreenMessagesAndQuit) {
     // The form's button, with nothing typed.
     click_at(w, 1100, 520);
     for (int i = 0; i < 3; ++i) loop.pass(0);
-    EXPECT_EQ(loop.app().signin_status, kFormIncompleteEn);
+    EXPECT_EQ(loop.app().signin_status.text, kFormIncompleteEn);
 
     // A member's desk is what the quit saves.
     loop.app_mut().access_token = "a.b.c";
@@ -236,7 +236,7 @@ TEST_F(ToolkitWindowHost, SignInAgainstTheAccountServiceReachesTheDesk) {
     loop.pass(0);
     click_at(w, 1100, 520);
     for (int i = 0; i < 10 && loop.app().access_token.empty(); ++i) loop.pass(0);
-    ASSERT_EQ(loop.app().access_token, token) << loop.app().signin_status;
+    ASSERT_EQ(loop.app().access_token, token) << loop.app().signin_status.text;
     ASSERT_EQ(fakes->account().request_count(), 1u);
     const auto login = fakes->account().last_request();
     EXPECT_EQ(login.path(), "/wp-json/kova/v1/auth/login");

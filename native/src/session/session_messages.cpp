@@ -10,8 +10,8 @@
 namespace kova {
 namespace session_messages_detail {
 
-std::string pick(const App& app, std::string_view en, std::string_view ar) {
-  return std::string(app.arabic() ? ar : en);
+Error both(std::string_view en, std::string_view ar, ErrorKind kind) {
+  return Error{kind, std::string(en), std::string(ar)};
 }
 
 // Wipes a secret text before letting go of it.
@@ -22,16 +22,6 @@ void wipe(std::string& s) {
 }
 
 }  // namespace session_messages_detail
-
-void follow_language_in_sign_in_status(App& app) {
-  static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
-      {kFormIncompleteEn, kFormIncompleteAr}, {kSessionEndedEn, kSessionEndedAr}};
-  for (const auto& [en, ar] : kPairs)
-    if (app.signin_status == en || app.signin_status == ar) {
-      app.signin_status = session_messages_detail::pick(app, en, ar);
-      return;
-    }
-}
 
 std::string normalise_sign_in_email(std::string_view typed) {
   std::string out(trim_white_space(typed));
@@ -52,11 +42,11 @@ Task handle_sign_in_submit(App& app) {
                         !password.empty() && password.size() <= 256;
   if (!complete) {
     session_messages_detail::wipe(password);
-    app.signin_status = session_messages_detail::pick(app, kFormIncompleteEn, kFormIncompleteAr);
+    app.signin_status = session_messages_detail::both(kFormIncompleteEn, kFormIncompleteAr, ErrorKind::refused);
     return no_task();
   }
   app.signing_in = true;
-  app.signin_status.clear();
+  app.signin_status = {};
   return job_task([email, password]() mutable -> Message {
     msg::SignInDone done;
     try {
@@ -64,10 +54,10 @@ Task handle_sign_in_submit(App& app) {
       if (r) {
         done.result = std::move(*r);
       } else {
-        done.result = std::move(r.error().text);
+        done.result = std::move(r.error());
       }
     } catch (...) {
-      done.result = std::string(kInternalError);
+      done.result = Error{ErrorKind::generic, std::string(kInternalError), {}};
     }
     session_messages_detail::wipe(password);
     return done;
@@ -76,8 +66,8 @@ Task handle_sign_in_submit(App& app) {
 
 Task handle_sign_in_done(App& app, msg::SignInDone done, const SessionEffects& effects) {
   app.signing_in = false;
-  if (auto* text = std::get_if<std::string>(&done.result)) {
-    app.signin_status = std::move(*text);
+  if (auto* error = std::get_if<Error>(&done.result)) {
+    app.signin_status = std::move(*error);
     return no_task();
   }
   apply_session(app, std::get<SavedSession>(done.result), effects);
@@ -95,10 +85,10 @@ Task start_renewal(App& app) {
       if (r) {
         done.result = std::move(*r);
       } else {
-        done.result = msg::RefreshDone::Failure{std::move(r.error().text), r.error().ended};
+        done.result = msg::RefreshDone::Failure{Error{ErrorKind::auth, std::move(r.error().text), {}}, r.error().ended};
       }
     } catch (...) {
-      done.result = msg::RefreshDone::Failure{std::string(kInternalError), false};
+      done.result = msg::RefreshDone::Failure{Error{ErrorKind::generic, std::string(kInternalError), {}}, false};
     }
     return done;
   });
@@ -106,7 +96,7 @@ Task start_renewal(App& app) {
 
 Task renewal_after_refused_token(App& app) {
   if (app.refresh_token.empty())
-    return message_task(msg::RefreshDone{msg::RefreshDone::Failure{"no refresh token", true}});
+    return message_task(msg::RefreshDone{msg::RefreshDone::Failure{Error{ErrorKind::auth, "no refresh token", {}}, true}});
   return start_renewal(app);
 }
 
@@ -119,7 +109,7 @@ Task handle_refresh_done(App& app, msg::RefreshDone done, const SessionEffects& 
   }
   const auto& failure = std::get<msg::RefreshDone::Failure>(done.result);
   if (!failure.ended) return no_task();
-  app.signin_status = session_messages_detail::pick(app, kSessionEndedEn, kSessionEndedAr);
+  app.signin_status = session_messages_detail::both(kSessionEndedEn, kSessionEndedAr, ErrorKind::auth);
   apply_session(app, SavedSession{}, effects);
   app.response_cache.clear();
   return no_task();
@@ -133,7 +123,7 @@ Task handle_sign_out(App& app, const SessionEffects& effects) {
   save_layout_file(app);
   apply_session(app, SavedSession{}, effects);
   app.response_cache.clear();
-  app.signin_status.clear();
+  app.signin_status = {};
   app.banners.clear();
   Task out;
   if (!app.windows.empty()) {

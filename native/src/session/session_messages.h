@@ -20,11 +20,6 @@ inline constexpr std::string_view kFormIncompleteAr = "أدخل البريد ا�
 inline constexpr std::string_view kWriteNeedsRenewal =
     "Your session needs renewing. Nothing was sent; try again in a moment.";
 
-// After a language switch: a sign-in status the terminal wrote itself (the
-// form and session-ended texts) is put in the language now chosen; any other
-// text (an account service's own answer) stays as it came.
-void follow_language_in_sign_in_status(App& app);
-
 // The e-mail as the sign-in sends it: trimmed of white space, lower-cased.
 std::string normalise_sign_in_email(std::string_view typed);
 

@@ -139,7 +139,6 @@ Task app_update_own(App& app, const Services& services, M& m) {
     app.signin_password = std::move(m.text);
   } else if constexpr (std::is_same_v<M, msg::LanguageToggle>) {
     app.saved.lang = app.arabic() ? Lang::en : Lang::ar;
-    follow_language_in_sign_in_status(app);
     return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::NewWindow>) {
     WinSpec spec;

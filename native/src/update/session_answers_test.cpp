@@ -74,7 +74,7 @@ TEST_F(SessionMessagesTest, MalformedTokenIsRefused) {
   app_.signin_password = "pw";
   Message done = run_only_job(handle_sign_in_submit(app_));
   handle_sign_in_done(app_, std::get<msg::SignInDone>(std::move(done)), {});
-  EXPECT_EQ(app_.signin_status, "The account service sent an unexpected answer.");
+  EXPECT_EQ(app_.signin_status.text, "The account service sent an unexpected answer.");
   EXPECT_TRUE(app_.access_token.empty());
 }
 
@@ -95,7 +95,7 @@ TEST_F(SessionMessagesTest, IncompleteFormStartsNothing) {
     app_.signin_email = c.email;
     app_.signin_password = c.password;
     EXPECT_TRUE(handle_sign_in_submit(app_).empty());
-    EXPECT_EQ(app_.signin_status, c.want);
+    EXPECT_EQ(app_.signin_status.in(app_.arabic()), c.want);
     EXPECT_TRUE(app_.signin_password.empty());
     EXPECT_FALSE(app_.signing_in);
   }
@@ -107,16 +107,23 @@ TEST_F(SessionMessagesTest, SignInStatusFollowsTheLanguage) {
   app_.saved.lang = Lang::en;
   app_.signin_email = "x";
   (void)handle_sign_in_submit(app_);
+  const auto shown = [&] { return app_.signin_status.in(app_.arabic()); };
   (void)app_update(app_, msg::LanguageToggle{});
-  EXPECT_EQ(app_.signin_status, kFormIncompleteAr);
+  EXPECT_EQ(shown(), kFormIncompleteAr);
   (void)app_update(app_, msg::LanguageToggle{});
-  EXPECT_EQ(app_.signin_status, kFormIncompleteEn);
-  app_.signin_status = std::string(kSessionEndedEn);
+  EXPECT_EQ(shown(), kFormIncompleteEn);
+  sign_in_directly();
+  app_.response_cache[ReadKey{"t", "/api/x"}].in_flight = true;
+  app_.refresh_token.clear();
+  handle_refresh_done(app_, std::get<msg::RefreshDone>(run_only_job(handle_pane_answer(
+                                app_, msg::PaneAnswer{"t", "/api/x", 5, read_error("401")}, {}))),
+                      {});
   (void)app_update(app_, msg::LanguageToggle{});
-  EXPECT_EQ(app_.signin_status, kSessionEndedAr);
-  app_.signin_status = "Incorrect password.";
+  EXPECT_EQ(shown(), kSessionEndedAr);
+  handle_sign_in_done(app_, msg::SignInDone{Error{ErrorKind::auth, "Incorrect password.", {}}}, {});
+  EXPECT_EQ(shown(), "Incorrect password.");
   (void)app_update(app_, msg::LanguageToggle{});
-  EXPECT_EQ(app_.signin_status, "Incorrect password.");
+  EXPECT_EQ(shown(), "Incorrect password.");
   EXPECT_EQ(app_.saved.lang, Lang::en);
 }
 
@@ -134,7 +141,7 @@ TEST_F(SessionMessagesTest, RefusedTokenRenewsAndARefusedRenewalEndsTheSession) 
     EXPECT_EQ(fakes().account().last_request().body, R"({"refresh_token":"ref-1"})");
     handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(done)), {});
     EXPECT_FALSE(app_.refreshing);
-    EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");
+    EXPECT_EQ(app_.signin_status.text, "Your session has ended. Sign in again.");
     EXPECT_TRUE(app_.access_token.empty());
     EXPECT_TRUE(app_.response_cache.empty());
   }
@@ -148,7 +155,7 @@ TEST_F(SessionMessagesTest, PassingRenewalFailureKeepsTheSessionAndSuccessMakesR
   EXPECT_TRUE(start_renewal(app_).empty());  // one at a time
   handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(failed)), {});
   EXPECT_EQ(app_.access_token, "old.acc.ess");
-  EXPECT_TRUE(app_.signin_status.empty());
+  EXPECT_TRUE(app_.signin_status.text.empty());
 
   fakes().account().route("POST", kAuth + "/auth/refresh",
                           Reply::json(200, R"({"access_token":"n.e.w"})"));
@@ -167,7 +174,7 @@ TEST_F(SessionMessagesTest, RefusedTokenWithoutRefreshTokenSignsOutAtOnce) {
       run_only_job(handle_pane_answer(app_, msg::PaneAnswer{"t", "/api/x", 5, read_error("401")}, {}));
   handle_refresh_done(app_, std::get<msg::RefreshDone>(std::move(m)), {});
   EXPECT_TRUE(app_.access_token.empty());
-  EXPECT_EQ(app_.signin_status, "Your session has ended. Sign in again.");
+  EXPECT_EQ(app_.signin_status.text, "Your session has ended. Sign in again.");
   EXPECT_EQ(fakes().account().request_count(), 0u);
 }
 
