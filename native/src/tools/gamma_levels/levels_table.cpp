@@ -204,7 +204,7 @@ ui::Color regime_colour(std::string_view regime) {
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
   namespace d = levels_table_detail;
   std::vector<ToolElement> items =
-      charts::level_source_pickers(ctx.symbol, *ctx.params, ctx.lang == Lang::ar, ctx, charts::chart_now_ms());
+      charts::level_source_pickers(ctx.symbol, *ctx.params, ctx.lang == Lang::ar, ctx, ctx.wall_s() * 1000);
   for (ToolElement& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                    d::set_param());
@@ -236,7 +236,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   // Header lines.
   ui::Row<PaneMsg> header;
   header.spacing(10);
-  const auto [prov, prov_colour] = d::provenance(ctx, path, charts::chart_now_ms());
+  const auto [prov, prov_colour] = d::provenance(ctx, path, ctx.wall_s() * 1000);
   header.push(d::line(prov, 10, prov_colour));
   header.push(d::line(family_source_badge(a, ar), 10, d::kAmber));
   if (s.relation)
@@ -329,7 +329,7 @@ std::optional<ToolElement> levels_pane_view(const ViewCtx& ctx, const charts::Le
   const ModelLookup<LevelsAnswer> held = typed_answer<LevelsAnswer>(ctx, waiting.path);
   if (held.failed()) {
     const LevelSource mode = charts::level_mode_setting(ctx.read_params());
-    col.push(muted_note<PaneMsg>(charts::level_status_text(ctx.symbol, mode, ar, charts::chart_now_ms(),
+    col.push(muted_note<PaneMsg>(charts::level_status_text(ctx.symbol, mode, ar, ctx.wall_s() * 1000,
                                                            clean_outside_text(held.error.in(ar)))));
   } else {
     col.push(muted_note<PaneMsg>(d::tr(ar, "Reading the levels…", "جارٍ قراءة المستويات…")));

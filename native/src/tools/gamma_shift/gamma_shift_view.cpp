@@ -116,7 +116,7 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   col.push(std::move(cards));
 
   // The live tail.
-  const int64_t now = charts::chart_now_ms();
+  const int64_t now = ctx.wall_s() * 1000;
   const std::optional<SymbolQuote> quote = charts::chart_quote(ctx.symbol);
   const ModelLookup<GreeksBoard> greeks = typed_answer<GreeksBoard>(ctx, reads[2].path);
   const bool live_greeks = greeks.ready() && board_has_figures(*greeks.model);
