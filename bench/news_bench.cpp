@@ -10,42 +10,16 @@
 #include "core/news/news_records.h"
 #include "native/src/tool/tool_ref.h"
 #include "native/src/tools/news_feed/news_feed.h"
+#include "testing/fakes/news_answers.h"
 #include "toolkit/theme/theme.h"
 #include "toolkit/widget/user_interface.h"
 
 namespace {
 
-std::string climate_answer() {
-  std::string tape;
-  const char* names[] = {"DJI", "NDX", "RUT", "SPX", "VIX", "VVIX", "VXN", "RVX"};
-  for (const char* n : names) {
-    if (!tape.empty()) tape += ",";
-    tape += std::string("\"") + n + R"(":{"level":5012.3,"change_pct":"+0.42","prev_close":4990.12,"prev_close_date":"2026-03-13"})";
-  }
-  std::string vols;
-  for (std::string_view n : kova::news::kVolIndexNames) {
-    if (!vols.empty()) vols += ",";
-    vols += "\"" + std::string(n) + R"(":{"close":18.2,"change_1d_pct":-1.5,"pct_252":63})";
-  }
-  return R"({"regime":{"label":"calm","reasons":["r1","r2","r3","r4","r5","r6"]},"tape":{)" + tape +
-         R"(},"vol_indices":{"term":{"shape":"contango"},)" + vols + "}}";
-}
+// 9 indices, 8 tape rows and 6 reasons.
+std::string climate_answer() { return kova::testing::climate_full_answer(); }
 
-std::string feed_answer(int n) {
-  const char* topics[] = {"FX", "Equities", "Energy", "Central Banks", "Crypto"};
-  const char* impacts[] = {"high", "medium", "data-release", "normal"};
-  std::string items;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) items += ",";
-    char ts[32];
-    std::snprintf(ts, sizeof ts, "2024-03-%02dT%02d:%02d:00Z", 10 - i / 144, (i / 6) % 24, (i * 7) % 60);
-    items += std::string(R"({"headline":"Markets move as the central bank holds rates steady, item )") +
-             std::to_string(i) + R"(","ts":")" + ts + R"(","impact":")" + impacts[i % 4] + R"(","topic":")" +
-             topics[i % 5] +
-             R"(","currencies":["USD","EUR"],"summary":"A one-paragraph summary of the published news item."})";
-  }
-  return R"({"as_of":"2024-03-10T12:00:00Z","items":[)" + items + "]}";
-}
+std::string feed_answer(int n) { return kova::testing::news_feed_answer(size_t(n), 1'710'072'000, false); }
 
 void BM_ParseClimate(benchmark::State& st) {
   const auto doc = *kova::json::parse_strict(climate_answer());

@@ -1,4 +1,5 @@
 #include "core/chart/etf_proxy.h"
+#include "core/chart/ohlc_table.h"
 
 #include <cmath>
 #include <limits>
@@ -95,6 +96,25 @@ TEST(EtfProxy, PricesToCandles) {
   EXPECT_TRUE(prices_to_candles(pts, 0).empty());
   // Negative times bucket toward minus infinity.
   EXPECT_EQ(prices_to_candles({{-1, 5}}, 1000).front().t_ms, -1000);
+}
+
+TEST(EtfProxy, PointsToOhlcTable) {
+  // Out of time order within a bucket: open from the first given; zero and
+  // negative prices count, a NaN does not; buckets come out ascending.
+  const std::vector<PricePoint> pts = {{etf_test_ny(9, 36), 11}, {etf_test_ny(9, 33), 12}, {etf_test_ny(9, 31), 0},
+                                       {etf_test_ny(9, 34), std::nan("")}, {etf_test_ny(9, 32), -2},
+                                       {-1, 7}};
+  const playground::ToolTable t = points_to_ohlc_table(pts, 300'000);
+  EXPECT_EQ(t.names, (std::vector<std::string>{"t", "open", "high", "low", "close"}));
+  ASSERT_EQ(t.rows, 3u);
+  EXPECT_EQ(t.columns[0].numbers(), (std::vector<double>{-300'000, double(etf_test_ny(9, 30)), double(etf_test_ny(9, 35))}));
+  EXPECT_EQ(t.columns[1].numbers(), (std::vector<double>{7, 12, 11}));
+  EXPECT_EQ(t.columns[2].numbers(), (std::vector<double>{7, 12, 11}));
+  EXPECT_EQ(t.columns[3].numbers(), (std::vector<double>{7, -2, 11}));
+  EXPECT_EQ(t.columns[4].numbers(), (std::vector<double>{7, -2, 11}));
+  const playground::ToolTable none = points_to_ohlc_table(pts, 0);
+  EXPECT_EQ(none.rows, 0u);
+  EXPECT_EQ(none.columns.size(), 5u);
 }
 
 TEST(EtfProxy, NoCandlesNotice) {

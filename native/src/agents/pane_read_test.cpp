@@ -16,7 +16,9 @@
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/agents/scripted_tool.h"
+#include "native/src/tool/tool_ref.h"
 #include "platform/clock.h"
+#include "testing/fakes/news_answers.h"
 #include "testing/wait_until.h"
 
 namespace kova {
@@ -325,6 +327,18 @@ TEST_F(PaneReadFixture, KeepStepFollowsAgentsAndRefusals) {
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/alerts/x", 1));
   keep_answer_json_for_agents("flow", "/api/options-flow/flow", boost::json::parse("{}"), clock, 1);
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/options-flow/flow", 1));
+}
+
+TEST_F(PaneReadFixture, NewsFeedReadHoldsNoWording) {
+  env.find_tool = [](std::string_view id) { return tool_by_id(id); };
+  platform.bodies["/api/news/feed?lang=en&limit=60"] =
+      boost::json::parse(testing::news_feed_answer(12, 1'783'020'000, false));
+  const std::string body = json::write(ok_result(read("news-feed")).body);
+  for (const std::string_view word : {"headline", "summary", "Treasury", "automatic summary"})
+    EXPECT_EQ(body.find(word), std::string::npos) << word << " in " << body;
+  // Times, impacts, topics and currencies stay.
+  for (const std::string_view kept : {"\"ts\"", "\"impact\":\"high\"", "Central Banks", "EUR"})
+    EXPECT_NE(body.find(kept), std::string::npos) << kept << " not in " << body;
 }
 
 TEST_F(PaneReadFixture, AnswerCacheFollowsThePlannerAndTheMember) {

@@ -199,6 +199,11 @@ TEST(LevelRoad, SourcesRequestsAndStates) {
   r = reqs("SPY", {}, held);
   EXPECT_TRUE(std::holds_alternative<level_state::OwnChain>(r.state));
   EXPECT_EQ(r.reads.size(), 1u);
+  // The extra reads keep that one path; nothing while waiting or in other modes.
+  const PaneParams none, rth{{"lmode", "rth"}};
+  EXPECT_EQ(level_extra_reads(ReadParams{"SPY", &none}, held), (std::vector<ReadRequest>{{p, 20}}));
+  EXPECT_TRUE(level_extra_reads(ReadParams{"SPY", &none}, Answers{}).empty());
+  EXPECT_TRUE(level_extra_reads(ReadParams{"SPX", &rth}, held).empty());
   // A failed answer counts as waiting.
   cache[ReadKey{"live-chart", p}].model.reset();
   cache[ReadKey{"live-chart", p}].error = read_error("No connection.");
@@ -234,6 +239,17 @@ TEST(LevelRoad, AnswerReaderClaimsItsPaths) {
   EXPECT_EQ(std::get<PaneLevelSet>(set).levels.call_wall, 6100) << "the all group";
   EXPECT_EQ(std::get<std::string>(pick_level_group(Answers{"live-chart", &cache}, "SPX", "/api/levels?x", false, std::nullopt)),
             "Reading the levels…");
+
+  // A consolidated answer's zero gammas go to the device's store under its
+  // symbol and expiry set; other modes do not.
+  const boost::json::value zg = boost::json::parse(R"({"spot":6000,"groups":[{"dte":"0dte","levels":{"zeroGamma":5990}},
+      {"dte":"all","levels":{"zeroGamma":"5980.5"}}]})");
+  ASSERT_TRUE(parse_level_answer("/api/levels?symbol=ESCHART&mode=consolidated&dte=weekly", zg));
+  const auto remembered = device_levels().remembered_zero_gamma("ESCHART", "weekly");
+  ASSERT_TRUE(remembered);
+  EXPECT_EQ(*remembered, (std::vector<std::pair<std::string, std::optional<double>>>{{"0dte", 5990}, {"all", 5980.5}}));
+  ASSERT_TRUE(parse_level_answer("/api/levels?symbol=NQCHART&mode=auto&dte=all", zg));
+  EXPECT_FALSE(device_levels().remembered_zero_gamma("NQCHART", "all"));
 }
 
 LiveChartProgram chart_program(size_t n, double base = 100) {

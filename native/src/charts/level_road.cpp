@@ -10,6 +10,7 @@
 #include "core/levels/platform_levels.h"
 #include "core/text/bilingual.h"
 #include "core/text/outside_text.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/push/push_store.h"
 #include "native/src/ui/param_widgets.h"
 
@@ -162,6 +163,20 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
   return out;
 }
 
+std::vector<ReadRequest> level_extra_reads(const ReadParams& params, const Answers& answers) {
+  static const PaneParams kNoParams;
+  const PaneParams& pp = params.params ? *params.params : kNoParams;
+  const LevelRequests lr =
+      level_requests_for_pane(params.symbol, pp, params.lang == Lang::ar, answers, chart_now_ms());
+  if (level_mode_setting(params) != LevelSource::Auto || !std::holds_alternative<level_state::OwnChain>(lr.state))
+    return {};
+  // Own chain after an answer: the platform path is the one read made.
+  std::vector<ReadRequest> out;
+  for (const ReadRequest& r : lr.reads)
+    if (r.path.starts_with("/api/levels?")) out.push_back({r.path, 20});
+  return out;
+}
+
 std::optional<std::string_view> level_state_path(const LevelState& state) {
   if (const auto* s = std::get_if<level_state::Show>(&state)) return s->path;
   if (const auto* w = std::get_if<level_state::Waiting>(&state)) return w->path;
@@ -176,6 +191,11 @@ std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boos
   if (!d::starts_with(path, "/api/levels")) return std::nullopt;
   LevelsResult r = parse_platform_levels(body);
   if (!r) return ParsedAnswer{read_error(clean_outside_text(r.error().text), r.error().kind)};
+  // A consolidated answer lends its zero gammas to the device's own levels.
+  if (path.find("mode=consolidated") != std::string_view::npos)
+    if (const std::optional<std::string_view> symbol = query_param_value(path, "symbol"))
+      device_levels().remember_platform_zero_gamma(
+          *symbol, expiry_set_text(query_param_value(path, "dte").value_or("all")), r->groups);
   return ParsedAnswer{PaneModel::make(std::move(*r))};
 }
 

@@ -67,6 +67,12 @@ struct LevelRequests {
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
                                       const Answers& answers, int64_t now_ms);
 
+// The extra reads of a level pane: the same decisions as
+// `level_requests_for_pane` (so the device's level wishes are registered),
+// answering only when mode auto's answer asks for the client path and the
+// symbol's own chain serves it: then the platform path every 20 s.
+std::vector<ReadRequest> level_extra_reads(const ReadParams& params, const Answers& answers);
+
 // The path the state shows or waits for, when it has one.
 std::optional<std::string_view> level_state_path(const LevelState& state);
 

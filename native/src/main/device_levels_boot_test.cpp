@@ -17,6 +17,7 @@
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/push/push_store.h"
+#include "native/src/tool/tool_ref.h"
 
 namespace kova {
 namespace {
@@ -87,9 +88,9 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   EXPECT_NE(services.reads.local_levels_revision(path), before);
 
   // A consolidated platform answer read by a pane is remembered for the device's answer.
-  services.reads.parse_data_envelope(
-      "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25",
-      boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})"));
+  (void)(*tool_by_id("live-chart"))
+      ->parse_answer(ReadRequest{"/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25", 20},
+                     boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})"));
   const auto zero = device_levels().remembered_zero_gamma("spy", "weekly");
   ASSERT_TRUE(zero);
   ASSERT_EQ(zero->size(), 1u);

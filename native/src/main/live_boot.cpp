@@ -362,8 +362,6 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   };
   services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
     parse_data_envelope(path, answer);
-    // A consolidated platform levels answer lends its zero gammas to the device's.
-    remember_platform_levels_answer(device_levels(), path, answer);
   };
   install_core_read_sources(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the

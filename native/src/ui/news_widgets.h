@@ -74,6 +74,25 @@ Element<Msg> colour_dot(Color color) {
       .style(StatusDotStyle{color});
 }
 
+// A note beside a card's title, in its own colour.
+struct CardNote {
+  std::string text;
+  Color color;
+};
+
+// A card: a column (spacing 6) of the header row (the title at 13 in text
+// and, when given, the note at 11 in its colour, 10 apart, centred) and the
+// body, padded 8 in the panels' card style.
+template <class Msg>
+Element<Msg> titled_card(std::string_view title, std::optional<CardNote> note, Element<Msg> body) {
+  Row<Msg> head;
+  head.spacing(10).align(Alignment::Center).push(label_text<Msg>(title, 13, news_colors::kText));
+  if (note) head.push(label_text<Msg>(note->text, 11, note->color));
+  return Container<Msg>(Element<Msg>(Column<Msg>().spacing(6).push(std::move(head)).push(std::move(body))))
+      .padding(Padding(8))
+      .style(panel_card_style);
+}
+
 // One text cell of a `cells_row`: a width of 0 fills the room left.
 struct TextCell {
   std::string text;
@@ -81,7 +100,8 @@ struct TextCell {
   float width = 0;
 };
 
-// A row of text cells of one size, `spacing` apart, each cut to its width;
+// A row of text cells of one size, `spacing` apart and top-aligned, each cut
+// to its width (filling cells share the free room equally);
 // without `wrap` a text stays on one line (a cell squeezed to nothing then
 // shows nothing rather than a column of letters).
 template <class Msg>

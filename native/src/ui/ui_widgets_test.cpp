@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "native/src/ui/drawn_texts.h"
 #include "native/src/ui/layout_widgets.h"
+#include "native/src/ui/news_widgets.h"
 #include "native/src/ui/param_widgets.h"
 #include "native/src/ui/view_styles.h"
 #include "toolkit/widget/test_widgets.h"
@@ -180,6 +182,41 @@ TEST(ViewStyles, CardsButtonsAndPick) {
   EXPECT_EQ(pick(0, 102.5)->params, (contract_link_ref("SPX", 100, "2024-10-04", "C").params));
   EXPECT_EQ(pick(0, 104)->params, (contract_link_ref("SPX", 105, "2024-10-04", "C").params));
   EXPECT_FALSE(pick(1, 100));
+}
+
+TEST(NewsWidgets, TitledCardAndCellsRow) {
+  const Theme& t = current_theme();
+  const ContainerStyle card = panel_card_style(t);
+  EXPECT_EQ(std::get<Color>(*card.background), Color::rgb8(22, 26, 37));
+  EXPECT_EQ(card.border.color, Color::rgb8(42, 46, 57));
+  EXPECT_EQ(card.border.width, 1);
+  EXPECT_EQ(card.border.radius, Radius(t.radius_small));
+  EXPECT_EQ(card.text_color, Color::rgb8(209, 212, 220));
+
+  const Color red = Color::rgb8(255, 138, 133);
+  DrawnView<Set> v(titled_card<Set>("CPI {0}", CardNote{"High", red},
+                                    cells_row<Set>({{"a", news_colors::kMuted, 40}, {"b", news_colors::kText, 0},
+                                                    {"c", news_colors::kText, 0}},
+                                                   12)),
+                   {400, 200});
+  const auto title = v.text("CPI {0}"), note = v.text("High"), a = v.text("a"), b = v.text("b"), c = v.text("c");
+  ASSERT_TRUE(title && note && a && b && c);
+  EXPECT_EQ(title->size, 13);
+  EXPECT_EQ(title->color, news_colors::kText);
+  EXPECT_EQ(note->size, 11);
+  EXPECT_EQ(note->color, red);
+  EXPECT_FLOAT_EQ(title->box.x, 8) << "padded 8";
+  EXPECT_NEAR(note->box.x, title->box.x + title->box.width + 10, 0.5f);
+  EXPECT_GE(a->box.y, title->box.y + title->box.height + 6 - 0.5f);
+  EXPECT_EQ(a->size, 12);
+  EXPECT_EQ(a->color, news_colors::kMuted);
+  // Fixed 40, then the two filling cells share the rest equally, 8 apart.
+  EXPECT_NEAR(b->box.x, a->box.x + 48, 0.5f);
+  EXPECT_NEAR(c->box.x - b->box.x, (400 - 16 - 40 - 16) / 2.0f + 8, 0.5f);
+
+  DrawnView<Set> bare(titled_card<Set>("Title", std::nullopt, Element<Set>(Space<Set>(Length::fixed(1), Length::fixed(1)))),
+                      {400, 200});
+  EXPECT_EQ(bare.texts().size(), 1u);
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ Border none(float radius) { return Border{kTransparent, 0, Radius(radius)}; }
 
 }  // namespace view_styles_detail
 
+ContainerStyle panel_card_style(const Theme& theme) {
+  ContainerStyle s = view_styles_detail::box(view_styles_detail::kPanel,
+                                             Border{view_styles_detail::kLine, 1, Radius(theme.radius_small)});
+  s.text_color = view_styles_detail::kText;
+  return s;
+}
+
 std::string first_chars(std::string_view text, size_t n) { return std::string(utf8_first_chars(text, n)); }
 
 

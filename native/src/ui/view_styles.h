@@ -23,6 +23,9 @@ namespace kova::ui {
 std::string first_chars(std::string_view text, size_t n);
 
 ContainerStyle agent_badge_style(const Theme&);
+// Panels' card: background (22, 26, 37), a 1-pixel (42, 46, 57) border with
+// the theme's rounding, text (209, 212, 220).
+ContainerStyle panel_card_style(const Theme& theme);
 ContainerStyle surface_box_style(const Theme&);
 ButtonStyle favourite_star_style(const Theme&, ButtonStatus status);
 ButtonStyle ghost_button_style(const Theme&, ButtonStatus status);

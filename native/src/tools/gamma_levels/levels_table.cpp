@@ -1,5 +1,7 @@
 #include "native/src/tools/gamma_levels/levels_table.h"
 
+#include "native/src/tools/gamma_levels/gamma_levels.h"
+
 #include <algorithm>
 #include <cmath>
 

@@ -88,9 +88,15 @@ struct HeaderPiece {
   bool flash = false;  // the price, flashing on change
   double value = 0;
 };
+// The tape's coverage under the header, in its own colour.
+struct CoverageLine {
+  std::string text;
+  ui::Color colour;
+};
 struct LiveChartModel {
   charts::LiveChartProgram program;
   std::vector<HeaderPiece> header;
+  std::optional<CoverageLine> coverage;
   std::vector<std::string> notes;
   bool empty = false;
 };

@@ -81,6 +81,12 @@ TEST_F(LiveChartModelTest, LiveTapeCandlesFlowAndBubbles) {
   EXPECT_EQ(m.header.front().text, "No price yet");
   EXPECT_EQ(m.header.back().text, "ref 6060.00") << "the last reference level stands in";
   EXPECT_EQ(p.last_price, 6060);
+  // No quote: the tape's coverage under the header.
+  ASSERT_TRUE(m.coverage);
+  EXPECT_EQ(m.coverage->text, "Not watched yet");
+  cache_.clear();
+  ASSERT_TRUE(model().coverage);
+  EXPECT_EQ(model().coverage->text, "price only: the option tape holds nothing of this ticker");
 }
 
 TEST_F(LiveChartModelTest, QuietStreamUsesTheEtfBarsOnTheIndexScale) {
@@ -110,6 +116,10 @@ TEST_F(LiveChartModelTest, QuietStreamUsesTheEtfBarsOnTheIndexScale) {
   EXPECT_EQ(p.last_price, 6100);
   EXPECT_EQ(m.header[0].text, "6100.00");
   EXPECT_TRUE(m.header[0].flash);
+  ASSERT_TRUE(m.coverage) << "the price is the tape's reference level";
+  q.source = "options feed";
+  sources(lm_ny(11, 0), false, q);
+  EXPECT_FALSE(model().coverage) << "a feed price needs no coverage line";
 }
 
 TEST_F(LiveChartModelTest, WeekendShowsTheLastSession) {
@@ -139,6 +149,13 @@ TEST_F(LiveChartModelTest, WeekendShowsTheLastSession) {
   EXPECT_EQ(p.overnight->start_ms, lm_ny(16, 0, sat - 1));
   ASSERT_GE(m.notes.size(), 2u);
   EXPECT_EQ(m.notes[1], "Candles: the last session's 5-minute bars · from the ETF, on the index scale · Fri 6 Mar (2026-03-06)");
+  ASSERT_TRUE(m.coverage);
+  EXPECT_EQ(m.coverage->text, "price only: the option tape holds nothing of this ticker");
+  put("core:reference?symbol=SPXW&from=0", PaneModel::make(tapeq::ReferenceAnswer{}));
+  ASSERT_TRUE(model().coverage);
+  EXPECT_EQ(model().coverage->text,
+            "This device did not watch that session; its bars are the platform's. The tape here starts with the next "
+            "session.");
 }
 
 TEST_F(LiveChartModelTest, EmptyUntilTheTapeIsRead) {

@@ -4,9 +4,6 @@
 // $KOVA_SCREENSHOTS_DIR), for looking at them; checks only that each draws.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include <boost/json/parse.hpp>
 
 #include "core/tapeq/bars.h"
@@ -15,21 +12,10 @@
 #include "core/time/date_text.h"
 #include "native/src/tools/live_chart/live_chart.h"
 #include "testing/fakes/chart_answers.h"
-#include "toolkit/soft/png_file.h"
-#include "toolkit/soft/soft_renderer.h"
-#include "toolkit/soft/surface.h"
-#include "toolkit/theme/theme.h"
-#include "toolkit/widget/user_interface.h"
+#include "native/src/ui/pane_shots.h"
 
 namespace kova::tools::live_chart {
 namespace {
-
-std::filesystem::path live_shots_dir() {
-  if (const char* dir = std::getenv("KOVA_SCREENSHOTS_DIR")) return dir;
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::temp_directory_path() / "screenshots" : exe.parent_path().parent_path() / "screenshots";
-}
 
 int64_t shot_ny(int64_t day, int hh, int mm) { return (day * 86'400 + hh * 3600 + mm * 60 + 5 * 3600) * 1000; }
 
@@ -84,8 +70,6 @@ TEST(LiveChartShots, LiveQuietAndWeekendInBothLanguages) {
   const Shot shots[] = {{"live", shot_ny(day, 11, 0), true},
                         {"quiet", shot_ny(day, 12, 0), false},
                         {"weekend", shot_ny(day + 1, 12, 0), false}};
-  const std::filesystem::path dir = live_shots_dir();
-  std::filesystem::create_directories(dir);
   const PaneParams params;
   for (const bool ar : {false, true})
     for (const Shot& s : shots) {
@@ -112,15 +96,8 @@ TEST(LiveChartShots, LiveQuietAndWeekendInBothLanguages) {
       ViewCtx ctx{"live-chart", &cache, &params, "SPX", nullptr, lang_from_arabic(ar)};
       ctx.content_width = size.width;
       ctx.content_height = size.height;
-      ui::Renderer r;
-      ui::UserInterface<PaneMsg> pane(size);
-      pane.rebuild(live_chart_view(ctx), r);
-      pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
-      ui::SoftRenderer soft;
-      ui::SoftSurface surface(int(size.width), int(size.height));
-      surface.present(soft, ui::Viewport{size, 1}, ui::Color::rgb8(19, 23, 34), r.layers().active_layers());
       const std::string name = "live-chart-" + s.name + (ar ? "-ar" : "-en") + ".png";
-      EXPECT_TRUE(ui::write_png(dir / name, surface.buffer())) << name;
+      EXPECT_TRUE(ui::write_view_shot(live_chart_view(ctx), size, name)) << name;
     }
   charts::set_chart_sources({});
 }

@@ -9,6 +9,7 @@
 #include "core/family/price_basis.h"
 #include "core/greeks/greeks_board.h"
 #include "core/levels/level_format.h"
+#include "core/market/coverage_notes.h"
 #include "core/market/market_kind.h"
 #include "core/market/quote_badges.h"
 #include "core/tapeq/bars.h"
@@ -206,9 +207,10 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
 
   // Reference series.
   std::vector<SeriesPoint> series;
+  const tapeq::ReferenceAnswer* ref = nullptr;
   if (symbol_ok) {
     const std::string ref_path = "core:reference?symbol=" + root + "&from=" + std::to_string(times.from_ms);
-    if (const tapeq::ReferenceAnswer* ref = ready_answer<tapeq::ReferenceAnswer>(ctx, ref_path)) {
+    if ((ref = ready_answer<tapeq::ReferenceAnswer>(ctx, ref_path))) {
       std::vector<RefStep> steps;
       steps.reserve(ref->series.size());
       for (const tapeq::ReferenceStep& s : ref->series)
@@ -320,6 +322,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
   prog.bar_ms = candle_width_ms(rp.param("tf"), first_ms, end_ms, floor_ms);
   prog.candles = series_candles(series, prog.bar_ms, floor_ms, end_ms);
   std::string candle_note;
+  bool last_session = false;
   // The last session's bars.
   if ((prog.candles.size() <= 1 || (!live && !trading_day)) && platform && !platform->bars.empty()) {
     std::optional<int64_t> day;
@@ -349,6 +352,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
             prog.candles.push_back({k.t_ms, k.open, k.high, k.low, k.close});
           prog.overnight = charts::OvernightSplit{start, "this device"};
         }
+        last_session = true;
         const std::string date = day_text(*day);
         candle_note = std::string(d::pick(ar, "Candles: the last session's 5-minute bars", "الشموع: شموع 5 دقائق للجلسة الأخيرة"));
         if (scaled) candle_note += d::pick(ar, " · from the ETF, on the index scale", " · من الصندوق، على مقياس المؤشر");
@@ -421,6 +425,24 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
     m.header.push_back({std::string(d::pick(ar, "ref", "مرجعي")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
     prog.last_price = substitute;
   }
+  // What the tape covers, when the price is the tape's own or there is none.
+  if (!quote || quote->source == "reference") {
+    if (!ref) {
+      m.coverage = CoverageLine{std::string(d::pick(ar, "price only: the option tape holds nothing of this ticker",
+                                                    "السعر فقط: شريط الخيارات لا يحمل شيئاً من هذا الرمز")),
+                                d::kMuted};
+    } else if (!ref->coverage.since && last_session) {
+      m.coverage = CoverageLine{
+          std::string(d::pick(ar,
+                              "This device did not watch that session; its bars are the platform's. The tape here "
+                              "starts with the next session.",
+                              "لم يراقب هذا الجهاز تلك الجلسة؛ شموعها من المنصة. يبدأ الشريط هنا مع الجلسة التالية.")),
+          d::kMuted};
+    } else {
+      const CoverageNote c = tape_coverage_note(ref->coverage, now, ar);
+      m.coverage = CoverageLine{c.text, ui::Color::rgb8(c.rgb[0], c.rgb[1], c.rgb[2])};
+    }
+  }
   std::string note_line = std::string(d::pick(ar, "price", "السعر"));
   if (quote) {
     note_line += " · " + price_source_note(*quote, now, ar);
@@ -481,6 +503,7 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
                         : d::text(h.text, h.size, h.colour));
   ui::Column<PaneMsg> notes;
   notes.spacing(2);
+  if (m.coverage) notes.push(d::text(m.coverage->text, 10, m.coverage->colour));
   for (const std::string& n : m.notes) notes.push(d::text(n, 10, d::kMuted));
   body.push(ui::Container<PaneMsg>(ui::Column<PaneMsg>().spacing(2).push(std::move(header)).push(std::move(notes)))
                 .padding(ui::Padding(4, 8)));
