@@ -98,9 +98,17 @@ void ingest_chain_rows(ChainStore& store, const std::string& ticker, const boost
                          stated ? std::min(*stated, now_ms) : now_ms);
 }
 
+uint64_t chain_derivation_key(std::string_view tool_id, uint64_t seed) {
+  if (tool_id.empty()) return seed;
+  std::string text(tool_id);
+  text += '|';
+  for (int shift = 60; shift >= 0; shift -= 4) text += "0123456789abcdef"[(seed >> shift) & 0xF];
+  return text_fingerprint(text);
+}
+
 local::LocalAnswer ingest_accumulated_data_answer(ChainStore& store, std::string_view path,
                                                    const boost::json::value& answer, local::LocalAnswer model,
-                                                   ChainDerive derive) {
+                                                   ChainDerive derive, std::string_view tool_id) {
   const size_t q = path.find('?');
   if (q == std::string_view::npos) return model;
   std::string_view query = path.substr(q + 1);
@@ -127,7 +135,7 @@ local::LocalAnswer ingest_accumulated_data_answer(ChainStore& store, std::string
   const std::string ticker = canonical_ticker(value);
   if (ticker.empty()) return model;
   ingest_chain_rows(store, ticker, answer);
-  const uint64_t key = text_fingerprint(path);
+  const uint64_t key = chain_derivation_key(tool_id, text_fingerprint(path));
   {
     std::lock_guard lock(store.mu);
     if (store.derivations.size() >= ChainStore::kMaxDerivations && !store.derivations.contains(key)) {

@@ -117,13 +117,19 @@ ChainEntry& chain_entry(ChainStore& store, const std::string& ticker);
 // (unlocked) tells the status table. An answer without rows changes nothing.
 void ingest_chain_rows(ChainStore& store, const std::string& ticker, const boost::json::value& answer);
 
+// The key of a pane's derivation and of its cached answer: the seed (the
+// fingerprint of the chain read's path) joined with the asking tool's id, so
+// two tools reading one chain path never receive each other's models. An
+// empty tool id keeps the seed itself.
+uint64_t chain_derivation_key(std::string_view tool_id, uint64_t seed);
+
 // For an accumulated-data answer of `path`: ingests it under the first
-// "underlyings=" ticker and registers (or replaces) the pane's derivation
-// under the path's fingerprint, dropping that key's cached answer. Gives the
-// model back unchanged.
+// "underlyings=" ticker and registers (or replaces) the tool's derivation
+// under `chain_derivation_key(tool_id, fingerprint of the path)`, dropping
+// that key's cached answer. Gives the model back unchanged.
 local::LocalAnswer ingest_accumulated_data_answer(ChainStore& store, std::string_view path,
                                                    const boost::json::value& answer, local::LocalAnswer model,
-                                                   ChainDerive derive);
+                                                   ChainDerive derive, std::string_view tool_id = {});
 
 // Keys of the registrations now held (takes the lock).
 std::vector<uint64_t> chain_derivation_keys(ChainStore& store);

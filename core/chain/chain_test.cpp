@@ -230,6 +230,22 @@ TEST_F(ChainStoreFixture, AccumulatedAnswerPathsAndRegistrations) {
   EXPECT_FALSE(store.derivations.contains(text_fingerprint(path)));
 }
 
+TEST_F(ChainStoreFixture, TwoToolsOnOneChainPathKeepTheirOwnDerivations) {
+  const auto answer = chain_json(chain_rows_json({chain_row("2026-03-20", 100, "C")}));
+  const std::string path = "/api/accumulated-data?source=stable&underlyings=SPXW";
+  const uint64_t seed = text_fingerprint(path);
+  ingest_accumulated_data_answer(store, path, answer, local::LocalAnswer::of(1), {}, "gamma-levels");
+  ingest_accumulated_data_answer(store, path, answer, local::LocalAnswer::of(2), {}, "gamma-shift");
+  const uint64_t a = chain_derivation_key("gamma-levels", seed), b = chain_derivation_key("gamma-shift", seed);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, seed);
+  EXPECT_EQ(chain_derivation_key("", seed), seed);
+  std::lock_guard lock(store.mu);
+  ASSERT_TRUE(store.derivations.contains(a) && store.derivations.contains(b));
+  EXPECT_EQ(*store.derivations.at(a).model.get<int>(), 1);
+  EXPECT_EQ(*store.derivations.at(b).model.get<int>(), 2);
+}
+
 TEST_F(ChainStoreFixture, ProvenanceFollowsChainAndBoard) {
   EXPECT_EQ(status.price_provenance("SPX").kind, PriceProvenanceKind::none);
   status.set_times("SPX", std::nullopt, 1000);

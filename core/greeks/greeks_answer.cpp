@@ -38,30 +38,38 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   const bool arabic = request.args.get("lang") == std::optional<std::string_view>("ar");
   ctx.store.status.mark_quote_wanted(canonical_ticker(*symbol), arabic);
   const auto board = greeks_board_for_symbol(ctx, *symbol, arabic, BoardCaller::answerer);
-  const auto seed = parse_greeks_seed(request.args.get("seed").value_or(""));
-  if (!seed) {
+  const auto given_seed = parse_greeks_seed(request.args.get("seed").value_or(""));
+  if (!given_seed) {
     local::LocalAnswer whole;
     whole.model = board;
     whole.type = &typeid(GreeksBoard);
     return whole;
   }
   if (!board->figures) return local::LocalAnswer::fail(board->message);
+  // The planner names the asking tool; the seed alone would mix two tools'
+  // models read over one chain path. A registration made without a tool id
+  // stays under the seed itself.
   const auto check = static_cast<uint64_t>(board->built_at_ms);
-  if (auto hit = cache.lookup(*seed, check)) return std::move(*hit);
+  uint64_t seed = chain_derivation_key(request.args.get("tool").value_or(""), *given_seed);
   local::LocalAnswer model;
   ChainDerive derive;
   {
     std::lock_guard lock(ctx.store.mu);
-    const auto it = ctx.store.derivations.find(*seed);
+    auto it = ctx.store.derivations.find(seed);
+    if (it == ctx.store.derivations.end() && seed != *given_seed) {
+      it = ctx.store.derivations.find(*given_seed);
+      if (it != ctx.store.derivations.end()) seed = *given_seed;
+    }
     if (it == ctx.store.derivations.end()) return local::LocalAnswer::fail(kPaneChainMissing);
     model = it->second.model;
     derive = it->second.derive;
   }
+  if (auto hit = cache.lookup(seed, check)) return std::move(*hit);
   // The derivation runs with no lock held.
   auto derived = derive ? derive(model, *board) : std::nullopt;
   local::LocalAnswer answer =
       derived && derived->ok() ? std::move(*derived) : local::LocalAnswer::fail(kChainMissesPane);
-  cache.put(*seed, check, answer);
+  cache.put(seed, check, answer);
   return answer;
 }
 

@@ -89,6 +89,15 @@ bool read_age_due(const PlannedRead& read, const ReadEntry& e, Instant now) {
   return elapsed >= interval;
 }
 
+std::string core_path_with_tool(std::string_view path, std::string_view tool_id) {
+  std::string out(path);
+  if (tool_id.empty()) return out;
+  out += path.find('?') == std::string_view::npos ? '?' : '&';
+  out += "tool=";
+  out += tool_id;
+  return out;
+}
+
 ReadSources standard_read_sources(const ReadServices& s) {
   using namespace read_planner_detail;
   ReadSources out;
@@ -105,7 +114,14 @@ ReadSources standard_read_sources(const ReadServices& s) {
                            },
                            [answer = s.answer_local_request](const ReadStart& r, ReadEntry& e) {
                              e.source_stamp = local_request_revision(r.path);
-                             return answerer_job(r, answer);
+                             // The answerer learns the asking tool (a pane's seeded read is
+                             // kept per tool); the cached path stays as the tool wrote it.
+                             Answerer with_tool;
+                             if (answer)
+                               with_tool = [answer, tool = std::string(r.tool.id())](std::string_view path) {
+                                 return answer(core_path_with_tool(path, tool));
+                               };
+                             return answerer_job(r, std::move(with_tool));
                            }});
   out.push_back(ReadSource{"live:",
                            [](const PlannedRead& read, const ReadEntry& e, Instant now) {

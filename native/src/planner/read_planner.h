@@ -94,6 +94,10 @@ struct ReadServices {
 // (device resources), "push:" (a pushed document, else "Waiting for the live
 // feed…") and every other path (a pushed document when one is held, else the
 // platform). Each answers through the answerers of `services`, copied.
+// A "core:" path as the answerer receives it: the asking tool's id added as
+// a last "tool" argument (a registry id: letters, digits and "-").
+std::string core_path_with_tool(std::string_view path, std::string_view tool_id);
+
 ReadSources standard_read_sources(const ReadServices& services);
 
 // The road of `path` in `sources` (longest prefix), or null.

@@ -9,4 +9,6 @@
   X("news-feed", news_feed)             \
   X("economic-calendar", economic_calendar) \
   X("live-chart", live_chart)           \
+  X("gamma-levels", gamma_levels)       \
+  X("gamma-shift", gamma_shift)         \
   X("detailed-options", detailed_options)

@@ -1,0 +1,156 @@
+#include <cmath>
+
+#include <boost/json/value.hpp>
+#include <fmt/format.h>
+
+#include "core/family/family_levels.h"
+#include "core/levels/level_format.h"
+#include "native/src/charts/chart_sources.h"
+#include "native/src/charts/level_road.h"
+#include "native/src/charts/strike_ladder.h"
+#include "native/src/shell/text_widgets.h"
+#include "native/src/tools/gamma_levels/gamma_levels.h"
+#include "native/src/tools/gamma_levels/levels_table.h"
+#include "toolkit/widget/row.h"
+
+namespace kova::tools::gamma_levels {
+
+namespace gamma_view_detail {
+
+constexpr ui::Color kLight = ui::Color::rgb8(209, 212, 220);
+constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
+constexpr ui::Color kMarkGrey = ui::Color::rgb8(178, 181, 190);
+constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
+constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
+constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
+
+std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
+
+std::string fixed_or_dash(std::optional<double> v, int decimals) {
+  if (!v || !std::isfinite(*v)) return "\u2013";
+  return format_fixed(round_to(*v, decimals), decimals);
+}
+
+std::string whole(double v) { return format_fixed(round_to(v, 0), 0); }
+
+boost::json::value num(std::optional<double> v) {
+  if (v && std::isfinite(*v)) return *v;
+  return nullptr;
+}
+
+boost::json::value marker_json(const std::optional<SecondaryMarker>& m) {
+  if (!m) return nullptr;
+  return secondary_marker_to_json(*m);
+}
+
+ToolElement wall(std::string_view caption, std::optional<double> v, const std::optional<SecondaryMarker>& m,
+                 bool is_call, ui::Color colour, bool ar) {
+  std::optional<TileNote> note;
+  if (m) {
+    const std::string strike = whole(m->strike);
+    note = TileNote{secondary_sub_line(*m, is_call, strike, ar), secondary_level_note(*m, is_call, strike, ar)};
+  }
+  return stat_block_with_note(caption, fixed_or_dash(v, 0), colour, note);
+}
+
+}  // namespace gamma_view_detail
+
+std::string net_gex_text(std::optional<double> bn) {
+  if (!bn || !std::isfinite(*bn)) return "\u2013";
+  const double r = round_to(*bn, 2);
+  return (r >= 0 ? "+" : "") + format_fixed(r, 2) + "B";
+}
+
+ToolElement gamma_levels_view(const ViewCtx& ctx) {
+  namespace d = gamma_view_detail;
+  const bool ar = ctx.lang == Lang::ar;
+  static const PaneParams kNoParams;
+  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000);
+  if (std::optional<ToolElement> road = levels_pane_view(ctx, lr.state, TableVariant::ladder, {}))
+    return std::move(*road);
+
+  const ShownLevels shown = shown_levels(ctx);
+  if (!shown.levels) {
+    if (shown.iv_error) return muted_note_or_loading<PaneMsg>(std::string_view(*shown.iv_error), ar);
+    return muted_note_or_loading<PaneMsg>(std::nullopt, ar);
+  }
+  const GexLevels& g = *shown.levels;
+  ui::Column<PaneMsg> col;
+  col.spacing(6).width(ui::Length::fill()).height(ui::Length::fill());
+  col.push(level_toolbar(ctx, {}));
+  const bool auto_mode = charts::level_mode_setting(ctx.read_params()) == LevelSource::Auto;
+  col.push(bidi_text<PaneMsg>(auto_mode ? d::tr(ar,
+                                                "AUTO · the US session: this symbol's own option chain (outside the "
+                                                "session the futures options, converted)",
+                                                "تلقائي · الجلسة الأمريكية: سلسلة خيارات هذا الرمز (خارج الجلسة خيارات "
+                                                "العقود الآجلة، محوّلة)")
+                                        : d::tr(ar, "This symbol's own option chain", "سلسلة خيارات هذا الرمز"))
+               .size(10)
+               .color(d::kGrey));
+
+  ui::Row<PaneMsg> tiles;
+  tiles.spacing(16);
+  tiles.push(stat_block<PaneMsg>(d::tr(ar, "Price", "السعر"), format_fixed(round_to(g.spot, 2), 2), d::kLight));
+  tiles.push(stat_block<PaneMsg>(d::tr(ar, "Net GEX", "صافي جاما"), net_gex_text(g.net_gex_bn), regime_colour(g.regime)));
+  tiles.push(stat_block<PaneMsg>(d::tr(ar, "Flip", "الانقلاب"), d::fixed_or_dash(g.gamma_flip, 0), d::kAmber));
+  tiles.push(d::wall(d::tr(ar, "Call wall", "جدار الشراء"), g.call_wall, g.call_wall_secondary, true, d::kTeal, ar));
+  tiles.push(d::wall(d::tr(ar, "Put wall", "جدار البيع"), g.put_wall, g.put_wall_secondary, false, d::kSalmon, ar));
+  tiles.push(stat_block<PaneMsg>("IV", d::fixed_or_dash(g.implied_volatility, 1), d::kLight));
+  tiles.push(stat_block<PaneMsg>(d::tr(ar, "IV rank", "ترتيب IV"), d::fixed_or_dash(g.iv_rank, 0), d::kLight));
+  tiles.push(stat_block<PaneMsg>("RV", d::fixed_or_dash(g.realized_vol, 1), d::kLight));
+  col.push(std::move(tiles));
+
+  charts::StrikeLadder ladder;
+  ladder.rows = strike_window(g.profile, g.spot, 0.5);
+  std::stable_sort(ladder.rows.begin(), ladder.rows.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
+  ladder.marks.push_back({"Price", g.spot, d::kMarkGrey});
+  if (g.gamma_flip) ladder.marks.push_back({"Flip", *g.gamma_flip, d::kAmber});
+  if (g.call_wall) ladder.marks.push_back({"Call wall", *g.call_wall, d::kTeal});
+  if (g.put_wall) ladder.marks.push_back({"Put wall", *g.put_wall, d::kSalmon});
+  for (charts::ChartMark& m : ladder_next_wall_marks(g.call_wall_secondary, g.put_wall_secondary))
+    ladder.marks.push_back(std::move(m));
+  col.push(charts::strike_ladder_canvas(std::move(ladder)));
+  return col;
+}
+
+std::optional<boost::json::value> gamma_levels_agent_read(const ViewCtx& ctx) {
+  namespace d = gamma_view_detail;
+  const bool ar = ctx.lang == Lang::ar;
+  static const PaneParams kNoParams;
+  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000);
+  if (const auto* show = std::get_if<charts::level_state::Show>(&lr.state)) {
+    std::optional<boost::json::object> note = levels_source_note(ctx, show->path);
+    if (!note) return std::nullopt;
+    return boost::json::value(std::move(*note));
+  }
+  const ShownLevels shown = shown_levels(ctx);
+  boost::json::object o;
+  if (!shown.levels) {
+    o["computed_by"] = "none";
+    o["why"] = shown.greeks_ready ? shown.greeks_note : std::string("not read yet");
+    return boost::json::value(std::move(o));
+  }
+  const GexLevels& g = *shown.levels;
+  o["computed_by"] = shown.device_live ? "device_live" : "platform_snapshot";
+  o["price"] = d::num(g.spot);
+  o["call_wall"] = d::num(g.call_wall);
+  o["put_wall"] = d::num(g.put_wall);
+  o["gamma_flip"] = d::num(g.gamma_flip);
+  if (shown.device_live) {
+    o["call_wall_secondary"] = d::marker_json(g.call_wall_secondary);
+    o["put_wall_secondary"] = d::marker_json(g.put_wall_secondary);
+  }
+  o["net_gex_bn"] = d::num(g.net_gex_bn);
+  o["regime"] = g.regime;
+  o["atm_iv_pct"] = d::num(g.implied_volatility);
+  o["iv_rank"] = d::num(g.iv_rank);
+  o["realized_vol"] = d::num(g.realized_vol);
+  o["gex_by_strike"] = gex_by_strike_json(g.profile, g.spot);
+  return boost::json::value(std::move(o));
+}
+
+}  // namespace kova::tools::gamma_levels

@@ -1,0 +1,68 @@
+#pragma once
+// The gamma levels table every gamma pane on the level road draws: the
+// provenance and legend lines, the level tiles (walls with their secondary
+// notes), the model note and the per-strike chart; and the small pieces the
+// Gamma Levels view shares with it (the wall tile with a note, the
+// secondary-wall marks, the pane view by level state, the agents'
+// provenance note).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/fwd.hpp>
+
+#include "core/levels/levels_answer.h"
+#include "native/src/charts/level_road.h"
+#include "native/src/charts/line_chart.h"
+#include "native/src/tool/tool.h"
+
+namespace kova::tools::gamma_levels {
+
+// The table's chart: 0 the strike ladder; 1 and 2 the strike-bar panels.
+enum class TableVariant : uint8_t { ladder = 0, vol_oi_gamma = 1, oi_gamma = 2 };
+
+// The names of the members named SPX, NDX or RUT whose price-only flag (a
+// member that brings its price but no option rows) equals `price_only`.
+std::vector<std::string> am_monthly_members(const std::vector<LevelMember>& members, bool price_only);
+
+// The members line and the AM-monthlies line of a consolidated answer (the
+// second empty when no member is named SPX, NDX or RUT).
+std::string members_line(const std::vector<LevelMember>& members, bool arabic);
+std::string am_monthlies_line(const std::vector<LevelMember>& members, bool arabic);
+
+// The call wall's secondary mark first, then the put wall's, at 55 % alpha.
+std::vector<charts::ChartMark> ladder_next_wall_marks(const std::optional<SecondaryMarker>& call,
+                                                      const std::optional<SecondaryMarker>& put);
+
+// The wall tile's sub-line: "next {}" or the across text of the side.
+std::string secondary_sub_line(const SecondaryMarker& m, bool is_call, std::string_view strike_text, bool arabic);
+
+// A stat block, with the sub-line under it (size 9, grey) whose hover shows
+// the explanation when a note is given.
+struct TileNote {
+  std::string sub_line;
+  std::string explanation;
+};
+ToolElement stat_block_with_note(std::string_view caption, std::string_view value, ui::Color colour,
+                                 const std::optional<TileNote>& note);
+
+// The regime colour: teal for "positive", salmon for "negative", else grey.
+ui::Color regime_colour(std::string_view regime);
+
+// The pane's toolbar on the level road: the source pickers folded.
+ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra);
+
+ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableVariant variant,
+                               std::vector<ToolElement> extra);
+
+// Every state but the pane's own chain; none for OwnChain.
+std::optional<ToolElement> levels_pane_view(const ViewCtx& ctx, const charts::LevelState& state,
+                                            TableVariant variant, std::vector<ToolElement> extra);
+
+// The agents' provenance object of the levels answer at `path`; none while
+// it is not ready.
+std::optional<boost::json::object> levels_source_note(const ViewCtx& ctx, std::string_view path);
+
+}  // namespace kova::tools::gamma_levels
