@@ -46,6 +46,11 @@ void install_agent_reads(Services& s) {
       return std::optional<PriceProvenance>(ticker_price_provenance(ticker));
     });
   };
+  // The live stream's time as agents are told of it: its last message.
+  env.live_last_message_ms = [live]() -> int64_t {
+    auto runtime = live.lock();
+    return runtime ? runtime->loop().figures.last_message_ms.load(std::memory_order_relaxed) : 0;
+  };
   env.tape_newest_ms = [newest_us]() -> std::optional<int64_t> {
     const auto us = newest_us();
     if (!us) return std::nullopt;

@@ -58,8 +58,11 @@ ImpactLook impact_look(std::string_view impact) {
   return {"", "", c::kMuted, c::kFaint};
 }
 
-Elem outline_tag(std::string_view t, ui::Color color) {
-  return ui::Container<PaneMsg>(Elem(text(t, 11, color)))
+}  // namespace news_feed_view_detail
+
+ToolElement outline_tag(std::string_view t, ui::Color color) {
+  namespace d = news_feed_view_detail;
+  return ui::Container<PaneMsg>(ToolElement(d::text(t, 11, color)))
       .padding(ui::Padding(0, 5))
       .style([color](const ui::Theme&) {
         ui::ContainerStyle s;
@@ -68,7 +71,10 @@ Elem outline_tag(std::string_view t, ui::Color color) {
       });
 }
 
-Elem filter_row(const ViewCtx& ctx, std::vector<Elem> extra) {
+ToolElement news_filter_row(const ViewCtx& ctx, std::vector<ToolElement> extra) {
+  namespace d = news_feed_view_detail;
+  using d::pick;
+  using Elem = ToolElement;
   const bool ar = is_arabic(ctx.lang);
   const ui::PaneParamMap& params = *ctx.params;
   std::vector<Elem> items;
@@ -78,19 +84,21 @@ Elem filter_row(const ViewCtx& ctx, std::vector<Elem> extra) {
        {"high", std::string(pick(ar, "High", "أهمية عالية"))},
        {"medium", std::string(pick(ar, "Medium", "أهمية متوسطة"))},
        {"data-release", std::string(pick(ar, "Data releases", "إصدارات البيانات"))}},
-      set_param()));
+      d::set_param()));
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       params, "limit", "60",
       {{"60", std::string(pick(ar, "Last 60", "آخر 60"))}, {"150", "150"}, {"300", "300"}},
-      set_param()));
+      d::set_param()));
   items.push_back(ui::search_field<PaneMsg>(
       params,
       std::string(pick(ar, "Search headlines, topics, currencies", "ابحث في العناوين والمواضيع والعملات")),
-      230, set_param()));
+      230, d::set_param()));
   for (Elem& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
-                                   set_param());
+                                   d::set_param());
 }
+
+namespace news_feed_view_detail {
 
 Elem card(const news::NewsItem& item, int64_t now_s, bool ar) {
   const ImpactLook look = impact_look(item.impact);
@@ -126,7 +134,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   if (!answer.ready()) {
     return ui::Column<PaneMsg>()
         .spacing(6)
-        .push(d::filter_row(ctx, {}))
+        .push(news_filter_row(ctx, {}))
         .push(muted_note_or_loading<PaneMsg>(
             answer.failed() ? std::optional<std::string_view>(error_text(answer.error, ctx.lang)) : std::nullopt, ar));
   }
@@ -194,7 +202,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   }
   return ui::Column<PaneMsg>()
       .spacing(6)
-      .push(d::filter_row(ctx, std::move(extra)))
+      .push(news_filter_row(ctx, std::move(extra)))
       .push(ui::pane_toolbar<PaneMsg>(std::move(chips), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                       d::set_param()))
       .push(ui::scroll_body<PaneMsg>(std::move(list)))
