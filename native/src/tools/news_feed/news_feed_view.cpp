@@ -5,6 +5,7 @@
 #include "core/news/news_dates.h"
 #include "core/text/white_space.h"
 #include "native/src/shell/text_widgets.h"
+#include "native/src/shell/tool_widgets.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tools/news_feed/news_feed.h"
 #include "native/src/ui/news_widgets.h"
@@ -173,11 +174,11 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   ui::Column<PaneMsg> list;
   list.spacing(6).width(ui::Length::fill());
   if (feed.items.empty()) {
-    list.push(ui::muted_caption_padded<PaneMsg>(
+    list.push(muted_caption_padded<PaneMsg>(
         d::pick(ar, "No headlines yet. The feed fills in as news is published.",
                 "لا عناوين بعد. تمتلئ القائمة مع نشر الأخبار.")));
   } else if (shown.empty()) {
-    list.push(ui::muted_caption_padded<PaneMsg>(
+    list.push(muted_caption_padded<PaneMsg>(
         d::pick(ar, "No headlines match your filters. Try clearing some filters or the search.",
                 "لا عناوين تطابق الفلاتر. جرّب مسح بعض الفلاتر أو البحث.")));
   } else {
