@@ -14,6 +14,7 @@
 #include "native/src/charts/level_road.h"
 #include "native/src/main/desk_reads_fixture.h"
 #include "native/src/tools/live_chart/live_chart.h"
+#include "native/src/update/quote_hub.h"
 #include "testing/fakes/chart_answers.h"
 
 namespace kova {
@@ -147,6 +148,13 @@ TEST_F(LiveChartPaneTest, ReadsParsesAndShowsTheLevelsAndHeader) {
   clock_.advance_ms(21'000);
   EXPECT_TRUE(chart_reads().empty());
   EXPECT_TRUE(model().program.levels.empty());
+}
+
+TEST_F(LiveChartPaneTest, ThePriceLoopHoldsTheChartsSymbolAndItsFutures) {
+  // The after-hours line reads both: the index's own prices and its futures'.
+  const std::vector<std::string> held = market_hold_sync(app(), clock_.monotonic_ms());
+  EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
+  EXPECT_NE(std::find(held.begin(), held.end(), "ES"), held.end());
 }
 
 TEST_F(LiveChartPaneTest, AWeekendShowsTheLastSessionAndTheDevicesOwnLevel) {
