@@ -51,6 +51,10 @@ struct AlertEvent {
   std::string right;
   int64_t time_ms = 0;
   std::optional<std::string> replay;
+  // Alerts raised by a pane (not a rule) carry their name and the notice
+  // texts; empty for the engine's own alerts.
+  std::string rule_name;
+  std::string line_en, line_ar, why_en, why_ar;
 };
 
 // The compiled form of one enabled rule.

@@ -81,4 +81,17 @@ bool alerts_any_enabled(const AlertsState& s) {
   return std::any_of(s.rules.begin(), s.rules.end(), [](const Rule& r) { return r.enabled; });
 }
 
+bool update_live_watch_inputs(AlertFeed& feed, const std::function<void(WatchInputs&)>& change) {
+  std::lock_guard lock(feed.lock);
+  AlertsState& s = feed.state;
+  if (s.replay_label) return false;
+  change(s.watch_inputs);
+  return rebuild_alert_watch_set(s, s.watch_inputs);
+}
+
+std::vector<WatchGroup> live_watch_groups(AlertFeed& feed) {
+  std::lock_guard lock(feed.lock);
+  return feed.state.watch.current.groups;
+}
+
 }  // namespace kova::alerts

@@ -62,4 +62,13 @@ void note_skipped_prints(AlertsState& s, std::span<const std::string> symbols, u
 
 bool alerts_any_enabled(const AlertsState& s);
 
+// Changes the live watch inputs (the stream's whole-tape flag and floor, the
+// tape thread's start) and brings the watch set up to date; gives whether it
+// was rebuilt. While a replay runs the state is the replay's: nothing changes
+// (the live inputs are written again on the next pass after it).
+bool update_live_watch_inputs(AlertFeed& feed, const std::function<void(WatchInputs&)>& change);
+
+// The watch set's groups as last built (takes the alert lock).
+std::vector<WatchGroup> live_watch_groups(AlertFeed& feed);
+
 }  // namespace kova::alerts

@@ -103,3 +103,30 @@ TEST(AlertWatchSet, RebuildRestartsOnlyChangedCoverage) {
 
 }  // namespace
 }  // namespace kova::alerts
+
+namespace kova::alerts {
+namespace {
+
+// The live inputs move the set; while a replay runs its state is left alone.
+TEST(AlertWatchSet, LiveInputsUpdateOutsideAReplayOnly) {
+  AlertFeed feed;
+  feed.state.rules = {watch_rule("a", {"SPY"})};
+  feed.state.engine = build_alert_engine(feed.state.rules);
+  auto whole = [](WatchInputs& w) {
+    w.whole_tape = true;
+    w.tape_started = true;
+  };
+  EXPECT_TRUE(update_live_watch_inputs(feed, whole));
+  ASSERT_EQ(live_watch_groups(feed).size(), 1u);
+  EXPECT_TRUE(live_watch_groups(feed)[0].tickers.empty());
+  EXPECT_FALSE(update_live_watch_inputs(feed, whole));  // nothing moved
+  feed.state.replay_label = "2026-03-09";
+  EXPECT_FALSE(update_live_watch_inputs(feed, [](WatchInputs& w) { w.whole_tape = false; }));
+  EXPECT_TRUE(feed.state.watch_inputs.whole_tape);
+  feed.state.replay_label.reset();
+  EXPECT_TRUE(update_live_watch_inputs(feed, [](WatchInputs& w) { w.whole_tape = false; }));
+  EXPECT_EQ(live_watch_groups(feed)[0].tickers, std::vector<std::string>{"SPY"});
+}
+
+}  // namespace
+}  // namespace kova::alerts

@@ -9,6 +9,7 @@
 #include "core/diag/switches.h"
 #include "core/feed/byte_cursor.h"
 #include "core/json/json.h"
+#include "core/alerts/alert_feed.h"
 #include "core/live/alert_rows.h"
 #include "core/live/feed_helpers.h"
 #include "core/live/push_update.h"
@@ -29,6 +30,24 @@ std::string rate_text(uint64_t count, int64_t window_ms) {
 
 }  // namespace
 
+std::optional<std::string> ChainStats::RateWindow::add(uint64_t first_n, uint64_t second_n,
+                                                       int64_t now_ms, std::string_view label,
+                                                       std::string_view first_unit,
+                                                       std::string_view second_unit,
+                                                       uint64_t first_after) {
+  first += first_n;
+  second += second_n;
+  const int64_t window = now_ms - since_ms;
+  if (window < 60'000) return std::nullopt;
+  std::string line = std::string(label) + " " + rate_text(first, window) + " " +
+                     std::string(first_unit) + "/min, " + rate_text(second, window) + " " +
+                     std::string(second_unit) + "/min";
+  since_ms = now_ms;
+  first = first_after;
+  second = 0;
+  return line;
+}
+
 std::vector<std::string> ChainStats::subscribed(std::string_view id, const LiveSubscription& sub, int64_t now_ms) {
   if (sub.channel != "zqf" || !sub.params) return {};
   const auto* scope = sub.params->if_contains("scope");
@@ -36,7 +55,7 @@ std::vector<std::string> ChainStats::subscribed(std::string_view id, const LiveS
   size_t roots = 0;
   if (const auto* s = sub.params->if_contains("symbols"); s && s->is_array()) roots = s->as_array().size();
   std::lock_guard lock(mu_);
-  subs_[std::string(id)] = SubStat{now_ms, std::nullopt, now_ms, 0, 0};
+  subs_[std::string(id)] = SubStat{now_ms, std::nullopt, RateWindow{now_ms}};
   return {std::string(id) + " subscribed (" + std::to_string(roots) + " root(s))"};
 }
 
@@ -59,16 +78,8 @@ std::vector<std::string> ChainStats::data(std::string_view id, size_t rows, int6
     out.push_back(std::string(id) + " first arrival " + std::to_string(now_ms - s.subscribed_ms) +
                   " ms after the subscription (" + std::to_string(rows) + " rows)");
   }
-  s.messages += 1;
-  s.rows += rows;
-  const int64_t window = now_ms - s.window_ms;
-  if (window >= 60'000) {
-    out.push_back(std::string(id) + " " + rate_text(s.messages, window) + " frames/min, " +
-                  rate_text(s.rows, window) + " rows/min");
-    s.window_ms = now_ms;
-    s.messages = 0;
-    s.rows = 0;
-  }
+  // A new window starts from no message.
+  if (auto line = s.rate.add(1, rows, now_ms, id, "frames", "rows", 0)) out.push_back(std::move(*line));
   return out;
 }
 
@@ -77,20 +88,12 @@ std::vector<std::string> ChainStats::book_changed(std::string_view key, size_t e
   std::vector<std::string> out;
   auto it = books_.find(key);
   if (it == books_.end()) {
-    it = books_.emplace(std::string(key), BookStat{now_ms, 0, 0}).first;
+    it = books_.emplace(std::string(key), BookStat{RateWindow{now_ms}}).first;
     out.push_back(std::string(key) + " first frame (" + std::to_string(expiries) + " expiries)");
   }
-  BookStat& b = it->second;
-  b.frames += 1;
-  b.expiries += expiries;
-  const int64_t window = now_ms - b.window_ms;
-  if (window >= 60'000) {
-    out.push_back(std::string(key) + " " + rate_text(b.frames, window) + " frames/min, " +
-                  rate_text(b.expiries, window) + " expiries changed/min");
-    b.window_ms = now_ms;
-    b.frames = 1;
-    b.expiries = 0;
-  }
+  // A new window starts counting the frame that closed the last one.
+  if (auto line = it->second.rate.add(1, expiries, now_ms, key, "frames", "expiries changed", 1))
+    out.push_back(std::move(*line));
   return out;
 }
 
@@ -347,6 +350,15 @@ class SessionRun {
       }
     }
     if (diagnostics()) diag("day summary", lines);
+    // The alert watch set follows the stream's whole-tape flag and floor.
+    if (ctx_.alerts) {
+      const bool started = tape() != nullptr;
+      alerts::update_live_watch_inputs(*ctx_.alerts, [&](alerts::WatchInputs& w) {
+        w.whole_tape = limits.full_tape;
+        w.raw_floor = limits.wildcard_min_premium;
+        w.tape_started = started;
+      });
+    }
     if (ctx_.side.push) ctx_.side.push->connection_greeted();
     live_connection_number().fetch_add(1);
     ctx_.figures.hello_count.fetch_add(1, std::memory_order_relaxed);
@@ -468,7 +480,9 @@ class SessionRun {
     k.alert_rows = [this](const boost::json::array& rows, const boost::json::object& params, uint64_t skipped) {
       return ctx_.alerts && alert_rows_from_feed(*ctx_.alerts, params, rows, skipped, now());
     };
-    k.market_rows = [this](const boost::json::array& rows) { return ctx_.market_rows && ctx_.market_rows(rows); };
+    k.market_rows = [this](const boost::json::array& rows, const boost::json::object& message) {
+      return ctx_.market_rows && ctx_.market_rows(rows, message);
+    };
     k.quote_rows = [this](const boost::json::array& rows) {
       ctx_.chain_rows_total.fetch_add(rows.size(), std::memory_order_relaxed);
       if (ctx_.quote_rows) ctx_.quote_rows(rows);

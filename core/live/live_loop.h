@@ -69,17 +69,25 @@ class ChainStats {
   std::vector<std::string> book_changed(std::string_view key, size_t expiries, int64_t now_ms);
 
  private:
+  // Two counts over a window of at least a minute.
+  struct RateWindow {
+    int64_t since_ms = 0;
+    uint64_t first = 0;
+    uint64_t second = 0;
+    // Adds to both counts; once a minute has passed, the line of both rates
+    // per minute ("<label> <a> <first_unit>/min, <b> <second_unit>/min"), and
+    // a new window whose first count starts at `first_after`.
+    std::optional<std::string> add(uint64_t first_n, uint64_t second_n, int64_t now_ms,
+                                   std::string_view label, std::string_view first_unit,
+                                   std::string_view second_unit, uint64_t first_after);
+  };
   struct SubStat {
     int64_t subscribed_ms = 0;
     std::optional<int64_t> first_ms;
-    int64_t window_ms = 0;
-    uint64_t messages = 0;
-    uint64_t rows = 0;
+    RateWindow rate;  // messages, rows
   };
   struct BookStat {
-    int64_t window_ms = 0;
-    uint64_t frames = 0;
-    uint64_t expiries = 0;
+    RateWindow rate;  // frames, expiries
   };
   std::mutex mu_;
   std::map<std::string, SubStat, std::less<>> subs_;
@@ -104,7 +112,9 @@ struct LiveLoopContext {
   alerts::AlertFeed* alerts = nullptr;
 
   // Neighbours; each may be empty (the data is then dropped or only counted).
-  std::function<bool(const boost::json::array& rows)> market_rows;  // true: the snapshot changed
+  // The market channel's rows and their message (a snapshot carries bars);
+  // true: a record changed.
+  std::function<bool(const boost::json::array& rows, const boost::json::object& message)> market_rows;
   std::function<void(const boost::json::array& rows)> quote_rows;
   std::function<void(std::vector<feed::QuoteBookRow> rows)> chain_rows;
   std::function<void(FrameBatch batch)> frames;

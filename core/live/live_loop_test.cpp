@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "core/alerts/alert_feed.h"
 #include "core/json/json.h"
 #include "core/tape/tape_thread.h"
 #include "testing/fake_clock.h"
@@ -219,6 +220,26 @@ TEST(LiveLoop, WildcardAndAppliedPremiumFloors) {
   ASSERT_EQ(rig.batches.size(), 1u);
   ASSERT_EQ(rig.batches[0].rows.size(), 1u);
   EXPECT_EQ(json::write(*rig.batches[0].rows[0]), R"({"a":1})");
+}
+
+// The hello's floor reaches the alert watch set: a rule over every ticker
+// asking for less than the stream sends is judged on the stream's prints only.
+TEST(LiveLoop, HelloWritesTheAlertWatchInputs) {
+  alerts::AlertFeed feed;
+  feed.state.rules = {alerts::Rule{.id = "r1", .enabled = true, .min_premium = 10'000}};
+  feed.state.engine = alerts::build_alert_engine(feed.state.rules);
+  LoopRig rig({.wildcard_min_premium = 25000, .full_tape = false, .auto_play = false});
+  rig.ctx->alerts = &feed;
+  rig.start();
+  rig.link->send(loop_add("s1", "tape", R"({"symbols":["SPY"]})"));
+  ASSERT_TRUE(rig.gw.wait_for_requests(1, 20s));
+  ASSERT_TRUE(rig.connected());
+  std::lock_guard lock(feed.lock);
+  EXPECT_EQ(feed.state.watch_inputs.raw_floor, 25000);
+  EXPECT_FALSE(feed.state.watch_inputs.whole_tape);
+  ASSERT_EQ(feed.state.watch.current.coverage.size(), 1u);
+  EXPECT_EQ(feed.state.watch.current.coverage[0].kind, alerts::RuleWatch::Kind::floor_only);
+  EXPECT_EQ(feed.state.engine.floor, 25000);
 }
 
 TEST(LiveLoop, RowsAreBatchedEvery500MsWithinTheKeepLimit) {

@@ -184,7 +184,7 @@ void LiveSession::on_rows(const boost::json::object& m, std::string_view ch, std
     return;
   }
   if (role == 'm') {
-    if (sinks_.market_rows && sinks_.market_rows(rows) && sinks_.market_changed) sinks_.market_changed();
+    if (sinks_.market_rows && sinks_.market_rows(rows, m) && sinks_.market_changed) sinks_.market_changed();
     return;
   }
   if (role == 'q') {

@@ -56,7 +56,7 @@ struct LiveSinks {
   std::function<void(std::string_view id, std::string_view code)> day_error;
   std::function<bool(const boost::json::array& rows, const boost::json::object& params, uint64_t skipped)>
       alert_rows;
-  std::function<bool(const boost::json::array& rows)> market_rows;
+  std::function<bool(const boost::json::array& rows, const boost::json::object& message)> market_rows;
   std::function<void(const boost::json::array& rows)> quote_rows;
   std::function<void(const GatewayLimits& limits, std::string_view epoch)> hello;
   std::function<void(const FeedStatusFacts&, bool feed_lost)> feed_status;

@@ -23,7 +23,7 @@ LiveSinks recording_sinks(Recorded& r) {
     r.routed.push_back("e" + std::to_string(skipped));
     return true;
   };
-  s.market_rows = [&r](const boost::json::array&) { r.routed.push_back("m"); return false; };
+  s.market_rows = [&r](const boost::json::array&, const boost::json::object&) { r.routed.push_back("m"); return false; };
   s.quote_rows = [&r](const boost::json::array&) { r.routed.push_back("q"); };
   s.push_message = [&r](std::string_view, const boost::json::object&) { r.routed.push_back("push"); return true; };
   s.push_error = [&r](std::string_view, std::string_view code) { r.routed.push_back("push-error " + std::string(code)); return false; };

@@ -38,7 +38,9 @@ bool snapshot_true(const boost::json::object& o, std::string_view key) {
   return v && v->is_bool() && v->get_bool();
 }
 
-Snapshot read_snapshot(const boost::json::object& o, std::string symbol) {
+}  // namespace
+
+Snapshot read_market_row(const boost::json::object& o, std::string symbol) {
   Snapshot s;
   s.symbol = std::move(symbol);
   if (const auto p = snapshot_finite(o, "price"); p && *p > 0) s.price = p;
@@ -54,7 +56,8 @@ Snapshot read_snapshot(const boost::json::object& o, std::string symbol) {
   s.change_pct = snapshot_finite(o, "change_pct");
   s.reference = snapshot_finite(o, "reference");
   s.market_state = snapshot_text(o, "market_state");
-  s.change_basis_closed = snapshot_text(o, "change_basis") == std::optional<std::string>("closed");
+  s.change_basis = snapshot_text(o, "change_basis").value_or("");
+  s.change_basis_closed = s.change_basis == "closed";
   s.contract = snapshot_text(o, "contract");
   s.checked_ms = snapshot_integer(o, "checked_ms");
   s.close_date = snapshot_text(o, "close_date");
@@ -65,41 +68,44 @@ Snapshot read_snapshot(const boost::json::object& o, std::string symbol) {
   return s;
 }
 
-}  // namespace
+std::vector<std::pair<std::string, std::vector<Bar>>> read_market_bars(
+    const boost::json::object& msg) {
+  std::vector<std::pair<std::string, std::vector<Bar>>> out;
+  const auto* snap = msg.if_contains("snapshot");
+  const auto* bars = msg.if_contains("bars");
+  if (!snap || !snap->is_bool() || !snap->get_bool() || !bars || !bars->is_object()) return out;
+  for (const auto& kv : bars->get_object()) {
+    std::vector<Bar> list;
+    if (const auto* arr = kv.value().if_array()) {
+      for (const auto& item : *arr) {
+        const auto* bar = item.if_array();
+        if (!bar || bar->size() < 5) continue;
+        Bar b{};
+        bool ok = true;
+        for (size_t i = 0; i < 5 && ok; ++i) {
+          ok = (*bar)[i].is_number() && std::isfinite((*bar)[i].to_number<double>());
+          if (ok) b[i] = (*bar)[i].to_number<double>();
+        }
+        if (ok) list.push_back(b);
+      }
+    }
+    out.emplace_back(std::string(kv.key()), std::move(list));
+  }
+  return out;
+}
 
 bool MarketSnapshotStore::apply(const std::vector<boost::json::value>& rows, const boost::json::value& message) {
   const int64_t now = clock_.monotonic_ns();
   bool stored = false;
   std::lock_guard lock(mu_);
-  if (const auto* msg = message.if_object()) {
-    const auto* snap = msg->if_contains("snapshot");
-    const auto* bars = msg->if_contains("bars");
-    if (snap && snap->is_bool() && snap->get_bool() && bars && bars->is_object() && !bars->get_object().empty()) {
-      for (const auto& kv : bars->get_object()) {
-        std::vector<Bar> list;
-        if (const auto* arr = kv.value().if_array()) {
-          for (const auto& item : *arr) {
-            const auto* bar = item.if_array();
-            if (!bar || bar->size() < 5) continue;
-            Bar b{};
-            bool ok = true;
-            for (size_t i = 0; i < 5 && ok; ++i) {
-              ok = (*bar)[i].is_number() && std::isfinite((*bar)[i].to_number<double>());
-              if (ok) b[i] = (*bar)[i].to_number<double>();
-            }
-            if (ok) list.push_back(b);
-          }
-        }
-        bars_[std::string(kv.key())] = std::move(list);
-      }
-    }
-  }
+  if (const auto* msg = message.if_object())
+    for (auto& [symbol, list] : read_market_bars(*msg)) bars_[symbol] = std::move(list);
   for (const auto& row : rows) {
     const auto* o = row.if_object();
     if (!o) continue;
     const auto* symbol = o->if_contains("symbol");
     if (!symbol || !symbol->is_string()) continue;
-    Snapshot s = read_snapshot(*o, std::string(symbol->get_string()));
+    Snapshot s = read_market_row(*o, std::string(symbol->get_string()));
     s.received_at_ns = now;
     auto& held = snapshots_[s.symbol];
     if (s.price && held.price) s.tick = *s.price > *held.price ? 1 : *s.price < *held.price ? -1 : 0;

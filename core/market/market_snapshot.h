@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/json/fwd.hpp>
@@ -27,6 +28,7 @@ struct Snapshot {
   std::optional<double> prev_close, change, change_pct, reference;
   std::optional<std::string> market_state;
   bool change_basis_closed = false;
+  std::string change_basis;
   std::optional<std::string> contract;
   std::optional<int64_t> checked_ms;
   std::optional<std::string> close_date;
@@ -37,6 +39,16 @@ struct Snapshot {
 };
 
 using Bar = std::array<double, 5>;
+
+// One market-strip row (an object naming its symbol) as a record; the
+// "change_basis" text is also kept whole in `change_basis`.
+Snapshot read_market_row(const boost::json::object& row, std::string symbol);
+
+// The minute bars of a snapshot message ("snapshot": true and a non-empty
+// "bars" object): per symbol, the bars whose first five members are finite
+// numbers (start ms, open, high, low, close); others are left out.
+std::vector<std::pair<std::string, std::vector<Bar>>> read_market_bars(
+    const boost::json::object& message);
 
 class MarketSnapshotStore {
  public:

@@ -51,17 +51,36 @@ struct PulseLargePrint {
 
 using CategorySizes = std::array<uint64_t, 3>;
 
+// Per large print, what the gates already know of it: the gate (Pass or
+// OutsideBand; a missing price is asked again), and per state whether a
+// closed round holds it.
+inline constexpr uint8_t kMarkGateKnown = 1;
+inline constexpr uint8_t kMarkOutside = 2;
+inline constexpr uint8_t kMarkClosedAll = 4;
+inline constexpr uint8_t kMarkClosedEquities = 8;
+inline constexpr uint8_t kMarkExpired = 16;
+
 struct PulseTickerEntry {
+  // The tape ticker's name: a restored or new tape ticker carries another.
   std::shared_ptr<const std::string> name;
   bool has_implied_price = false;
   double implied_price = 0;
+  // The revision the parity price was worked out for (worked out when a gate
+  // first needs it).
+  std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
   std::vector<CategorySizes> contract_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
+  std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
+  std::vector<uint8_t> growing_marks;  // beside growing_large_prints
   std::unordered_map<uint32_t, CategorySizes> growing_sizes;
+  // Tail rows read into the growing lists, and the tail's reshape count then.
+  size_t tail_rows = 0;
+  uint64_t tail_reshapes = 0;
   tape::SharedContractKeys contract_table;
   uint64_t change_counter = 0;
+  bool read_once = false;
 };
 
 enum class PulseGate : uint8_t { Pass = 0, OutsideBand = 1, NoPrice = 2 };
@@ -146,7 +165,8 @@ struct PulseState {
   uint64_t next_round_end = kFirstRoundEndUs;
   uint32_t closed_rounds = 0;
 
-  // Everything but `closed_prints` (the open round's copy).
+  // Everything but `closed_prints` and `group_index` (the open round's copy:
+  // it finds the groups the state holds through the state's index).
   PulseState open_copy() const;
   // The same into `c`, reusing its storage.
   void open_copy_into(PulseState& c) const;
@@ -159,6 +179,9 @@ struct PulseGatedPrint {
   uint32_t ticker = 0;
   uint32_t contract = 0;
   PulseLargePrint print;
+  // Where a closed round marks the print as held (none in hand-made lists).
+  uint8_t* mark = nullptr;
+  uint8_t mark_bit = 0;
 };
 
 struct TickerPrice {
@@ -178,13 +201,30 @@ struct PulseContext {
   uint64_t key_of(uint32_t ticker, uint32_t contract) const;
 };
 
-// A contract's texts in the rows, kept for the day; `key` is the contract
-// key they were made from (made again should the key differ).
-struct PulseContractText {
-  uint64_t key = 0;
-  std::string compact;  // the open-interest table's symbol
-  std::string symbol;   // the padded contract symbol
-  std::string expiry_text;
+struct PulseRowSlot;
+
+// A row's place in the report: first round, first category, last value
+// (larger first), then the ties.
+struct PulseRowOrderKey {
+  uint64_t first_round = 0;
+  double last_value = 0;
+  uint64_t expiry = 0;
+  uint32_t ticker_hash = 0;
+  uint32_t strike_key = 0;
+  uint8_t first_category = 0;
+  uint8_t put = 0;
+  bool used = false;
+  bool operator==(const PulseRowOrderKey&) const = default;
+};
+bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b);
+
+// The rows of one state's groups as the last call made them. A group's texts
+// are made once, its labels again only when its ticker was read anew or the
+// open interest it shows may have moved; the order is mended, not sorted anew.
+struct PulseRowCache {
+  std::vector<PulseRowSlot> slots;  // by group
+  std::vector<uint32_t> order;
+  std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
 };
 
 struct PulseCache {
@@ -195,9 +235,8 @@ struct PulseCache {
   std::unordered_map<std::string, uint32_t> registry_index;
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
-  // By registry index << 32 | contract index.
-  std::unordered_map<uint64_t, PulseContractText> texts;
   PulseState open_round;  // the last call's open-round copy, its storage reused
+  PulseRowCache row_caches[2];  // all tickers, equities only
 
   void reset(int64_t new_day);
 };
@@ -215,6 +254,10 @@ std::optional<double> pulse_implied_price(const tape::TickerData& ticker, int64_
 // Brings every ticker entry up to date; the tape's tickers holding prints,
 // in the tape's order.
 std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape);
+
+// The entry's parity price for the revision it was read at (worked out once).
+void pulse_entry_implied_price(PulseTickerEntry& e, const tape::TickerTape& ticker,
+                               int64_t tape_day);
 
 // ---- prices and gates ----
 
@@ -344,8 +387,21 @@ struct RowLabelInput {
   uint64_t day_volume = 0;
   uint32_t open_interest = 0;
   int64_t days_to_expiry = 0;
+  bool operator==(const RowLabelInput&) const = default;
 };
 void label_pulse_row(const RowLabelInput& in, PulseRow& row);
+
+struct PulseRowSlot {
+  GroupKey key;
+  bool built = false;
+  uint64_t read_at = 0;      // the ticker entry's change counter the day figures are from
+  uint64_t oi_revision = 0;  // the open-interest table's revision looked up
+  uint32_t tape_oi = 0;
+  uint8_t tag_bits = 0;
+  std::string compact;  // the open-interest table's symbol
+  RowLabelInput input;
+  PulseRow row;
+};
 
 // Half away from zero to `decimals` places.
 double round_half_away(double x, int decimals);

@@ -31,23 +31,27 @@ void PulseCache::reset(int64_t new_day) {
   registry.clear();
   registry_index.clear();
   gates.clear();
-  texts.clear();
   open_round = PulseState{};
+  row_caches[0] = PulseRowCache{};
+  row_caches[1] = PulseRowCache{};
   states[0].reset();
   states[1].reset();
   valid = true;
   day = new_day;
 }
 
-void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
-                        std::vector<PulseLargePrint>& large_prints) {
-  const size_t n = chunk.rows();
-  for (size_t r = 0; r < n; ++r) {
+namespace {
+
+// Adds rows [from, to) of a chunk: sizes through `add_size(contract, category,
+// size)`, large prints to the list.
+template <class AddSize>
+void pulse_rows_intake(const tape::TapeChunk& chunk, size_t from, size_t to, AddSize&& add_size,
+                       std::vector<PulseLargePrint>& large_prints) {
+  for (size_t r = from; r < to; ++r) {
     const uint64_t word = chunk.words[r];
     const uint32_t contract = chunk.contract_index[r];
-    if (contract >= sizes.size()) sizes.resize(size_t{contract} + 1, CategorySizes{});
     const auto cat = leg_category(static_cast<uint32_t>((word >> 10) & 0x1FF));
-    sizes[contract][static_cast<size_t>(cat)] += chunk.size[r];
+    add_size(contract, static_cast<size_t>(cat), chunk.size[r]);
     const int64_t premium = tape::row_premium(chunk, r);
     if (premium < kLargePrintCents) continue;
     const uint64_t side_bits = (word >> 8) & 3;
@@ -61,6 +65,19 @@ void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>
     p.side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
     large_prints.push_back(p);
   }
+}
+
+}  // namespace
+
+void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
+                        std::vector<PulseLargePrint>& large_prints) {
+  pulse_rows_intake(
+      chunk, 0, chunk.rows(),
+      [&](uint32_t contract, size_t cat, uint32_t size) {
+        if (contract >= sizes.size()) sizes.resize(size_t{contract} + 1, CategorySizes{});
+        sizes[contract][cat] += size;
+      },
+      large_prints);
 }
 
 std::optional<double> pulse_implied_price(const tape::TickerData& ticker, int64_t tape_day) {
@@ -141,64 +158,84 @@ bool pulse_chunks_continue(const std::vector<tape::SharedChunk>& read,
 
 std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
   std::vector<tape::SharedTicker> out;
-  const int64_t day = tape.day.load();
   for (const tape::SharedTicker& ticker : tape::tape_all_tickers(tape)) {
     auto found = cache.tickers.find(*ticker->name);
-    if (found != cache.tickers.end()) {
-      const uint64_t rev = ticker->revision.load();
-      if (rev != 0 && rev == found->second.change_counter) {
-        out.push_back(ticker);
-        continue;
-      }
-    }
-    tape::ChunkRange range;
-    uint64_t revision = 0;
-    {
-      auto lock = tape::lock_ticker(*ticker);
-      if (ticker->data.print_count == 0) continue;
-      range = tape::ticker_all_chunks(ticker->data);
-      revision = ticker->revision.load();
-    }
-    if (found == cache.tickers.end()) {
-      found = cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first;
+    if (found != cache.tickers.end() && found->second.name != ticker->name) {
+      // Another tape ticker under this name (a restored tape): start again.
+      found->second = PulseTickerEntry{};
       found->second.name = ticker->name;
     }
-    PulseTickerEntry& e = found->second;
-    const size_t sealed = std::min(range.closed_count, range.chunks.size());
-    std::vector<tape::SharedChunk> snapshot(range.chunks.begin(),
-                                            range.chunks.begin() + static_cast<ptrdiff_t>(sealed));
+    if (found != cache.tickers.end() && found->second.read_once &&
+        ticker->revision.load() == found->second.change_counter) {
+      out.push_back(ticker);
+      continue;
+    }
+    std::vector<tape::SharedChunk> snapshot;
+    PulseTickerEntry* e = nullptr;
     size_t already = 0;
-    if (!pulse_chunks_continue(e.sealed_chunks, snapshot, sealed, already)) {
-      e.contract_sizes.clear();
-      e.sealed_large_prints.clear();
+    {
+      auto lock = tape::lock_ticker(*ticker);
+      const tape::TickerData& d = ticker->data;
+      if (d.print_count == 0) continue;
+      if (found == cache.tickers.end()) {
+        found = cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first;
+        found->second.name = ticker->name;
+      }
+      e = &found->second;
+      snapshot.reserve(d.closed_chunks.size());
+      for (const tape::ClosedChunk& c : d.closed_chunks) {
+        c.lent = true;  // held from now on: the writer changes a copy
+        snapshot.push_back(c.chunk);
+      }
+      // The tail is read where it stands: only the rows added at its end
+      // since the last call, unless rows already read have moved.
+      const tape::TapeChunk& tail = d.tail;
+      if (!e->read_once || d.tail_reshapes != e->tail_reshapes || tail.rows() < e->tail_rows) {
+        e->growing_sizes.clear();
+        e->growing_large_prints.clear();
+        e->growing_marks.clear();
+        e->tail_rows = 0;
+      }
+      pulse_rows_intake(
+          tail, e->tail_rows, tail.rows(),
+          [&](uint32_t contract, size_t cat, uint32_t size) {
+            if (size != 0) e->growing_sizes[contract][cat] += size;
+          },
+          e->growing_large_prints);
+      e->growing_marks.resize(e->growing_large_prints.size(), 0);
+      e->tail_rows = tail.rows();
+      e->tail_reshapes = d.tail_reshapes;
+      d.contract_keys_lent = true;
+      e->contract_table = d.contract_keys;
+      e->change_counter = ticker->revision.load();
+      e->read_once = true;
+      e->implied_for.reset();
+    }
+    if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
+      e->contract_sizes.clear();
+      e->sealed_large_prints.clear();
+      e->sealed_marks.clear();
       already = 0;
     }
-    for (size_t i = already; i < sealed; ++i)
-      pulse_chunk_intake(*snapshot[i], e.contract_sizes, e.sealed_large_prints);
-    e.sealed_chunks = std::move(snapshot);
-    e.growing_sizes.clear();
-    e.growing_large_prints.clear();
-    if (range.chunks.size() > sealed) {
-      std::vector<CategorySizes> scratch;
-      for (size_t i = sealed; i < range.chunks.size(); ++i)
-        pulse_chunk_intake(*range.chunks[i], scratch, e.growing_large_prints);
-      for (size_t c = 0; c < scratch.size(); ++c)
-        if (scratch[c][0] != 0 || scratch[c][1] != 0 || scratch[c][2] != 0)
-          e.growing_sizes[static_cast<uint32_t>(c)] = scratch[c];
-    }
-    e.contract_table = range.contract_keys;
-    e.change_counter = revision;
-    e.has_implied_price = false;
-    if (!e.sealed_large_prints.empty() || !e.growing_large_prints.empty()) {
-      auto lock = tape::lock_ticker(*ticker);
-      if (auto price = pulse_implied_price(ticker->data, day)) {
-        e.has_implied_price = true;
-        e.implied_price = *price;
-      }
-    }
+    for (size_t i = already; i < snapshot.size(); ++i)
+      pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);
+    e->sealed_marks.resize(e->sealed_large_prints.size(), 0);
+    e->sealed_chunks = std::move(snapshot);
     out.push_back(ticker);
   }
   return out;
+}
+
+void pulse_entry_implied_price(PulseTickerEntry& e, const tape::TickerTape& ticker,
+                               int64_t tape_day) {
+  if (e.implied_for && *e.implied_for == e.change_counter) return;
+  e.implied_for = e.change_counter;
+  e.has_implied_price = false;
+  auto lock = tape::lock_ticker(ticker);
+  if (auto price = pulse_implied_price(ticker.data, tape_day)) {
+    e.has_implied_price = true;
+    e.implied_price = *price;
+  }
 }
 
 }  // namespace kova::pulse

@@ -69,7 +69,70 @@ std::string pulse_date_parts(int64_t day, bool dashes) {
 
 bool pulse_timing_on() { return std::getenv("KOVA_PULSE_TIMING") != nullptr; }
 
+// The label fields of `from` into `to`.
+void pulse_take_labels(PulseRow& to, PulseRow&& from) {
+  to.has_buy_share = from.has_buy_share;
+  to.buy_share = from.buy_share;
+  to.side_label = std::move(from.side_label);
+  to.has_multi_share = from.has_multi_share;
+  to.multi_share = from.multi_share;
+  to.structure_label = std::move(from.structure_label);
+  to.classified_share = from.classified_share;
+  to.day_volume = from.day_volume;
+  to.has_vol_oi = from.has_vol_oi;
+  to.vol_oi = from.vol_oi;
+  to.opening_label = std::move(from.opening_label);
+  to.horizon = std::move(from.horizon);
+}
+
+// The order of the groups holding a result. The last call's order is kept
+// for the groups whose keys stand; the others are sorted and merged in.
+const std::vector<uint32_t>& pulse_row_order(PulseRowCache& rc, const PulseState& copy) {
+  const size_t n = copy.results.size();
+  std::vector<PulseRowOrderKey> keys(n);
+  for (size_t g = 0; g < n; ++g) {
+    const std::optional<PulseGroupResult>& r = copy.results[g];
+    if (!r) continue;
+    PulseRowOrderKey& k = keys[g];
+    k.first_round = r->first_round;
+    k.first_category = r->first_category;
+    k.last_value = r->last_value;
+    k.ticker_hash = r->stats.ticker_hash;
+    k.expiry = r->stats.expiry;
+    k.strike_key = r->stats.strike_key;
+    k.put = r->stats.put;
+    k.used = true;
+  }
+  std::vector<uint8_t> placed(n, 0);
+  std::vector<uint32_t> kept, moved;
+  kept.reserve(n);
+  for (uint32_t g : rc.order)
+    if (g < n && g < rc.order_keys.size() && keys[g].used && !placed[g] &&
+        rc.order_keys[g] == keys[g]) {
+      kept.push_back(g);
+      placed[g] = 1;
+    }
+  for (uint32_t g = 0; g < n; ++g)
+    if (keys[g].used && !placed[g]) moved.push_back(g);
+  auto before = [&](uint32_t a, uint32_t b) { return pulse_row_before(keys[a], keys[b]); };
+  std::sort(moved.begin(), moved.end(), before);
+  rc.order.resize(kept.size() + moved.size());
+  std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), rc.order.begin(), before);
+  rc.order_keys = std::move(keys);
+  return rc.order;
+}
+
 }  // namespace
+
+bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b) {
+  if (a.first_round != b.first_round) return a.first_round < b.first_round;
+  if (a.first_category != b.first_category) return a.first_category < b.first_category;
+  if (auto c = std::strong_order(a.last_value, b.last_value); c != 0) return c > 0;
+  if (a.ticker_hash != b.ticker_hash) return a.ticker_hash < b.ticker_hash;
+  if (a.expiry != b.expiry) return a.expiry < b.expiry;
+  if (a.strike_key != b.strike_key) return a.strike_key < b.strike_key;
+  return a.put < b.put;
+}
 
 PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bool equities_only,
                               const PulseSources& sources) {
@@ -118,17 +181,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
 
   // Rows from the copy's results.
   const PulseContext& cx = gated.context;
-  std::vector<uint64_t> order;
-  for (uint64_t g = 0; g < copy.results.size(); ++g)
-    if (copy.results[g]) order.push_back(g);
-  std::sort(order.begin(), order.end(), [&](uint64_t a, uint64_t b) {
-    const PulseGroupResult& ra = *copy.results[a];
-    const PulseGroupResult& rb = *copy.results[b];
-    if (ra.first_round != rb.first_round) return ra.first_round < rb.first_round;
-    if (ra.first_category != rb.first_category) return ra.first_category < rb.first_category;
-    if (auto c = std::strong_order(ra.last_value, rb.last_value); c != 0) return c > 0;
-    return pulse_tie_less(ra.stats, rb.stats);
-  });
+  PulseRowCache& rc = cache.row_caches[equities_only ? 1 : 0];
+  const std::vector<uint32_t>& order = pulse_row_order(rc, copy);
+  if (rc.slots.size() < copy.groups.size()) rc.slots.resize(copy.groups.size());
   // Per registry index: the tape's ticker and the cache's entry.
   std::vector<const tape::SharedTicker*> tape_of(cx.names.size(), nullptr);
   std::vector<const PulseTickerEntry*> entry_of(cx.names.size(), nullptr);
@@ -138,73 +193,91 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       tape_of[i->second] = &t;
   for (size_t i = 0; i < cx.names.size(); ++i)
     if (auto e = cache.tickers.find(cx.names[i]); e != cache.tickers.end()) entry_of[i] = &e->second;
+  const bool oi_asked = static_cast<bool>(sources.open_interest);
+  const uint64_t oi_revision = oi_asked ? 0 : tape::chain_oi_revision();
   report.rows.reserve(order.size());
-  for (uint64_t g : order) {
+  for (uint32_t g : order) {
     const PulseGroupResult& r = *copy.results[g];
     const GroupKey key = copy.keys[g];
-    const std::string& name = cx.names[key.ticker];
+    PulseRowSlot& slot = rc.slots[g];
+    PulseRow& row = slot.row;
     const uint64_t ckey = cx.key_of(key.ticker, key.contract);
-    PulseRow row;
+    const int64_t expiry = tape::contract_expiry(ckey);
+    const PulseTickerEntry* e = entry_of[key.ticker];
+    const bool fresh = !slot.built || slot.key != key;
+    if (fresh) {
+      const std::string& name = cx.names[key.ticker];
+      const uint32_t strike_key = tape::contract_strike(ckey);
+      const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
+      const std::string ymd = pulse_date_parts(expiry, false);
+      slot = PulseRowSlot{};
+      slot.key = key;
+      slot.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
+      row.ticker = name;
+      row.contract_symbol = fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key);
+      row.expiry_text = pulse_date_parts(expiry, true);
+      row.expiry_day = static_cast<uint64_t>(expiry);
+      row.strike = strike_key / 1000.0;
+      row.put = right == 'P' ? 1 : 0;
+      row.days_to_expiry = expiry - day;
+    }
+    RowLabelInput in = slot.input;
+    in.days_to_expiry = expiry - day;
+    const uint64_t read_at = e ? e->change_counter : 0;
+    const bool reread = fresh || slot.read_at != read_at;
+    if (reread) {
+      in.bought_cents = in.sold_cents = in.day_volume = 0;
+      slot.tape_oi = 0;
+      if (const tape::SharedTicker* t = tape_of[key.ticker]) {
+        auto lock = tape::lock_ticker(**t);
+        const auto& st = (*t)->data.contract_stats;
+        if (key.contract < st.size()) {
+          const tape::ContractStats& c = st[key.contract];
+          in.bought_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[0], 0));
+          in.sold_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[1], 0));
+          in.day_volume = uint64_t{c.size_by_side[0]} + c.size_by_side[1] + c.size_by_side[2];
+          slot.tape_oi = c.largest_oi;
+        }
+      }
+      CategorySizes sz{};
+      if (e) {
+        if (key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
+        if (!e->growing_sizes.empty())
+          if (auto gs = e->growing_sizes.find(key.contract); gs != e->growing_sizes.end())
+            for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
+      }
+      in.multi = sz[0];
+      in.single = sz[1];
+      in.other = sz[2];
+      slot.read_at = read_at;
+    }
+    uint8_t oi_from_table = row.oi_from_table;
+    if (reread || oi_asked || slot.oi_revision != oi_revision) {
+      const std::optional<uint32_t> table_oi = oi_asked ? sources.open_interest(slot.compact)
+                                                        : tape::chain_oi_lookup(slot.compact);
+      oi_from_table = table_oi && *table_oi != 0 ? 1 : 0;
+      in.open_interest = oi_from_table ? *table_oi : slot.tape_oi;
+      slot.oi_revision = oi_revision;
+    }
+    if (fresh || !(in == slot.input)) {
+      PulseRow labels;
+      label_pulse_row(in, labels);
+      pulse_take_labels(row, std::move(labels));
+      row.has_open_interest = in.open_interest != 0 ? 1 : 0;
+      row.open_interest = in.open_interest;
+      slot.input = in;
+    }
+    row.oi_from_table = oi_from_table;
     const TickerPrice& price = cx.prices[key.ticker];
     row.has_price = price.source != PriceSource::None;
     row.price = row.has_price ? price.price : 0;
     row.price_source = static_cast<uint8_t>(price.source);
-    RowLabelInput in;
-    uint32_t tape_oi = 0;
-    if (const tape::SharedTicker* t = tape_of[key.ticker]) {
-      auto lock = tape::lock_ticker(**t);
-      const auto& st = (*t)->data.contract_stats;
-      if (key.contract < st.size()) {
-        const tape::ContractStats& c = st[key.contract];
-        in.bought_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[0], 0));
-        in.sold_cents = static_cast<uint64_t>(std::max<int64_t>(c.premium_by_side[1], 0));
-        in.day_volume = uint64_t{c.size_by_side[0]} + c.size_by_side[1] + c.size_by_side[2];
-        tape_oi = c.largest_oi;
-      }
+    if (fresh || slot.tag_bits != r.categories) {
+      row.tags.clear();
+      for (uint8_t c = 0; c < 5; ++c)
+        if (r.categories & (1u << c)) row.tags.push_back(c);
+      slot.tag_bits = r.categories;
     }
-    if (const PulseTickerEntry* e = entry_of[key.ticker]) {
-      CategorySizes sz{};
-      if (key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
-      if (!e->growing_sizes.empty())
-        if (auto gs = e->growing_sizes.find(key.contract); gs != e->growing_sizes.end())
-          for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
-      in.multi = sz[0];
-      in.single = sz[1];
-      in.other = sz[2];
-    }
-    const int64_t expiry = tape::contract_expiry(ckey);
-    const uint32_t strike_key = tape::contract_strike(ckey);
-    const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
-    auto [text_it, fresh_text] =
-        cache.texts.try_emplace(uint64_t{key.ticker} << 32 | key.contract);
-    PulseContractText& text = text_it->second;
-    if (fresh_text || text.key != ckey) {
-      const std::string ymd = pulse_date_parts(expiry, false);
-      text.key = ckey;
-      text.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
-      text.symbol = fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key);
-      text.expiry_text = pulse_date_parts(expiry, true);
-    }
-    std::optional<uint32_t> table_oi = sources.open_interest ? sources.open_interest(text.compact)
-                                                             : tape::chain_oi_lookup(text.compact);
-    if (table_oi && *table_oi != 0) {
-      in.open_interest = *table_oi;
-      row.oi_from_table = 1;
-    } else {
-      in.open_interest = tape_oi;
-    }
-    row.has_open_interest = in.open_interest != 0 ? 1 : 0;
-    row.open_interest = in.open_interest;
-    in.days_to_expiry = expiry - day;
-    label_pulse_row(in, row);
-    row.ticker = name;
-    row.contract_symbol = text.symbol;
-    row.expiry_text = text.expiry_text;
-    for (uint8_t c = 0; c < 5; ++c)
-      if (r.categories & (1u << c)) row.tags.push_back(c);
-    row.expiry_day = static_cast<uint64_t>(expiry);
-    row.strike = strike_key / 1000.0;
-    row.days_to_expiry = in.days_to_expiry;
     row.last_value = r.last_value;
     row.size = r.group.size;
     row.repeat_score = r.stats.repeat_score;
@@ -218,14 +291,14 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     row.last_round_ms = pulse_ms(epoch, r.last_round);
     row.prints = r.group.prints;
     row.pick_count = r.pick_count;
-    row.put = right == 'P' ? 1 : 0;
     row.big = r.group.prints >= 11 && r.group.premium > 50'000'000 ? 1 : 0;
     row.fallback = r.fallback;
     row.escalated = r.escalated;
     row.open = r.open;
     row.largest_side = r.group.largest.side;
     row.first_category = r.first_category;
-    report.rows.push_back(std::move(row));
+    slot.built = true;
+    report.rows.push_back(row);
   }
   report.closed_rounds = state.closed_rounds;
   slot = std::move(state);

@@ -59,6 +59,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
   out.context.tape_day = cache.day;
   std::vector<std::string> no_price;
   std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
+  const uint8_t closed_bit = equities_only ? kMarkClosedEquities : kMarkClosedAll;
   for (const tape::SharedTicker& t : tickers) {
     auto found = cache.tickers.find(*t->name);
     if (found == cache.tickers.end()) continue;
@@ -85,43 +86,65 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
     std::optional<PulseQuote> q = quote ? quote(root) : std::nullopt;
     if (q && q->state == 0 && q->has_note && q->price > 0 && std::isfinite(q->price)) {
       price = {q->price, PriceSource::Quote};
-    } else if (e.has_implied_price) {
-      price = {e.implied_price, PriceSource::Implied};
+    } else {
+      pulse_entry_implied_price(e, *t, cache.day);
+      if (e.has_implied_price) price = {e.implied_price, PriceSource::Implied};
     }
     seen_prices.emplace_back(index, price);
     const bool exempt = pulse_exempt_root(name) || pulse_exempt_root(root);
     const auto* table = e.contract_table.get();
-    auto visit = [&](const PulseLargePrint& p) {
+    // What a print's marks already know skips the table, the gate map and the
+    // closed set; only new prints (and those still without a price) reach them.
+    auto visit = [&](const PulseLargePrint& p, uint8_t& mark) {
+      if (mark & kMarkExpired) return;
       if (!table || p.contract >= table->size()) return;
       const uint64_t key = (*table)[p.contract];
-      if (static_cast<int64_t>(tape::contract_expiry(key)) < cache.day) return;
-      const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
-      auto g = cache.gates.find(id);
+      if (static_cast<int64_t>(tape::contract_expiry(key)) < cache.day) {
+        mark |= kMarkExpired;
+        return;
+      }
       PulseGate gate;
-      if (g != cache.gates.end() && g->second != PulseGate::NoPrice) {
-        gate = g->second;
+      if (mark & kMarkGateKnown) {
+        gate = (mark & kMarkOutside) ? PulseGate::OutsideBand : PulseGate::Pass;
       } else {
-        if (price.source == PriceSource::None || exempt) {
-          gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
+        const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
+        auto g = cache.gates.find(id);
+        if (g != cache.gates.end() && g->second != PulseGate::NoPrice) {
+          gate = g->second;
         } else {
-          const double s = price.price;
-          const double k = tape::contract_strike(key) / 1000.0;
-          const bool in_band = tape::contract_is_put(key) ? (0.7 * s <= k && k <= s)
-                                                          : (s <= k && k <= 1.3 * s);
-          gate = in_band ? PulseGate::Pass : PulseGate::OutsideBand;
+          if (price.source == PriceSource::None || exempt) {
+            gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
+          } else {
+            const double s = price.price;
+            const double k = tape::contract_strike(key) / 1000.0;
+            const bool in_band = tape::contract_is_put(key) ? (0.7 * s <= k && k <= s)
+                                                            : (s <= k && k <= 1.3 * s);
+            gate = in_band ? PulseGate::Pass : PulseGate::OutsideBand;
+          }
+          cache.gates[id] = gate;
         }
-        cache.gates[id] = gate;
+        if (gate != PulseGate::NoPrice)
+          mark |= static_cast<uint8_t>(kMarkGateKnown |
+                                       (gate == PulseGate::OutsideBand ? kMarkOutside : 0));
       }
       switch (gate) {
         case PulseGate::Pass: ++out.passed; break;
         case PulseGate::OutsideBand: ++out.outside_band; return;
         case PulseGate::NoPrice: ++out.no_price; return;
       }
-      if (state.closed_prints.contains(id)) return;
-      out.prints.push_back({p.time, p.time_code, p.trade_sequence, index, p.contract, p});
+      if (mark & closed_bit) return;
+      const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
+      if (state.closed_prints.contains(id)) {
+        mark |= closed_bit;
+        return;
+      }
+      out.prints.push_back(
+          {p.time, p.time_code, p.trade_sequence, index, p.contract, p, &mark, closed_bit});
     };
-    for (const PulseLargePrint& p : e.sealed_large_prints) visit(p);
-    for (const PulseLargePrint& p : e.growing_large_prints) visit(p);
+    for (size_t i = 0; i < e.sealed_large_prints.size(); ++i)
+      visit(e.sealed_large_prints[i], e.sealed_marks[i]);
+    for (size_t i = 0; i < e.growing_large_prints.size(); ++i)
+      visit(e.growing_large_prints[i], e.growing_marks[i]);
     if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
   }
   out.tickers_without_price = no_price.size();
@@ -177,31 +200,54 @@ void PulseState::open_copy_into(PulseState& c) const {
   c.changed = changed;
   c.results = results;
   c.picked = picked;
-  c.group_index = group_index;
+  c.group_index.clear();
   c.next_round_end = next_round_end;
   c.closed_rounds = closed_rounds;
   c.closed_prints.clear();
 }
 
-void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
-                     const PulseLargePrint& print) {
-  const GroupKey key{ticker, contract};
-  auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
+namespace {
+
+// Adds a print to group g of the state, made when `fresh`.
+void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool fresh,
+                      const PulseLargePrint& print) {
   if (fresh) {
     state.keys.push_back(key);
-    PulseGroup g;
-    g.largest = print;
-    state.groups.push_back(g);
+    PulseGroup made;
+    made.largest = print;
+    state.groups.push_back(made);
     state.changed.push_back(0);
     state.results.emplace_back();
     state.picked.push_back(0);
   }
-  PulseGroup& g = state.groups[it->second];
-  g.prints += 1;
-  g.premium += print.premium;
-  g.size += print.size;
-  if (g.largest.premium < print.premium) g.largest = print;
-  state.changed[it->second] = 1;
+  PulseGroup& grp = state.groups[g];
+  grp.prints += 1;
+  grp.premium += print.premium;
+  grp.size += print.size;
+  if (grp.largest.premium < print.premium) grp.largest = print;
+  state.changed[g] = 1;
+}
+
+// The open round's add: groups the state holds are found through its index,
+// the copy's own index holds only the groups the open round made.
+void pulse_open_group_add(PulseState& copy, const PulseState& base, uint32_t ticker,
+                          uint32_t contract, const PulseLargePrint& print) {
+  const GroupKey key{ticker, contract};
+  if (auto held = base.group_index.find(key); held != base.group_index.end()) {
+    pulse_group_fold(copy, key, held->second, false, print);
+    return;
+  }
+  auto [it, fresh] = copy.group_index.try_emplace(key, copy.groups.size());
+  pulse_group_fold(copy, key, it->second, fresh, print);
+}
+
+}  // namespace
+
+void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
+                     const PulseLargePrint& print) {
+  const GroupKey key{ticker, contract};
+  auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
+  pulse_group_fold(state, key, it->second, fresh, print);
 }
 
 PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
@@ -222,6 +268,7 @@ void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& pr
       const PulseGatedPrint& p = prints[next];
       pulse_group_add(state, p.ticker, p.contract, p.print);
       state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
+      if (p.mark) *p.mark |= p.mark_bit;
     }
     if (!state.groups.empty()) {
       pulse_round_statistics(state, context, e, false);
@@ -233,7 +280,8 @@ void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& pr
   if (after_closed) after_closed();
   state.open_copy_into(copy);
   for (; next < prints.size(); ++next)
-    pulse_group_add(copy, prints[next].ticker, prints[next].contract, prints[next].print);
+    pulse_open_group_add(copy, state, prints[next].ticker, prints[next].contract,
+                         prints[next].print);
   if (!copy.groups.empty())
     pulse_round_statistics(copy, context, std::max(newest, kOpenFloorUs), true);
 }

@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include <fmt/format.h>
+
 #include "core/pulse/pulse_answer.h"
 #include "core/tape/tape_test_util.h"
 #include "testing/synthetic_day.h"
@@ -428,15 +430,23 @@ TEST(PulseAnswerShape, RootsClassesAndFlags) {
   EXPECT_TRUE(a.head_text.empty());
 }
 
-std::vector<std::tuple<std::string, double, bool, int64_t, int64_t, uint32_t, uint32_t, double,
-                       double, uint8_t, uint8_t>>
-pulse_row_keys(const PulseReport& r) {
-  std::vector<std::tuple<std::string, double, bool, int64_t, int64_t, uint32_t, uint32_t, double,
-                         double, uint8_t, uint8_t>>
-      out;
-  for (const PulseRow& x : r.rows)
-    out.emplace_back(x.ticker, x.strike, x.put, x.first_round_ms, x.last_round_ms, x.pick_count,
-                     x.prints, x.best_value, x.last_value, x.escalated, x.open);
+// Every field of every row, one text per row.
+std::vector<std::string> pulse_row_keys(const PulseReport& r) {
+  std::vector<std::string> out;
+  for (const PulseRow& x : r.rows) {
+    std::string tags;
+    for (uint8_t t : x.tags) tags += std::to_string(t);
+    out.push_back(fmt::format(
+        "{} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} "
+        "{} {} {} {} {} {} {} {}",
+        x.ticker, x.contract_symbol, x.expiry_text, x.strike, x.put, x.first_round_ms,
+        x.last_round_ms, x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
+        x.open, x.side_label, x.structure_label, x.opening_label, x.horizon, x.buy_share,
+        x.multi_share, x.classified_share, x.day_volume, x.open_interest, x.vol_oi,
+        x.oi_from_table, tags, x.has_price, x.price, x.price_source, x.size, x.flow_score,
+        x.strike_score, x.largest_print_ms, x.largest_premium, x.largest_side, x.fallback,
+        x.first_category, x.big));
+  }
   return out;
 }
 

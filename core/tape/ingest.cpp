@@ -258,6 +258,7 @@ void store_row(TickerData& d, const OptionPrint& op, const Place& place) {
   auto& closed = d.closed_chunks;
   if (place.in_tail) {
     if (tail.rows() == tail.words.capacity()) grow_tail(tail);
+    if (place.row != tail.rows()) ++d.tail_reshapes;
     append_row(tail, place.row, op);
   } else {
     ClosedChunk& held = closed[place.chunk];
@@ -279,6 +280,7 @@ void store_row(TickerData& d, const OptionPrint& op, const Place& place) {
   } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
     // The tail keeps its room: it fills up to the next split again.
     auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
+    ++d.tail_reshapes;
     shrink_chunk(*front);
     d.closed_chunk_bytes += chunk_byte_size(*front);
     closed.push_back(ClosedChunk{std::move(front)});

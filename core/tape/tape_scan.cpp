@@ -1,6 +1,7 @@
 #include "core/tape/tape_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace {
 
 struct ChainOiTable {
   std::shared_mutex lock;
+  std::atomic<uint64_t> revision{0};
   std::unordered_map<std::string, uint32_t, TextHash, std::equal_to<>> entries;
 };
 ChainOiTable& chain_oi_table() {
@@ -119,7 +121,10 @@ void replace_chain_open_interest(std::unordered_map<std::string, uint32_t> table
   std::unique_lock lock(t.lock);
   t.entries.clear();
   for (auto& [k, v] : table) t.entries.emplace(k, v);
+  t.revision.fetch_add(1);
 }
+
+uint64_t chain_oi_revision() { return chain_oi_table().revision.load(); }
 
 std::optional<uint32_t> chain_oi_lookup(std::string_view symbol) {
   auto& t = chain_oi_table();

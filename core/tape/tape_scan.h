@@ -79,6 +79,8 @@ struct ScanResult {
 void replace_chain_open_interest(std::unordered_map<std::string, uint32_t> table);
 std::optional<uint32_t> chain_oi_lookup(std::string_view compact_symbol);
 size_t chain_oi_size();
+// Moves on every replacement of the table.
+uint64_t chain_oi_revision();
 
 // Empties the first-sight memory (tests).
 void reset_contract_first_seen();

@@ -150,6 +150,9 @@ struct TickerData {
   // keeps the mutable handle so that it can change a chunk nobody else holds.
   std::vector<ClosedChunk> closed_chunks;
   TapeChunk tail;
+  // Counts the times rows already in the tail moved (a print placed before
+  // its end, the front split off): unchanged, the tail only grew at its end.
+  uint64_t tail_reshapes = 0;
   std::vector<uint16_t> minute_keys;
   std::vector<FlowSlot> minute_slots;
   std::vector<OptionPrint> top_prints;  // at most 32, best first

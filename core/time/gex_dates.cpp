@@ -21,7 +21,11 @@ std::optional<int> first_weekday(int64_t year, int month) {
 std::optional<int64_t> day_by_position(std::string_view t) {
   const auto year = parse_field_int(t, 0, 4), month = parse_field_int(t, 5, 7), day = parse_field_int(t, 8, 10);
   if (!year || !month || !day) return std::nullopt;
-  return days_from_civil(*year, static_cast<int>(*month), static_cast<int>(*day));
+  // Months outside 1-12 carry into neighbouring years, as the day carries
+  // into neighbouring months.
+  const int64_t months = *year * 12 + (*month - 1);
+  const int64_t y = time_math::floor_div(months, int64_t{12});
+  return days_from_civil(y, static_cast<int>(months - y * 12) + 1, 1) + (*day - 1);
 }
 
 std::optional<int64_t> slash_piece(std::string_view& rest, bool last) {

@@ -53,6 +53,7 @@ TEST(GexDates, IsoDayNumberReadsByPosition) {
   EXPECT_EQ(parse_iso_day_number("2025-03-21"), 20168);
   EXPECT_EQ(parse_iso_day_number("2025/03/21 and more"), 20168);
   EXPECT_EQ(parse_iso_day_number("1969-12-31"), -1);
+  EXPECT_EQ(parse_iso_day_number("2025-13-01"), days_from_civil(2026, 1, 1));  // months carry too
   EXPECT_EQ(parse_iso_day_number("2025-03-2"), std::nullopt);
   EXPECT_EQ(parse_iso_day_number("2025-0a-21"), std::nullopt);
 }

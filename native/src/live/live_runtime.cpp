@@ -1,5 +1,7 @@
 #include "native/src/live/live_runtime.h"
 
+#include "core/alerts/workspace_alert.h"
+
 #include <chrono>
 #include <thread>
 
@@ -110,6 +112,8 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   hooks.clock = rt->options_.clock;
   hooks.events = rt->options_.events;
   hooks.alerts = rt->alerts_.get();
+  // Pane alerts (the GEX workspace's) join the same ring.
+  alerts::set_workspace_alert_feed(rt->alerts_);
   hooks.shortest_refresh_ms = [period = rt->tape_read_period_ms_, keep = rt->alerts_] {
     return period->load(std::memory_order_relaxed);
   };

@@ -8,4 +8,5 @@
   X("market-climate", market_climate)   \
   X("news-feed", news_feed)             \
   X("economic-calendar", economic_calendar) \
-  X("live-chart", live_chart)
+  X("live-chart", live_chart)           \
+  X("detailed-options", detailed_options)

@@ -2,6 +2,7 @@
 // The strike lanes: the contracts as the lanes see them, one lane's rows by
 // strike, and the lane record the builders give and the drawing takes.
 
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,13 @@
 #include "toolkit/graphics/geometry.h"
 
 namespace kova::tools::realtime_gex {
+
+// A strike's identity: its exact bit pattern.
+inline uint64_t strike_bits_of(double strike) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &strike, sizeof bits);
+  return bits;
+}
 
 // One strike of a lane. In the IV lane `calls` holds the lane's value and
 // `puts` is 0.

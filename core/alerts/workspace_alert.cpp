@@ -1,0 +1,55 @@
+#include "core/alerts/workspace_alert.h"
+
+#include <mutex>
+
+#include "core/alerts/alert_feed.h"
+
+namespace kova::alerts {
+
+void push_workspace_alert(AlertFeed& feed, WorkspaceAlert alert) {
+  std::lock_guard lock(feed.lock);
+  AlertsState& s = feed.state;
+  if (s.replay_label) return;
+  AlertEvent e;
+  e.rule = std::move(alert.rule_id);
+  e.rule_name = std::move(alert.rule_name);
+  e.ticker = std::move(alert.ticker);
+  e.time_ms = alert.at_ms;
+  e.line_en = std::move(alert.line_en);
+  e.line_ar = std::move(alert.line_ar);
+  e.why_en = std::move(alert.why_en);
+  e.why_ar = std::move(alert.why_ar);
+  if (s.log_event) s.log_event(e);
+  s.events.emplace_back(++s.event_seq, std::move(e));
+  if (s.events.size() > kMaxAlertEvents) s.events.pop_front();
+  ++s.unread;
+}
+
+namespace {
+
+std::mutex& workspace_feed_mutex() {
+  static std::mutex m;
+  return m;
+}
+std::weak_ptr<AlertFeed>& workspace_feed_slot() {
+  static std::weak_ptr<AlertFeed> feed;
+  return feed;
+}
+
+}  // namespace
+
+void set_workspace_alert_feed(std::weak_ptr<AlertFeed> feed) {
+  std::lock_guard lock(workspace_feed_mutex());
+  workspace_feed_slot() = std::move(feed);
+}
+
+std::shared_ptr<AlertFeed> workspace_alert_feed() {
+  std::lock_guard lock(workspace_feed_mutex());
+  return workspace_feed_slot().lock();
+}
+
+void push_workspace_alert(WorkspaceAlert alert) {
+  if (auto feed = workspace_alert_feed()) push_workspace_alert(*feed, std::move(alert));
+}
+
+}  // namespace kova::alerts

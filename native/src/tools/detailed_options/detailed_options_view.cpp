@@ -1,0 +1,206 @@
+#include <cmath>
+#include <cstdio>
+
+#include "core/text/number_text.h"
+#include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_sources.h"
+#include "native/src/shell/text_widgets.h"
+#include "native/src/tools/detailed_options/detailed_options.h"
+#include "native/src/ui/param_widgets.h"
+#include "toolkit/canvas/canvas.h"
+#include "toolkit/controls/scrollable.h"
+
+namespace kova::tools::detailed_options {
+
+namespace detailed_view_detail {
+
+using Elem = ToolElement;
+constexpr ui::Color kMuted = ui::Color::rgb8(149, 152, 161);
+constexpr ui::Color kText = ui::Color::rgb8(209, 212, 220);
+constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
+constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
+constexpr ui::Color kZero = ui::Color::rgb8(42, 46, 57);
+
+std::string_view pick(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
+Elem text(std::string_view t, float size, ui::Color c) { return bidi_text<PaneMsg>(t).size(size).color(c); }
+ui::SetParamFn<PaneMsg> set_param() {
+  return [](std::string k, std::string v) { return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}}; };
+}
+std::string two_dp(double v) {
+  char b[48];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
+// A strike chart: the lines over strike with a zero line, the strike range
+// below and each line's value at the hovered (or last) strike in a legend.
+struct StrikeChartCanvas : ui::CanvasProgram<PaneMsg> {
+  std::shared_ptr<const StrikeChart> chart;
+  std::vector<ui::Geometry> draw(const std::monostate&, ui::Renderer& r, const ui::Theme&, const ui::Rectangle& b,
+                                 const ui::Cursor& cursor) const {
+    std::vector<ui::Geometry> out;
+    if (!chart || !(b.width >= 120) || !(b.height >= 80)) return out;
+    ui::Frame f(r, b.size());
+    const float w = b.width, h = b.height;
+    double xmin = INFINITY, xmax = -INFINITY, ymin = 0, ymax = 0;
+    for (const ChartLine& l : chart->lines)
+      for (const auto& [x, y] : l.points) {
+        if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+        if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+      }
+    if (!std::isfinite(xmin)) return out;
+    const double xr = std::max(xmax - xmin, 1e-9), yr = std::max(ymax - ymin, 1e-12);
+    const auto sx = [&](double x) { return static_cast<float>((x - xmin) / xr * (w - 16) + 8); };
+    const auto sy = [&](double y) { return static_cast<float>((1 - (y - ymin) / yr) * (h - 38) + 18); };
+    charts::snapped_line_path(f, 8, sy(0), w - 8, sy(0), kZero);
+    std::vector<ui::Point> pts;
+    for (const ChartLine& l : chart->lines) {
+      pts.clear();
+      for (const auto& [x, y] : l.points) pts.push_back({sx(x), sy(y)});
+      charts::fill_polyline_band(f, pts, l.colour, 2);
+    }
+    const ui::Font inter = ui::Font::with_name("Inter");
+    const auto strike_text = [](double v) { return format_trim_zeros(v); };
+    charts::fill_chart_text(f, charts::chart_text(strike_text(xmin), {8, h - 16}, kMuted, 11, ui::Horizontal::Left,
+                                                  ui::Vertical::Top, inter));
+    charts::fill_chart_text(f, charts::chart_text(strike_text(xmax), {w - 8, h - 16}, kMuted, 11,
+                                                  ui::Horizontal::Right, ui::Vertical::Top, inter));
+    std::optional<double> hover;
+    if (cursor.is_over(b)) {
+      const double t = std::clamp((cursor.position.x - b.x - 8) / (w - 16), 0.0f, 1.0f);
+      hover = xmin + (xmax - xmin) * t;
+      charts::snapped_line_path(f, sx(*hover), 18, sx(*hover), h - 20, kMuted);
+    }
+    float x = 8;
+    for (const ChartLine& l : chart->lines) {
+      if (l.points.empty()) continue;
+      const std::pair<double, double>* p = &l.points.back();
+      if (hover)
+        for (const auto& q : l.points)
+          if (std::fabs(q.first - *hover) < std::fabs(p->first - *hover)) p = &q;
+      std::string entry = l.name + " " + (std::fabs(p->second) >= 1000 ? fmt_compact_kmb(p->second) : two_dp(p->second));
+      if (hover && &l == &chart->lines.front()) entry = strike_text(p->first) + "  " + entry;
+      const size_t bytes = entry.size();
+      charts::fill_chart_text(f, charts::chart_text(std::move(entry), {x, 2}, l.colour, 11, ui::Horizontal::Left,
+                                                    ui::Vertical::Top, inter));
+      x += static_cast<float>(bytes) * 6.4f + 14;
+    }
+    out.push_back(std::move(f).into_geometry());
+    return out;
+  }
+};
+
+Elem strike_chart_element(StrikeChart chart) {
+  StrikeChartCanvas c;
+  const std::string title = chart.title;
+  c.chart = std::make_shared<const StrikeChart>(std::move(chart));
+  ui::Column<PaneMsg> col;
+  col.spacing(2).width(ui::Length::fill());
+  col.push(text(title, 12, kText));
+  col.push(ui::Canvas<PaneMsg, StrikeChartCanvas>(std::move(c)).width(ui::Length::fill()).height(ui::Length::fixed(220)));
+  return col;
+}
+
+Elem note(std::string_view t) { return ui::Container<PaneMsg>(text(t, 12, kMuted)).padding(ui::Padding(12, 8)); }
+
+Elem stat(std::string_view label, std::string value, ui::Color colour) {
+  ui::Column<PaneMsg> c;
+  c.spacing(1);
+  c.push(text(label, 10, kMuted));
+  c.push(text(value, 13, colour));
+  return c;
+}
+
+}  // namespace detailed_view_detail
+
+ToolElement detailed_options_view(const ViewCtx& ctx) {
+  namespace d = detailed_view_detail;
+  const bool ar = ctx.lang == Lang::ar;
+  static const PaneParams kNone;
+  const PaneParams& params = ctx.params ? *ctx.params : kNone;
+  const std::optional<ReadRequest> path = charts::chain_read_path(ctx.read_params());
+  if (!path) return d::note(d::pick(ar, "This symbol cannot be read.", "لا يمكن قراءة هذا الرمز."));
+  const ModelLookup<OptionChainModel> lookup = typed_answer<OptionChainModel>(ctx.answers(), path->path);
+  if (lookup.state == ModelLookup<OptionChainModel>::State::Failed)
+    return d::note(lookup.error.in(ar));
+  if (lookup.state != ModelLookup<OptionChainModel>::State::Ready)
+    return d::note(d::pick(ar, "Loading the option chain…", "جارٍ تحميل سلسلة العقود…"));
+  const charts::ChainShown shown = charts::vsg_chain_answer(ctx, lookup.model);
+  const OptionChainModel& chain = *shown.chain;
+
+  std::vector<d::Elem> items;
+  items.push_back(ui::param_pick_list<PaneMsg>(
+      params, ar, "chart", "volume",
+      {{"volume", std::string(d::pick(ar, "Volume", "الحجم"))},
+       {"sentiment", std::string(d::pick(ar, "Sentiment", "المعنويات"))},
+       {"delta", std::string(d::pick(ar, "Delta", "دلتا"))},
+       {"gamma", std::string(d::pick(ar, "Gamma", "جاما"))},
+       {"theta", std::string(d::pick(ar, "Theta", "ثيتا"))},
+       {"vega", std::string(d::pick(ar, "Vega", "فيجا"))},
+       {"lambda", std::string(d::pick(ar, "Lambda", "لامدا"))},
+       {"spotGamma", std::string(d::pick(ar, "Spot gamma", "جاما الفورية"))},
+       {"kovaGamma", std::string(d::pick(ar, "KOVA gamma", "جاما KOVA"))}},
+      d::set_param()));
+  items.push_back(ui::param_pick_list<PaneMsg>(
+      params, ar, "range", "weekly",
+      {{"0dte", "0DTE"}, {"this-week", "This week"}, {"weekly", "Weekly"}, {"monthly", "Monthly"}}, d::set_param()));
+  items.push_back(ui::param_choice_buttons<PaneMsg>(
+      params, "strikes", "20", {{"20", "20 strikes"}, {"40", "40"}, {"60", "60"}}, d::set_param()));
+  items.push_back(charts::vsg_expiry_picker(ctx, chain.expiries));
+  items.push_back(ui::param_choice_buttons<PaneMsg>(params, "side", "all",
+                                                    {{"all", std::string(d::pick(ar, "All", "الكل"))},
+                                                     {"C", std::string(d::pick(ar, "Calls", "شراء"))},
+                                                     {"P", std::string(d::pick(ar, "Puts", "بيع"))}},
+                                                    d::set_param()));
+  items.push_back(ui::param_choice_buttons<PaneMsg>(
+      params, "money", "all",
+      {{"all", std::string(d::pick(ar, "Any moneyness", "كل الحالات"))}, {"ITM", "ITM"}, {"ATM", "ATM"}, {"OTM", "OTM"}},
+      d::set_param()));
+  items.push_back(ui::param_choice_buttons<PaneMsg>(params, "mode", "acc",
+                                                    {{"acc", std::string(d::pick(ar, "Accumulated", "تراكمي"))},
+                                                     {"5min", std::string(d::pick(ar, "5 min", "5 دقائق"))}},
+                                                    d::set_param()));
+  ui::Column<PaneMsg> body;
+  body.spacing(6).width(ui::Length::fill());
+  body.push(ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
+                                      d::set_param()));
+  std::optional<chainnote::FreshnessQuote> quote;
+  if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.symbol))
+    quote = chainnote::FreshnessQuote{q->price, q->state, q->source == "reference"};
+  const charts::ChainStatusLine status =
+      charts::vsg_chain_status_line(ctx.lang, chain, shown.board, shown.live, charts::chart_now_ms(), quote);
+  body.push(d::text(status.text, 10, status.colour));
+
+  const StrikeFilter filter = strike_filter(params, chain.expiries);
+  const std::vector<StrikeBin> bins = fold_strikes(chain.rows, filter);
+  double call_volume = 0, put_volume = 0;
+  for (const StrikeBin& b : bins) {
+    call_volume += b.volume[0];
+    put_volume += b.volume[1];
+  }
+  ui::Row<PaneMsg> header;
+  header.spacing(16);
+  header.push(d::stat(d::pick(ar, "Chain price", "سعر السلسلة"), chain.spot > 0 ? d::two_dp(chain.spot) : "…", d::kText));
+  header.push(d::stat(d::pick(ar, "Call volume", "حجم الشراء"), fmt_compact_kmb(call_volume), d::kTeal));
+  header.push(d::stat(d::pick(ar, "Put volume", "حجم البيع"), fmt_compact_kmb(put_volume), d::kSalmon));
+  header.push(d::stat(d::pick(ar, "Put / call", "بيع / شراء"), call_volume > 0 ? d::two_dp(put_volume / call_volume) : "…",
+                      d::kText));
+  header.push(d::stat(d::pick(ar, "Strikes", "الضربات"), std::to_string(bins.size()), d::kText));
+  body.push(ui::Container<PaneMsg>(std::move(header)).padding(ui::Padding(2, 8)));
+
+  if (chain.rows.empty()) {
+    body.push(d::note(d::pick(ar, "No option rows for this symbol yet: the server may still be loading its chain.",
+                              "لا توجد عقود لهذا الرمز بعد: قد يكون الخادم ما زال يحمّل السلسلة.")));
+    return body;
+  }
+  if (bins.empty()) {
+    body.push(d::note(d::pick(ar, "No option rows match these filters.", "لا توجد عقود مطابقة لهذه المرشحات.")));
+    return body;
+  }
+  const std::string_view chart = ctx.read_params().param("chart");
+  for (StrikeChart& c : strike_charts(chart.empty() ? "volume" : chart, bins, chain.spot))
+    body.push(d::strike_chart_element(std::move(c)));
+  return ui::Scrollable<PaneMsg>(std::move(body)).width(ui::Length::fill()).height(ui::Length::fill());
+}
+
+}  // namespace kova::tools::detailed_options
