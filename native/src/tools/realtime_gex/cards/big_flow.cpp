@@ -21,7 +21,7 @@ namespace kova::tools::realtime_gex {
 namespace {
 
 constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
+constexpr ui::Color kBigFlowOrange = ui::Color::rgb8(255, 152, 0);
 constexpr ui::Color kBadgeAmber = ui::Color::rgb8(58, 42, 16);
 
 FlowSide side_of_sums(uint64_t bought, uint64_t sold) {
@@ -105,7 +105,7 @@ std::optional<ToolElement> big_flow_card(const BigFlowInputs& in) {
   ui::Row<PaneMsg> header;
   header.push(flow_text(ar ? "التدفق الكبير" : "BIG FLOW", 11, kSoft))
       .push(ui::Space<PaneMsg>::with_width(ui::Length::fill()))
-      .push(flow_text(status, 11, stale ? kOrange : kMuted));
+      .push(flow_text(status, 11, stale ? kBigFlowOrange : kMuted));
   header.width(ui::Length::fill()).align(ui::Alignment::Center);
 
   ui::Column<PaneMsg> table;
