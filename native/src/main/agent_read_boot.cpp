@@ -4,6 +4,7 @@
 #include "core/diag/diag_log.h"
 #include "core/diag/named_thread.h"
 #include "core/diag/switches.h"
+#include "core/live/live_loop.h"
 #include "core/market/coverage_notes.h"
 #include "core/tape/store.h"
 #include "native/src/agents/agent_answers.h"
