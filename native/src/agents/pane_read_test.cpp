@@ -329,6 +329,30 @@ TEST_F(PaneReadFixture, KeepStepFollowsAgentsAndRefusals) {
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/options-flow/flow", 1));
 }
 
+TEST_F(PaneReadFixture, DeviceResourcesWithoutTheirReaderAreNotReadable) {
+  tool("lab", {{"local:quant-lab/run", 0}, {"local:agents-chart/1", 0}, {"local:playground/x", 0}, {"local:quant-la", 0}},
+       false);
+  const auto problems = [&] {
+    std::vector<std::string> out;
+    const PaneReadResult r = ok_result(read("lab"));
+    for (const PartRead& p : r.parts) EXPECT_EQ(p.state, "ok");
+    for (const auto& part : r.body.at("parts").as_array())
+      out.push_back(part.at("problem").is_null() ? "" : std::string(part.at("problem").as_string()));
+    return out;
+  };
+  EXPECT_EQ(problems(), std::vector<std::string>(4, "not readable"));
+  // Once a reader is installed the three known resources reach it; a path
+  // too short for its prefix never does.
+  std::vector<std::string> asked;
+  env.local_resource = [&](std::string_view p) {
+    asked.emplace_back(p);
+    return ModelOrError(PaneModel::make(1));
+  };
+  const std::vector<std::string> with_reader = problems();
+  EXPECT_EQ(asked, (std::vector<std::string>{"local:quant-lab/run", "local:agents-chart/1", "local:playground/x"}));
+  EXPECT_EQ(with_reader.back(), "not readable");
+}
+
 TEST_F(PaneReadFixture, NewsFeedReadHoldsNoWording) {
   env.find_tool = [](std::string_view id) { return tool_by_id(id); };
   platform.bodies["/api/news/feed?lang=en&limit=60"] =

@@ -4,6 +4,7 @@
 #include "core/diag/diag_log.h"
 #include "core/diag/named_thread.h"
 #include "core/diag/switches.h"
+#include "core/live/live_loop.h"
 #include "core/market/coverage_notes.h"
 #include "core/tape/store.h"
 #include "native/src/agents/agent_answers.h"
@@ -45,6 +46,11 @@ void install_agent_reads(Services& s) {
     return device_source_note(path, wall_ms, newest_us(), [](std::string_view ticker) {
       return std::optional<PriceProvenance>(ticker_price_provenance(ticker));
     });
+  };
+  // The live stream's time as agents are told of it: its last message.
+  env.live_last_message_ms = [live]() -> int64_t {
+    auto runtime = live.lock();
+    return runtime ? runtime->loop().figures.last_message_ms.load(std::memory_order_relaxed) : 0;
   };
   env.tape_newest_ms = [newest_us]() -> std::optional<int64_t> {
     const auto us = newest_us();

@@ -14,6 +14,7 @@
 #include "native/src/charts/level_road.h"
 #include "native/src/main/desk_reads_fixture.h"
 #include "native/src/tools/live_chart/live_chart.h"
+#include "native/src/update/quote_hub.h"
 #include "testing/fakes/chart_answers.h"
 
 namespace kova {
@@ -147,6 +148,50 @@ TEST_F(LiveChartPaneTest, ReadsParsesAndShowsTheLevelsAndHeader) {
   clock_.advance_ms(21'000);
   EXPECT_TRUE(chart_reads().empty());
   EXPECT_TRUE(model().program.levels.empty());
+}
+
+TEST_F(LiveChartPaneTest, ThePriceLoopHoldsTheChartsSymbolAndItsFutures) {
+  // The after-hours line reads both: the index's own prices and its futures'.
+  const std::vector<std::string> held = market_hold_sync(app(), clock_.monotonic_ms());
+  EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
+  EXPECT_NE(std::find(held.begin(), held.end(), "ES"), held.end());
+}
+
+TEST_F(LiveChartPaneTest, AWeekendShowsTheLastSessionAndTheDevicesOwnLevel) {
+  // Saturday 2026-02-28 at noon New York: the platform serves Friday's session.
+  const int64_t fri = day_ - 3;
+  clock_.set_wall_ms((day_ - 2) * 86'400'000 + 17 * 3'600'000);
+  testing::route_chart_answers(fakes().data_api(), fri, [this] { return clock_.wall_ms(); });
+  const int64_t close_ms = (fri * 86'400 + 21 * 3600) * 1000;  // 16:00 EST
+  charts::ChartSources s;
+  s.now_ms = [this] { return clock_.wall_ms(); };
+  s.live_stream_recent = [] { return false; };
+  s.market_prices = [close_ms](std::string_view symbol) {
+    charts::MarketPrices mp;
+    if (symbol == "SPX")
+      for (int i = 0; i < 6; ++i) mp.points.push_back({close_ms + 600'000 + i * 300'000, 6010.0 + i});
+    return mp;
+  };
+  charts::set_chart_sources(s);
+  const std::vector<std::string> reads = chart_reads();
+  ASSERT_FALSE(reads.empty());
+  EXPECT_EQ(reads[0], "/api/historical/equity-bars?symbol=SPY&interval=5m&from=2026-02-28");
+
+  const tools::live_chart::LiveChartModel m = model();
+  ASSERT_FALSE(m.empty);
+  EXPECT_EQ(m.program.bar_ms, 300'000);
+  ASSERT_EQ(m.program.candles.size(), 78u + 6u) << "Friday's session, then the device's own level";
+  ASSERT_TRUE(m.program.overnight);
+  EXPECT_EQ(m.program.overnight->label, "this device");
+  EXPECT_EQ(m.program.overnight->start_ms, close_ms);
+  ASSERT_GE(m.notes.size(), 2u);
+  EXPECT_EQ(m.notes[1],
+            "Candles: the last session's 5-minute bars · from the ETF, on the index scale · Fri 27 Feb (2026-02-27)");
+  ASSERT_TRUE(m.coverage);
+  EXPECT_EQ(m.coverage->text, "price only: the option tape holds nothing of this ticker");
+  const std::vector<std::string> texts = canvas_texts(m.program);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "overnight · this device"), texts.end())
+      << ::testing::PrintToString(texts);
 }
 
 }  // namespace

@@ -67,5 +67,24 @@ TEST_F(NewsPanesTest, NewsFeedPathsFollowParametersAndLanguage) {
       << "300 headlines refresh every 60 s";
 }
 
+TEST_F(NewsPanesTest, ControlsReplanThroughTheHandlerAndArabicReadsLangAr) {
+  fakes().data_api().route("GET", "/api/edge/climate", Reply::json(200, "{}"));
+  fakes().data_api().route("GET", "/api/news/feed", Reply::json(200, R"({"items":[]})"));
+  plan_and_answer();
+  // The pane's own set-parameter message, as a press of the "150" choice sends it.
+  WindowId window = 0;
+  PaneId pane = 0;
+  for (auto& [wid, w] : app().windows)
+    for (auto& [pid, p] : w.panes)
+      if (p.tool && p.tool->id() == "news-feed") window = wid, pane = pid;
+  ASSERT_NE(pane, 0u);
+  (void)app_update(app(), boot_->services, msg::Pane{window, pane, PaneMsg{PaneMsg::SetParam{"limit", "150"}}});
+  std::vector<std::string> read = plan_and_answer();
+  EXPECT_NE(std::find(read.begin(), read.end(), "/api/news/feed?lang=en&limit=150"), read.end());
+  app().saved.lang = Lang::ar;
+  read = plan_and_answer();
+  EXPECT_NE(std::find(read.begin(), read.end(), "/api/news/feed?lang=ar&limit=150"), read.end());
+}
+
 }  // namespace
 }  // namespace kova

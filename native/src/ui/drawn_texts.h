@@ -87,6 +87,14 @@ struct DrawnView {
     return out;
   }
   std::vector<std::string> lines() const { return text_lines(texts()); }
+  // Moves the pointer to `p` and draws again (hover states and tooltips).
+  void hover(Point p) {
+    MemoryClipboard clipboard;
+    std::vector<Msg> out;
+    const Event events[] = {event::CursorMoved{p}};
+    ui.update(events, Cursor::at(p), r, clipboard, out);
+    ui.draw(r, current_theme(), InheritedStyle{Color::rgb8(209, 212, 220)}, Cursor::at(p));
+  }
   // The first drawn text equal to `text`.
   std::optional<DrawnText> text(std::string_view text) const {
     for (DrawnText& t : texts())

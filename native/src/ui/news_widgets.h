@@ -1,6 +1,7 @@
 #pragma once
-// The small widgets the news and calendar panes repeat: filter chips, padded
-// captions, the scrolling body, colour dots, impact colours. Generic over
+// The small widgets the news and calendar panes repeat: filter chips, the
+// scrolling body, colour dots, cards, rows of cells, impact colours (the
+// padded caption is the shell's `muted_caption_padded`). Generic over
 // the pane's message type.
 
 #include <optional>
@@ -49,12 +50,6 @@ Element<Msg> news_chip(std::string_view label, bool selected, std::optional<Msg>
       })
       .on_press_maybe(std::move(action));
   return b;
-}
-
-// A muted 12-pixel caption padded 6 on every side.
-template <class Msg>
-Element<Msg> muted_caption_padded(std::string_view text) {
-  return Container<Msg>(Element<Msg>(label_text<Msg>(text, 12, news_colors::kMuted))).padding(Padding(6));
 }
 
 // The content with 12 pixels of room on its right for the scrollbar, in a

@@ -1,4 +1,5 @@
 #include "native/src/shell/text_widgets.h"
+#include "native/src/shell/tool_widgets.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tools/economic_calendar/economic_calendar.h"
 #include "native/src/ui/layout_widgets.h"
@@ -110,7 +111,7 @@ Elem line_element(const TableLine& l, bool ar) {
           .push(text(l.text, 11, l.colour))
           .push(ui::thin_rule<PaneMsg>());
     case TableLine::Kind::Cap:
-      return ui::muted_caption_padded<PaneMsg>(l.text);
+      return muted_caption_padded<PaneMsg>(l.text);
     case TableLine::Kind::Release:
       break;
   }
@@ -142,7 +143,7 @@ Elem table(const std::vector<news::CalendarEvent>& all, const std::vector<const 
     const std::string_view note = !all.empty() ? pick(ar, "No release matches the filters.", "لا يوجد إصدار يطابق التصفية.")
                                   : today_mode ? pick(ar, "No releases scheduled today.", "لا إصدارات مجدولة اليوم.")
                                                : pick(ar, "No releases this week.", "لا توجد إصدارات هذا الأسبوع.");
-    return ui::muted_caption_padded<PaneMsg>(note);
+    return muted_caption_padded<PaneMsg>(note);
   }
   ui::Column<PaneMsg> rows;
   rows.spacing(4).width(ui::Length::fill());
@@ -181,7 +182,7 @@ ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
     return ui::Column<PaneMsg>()
         .spacing(6)
         .push(d::toolbar(ctx, today))
-        .push(ui::muted_caption_padded<PaneMsg>(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang))
+        .push(muted_caption_padded<PaneMsg>(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang))
                                                                 : d::pick(ar, "Loading…", "جارٍ التحميل…")));
   }
   const std::vector<news::CalendarEvent>& events = *answer.model;

@@ -1,12 +1,16 @@
 // The pane's model over a filled cache: an SPX pane live on its tape, on a
 // trading day with the stream quiet, and on a weekend.
+#include <cmath>
+
 #include <boost/json/parse.hpp>
 #include <gtest/gtest.h>
 
+#include "core/greeks/greeks_board.h"
 #include "core/tapeq/bars.h"
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
 #include "core/time/date_text.h"
+#include "native/src/charts/level_lines.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/tools/live_chart/live_chart.h"
 
@@ -156,6 +160,42 @@ TEST_F(LiveChartModelTest, WeekendShowsTheLastSession) {
   EXPECT_EQ(model().coverage->text,
             "This device did not watch that session; its bars are the platform's. The tape here starts with the next "
             "session.");
+}
+
+TEST_F(LiveChartModelTest, DeviceLevelsFromTodaysExpiryCarryTheirPrefix) {
+  reference();
+  GreeksBoard board;
+  BoardFigures f;
+  f.clock_ms = lm_ny(10, 59);
+  f.spot = 6000;
+  for (int k = 5900; k <= 6100; k += 25)
+    for (const uint8_t right : {uint8_t(0), uint8_t(1)}) {
+      GreeksRow r;
+      r.expiry_day = ny_day_from_ms(f.clock_ms);
+      r.strike = k;
+      r.gamma = 0.001 + 0.0001 * std::abs(k - 6000) / 25;
+      r.open_interest = 1000 + (right ? 6000 - k : k - 6000) * 4.0;
+      r.volume = 50 + k % 100;
+      r.right = right;
+      f.rows.push_back(r);
+    }
+  board.figures = f;
+  put(charts::greeks_read_path("SPX"), PaneModel::make(board));
+  params_ = {{"lines", "on"}, {"lmode", "rth"}, {"tf", "1"}};
+  const LiveChartModel m = model();
+  ASSERT_FALSE(m.program.levels.empty());
+  bool gf = false;
+  for (const charts::ChartLevelLine& l : m.program.levels) {
+    EXPECT_EQ(l.label.rfind("0D·", 0), 0u) << l.label;
+    gf = gf || l.label.find("0D·GF") != std::string::npos;
+  }
+  EXPECT_TRUE(gf);
+  ASSERT_FALSE(m.notes.empty());
+  EXPECT_EQ(m.notes.back().rfind("device levels · this symbol's chain, live greeks · today's expiry (0D) · VGF / VMAX / "
+                                 "VMIN from this device's tape volume · ",
+                                 0),
+            0u)
+      << m.notes.back();
 }
 
 TEST_F(LiveChartModelTest, EmptyUntilTheTapeIsRead) {

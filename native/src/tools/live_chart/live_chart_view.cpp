@@ -23,6 +23,7 @@
 #include "native/src/charts/chart_view.h"
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/level_road.h"
+#include "native/src/charts/price_relation.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/live_chart/live_chart.h"
 #include "native/src/ui/param_widgets.h"
@@ -230,20 +231,17 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
                  day_text(times.today));
     if (platform && chart::bars_come_from_etf(index)) {
       scaled = true;
-      chart::EtfScaleInputs in;
-      if (quote && quote->state == 0) in.live_price = quote->price;
+      std::optional<double> daily_ratio;
       if (auto paths = chart::etf_scale_bars_path(index, times.today - 12)) {
         const charts::ScaleBars* a = ready_answer<charts::ScaleBars>(ctx, paths->first);
         const charts::ScaleBars* b = ready_answer<charts::ScaleBars>(ctx, paths->second);
         if (a && b)
-          for (auto it = a->rbegin(); it != a->rend() && !in.known_relation; ++it)
+          for (auto it = a->rbegin(); it != a->rend() && !daily_ratio; ++it)
             for (const chart::DailyClose& e : *b)
-              if (e.day == it->day && std::isfinite(it->close / e.close)) in.known_relation = it->close / e.close;
+              if (e.day == it->day && std::isfinite(it->close / e.close)) daily_ratio = it->close / e.close;
       }
-      if (quote && quote->close_date && quote->prev_close) {
-        in.official_close = *quote->prev_close;
-        in.close_match = chart::CloseMatch::LatestBar;
-      }
+      const chart::EtfScaleInputs in =
+          charts::etf_scale_inputs(charts::symbol_price_relation_inputs(ctx.symbol, false, 0, daily_ratio, now));
       std::vector<chart::PricePoint> pts;
       for (const PriceBar& b : platform->bars) pts.push_back({b.t, b.c});
       const std::optional<chart::PricePoint> latest =
@@ -344,13 +342,11 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
         const int64_t start = std::max(c.back().t_ms + 300'000, close_ms);
         prog.candles = std::move(c);
         prog.bar_ms = 300'000;
-        std::vector<chart::PricePoint> after;
-        for (const chart::PricePoint& p : charts::chart_market_prices(canon).points)
-          if (p.t_ms > start - 1 && p.t_ms <= now) after.push_back(p);
-        if (!after.empty()) {
-          for (const chart::Candle& k : chart::prices_to_candles(after, 300'000))
+        if (const std::optional<charts::AfterHoursLine> after = charts::device_level_since_note(ctx.symbol, start - 1)) {
+          for (const chart::Candle& k : chart::prices_to_candles(after->points, 300'000))
             prog.candles.push_back({k.t_ms, k.open, k.high, k.low, k.close});
-          prog.overnight = charts::OvernightSplit{start, "this device"};
+          prog.overnight =
+              charts::OvernightSplit{start, after->kind == "estimate" ? "est. from the future" : "this device"};
         }
         last_session = true;
         const std::string date = day_text(*day);
@@ -402,7 +398,11 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
   // Header.
   std::optional<double> substitute;
   if (!quote) {
-    for (auto it = series.rbegin(); it != series.rend(); ++it)
+    // The family's estimate from the futures, else the last reference level.
+    if (const std::optional<PriceBasis> rel = charts::family_price_relation_now(ctx.symbol, now, ar);
+        rel && rel->state == "estimate")
+      substitute = rel->price;
+    for (auto it = series.rbegin(); it != series.rend() && !substitute; ++it)
       if (it->valid) {
         substitute = it->price;
         break;

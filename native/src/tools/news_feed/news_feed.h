@@ -22,6 +22,14 @@ ReadRequest news_feed_reads(const ReadParams& params);
 // "Today", "Yesterday" or nothing for a day against today's UTC day.
 std::string_view day_tag(int64_t day, int64_t today, bool arabic);
 
+// The filter row: impact and limit choices, the search field, then the
+// extra texts (as-of time and counts), folding with the pane's toolbar.
+ToolElement news_filter_row(const ViewCtx& ctx, std::vector<ToolElement> extra);
+
+// A small tag: the text at 11 in `color`, padded 0 x 5, a 1-pixel border of
+// the colour at alpha 0.5, radius 4, no background.
+ToolElement outline_tag(std::string_view text, ui::Color color);
+
 // The pane at the wall time `now_s` (seconds since 1970 UTC).
 ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s);
 

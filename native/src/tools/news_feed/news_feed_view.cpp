@@ -5,6 +5,7 @@
 #include "core/news/news_dates.h"
 #include "core/text/white_space.h"
 #include "native/src/shell/text_widgets.h"
+#include "native/src/shell/tool_widgets.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tools/news_feed/news_feed.h"
 #include "native/src/ui/news_widgets.h"
@@ -58,8 +59,11 @@ ImpactLook impact_look(std::string_view impact) {
   return {"", "", c::kMuted, c::kFaint};
 }
 
-Elem outline_tag(std::string_view t, ui::Color color) {
-  return ui::Container<PaneMsg>(Elem(text(t, 11, color)))
+}  // namespace news_feed_view_detail
+
+ToolElement outline_tag(std::string_view t, ui::Color color) {
+  namespace d = news_feed_view_detail;
+  return ui::Container<PaneMsg>(ToolElement(d::text(t, 11, color)))
       .padding(ui::Padding(0, 5))
       .style([color](const ui::Theme&) {
         ui::ContainerStyle s;
@@ -68,7 +72,10 @@ Elem outline_tag(std::string_view t, ui::Color color) {
       });
 }
 
-Elem filter_row(const ViewCtx& ctx, std::vector<Elem> extra) {
+ToolElement news_filter_row(const ViewCtx& ctx, std::vector<ToolElement> extra) {
+  namespace d = news_feed_view_detail;
+  using d::pick;
+  using Elem = ToolElement;
   const bool ar = is_arabic(ctx.lang);
   const ui::PaneParamMap& params = *ctx.params;
   std::vector<Elem> items;
@@ -78,19 +85,21 @@ Elem filter_row(const ViewCtx& ctx, std::vector<Elem> extra) {
        {"high", std::string(pick(ar, "High", "أهمية عالية"))},
        {"medium", std::string(pick(ar, "Medium", "أهمية متوسطة"))},
        {"data-release", std::string(pick(ar, "Data releases", "إصدارات البيانات"))}},
-      set_param()));
+      d::set_param()));
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       params, "limit", "60",
       {{"60", std::string(pick(ar, "Last 60", "آخر 60"))}, {"150", "150"}, {"300", "300"}},
-      set_param()));
+      d::set_param()));
   items.push_back(ui::search_field<PaneMsg>(
       params,
       std::string(pick(ar, "Search headlines, topics, currencies", "ابحث في العناوين والمواضيع والعملات")),
-      230, set_param()));
+      230, d::set_param()));
   for (Elem& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
-                                   set_param());
+                                   d::set_param());
 }
+
+namespace news_feed_view_detail {
 
 Elem card(const news::NewsItem& item, int64_t now_s, bool ar) {
   const ImpactLook look = impact_look(item.impact);
@@ -126,7 +135,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   if (!answer.ready()) {
     return ui::Column<PaneMsg>()
         .spacing(6)
-        .push(d::filter_row(ctx, {}))
+        .push(news_filter_row(ctx, {}))
         .push(muted_note_or_loading<PaneMsg>(
             answer.failed() ? std::optional<std::string_view>(error_text(answer.error, ctx.lang)) : std::nullopt, ar));
   }
@@ -165,11 +174,11 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   ui::Column<PaneMsg> list;
   list.spacing(6).width(ui::Length::fill());
   if (feed.items.empty()) {
-    list.push(ui::muted_caption_padded<PaneMsg>(
+    list.push(muted_caption_padded<PaneMsg>(
         d::pick(ar, "No headlines yet. The feed fills in as news is published.",
                 "لا عناوين بعد. تمتلئ القائمة مع نشر الأخبار.")));
   } else if (shown.empty()) {
-    list.push(ui::muted_caption_padded<PaneMsg>(
+    list.push(muted_caption_padded<PaneMsg>(
         d::pick(ar, "No headlines match your filters. Try clearing some filters or the search.",
                 "لا عناوين تطابق الفلاتر. جرّب مسح بعض الفلاتر أو البحث.")));
   } else {
@@ -194,7 +203,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   }
   return ui::Column<PaneMsg>()
       .spacing(6)
-      .push(d::filter_row(ctx, std::move(extra)))
+      .push(news_filter_row(ctx, std::move(extra)))
       .push(ui::pane_toolbar<PaneMsg>(std::move(chips), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                       d::set_param()))
       .push(ui::scroll_body<PaneMsg>(std::move(list)))

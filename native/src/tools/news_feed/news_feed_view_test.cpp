@@ -123,10 +123,10 @@ TEST_F(NewsFeedDrawn, FiltersCountsAndChips) {
     for (const ui::DrawnText& t : v.texts()) EXPECT_EQ(t.text.find("high impact"), std::string::npos);
   }
   params_["topics"] = "";
-  params_["search"] = "  EUR ";
-  EXPECT_TRUE(draw().text("0 headlines")) << "search looks at the currencies too";
-  params_["search"] = "usd";
-  EXPECT_TRUE(draw().text("1 headlines"));
+  params_["search"] = "  uSd ";
+  EXPECT_TRUE(draw().text("1 headlines")) << "trimmed, lower-cased, and the currencies are searched";
+  params_["search"] = "الأسهم";
+  EXPECT_TRUE(draw().text("0 headlines")) << "the Arabic topic label is searched only in Arabic";
   params_["search"] = "";
   params_["impact"] = "High";
   {
