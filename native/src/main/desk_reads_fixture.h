@@ -37,14 +37,16 @@ class DeskReadsFixture : public client::ClientFixture {
   App& app() { return boot_->app; }
 
   // One planner pass; every started read runs and its answer is handled.
-  // The paths read, in order.
-  std::vector<std::string> plan_and_answer() {
+  // The paths read, in order (only the given tool's, when one is named: the
+  // default desk's other panes read too).
+  std::vector<std::string> plan_and_answer(std::string_view tool = {}) {
     std::vector<std::string> paths;
     Task t = read_planner_run(app(), boot_->services.reads, *boot_->services.session_view);
     for (auto& item : t.items) {
       if (!std::holds_alternative<task::Job>(item)) continue;
       Message m = std::get<task::Job>(item).run();
-      if (auto* a = std::get_if<msg::PaneAnswer>(&m)) paths.push_back(a->path);
+      if (auto* a = std::get_if<msg::PaneAnswer>(&m); a && (tool.empty() || a->tool == tool))
+        paths.push_back(a->path);
       (void)app_update(app(), boot_->services, std::move(m));
     }
     return paths;

@@ -36,7 +36,7 @@ class DetailedOptionsPaneTest : public DeskReadsFixture {
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
   std::vector<std::string> chain_reads() {
     std::vector<std::string> out;
-    for (std::string& p : plan_and_answer())
+    for (std::string& p : plan_and_answer("detailed-options"))
       if (p.find("accumulated-data") != std::string::npos) out.push_back(std::move(p));
     return out;
   }

@@ -49,7 +49,7 @@ class LiveChartPaneTest : public DeskReadsFixture {
   // One planner pass: the pane's reads that went to the data API, in order.
   std::vector<std::string> chart_reads() {
     std::vector<std::string> out;
-    for (std::string& p : plan_and_answer())
+    for (std::string& p : plan_and_answer("live-chart"))
       if (p.starts_with("/api/historical/") || p.starts_with("/api/levels")) out.push_back(std::move(p));
     return out;
   }
