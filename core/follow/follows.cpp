@@ -99,7 +99,7 @@ std::optional<double> follow_row_number(const boost::json::value& row, std::stri
 }
 
 bool ticket_leg_valid(const TicketLeg& leg) {
-  return leg.strike > 0 && std::isfinite(leg.strike) && leg.quantity >= 1 && leg.quantity <= 1000 &&
+  return leg.strike > 0 && std::isfinite(leg.strike) && leg.qty >= 1 && leg.qty <= 1000 &&
          follow_expiry_form(leg.expiry);
 }
 
@@ -110,12 +110,13 @@ std::optional<std::vector<TicketLeg>> copy_trade_to_ticket(const FollowedTrade& 
   for (const boost::json::value& row : trade.legs) {
     if (json_field_text(row, "chartSymbol") != trade.chart_symbol) return std::nullopt;
     TicketLeg leg;
+    leg.qty = 1;
     if (const std::optional<double> q = follow_row_number(row, "qty"); q && std::isfinite(*q)) {
       const double whole = std::min(std::floor(std::max(*q, 1.0)), 4294967295.0);
-      leg.quantity = static_cast<uint32_t>(std::min(whole, 1000.0));
+      leg.qty = static_cast<uint32_t>(std::min(whole, 1000.0));
     }
-    leg.buy = json_field_text(row, "action") != "SELL";
-    leg.call = json_field_text(row, "side") != "PUT";
+    leg.is_buy = json_field_text(row, "action") != "SELL";
+    leg.is_call = json_field_text(row, "side") != "PUT";
     const std::optional<double> strike = follow_row_number(row, "strike");
     if (!strike || !std::isfinite(*strike)) return std::nullopt;
     leg.strike = *strike;
@@ -123,10 +124,10 @@ std::optional<std::vector<TicketLeg>> copy_trade_to_ticket(const FollowedTrade& 
     legs.push_back(std::move(leg));
   }
   uint32_t g = 0;
-  for (const TicketLeg& l : legs) g = std::gcd(g, l.quantity);
+  for (const TicketLeg& l : legs) g = std::gcd(g, l.qty);
   if (g == 0) g = 1;
   for (TicketLeg& l : legs) {
-    l.quantity /= g;
+    l.qty /= g;
     if (!ticket_leg_valid(l)) return std::nullopt;
   }
   return legs;

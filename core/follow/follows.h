@@ -12,6 +12,8 @@
 
 #include <boost/json/value.hpp>
 
+#include "core/json/ticket_legs.h"
+
 namespace kova::follow {
 
 inline constexpr std::string_view kFollowsPath = "/api/trade-portal/overlay/follows";
@@ -53,16 +55,6 @@ struct FollowedTrade {
 
 // The open trades, in order of their first row.
 std::vector<FollowedTrade> parse_followed_trades(const boost::json::value& answer);
-
-// A leg of the strategy ticket.
-struct TicketLeg {
-  std::string expiry;  // "YYYY-MM-DD"
-  double strike = 0;
-  uint32_t quantity = 1;
-  bool buy = true;
-  bool call = true;
-  friend bool operator==(const TicketLeg&, const TicketLeg&) = default;
-};
 
 // Whether a ticket leg passes the ticket's own check: strike above 0,
 // quantity 1 to 1,000, expiry of the form "DDDD-DD-DD".

@@ -94,11 +94,11 @@ TEST(FollowsTicket, CopyReducesQuantitiesAndReadsLegs) {
     const auto r = copy_trade_to_ticket(follow_trade(std::string(R"([{"chartSymbol":"SPX","qty":5,"strike":1,"expiry":"2025-01-17"},
       {"chartSymbol":"SPX","qty":)") + c.qty + R"(,"strike":1,"expiry":"2025-01-17"}])"));
     ASSERT_TRUE(r);
-    EXPECT_EQ((*r)[1].quantity, c.with_five);
+    EXPECT_EQ((*r)[1].qty, c.with_five);
   }
   const auto single = copy_trade_to_ticket(follow_trade(R"([{"chartSymbol":"SPX","qty":10,"strike":1,"expiry":"2025-01-17"}])"));
   ASSERT_TRUE(single);
-  EXPECT_EQ((*single)[0].quantity, 1u);
+  EXPECT_EQ((*single)[0].qty, 1u);
 }
 
 TEST(FollowsTicket, CopyRefusesWholeTrades) {
