@@ -89,11 +89,6 @@ std::string gex_candle_caption(CandleSource source, std::string_view symbol, std
   return out;
 }
 
-std::string value_or_dash(std::optional<double> x, int decimals) {
-  if (!x) return "\xE2\x80\x93";
-  return fmt::format("{:.{}f}", *x, decimals);
-}
-
 ui::ContainerStyle gex_chip_style(const ui::Theme& theme, ChipTint tint) {
   ui::ContainerStyle s;
   s.text_color = shell_colors::kLight;

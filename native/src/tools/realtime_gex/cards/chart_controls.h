@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "native/src/tool/tool.h"
+#include "native/src/tools/realtime_gex/view/gex_side_panels.h"
 #include "toolkit/widget/container.h"
 
 namespace kova::tools::realtime_gex {
@@ -32,7 +33,7 @@ std::string gex_candle_caption(CandleSource source, std::string_view symbol, std
 std::string_view candle_timeframe_word(std::string_view tf, Lang lang);
 
 // "1.50" of 1.5 with two decimals; "–" (U+2013) when absent.
-std::string value_or_dash(std::optional<double> x, int decimals);
+inline std::string value_or_dash(std::optional<double> x, int decimals) { return format_opt_number(x, decimals); }
 
 enum class ChipTint : uint8_t { Neutral, Positive, Negative };
 ui::ContainerStyle gex_chip_style(const ui::Theme& theme, ChipTint tint);

@@ -41,14 +41,6 @@ ToolElement gex_side_card(std::string_view title, std::string_view caption, Tool
   return ui::Container<PaneMsg>(std::move(col)).padding(8).width(ui::Length::fill()).style(card_container_style);
 }
 
-ToolElement gex_label_value_row(std::string_view label, std::string_view value, ui::Color value_colour) {
-  ui::Row<PaneMsg> row;
-  row.push(side_text(label, 12, shell_colors::kMuted).width(ui::Length::fill()))
-      .push(side_text(value, 12, value_colour).wrapping(ui::Wrapping::None));
-  row.width(ui::Length::fill()).align(ui::Alignment::Center);
-  return row;
-}
-
 std::string level_chip_label(const charts::LevelBucket& bucket) {
   std::string joined;
   for (const std::string& l : bucket.labels) {
@@ -56,10 +48,6 @@ std::string level_chip_label(const charts::LevelBucket& bucket) {
     joined += l;
   }
   return bucket.note ? *bucket.note + "·" + joined : joined;
-}
-
-std::string fmt_signed_billions(double x) {
-  return fmt::format("{}{:.2f}bn", x >= 0 ? "+" : "\xE2\x88\x92", std::fabs(x));
 }
 
 ToolElement gex_levels_card(const SideCardInputs& in) {

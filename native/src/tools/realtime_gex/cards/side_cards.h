@@ -9,6 +9,7 @@
 
 #include "native/src/charts/level_lines.h"
 #include "native/src/tool/tool.h"
+#include "native/src/tools/realtime_gex/view/gex_side_panels.h"
 
 namespace kova {
 struct LevelGroup;
@@ -20,11 +21,13 @@ namespace kova::tools::realtime_gex {
 // flexible space and the caption (grey) over the body.
 ToolElement gex_side_card(std::string_view title, std::string_view caption, ToolElement body);
 // The label (grey, taking the free width) and the value at the row's end.
-ToolElement gex_label_value_row(std::string_view label, std::string_view value, ui::Color value_colour);
+inline ToolElement gex_label_value_row(std::string_view label, std::string_view value, ui::Color value_colour) {
+  return key_value_row(label, std::string(value), value_colour);
+}
 // The bucket's labels joined with " · ", after its note and "·" when it has one.
 std::string level_chip_label(const charts::LevelBucket& bucket);
 // "+1.23bn", "−0.50bn" (U+2212).
-std::string fmt_signed_billions(double x);
+inline std::string fmt_signed_billions(double x) { return format_signed_bn(x); }
 
 // The IV tracking figures the REGIME card shows.
 struct RegimeFigures {
