@@ -65,9 +65,9 @@ std::vector<ReadRequest> vsg_greeks_reads(const ReadParams& params) {
            5}};
 }
 
-PaneModel chain_answer_model(std::string_view path, const boost::json::value& body) {
+PaneModel chain_answer_model(std::string_view path, const boost::json::value& body, std::string_view tool_id) {
   local::LocalAnswer model = local::LocalAnswer::of(read_chain_rows(body));
-  model = ingest_accumulated_data_answer(chain_store(), path, body, std::move(model), &chain_live_refresh);
+  model = ingest_accumulated_data_answer(chain_store(), path, body, std::move(model), &chain_live_refresh, tool_id);
   return PaneModel::erased(model.model, model.type);
 }
 

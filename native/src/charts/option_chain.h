@@ -32,9 +32,9 @@ std::optional<ReadRequest> chain_read_path(const ReadParams& params);
 std::vector<ReadRequest> vsg_greeks_reads(const ReadParams& params);
 
 // Parses a chain answer of `path` and registers the model with the device's
-// chain intake under the path, with `chain_live_refresh`. The pane model
+// chain intake under the path and the asking tool, with `chain_live_refresh`. The pane model
 // shares the registered record.
-PaneModel chain_answer_model(std::string_view path, const boost::json::value& body);
+PaneModel chain_answer_model(std::string_view path, const boost::json::value& body, std::string_view tool_id);
 
 // What a chain view shows: the refreshed chain while the board is ready and
 // its seeded refresh has arrived, else the platform chain.

@@ -77,12 +77,16 @@ TEST(OptionChainLoader, StatusLineTimesAndLoadingSuffix) {
 TEST(OptionChainLoader, AnswerModelRegistersTheLiveRefresh) {
   const std::string path = "/api/accumulated-data?source=stable&underlyings=SPXW&strike_range=20&expiry_range=weekly";
   const PaneModel model = chain_answer_model(path, boost::json::parse(R"({"data": [
-      {"Strike": 6000, "Option Type": "C", "Expiry Date": "2099-01-16", "Gamma": 0.01, "Underlying Price": 6010}]})"));
+      {"Strike": 6000, "Option Type": "C", "Expiry Date": "2099-01-16", "Gamma": 0.01, "Underlying Price": 6010}]})"),
+                                             "detailed-options");
   const OptionChainModel* chain = model.get<OptionChainModel>();
   ASSERT_TRUE(chain);
   EXPECT_EQ(chain->spot, 6010);
   const std::vector<uint64_t> keys = chain_derivation_keys(chain_store());
-  EXPECT_NE(std::find(keys.begin(), keys.end(), text_fingerprint(path)), keys.end());
+  // Keyed by the asking tool too, so another pane on the same chain path
+  // never receives this pane's model.
+  EXPECT_NE(std::find(keys.begin(), keys.end(), chain_derivation_key("detailed-options", text_fingerprint(path))),
+            keys.end());
 }
 
 }  // namespace

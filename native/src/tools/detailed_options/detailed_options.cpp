@@ -38,7 +38,7 @@ std::vector<ReadRequest> chain_tool_reads(const ReadParams& params) {
 ParsedAnswer detailed_options_parse(std::string_view path, const boost::json::value& body) {
   if (!path.starts_with("/api/accumulated-data?") && !path.starts_with("/api/zqf2/accumulated-data?"))
     return read_error(std::string(kMakesNoRequest));
-  return charts::chain_answer_model(path, body);
+  return charts::chain_answer_model(path, body, "detailed-options");
 }
 
 StrikeFilter strike_filter(const PaneParams& params, const std::vector<std::string>& expiries) {

@@ -29,7 +29,8 @@ ParsedAnswer gex_parse_stable_chain(std::string_view path, const boost::json::va
             gex_stable_chain_fill(*static_cast<const GexStableChain*>(held.model.get()), board);
         if (!filled) return std::nullopt;
         return local::LocalAnswer::of(std::move(*filled));
-      });
+      },
+      "realtime-gex");
   return PaneModel::erased(std::move(stored.model), stored.type);
 }
 
