@@ -150,5 +150,33 @@ TEST(GreeksTickThreadBoot, RunsOnItsNamedThreadUntilDropped) {
   EXPECT_EQ(cycles.load(), after);
 }
 
+// The chart sources outlive the runtime that installed them; the clock it was
+// given goes with it, so the charts fall back to the system clock.
+TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
+  Services services;
+  live::ChannelEventSink events;
+  {
+    ManualClock clock;
+    clock.set_wall_ms(kChartBootNow);
+    LiveBootOptions o;
+    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    o.events = &events;
+    o.frames = [](LiveEvent) {};
+    o.clock = &clock;
+    std::shared_ptr<LiveRuntime> rt = boot_live(services, std::move(o));
+    EXPECT_EQ(charts::chart_now_ms(), kChartBootNow);
+    rt.reset();
+    services = Services{};
+  }
+  const int64_t wall = system_clock().wall_ms();
+  EXPECT_GE(charts::chart_now_ms(), wall);
+  EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
+  charts::set_chart_sources({});
+  greeks_board_context().sources = {};
+  set_local_revision_sources({});
+  local::set_local_tape_source({});
+  with_alert_state([](AlertState& s) { s.feed = nullptr; });
+}
+
 }  // namespace
 }  // namespace kova

@@ -139,7 +139,11 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
   };
 
   charts::ChartSources cs;
-  cs.now_ms = [pane_clock, clock] { return pane_now_ms(pane_clock, *clock); };
+  // The sources stay installed after the runtime ends, and the clock it was
+  // given may be gone with it: the system clock answers then.
+  cs.now_ms = [pane_clock, clock, weak] {
+    return pane_now_ms(pane_clock, weak.expired() ? system_clock() : *clock);
+  };
   cs.replay_position_ms = replay_position;
   cs.live_stream_recent = stream_recent;
   // The replay tape's newest time is the replay position while one plays.
