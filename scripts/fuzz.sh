@@ -26,7 +26,7 @@ for f in "${fuzzers[@]}"; do
   # Seeds live in testdata/fuzz/<name>/ beside the fuzz source; new inputs the
   # run finds go to a scratch folder, never into the tree.
   corpus=()
-  while IFS= read -r d; do corpus+=("$d"); done < <(find "$here/core" "$here/platform" "$here/testing" -type d -path "*/testdata/fuzz/$name" 2>/dev/null)
+  while IFS= read -r d; do corpus+=("$d"); done < <(find "$here/core" "$here/platform" "$here/testing" "$here/native" -type d -path "*/testdata/fuzz/$name" 2>/dev/null)
   mkdir -p "$work/$name"
   echo "fuzz: $name for ${seconds}s (${#corpus[@]} seed folder(s))"
   if ! (cd "$work" && "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
