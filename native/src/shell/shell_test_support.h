@@ -10,6 +10,7 @@
 
 #include "native/src/shell/shell_view.h"
 #include "toolkit/soft/png_file.h"
+#include "native/src/ui/drawn_texts.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/soft/soft_renderer.h"
 #include "toolkit/soft/surface.h"
@@ -96,12 +97,7 @@ std::optional<T> first_msg(const std::vector<ShellMsg>& msgs) {
 }
 
 // One text as drawn: its content, colour, font size and box (window coordinates).
-struct DrawnText {
-  std::string text;
-  ui::Color color;
-  float size = 0;
-  ui::Rectangle box;
-};
+using DrawnText = ui::DrawnText;
 
 // Lays a view out in a window of `size`, draws it and feeds it events; what
 // the element-tree tests read and press.
@@ -114,26 +110,7 @@ struct ViewDriver {
     ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)},
             ui::Cursor::unavailable());
   }
-  std::vector<DrawnText> texts() const {
-    std::vector<DrawnText> out;
-    for (const ui::Layer& layer : r.layers().active_layers())
-      for (const auto& entry : layer.text)
-        for (const ui::TextItem& item : entry.items()) {
-          if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item)) {
-            const auto buffer = p->buffer.lock();
-            if (!buffer || buffer->text.empty()) continue;
-            const float w = p->min_bounds.width, h = p->min_bounds.height;
-            const float left = p->position.x - (p->horizontal == ui::Horizontal::Center ? w / 2
-                                                : p->horizontal == ui::Horizontal::Right ? w : 0);
-            const float top = p->position.y - (p->vertical == ui::Vertical::Center ? h / 2
-                                               : p->vertical == ui::Vertical::Bottom ? h : 0);
-            out.push_back({buffer->text, p->color, p->size, {left, top, w, h}});
-          } else if (const auto* c = std::get_if<ui::text_item::Cached>(&item)) {
-            out.push_back({c->content, c->color, c->size, c->bounds});
-          }
-        }
-    return out;
-  }
+  std::vector<DrawnText> texts() const { return ui::recorded_texts(r); }
   // The first drawn text equal to `text`; none when it is not drawn.
   std::optional<DrawnText> text(std::string_view text) const {
     for (DrawnText& t : texts())

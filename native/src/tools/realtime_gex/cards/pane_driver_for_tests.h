@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "native/src/tool/tool.h"
+#include "native/src/ui/drawn_texts.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/theme/theme.h"
 #include "toolkit/widget/user_interface.h"
 
 namespace kova::tools::realtime_gex::testing_support {
 
-struct DrawnPaneText {
-  std::string text;
-  ui::Color color;
-  float size = 0;
-  ui::Rectangle box;
-};
+using DrawnPaneText = ui::DrawnText;
 
 struct PaneDriver {
   ui::Renderer r;
@@ -27,26 +23,7 @@ struct PaneDriver {
     ui.rebuild(std::move(view), r);
     ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
   }
-  std::vector<DrawnPaneText> texts() const {
-    std::vector<DrawnPaneText> out;
-    for (const ui::Layer& layer : r.layers().active_layers())
-      for (const auto& entry : layer.text)
-        for (const ui::TextItem& item : entry.items()) {
-          if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item)) {
-            const auto buffer = p->buffer.lock();
-            if (!buffer || buffer->text.empty()) continue;
-            const float w = p->min_bounds.width, h = p->min_bounds.height;
-            const float left = p->position.x - (p->horizontal == ui::Horizontal::Center ? w / 2
-                                                : p->horizontal == ui::Horizontal::Right ? w : 0);
-            const float top = p->position.y - (p->vertical == ui::Vertical::Center ? h / 2
-                                               : p->vertical == ui::Vertical::Bottom ? h : 0);
-            out.push_back({buffer->text, p->color, p->size, {left, top, w, h}});
-          } else if (const auto* c = std::get_if<ui::text_item::Cached>(&item)) {
-            out.push_back({c->content, c->color, c->size, c->bounds});
-          }
-        }
-    return out;
-  }
+  std::vector<DrawnPaneText> texts() const { return ui::recorded_texts(r); }
   std::vector<std::string> strings() const {
     std::vector<std::string> out;
     for (const auto& t : texts()) out.push_back(t.text);
