@@ -10,6 +10,7 @@
 #include <boost/json/parse.hpp>
 #include <fmt/format.h>
 
+#include "bench/pane_frame.h"
 #include "core/chain/chain_answer.h"
 #include "core/greeks/greeks_board.h"
 #include "core/shift/shift_answer.h"
@@ -30,24 +31,6 @@ namespace gsh = kova::tools::gamma_shift;
 
 constexpr int64_t kDay = 20'161;  // 2025-03-14
 
-template <class View>
-void draw_frame(benchmark::State& state, View view) {
-  using namespace kova::ui;  // NOLINT: toolkit names
-  Renderer r;
-  UserInterface<kova::PaneMsg> ui({1920, 1080});
-  SoftRenderer soft;
-  SoftSurface surface{1920, 1080};
-  for (auto _ : state) {
-    ui.drop_view();
-    ui.rebuild(view(), r);
-    r.clear();
-    ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
-    surface.configure(1920, 1080);
-    auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
-    benchmark::DoNotOptimize(d);
-  }
-}
-
 void BM_GammaLevelsFrame60Strikes(benchmark::State& state) {
   kova::ResponseCache cache;
   kova::PaneParams params{{"lmode", "rth"}};
@@ -63,7 +46,7 @@ void BM_GammaLevelsFrame60Strikes(benchmark::State& state) {
   kova::ViewCtx ctx{"gamma-levels", &cache, &params, "SPX", nullptr, Lang::en};
   ctx.content_width = 1920;
   ctx.content_height = 1080;
-  draw_frame(state, [&] { return glv::gamma_levels_view(ctx); });
+  kova::bench::draw_pane_frame_1080p(state, [&] { return glv::gamma_levels_view(ctx); });
 }
 BENCHMARK(BM_GammaLevelsFrame60Strikes)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +77,7 @@ void BM_GammaShiftFrame20x80(benchmark::State& state) {
   kova::ViewCtx ctx{"gamma-shift", &cache, &params, "SPX", nullptr, Lang::en};
   ctx.content_width = 1920;
   ctx.content_height = 1080;
-  draw_frame(state, [&] { return gsh::gamma_shift_view(ctx); });
+  kova::bench::draw_pane_frame_1080p(state, [&] { return gsh::gamma_shift_view(ctx); });
 }
 BENCHMARK(BM_GammaShiftFrame20x80)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "bench/pane_frame.h"
 #include "core/tapeq/bars.h"
 #include "core/tapeq/prints.h"
 #include "core/tapeq/reference.h"
@@ -81,21 +82,8 @@ void BM_LiveChartModel(benchmark::State& state) {
 BENCHMARK(BM_LiveChartModel)->Unit(benchmark::kMicrosecond);
 
 void BM_LiveChartFrame1080p(benchmark::State& state) {
-  using namespace kova::ui;  // NOLINT: toolkit names
   ChartBenchPane pane;
-  Renderer r;
-  UserInterface<kova::PaneMsg> ui({1920, 1080});
-  SoftRenderer soft;
-  SoftSurface surface{1920, 1080};
-  for (auto _ : state) {
-    ui.drop_view();
-    ui.rebuild(lc::live_chart_view(pane.ctx()), r);
-    r.clear();
-    ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
-    surface.configure(1920, 1080);
-    auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
-    benchmark::DoNotOptimize(d);
-  }
+  kova::bench::draw_pane_frame_1080p(state, [&] { return lc::live_chart_view(pane.ctx()); });
 }
 BENCHMARK(BM_LiveChartFrame1080p)->Unit(benchmark::kMillisecond);
 

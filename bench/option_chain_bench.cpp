@@ -8,6 +8,7 @@
 
 #include <boost/json/parse.hpp>
 
+#include "bench/pane_frame.h"
 #include "core/chain/option_chain_rows.h"
 #include "core/greeks/greeks_board.h"
 #include "core/time/gex_dates.h"
@@ -105,21 +106,8 @@ void BM_OptionsChartsView(benchmark::State& state) {
 BENCHMARK(BM_OptionsChartsView)->Unit(benchmark::kMicrosecond);
 
 void BM_OptionsChartsFrame1080p(benchmark::State& state) {
-  using namespace kova::ui;  // NOLINT: toolkit names
   OptionsChartsBenchPane pane;
-  Renderer r;
-  UserInterface<kova::PaneMsg> ui({1920, 1080});
-  SoftRenderer soft;
-  SoftSurface surface{1920, 1080};
-  for (auto _ : state) {
-    ui.drop_view();
-    ui.rebuild(kova::tools::detailed_options::detailed_options_view(pane.ctx()), r);
-    r.clear();
-    ui.draw(r, current_theme(), InheritedStyle{Color::hex(0xD1D4DC)}, Cursor::unavailable());
-    surface.configure(1920, 1080);
-    auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
-    benchmark::DoNotOptimize(d);
-  }
+  kova::bench::draw_pane_frame_1080p(state, [&] { return kova::tools::detailed_options::detailed_options_view(pane.ctx()); });
 }
 BENCHMARK(BM_OptionsChartsFrame1080p)->Unit(benchmark::kMillisecond);
 
