@@ -7,6 +7,7 @@
 
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
+#include "testing/fakes/query_value.h"
 
 namespace kova::testing {
 
@@ -98,21 +99,8 @@ std::string calendar_history_answer(HistoryShape shape, size_t points, int64_t l
 }
 
 void route_calendar(HttpServer& api, int64_t now_s, size_t week_size) {
-  const auto query = [](std::string_view target, std::string_view key) {
-    const size_t q = target.find('?');
-    std::string_view rest = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
-    while (!rest.empty()) {
-      const size_t amp = rest.find('&');
-      const std::string_view pair = rest.substr(0, amp);
-      if (pair.size() > key.size() && pair.substr(0, key.size()) == key && pair[key.size()] == '=')
-        return std::string(pair.substr(key.size() + 1));
-      if (amp == std::string_view::npos) break;
-      rest.remove_prefix(amp + 1);
-    }
-    return std::string();
-  };
   api.route_handler("GET", "/api/news/terminal/calendar", [=](const RecordedRequest& r) {
-    const std::string week = query(r.target, "week");
+    const std::string week = query_value(r.target, "week");
     int y = 0, m = 0, dd = 0;
     if (week.size() != 10 || std::sscanf(week.c_str(), "%4d-%2d-%2d", &y, &m, &dd) != 3)
       return Reply::json(400, R"({"error":"bad week"})");
@@ -122,7 +110,7 @@ void route_calendar(HttpServer& api, int64_t now_s, size_t week_size) {
     return Reply::json(200, calendar_day_answer(now_s / 86'400, 12, now_s));
   });
   api.route_handler("GET", "/api/news/terminal/calendar/history", [=](const RecordedRequest& r) {
-    const std::string id = query(r.target, "ebaseId");
+    const std::string id = query_value(r.target, "ebaseId");
     const long n = std::atol(id.c_str());
     if (n < 1000 || n > 1049) return Reply::json(404, R"({"error":"unknown series"})");
     return Reply::json(200, calendar_history_answer(HistoryShape(n % 8), 200, now_s - 86'400));

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "core/time/market_calendar.h"
+#include "testing/fakes/query_value.h"
 
 namespace kova::testing {
 
@@ -19,20 +20,6 @@ std::string num(double v) {
 int64_t open_s(int64_t day) {
   const int64_t noon = day * 86'400 + 43'200;
   return day * 86'400 + 34'200 - ny_utc_offset(noon);
-}
-
-std::string query_value(std::string_view target, std::string_view key) {
-  const size_t q = target.find('?');
-  std::string_view rest = q == std::string_view::npos ? std::string_view() : target.substr(q + 1);
-  while (!rest.empty()) {
-    const size_t amp = rest.find('&');
-    const std::string_view pair = rest.substr(0, amp);
-    if (pair.size() > key.size() && pair.substr(0, key.size()) == key && pair[key.size()] == '=')
-      return std::string(pair.substr(key.size() + 1));
-    if (amp == std::string_view::npos) break;
-    rest.remove_prefix(amp + 1);
-  }
-  return {};
 }
 
 double base_price(std::string_view symbol) {
@@ -116,9 +103,9 @@ std::string chart_stable_lite_chain(std::string_view root, int64_t day, double s
 void route_chart_answers(HttpServer& api, int64_t day, std::function<int64_t()> now_ms) {
   namespace d = chart_answers_detail;
   api.route_handler("GET", "/api/historical/equity-bars", [day, now_ms](const RecordedRequest& r) {
-    const std::string symbol = d::query_value(r.target, "symbol");
+    const std::string symbol = query_value(r.target, "symbol");
     const double base = d::base_price(symbol);
-    if (d::query_value(r.target, "interval") == "1d") return Reply::json(200, chart_daily_bars_answer(day, 12, base));
+    if (query_value(r.target, "interval") == "1d") return Reply::json(200, chart_daily_bars_answer(day, 12, base));
     int count = 78;
     if (now_ms) {
       const int64_t since_open = now_ms() / 1000 - d::open_s(day);
@@ -127,11 +114,11 @@ void route_chart_answers(HttpServer& api, int64_t day, std::function<int64_t()> 
     return Reply::json(200, chart_5m_bars_answer(day, base, 1, count));
   });
   api.route_handler("GET", "/api/levels", [](const RecordedRequest& r) {
-    const std::string symbol = d::query_value(r.target, "symbol");
-    return Reply::json(200, chart_levels_answer(d::query_value(r.target, "mode"), d::base_price(symbol)));
+    const std::string symbol = query_value(r.target, "symbol");
+    return Reply::json(200, chart_levels_answer(query_value(r.target, "mode"), d::base_price(symbol)));
   });
   api.route_handler("GET", "/api/accumulated-data", [day](const RecordedRequest& r) {
-    return Reply::json(200, chart_stable_lite_chain(d::query_value(r.target, "underlyings"), day, 6000));
+    return Reply::json(200, chart_stable_lite_chain(query_value(r.target, "underlyings"), day, 6000));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/text/number_text.h"
 #include "core/time/market_calendar.h"
+#include "native/src/shell/chrome_parts.h"
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "toolkit/controls/pick_list.h"
@@ -204,20 +205,8 @@ std::optional<ShellElement> stable_chain_strip(const ShellState& state, const Sh
                       .line_height(ui::LineHeight::relative(1.3f))
                       .padding(ui::Padding(2, 6))
                       .font(face(ar ? kFaceArabic : kFaceLatin)));
-  auto strip = ui::Container<Msg>(row_in_reading_order<Msg>(std::move(items), ar)
-                                      .spacing(10)
-                                      .width(ui::Length::fill())
-                                      .align(ui::Alignment::Center))
-                   .width(ui::Length::fill())
-                   .height(ui::Length::fixed(kStableStripHeight))
-                   .padding(ui::Padding(0, 12))
-                   .align_y(ui::Vertical::Center)
-                   .style([](const ui::Theme&) {
-                     ui::ContainerStyle st;
-                     st.background = ui::Background{shell_colors::kCard};
-                     st.text_color = shell_colors::kLight;
-                     return st;
-                   });
+  ShellElement strip =
+      desk_chrome_detail::bar_strip(row_in_reading_order<Msg>(std::move(items), ar).spacing(10), kStableStripHeight);
   return ShellElement(ui::Column<Msg>().width(ui::Length::fill()).push(std::move(strip)).push(horizontal_rule<Msg>()));
 }
 
