@@ -185,9 +185,13 @@ TEST_F(VaultOpenTest, ChangedFoldersAreRefusedDeletedAndStartedAfresh) {
        "segment 2: the segment before it was cut short or replaced"},
       {"a record changed in the middle",
        [](VaultOpenTest& t) {
+         // Flipped, not overwritten: a set byte equal to the one there (one
+         // ciphertext in 256) would change nothing.
          std::fstream f(t.seg(0), std::ios::binary | std::ios::in | std::ios::out);
+         f.seekg(60);
+         const char was = static_cast<char>(f.get());
          f.seekp(60);
-         f.put('\x55');
+         f.put(static_cast<char>(was ^ '\x55'));
        },
        "segment 0: record 0 does not open (changed on disk)"},
       {"segment 1 named as segment 0",
