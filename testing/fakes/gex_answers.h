@@ -10,8 +10,14 @@
 
 namespace kova::testing {
 
+class HttpServer;
+
 // The JSON text of the answer to `path`, or none for a path it does not serve.
 std::optional<std::string> gex_fake_answer(std::string_view path);
+
+// Serves `gex_fake_answer` on the data API fake for every "/api/" path it
+// knows (GET; the follow and unfollow POSTs answer {"ok":true}).
+void route_gex_answers(HttpServer& api);
 
 // One zqf chain row as the stream sends it (misspelled accumulated keys).
 std::string gex_fake_chain_row(std::string_view expiry, double strike, bool call, double bid_volume,
