@@ -61,11 +61,17 @@ std::optional<std::string> gex_fake_answer(std::string_view path) {
   return std::nullopt;
 }
 
-void route_gex_answers(HttpServer& api) {
+void route_gex_answers(HttpServer& api, HttpServer& portal) {
   api.route_if([](const RecordedRequest& r) { return r.method == "GET" && gex_fake_answer(r.target).has_value(); },
                [](const RecordedRequest& r) { return Reply::json(200, *gex_fake_answer(r.target)); });
-  for (const char* path : {"/api/trade-portal/overlay/follow", "/api/trade-portal/overlay/unfollow"})
-    api.route("POST", path, Reply::json(200, R"({"ok":true})"));
+  const auto portal_path = [](const RecordedRequest& r) { return "/api/trade-portal" + r.target.substr(4); };
+  portal.route_if(
+      [portal_path](const RecordedRequest& r) {
+        return r.method == "GET" && r.target.starts_with("/api/") && gex_fake_answer(portal_path(r)).has_value();
+      },
+      [portal_path](const RecordedRequest& r) { return Reply::json(200, *gex_fake_answer(portal_path(r))); });
+  for (const char* path : {"/api/overlay/follow", "/api/overlay/unfollow"})
+    portal.route("POST", path, Reply::json(200, R"({"ok":true})"));
 }
 
 }  // namespace kova::testing

@@ -12,6 +12,7 @@
 #include "native/src/charts/level_road.h"
 #include "native/src/main/desk_reads_fixture.h"
 #include "native/src/tools/realtime_gex/body/gex_view.h"
+#include "native/src/tools/realtime_gex/cards/followed_traders.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/ui/drawn_texts_test_support.h"
 #include "testing/fakes/gex_answers.h"
@@ -31,7 +32,8 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     DeskReadsFixture::SetUp();
     tools::realtime_gex::set_gex_animation_hooks({});
     clock_.set_wall_ms(kGexPaneNowMs);
-    testing::route_gex_answers(fakes().data_api());
+    testing::route_gex_answers(fakes().data_api(), fakes().portal());
+    fakes().portal_exchanges("ann", "s1");
     PaneState& p = pane();
     p.tool = tool_by_id("realtime-gex");
     p.symbol = "SPX";
@@ -55,7 +57,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
   ViewCtx ctx(Lang lang, ui::Size size) {
     PaneState& p = pane();
-    ViewCtx c{"realtime-gex", &app().response_cache, &p.params, p.symbol, nullptr, lang};
+    ViewCtx c{"realtime-gex", &app().response_cache, &p.params, p.symbol, &p.ui, lang};
     c.content_width = size.width;
     c.content_height = size.height;
     c.wall_clock = &clock_;
@@ -136,6 +138,27 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
   shoot("gex-workspace-chartonly", wide);
   pane().params.erase("chartonly");
   shoot("gex-workspace-compact", {800, 500});
+}
+
+TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {
+  answer_all();
+  const ui::Size wide{1920, 1080};
+  // The traders list shows with the follows answer.
+  EXPECT_TRUE(has(drawn(wide), "ann"));
+  const WindowId window = app().windows.begin()->first;
+  Task t = app_update(app(), boot_->services,
+                      msg::Pane{window, kPane, tools::realtime_gex::follow_request_body(
+                                                   "k\"o", tools::realtime_gex::kFollowPath)});
+  for (auto& item : t.items)
+    if (std::holds_alternative<task::Job>(item)) (void)app_update(app(), boot_->services, std::get<task::Job>(item).run());
+  bool posted = false;
+  for (const testing::RecordedRequest& r : fakes().portal().requests())
+    if (r.method == "POST" && r.target == "/api/overlay/follow") {
+      posted = true;
+      EXPECT_EQ(r.body, R"({"lead":"k\"o"})");  // written by the JSON writer
+    }
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(has(drawn(wide), "Done."));
 }
 
 TEST_F(RealtimeGexPaneTest, RegularHoursChainDrawsFromTheOwnChain) {
