@@ -13,6 +13,7 @@
 #include "native/src/main/desk_reads_fixture.h"
 #include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/cards/followed_traders.h"
+#include "native/src/tools/realtime_gex/cards/pane_driver_for_tests.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/ui/drawn_texts_test_support.h"
 #include "testing/fakes/gex_answers.h"
@@ -143,8 +144,18 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
 TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {
   answer_all();
   const ui::Size wide{1920, 1080};
-  // The traders list shows with the follows answer.
+  // The traders list shows with the follows answer; Copy only prefills a
+  // ticket with the open trade's two legs (nothing is sent).
   EXPECT_TRUE(has(drawn(wide), "ann"));
+  ui::theme_for_look(ui::Look{});
+  tools::realtime_gex::testing_support::PaneDriver driver(tools::realtime_gex::realtime_gex_view(ctx(Lang::en, wide)),
+                                                          wide);
+  const std::vector<PaneMsg> copy = driver.click_text("Copy");
+  ASSERT_EQ(copy.size(), 1u);
+  const auto* open = std::get_if<PaneMsg::Open>(&copy[0].kind);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->request.symbol, "SPX");
+  const size_t portal_requests = fakes().portal().request_count();
   const WindowId window = app().windows.begin()->first;
   Task t = app_update(app(), boot_->services,
                       msg::Pane{window, kPane, tools::realtime_gex::follow_request_body(
@@ -158,6 +169,7 @@ TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {
       EXPECT_EQ(r.body, R"({"lead":"k\"o"})");  // written by the JSON writer
     }
   EXPECT_TRUE(posted);
+  EXPECT_GT(fakes().portal().request_count(), portal_requests);
   EXPECT_TRUE(has(drawn(wide), "Done."));
 }
 
