@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <type_traits>
 
 #include "core/base/hash.h"
 #include "core/json/pane_links.h"
@@ -45,20 +46,36 @@ struct Feed {
   }
 };
 
+template <class T>
+void feed_bytes(Feed& f, const T* items, size_t count) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  f.h.write(std::string_view(reinterpret_cast<const char*>(items), count * sizeof(T)));
+}
+static_assert(sizeof(GexCandle) == 40 && sizeof(StrikeLaneRow) == 24, "no padding bytes in hashed records");
+
 struct CacheKey {
   std::string symbol;
   int64_t x = 0, y = 0, w = 0, h = 0;
   auto operator<=>(const CacheKey&) const = default;
 };
 struct CacheEntry {
-  uint64_t fingerprint = 0;
-  std::optional<std::pair<ui::Size, ui::Geometry>> geometry;
+  GexChartPrints prints;
+  bool held = false;  // the layers below are a drawing of `prints` at `size`
+  ui::Size size;
+  std::optional<chartnav::PlotFrame> scale;
+  size_t first_visible = 0, end_visible = 0;
+  GexLayerFrames layers;
   uint64_t id = 0;
 };
 struct ThreadCache {
   std::map<CacheKey, CacheEntry> entries;
-  uint64_t fresh_draws = 0;
+  uint64_t fresh_draws = 0, price_draws = 0;
 };
+
+bool same_scale(const chartnav::PlotFrame& a, const chartnav::PlotFrame& b) {
+  return a.lo == b.lo && a.hi == b.hi && a.top == b.top && a.height == b.height && a.left == b.left &&
+         a.first == b.first && a.last == b.last && a.bar_px == b.bar_px && a.pin_price == b.pin_price;
+}
 ThreadCache& thread_cache() {
   thread_local ThreadCache cache;
   return cache;
@@ -99,15 +116,19 @@ bool over_divider(const GexChartProgram& p, const ChartPoints& c) {
 
 }  // namespace chart_canvas_detail
 
-uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& state, std::optional<ui::Point> cursor) {
+GexChartPrints gex_chart_prints(const GexChartProgram& p, const GexChartState& state,
+                                std::optional<ui::Point> cursor) {
   chart_canvas_detail::Feed f;
   f.opt(p.prev_close), f.opt(p.iv_spike), f.opt(p.iv_rv_ratio);
   f.opt(p.view.nav.zto), f.flag(p.view.nav.pscale.has_value());
   if (p.view.nav.pscale) f.num(p.view.nav.pscale->first), f.num(p.view.nav.pscale->second);
   f.opt(p.view.nav.zspan), f.flag(p.view.nav.pfit), f.text(p.view.timeframe), f.num(p.view.bar_secs),
       f.num(static_cast<uint64_t>(p.view.zolder));
+  // Candles and lane rows go in as their bytes (the fields' bit patterns); the
+  // last candle's prices go to the price print only.
   f.num(static_cast<uint64_t>(p.candles.size()));
-  for (const GexCandle& c : p.candles) f.num(c.time), f.num(c.open), f.num(c.high), f.num(c.low), f.num(c.close);
+  chart_canvas_detail::feed_bytes(f, p.candles.data(), p.candles.empty() ? 0 : p.candles.size() - 1);
+  if (!p.candles.empty()) f.num(p.candles.back().time);
   f.num(static_cast<uint64_t>(p.levels.size()));
   for (const GexLevel& l : p.levels) f.text(l.name), f.num(l.price);
   f.num(static_cast<uint64_t>(p.edge_chips.size()));
@@ -119,7 +140,7 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& st
     if (l.colours) f.colour(l.colours->first), f.colour(l.colours->second);
     f.flag(l.gross), f.flag(l.money), f.num(static_cast<uint64_t>(l.iv_mode)), f.num(static_cast<uint64_t>(l.kind));
     f.num(static_cast<uint64_t>(l.rows.size()));
-    for (const StrikeLaneRow& r : l.rows) f.num(r.strike), f.num(r.calls), f.num(r.puts);
+    chart_canvas_detail::feed_bytes(f, l.rows.data(), l.rows.size());
   }
   const LaneSettings& s = p.lane_settings;
   f.num(static_cast<uint64_t>(s.style)), f.flag(s.values), f.num(s.size), f.flag(s.bars_right),
@@ -153,7 +174,22 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& st
   f.flag(state.lanes.active), f.num(state.lanes.press_x), f.num(state.lanes.current_x);
   f.flag(cursor.has_value());
   if (cursor) f.num(static_cast<int64_t>(std::floor(cursor->x))), f.num(static_cast<int64_t>(std::floor(cursor->y)));
-  return f.h.finish();
+  GexChartPrints out{f.h.finish(), 0};
+  if (!p.candles.empty()) {
+    chart_canvas_detail::Feed price;
+    const GexCandle& last = p.candles.back();
+    price.num(last.open), price.num(last.high), price.num(last.low), price.num(last.close);
+    out.price = price.h.finish();
+  }
+  return out;
+}
+
+uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& state, std::optional<ui::Point> cursor) {
+  const GexChartPrints prints = gex_chart_prints(p, state, cursor);
+  SipHasher13 h;
+  h.write_u64(prints.fixed);
+  h.write_u64(prints.price);
+  return h.finish();
 }
 
 std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, const GexChartProgram& p,
@@ -163,33 +199,50 @@ std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, cons
   if (b.width < 1 || b.height < 1) return {};
   std::optional<ui::Point> at;
   if (cursor.is_over(b)) at = ui::Point{cursor.position.x - b.x, cursor.position.y - b.y};
-  const uint64_t fingerprint = gex_chart_fingerprint(p, state, at);
+  const GexChartPrints prints = gex_chart_prints(p, state, at);
   d::ThreadCache& cache = d::thread_cache();
   const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
   if (cache.entries.size() > 24 && !cache.entries.contains(key)) cache.entries.clear();
   auto [it, added] = cache.entries.try_emplace(key);
   d::CacheEntry& entry = it->second;
   if (added) entry.id = ++d::g_entry_ids;
-  if (entry.fingerprint != fingerprint) entry.geometry.reset();
   const ui::Size size = b.size();
-  if (!entry.geometry || !(entry.geometry->first == size)) {
-    ui::Frame frame(renderer, size);
-    draw_gex_chart(frame, p, state, size, at, gex_animation_now_ms());
-    entry.geometry = std::pair{size, std::move(frame).into_geometry()};
+  const int64_t now = gex_animation_now_ms();
+  const bool kept = entry.held && entry.size == size && entry.prints.fixed == prints.fixed;
+  if (kept && entry.prints.price != prints.price) {
+    // A price tick: only the price layers, while the bars keep their places.
+    const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
+    const bool same_layout = layout && entry.scale && d::same_scale(layout->scale, *entry.scale) &&
+                             layout->first_visible == entry.first_visible && layout->end_visible == entry.end_visible;
+    if (same_layout) {
+      draw_gex_chart_layers(renderer, entry.layers, p, state, size, at, now, true);
+      ++cache.price_draws;
+    } else {
+      entry.held = false;
+    }
+  } else if (!kept) {
+    entry.held = false;
+  }
+  if (!entry.held) {
+    entry.layers = {};
+    draw_gex_chart_layers(renderer, entry.layers, p, state, size, at, now, false);
+    const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
+    entry.scale = layout ? std::optional(layout->scale) : std::nullopt;
+    entry.first_visible = layout ? layout->first_visible : 0;
+    entry.end_visible = layout ? layout->end_visible : 0;
+    entry.size = size;
     ++cache.fresh_draws;
   }
-  std::vector<ui::Geometry> out{entry.geometry->second};
-  if (gex_animation_until_ms() > gex_animation_now_ms()) {
-    entry.fingerprint = 0;
-    entry.geometry.reset();
-  } else {
-    entry.fingerprint = fingerprint;
-  }
+  std::vector<ui::Geometry> out(entry.layers.begin(), entry.layers.end());
+  // While the lanes ease, the next frame draws afresh.
+  entry.held = !(gex_animation_until_ms() > gex_animation_now_ms());
+  entry.prints = prints;
   return out;
 }
 
 size_t gex_chart_cache_entries() { return chart_canvas_detail::thread_cache().entries.size(); }
 uint64_t gex_chart_fresh_draws() { return chart_canvas_detail::thread_cache().fresh_draws; }
+uint64_t gex_chart_price_draws() { return chart_canvas_detail::thread_cache().price_draws; }
 
 std::pair<ui::EventStatus, std::optional<PaneMsg>> gex_chart_on_event(const GexChartProgram& p, GexChartState& state,
                                                                      const ui::Event& e, const ui::Rectangle& b,

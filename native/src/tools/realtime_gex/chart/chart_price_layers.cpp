@@ -149,10 +149,10 @@ void draw_levels_and_chips(Scene& s) {
   }
 }
 
-void draw_candles(Scene& s) {
+void draw_candles(Scene& s, size_t from, size_t to) {
   const float bottom = s.bottom;
   const float bw = std::min(12.0f, std::max(1.0f, 0.7f * s.L.scale.bar_px));
-  for (size_t i = s.L.first_visible; i < s.L.end_visible; ++i) {
+  for (size_t i = std::max(from, s.L.first_visible); i < std::min(to, s.L.end_visible); ++i) {
     const GexCandle& c = s.p.candles[i];
     const float x = s.L.x(static_cast<double>(i));
     if (x < s.L.scale.left) continue;
