@@ -79,6 +79,10 @@ void BM_GexChartRecordOnly(benchmark::State& state) {
     gex::draw_gex_chart(f, p, gex::GexChartState{}, {1920, 1080}, kova::ui::Point{900, 400}, 0);
     benchmark::DoNotOptimize(f.primitives().size());
   }
+  kova::ui::Frame f(r, {1920, 1080});
+  gex::draw_gex_chart(f, p, gex::GexChartState{}, {1920, 1080}, kova::ui::Point{900, 400}, 0);
+  state.counters["primitives"] = double(f.primitives().size());
+  state.counters["texts"] = double(std::move(f).into_geometry().texts.size());
 }
 BENCHMARK(BM_GexChartRecordOnly)->Unit(benchmark::kMillisecond);
 

@@ -1,17 +1,16 @@
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
-#include <type_traits>
 
 #include "core/base/hash.h"
 #include "core/json/pane_links.h"
 #include "core/text/setting_text.h"
 #include "core/text/utf8.h"
 #include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_layers.h"
 #include "native/src/charts/chart_labels.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
@@ -21,36 +20,7 @@ namespace kova::tools::realtime_gex {
 
 namespace chart_canvas_detail {
 
-struct Feed {
-  SipHasher13 h;
-  void num(double v) { h.write_f64_bits(v); }
-  void num(float v) { h.write_f64_bits(static_cast<double>(v)); }
-  void num(int64_t v) { h.write_u64(static_cast<uint64_t>(v)); }
-  void num(uint64_t v) { h.write_u64(v); }
-  void flag(bool v) { h.write_u8(v ? 1 : 0); }
-  void text(std::string_view s) {
-    h.write_u64(s.size());
-    h.write(s);
-  }
-  void colour(const ui::Color& c) {
-    num(c.r), num(c.g), num(c.b), num(c.a);
-  }
-  template <class T>
-  void opt(const std::optional<T>& v) {
-    flag(v.has_value());
-    if (v) num(*v);
-  }
-  void opt_text(const std::optional<std::string>& v) {
-    flag(v.has_value());
-    if (v) text(*v);
-  }
-};
-
-template <class T>
-void feed_bytes(Feed& f, const T* items, size_t count) {
-  static_assert(std::is_trivially_copyable_v<T>);
-  f.h.write(std::string_view(reinterpret_cast<const char*>(items), count * sizeof(T)));
-}
+using Feed = charts::ChartPrintFeed;
 static_assert(sizeof(GexCandle) == 40 && sizeof(StrikeLaneRow) == 24, "no padding bytes in hashed records");
 
 struct CacheKey {
@@ -58,29 +28,11 @@ struct CacheKey {
   int64_t x = 0, y = 0, w = 0, h = 0;
   auto operator<=>(const CacheKey&) const = default;
 };
-struct CacheEntry {
-  GexChartPrints prints;
-  bool held = false;  // the layers below are a drawing of `prints` at `size`
-  ui::Size size;
-  std::optional<chartnav::PlotFrame> scale;
-  size_t first_visible = 0, end_visible = 0;
-  GexLayerFrames layers;
-  uint64_t id = 0;
-};
-struct ThreadCache {
-  std::map<CacheKey, CacheEntry> entries;
-  uint64_t fresh_draws = 0, price_draws = 0;
-};
-
-bool same_scale(const chartnav::PlotFrame& a, const chartnav::PlotFrame& b) {
-  return a.lo == b.lo && a.hi == b.hi && a.top == b.top && a.height == b.height && a.left == b.left &&
-         a.first == b.first && a.last == b.last && a.bar_px == b.bar_px && a.pin_price == b.pin_price;
-}
+using ThreadCache = charts::ChartLayerCache<kGexLayerCount, CacheKey>;
 ThreadCache& thread_cache() {
   thread_local ThreadCache cache;
   return cache;
 }
-std::atomic<uint64_t> g_entry_ids{0};
 
 int64_t whole(float v) {
   if (std::isnan(v)) return 0;
@@ -127,7 +79,7 @@ GexChartPrints gex_chart_prints(const GexChartProgram& p, const GexChartState& s
   // Candles and lane rows go in as their bytes (the fields' bit patterns); the
   // last candle's prices go to the price print only.
   f.num(static_cast<uint64_t>(p.candles.size()));
-  chart_canvas_detail::feed_bytes(f, p.candles.data(), p.candles.empty() ? 0 : p.candles.size() - 1);
+  f.bytes(p.candles.data(), p.candles.empty() ? 0 : p.candles.size() - 1);
   if (!p.candles.empty()) f.num(p.candles.back().time);
   f.num(static_cast<uint64_t>(p.levels.size()));
   for (const GexLevel& l : p.levels) f.text(l.name), f.num(l.price);
@@ -140,7 +92,7 @@ GexChartPrints gex_chart_prints(const GexChartProgram& p, const GexChartState& s
     if (l.colours) f.colour(l.colours->first), f.colour(l.colours->second);
     f.flag(l.gross), f.flag(l.money), f.num(static_cast<uint64_t>(l.iv_mode)), f.num(static_cast<uint64_t>(l.kind));
     f.num(static_cast<uint64_t>(l.rows.size()));
-    chart_canvas_detail::feed_bytes(f, l.rows.data(), l.rows.size());
+    f.bytes(l.rows.data(), l.rows.size());
   }
   const LaneSettings& s = p.lane_settings;
   f.num(static_cast<uint64_t>(s.style)), f.flag(s.values), f.num(s.size), f.flag(s.bars_right),
@@ -200,49 +152,29 @@ std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, cons
   std::optional<ui::Point> at;
   if (cursor.is_over(b)) at = ui::Point{cursor.position.x - b.x, cursor.position.y - b.y};
   const GexChartPrints prints = gex_chart_prints(p, state, at);
-  d::ThreadCache& cache = d::thread_cache();
-  const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
-  if (cache.entries.size() > 24 && !cache.entries.contains(key)) cache.entries.clear();
-  auto [it, added] = cache.entries.try_emplace(key);
-  d::CacheEntry& entry = it->second;
-  if (added) entry.id = ++d::g_entry_ids;
   const ui::Size size = b.size();
   const int64_t now = gex_animation_now_ms();
-  const bool kept = entry.held && entry.size == size && entry.prints.fixed == prints.fixed;
-  if (kept && entry.prints.price != prints.price) {
-    // A price tick: only the price layers, while the bars keep their places.
-    const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
-    const bool same_layout = layout && entry.scale && d::same_scale(layout->scale, *entry.scale) &&
-                             layout->first_visible == entry.first_visible && layout->end_visible == entry.end_visible;
-    if (same_layout) {
-      draw_gex_chart_layers(renderer, entry.layers, p, state, size, at, now, true);
-      ++cache.price_draws;
-    } else {
-      entry.held = false;
+  const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
+  // The bars keep their places while the price scale and the visible bars hold.
+  const auto scale_print = [&] {
+    charts::ChartPrintFeed f;
+    if (const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state)) {
+      f.plot(layout->scale);
+      f.num(static_cast<uint64_t>(layout->first_visible)), f.num(static_cast<uint64_t>(layout->end_visible));
     }
-  } else if (!kept) {
-    entry.held = false;
-  }
-  if (!entry.held) {
-    entry.layers = {};
-    draw_gex_chart_layers(renderer, entry.layers, p, state, size, at, now, false);
-    const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
-    entry.scale = layout ? std::optional(layout->scale) : std::nullopt;
-    entry.first_visible = layout ? layout->first_visible : 0;
-    entry.end_visible = layout ? layout->end_visible : 0;
-    entry.size = size;
-    ++cache.fresh_draws;
-  }
-  std::vector<ui::Geometry> out(entry.layers.begin(), entry.layers.end());
+    return f.finish();
+  };
+  const auto draw = [&](GexLayerGeometry& layers, bool price_only) {
+    draw_gex_chart_layers(renderer, layers, p, state, size, at, now, price_only);
+  };
   // While the lanes ease, the next frame draws afresh.
-  entry.held = !(gex_animation_until_ms() > gex_animation_now_ms());
-  entry.prints = prints;
-  return out;
+  const auto settled = [] { return !(gex_animation_until_ms() > gex_animation_now_ms()); };
+  return d::thread_cache().draw(key, size, prints, scale_print, draw, settled);
 }
 
-size_t gex_chart_cache_entries() { return chart_canvas_detail::thread_cache().entries.size(); }
-uint64_t gex_chart_fresh_draws() { return chart_canvas_detail::thread_cache().fresh_draws; }
-uint64_t gex_chart_price_draws() { return chart_canvas_detail::thread_cache().price_draws; }
+size_t gex_chart_cache_entries() { return chart_canvas_detail::thread_cache().entries(); }
+uint64_t gex_chart_fresh_draws() { return chart_canvas_detail::thread_cache().fresh_draws(); }
+uint64_t gex_chart_price_draws() { return chart_canvas_detail::thread_cache().price_draws(); }
 
 std::pair<ui::EventStatus, std::optional<PaneMsg>> gex_chart_on_event(const GexChartProgram& p, GexChartState& state,
                                                                      const ui::Event& e, const ui::Rectangle& b,

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "native/src/charts/chart_layers.h"
 #include "native/src/tool/tool.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/chart/chart_layout.h"
@@ -20,9 +21,7 @@ namespace kova::tools::realtime_gex {
 // SipHash-1-3 (keys 0) over the program's fields (floats by bit pattern),
 // the drags and the hovered whole pixel: `fixed` over everything but the last
 // candle's prices, `price` over those four.
-struct GexChartPrints {
-  uint64_t fixed = 0, price = 0;
-};
+using GexChartPrints = charts::ChartPrints;
 GexChartPrints gex_chart_prints(const GexChartProgram& program, const GexChartState& state,
                                 std::optional<ui::Point> cursor);
 // Both prints in one.

@@ -11,6 +11,7 @@
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 #include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_layers.h"
 #include "native/src/tools/realtime_gex/chart/chart_parts.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
 
@@ -25,6 +26,24 @@ void rect(ui::Frame& f, float x, float y, float w, float h, ui::Color c) {
 void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size, ui::Horizontal h,
           ui::Vertical v) {
   charts::fill_chart_text(f, charts::chart_text(std::move(s), {x, y}, c, size, h, v, ui::Font::with_name("Inter")));
+}
+
+void RectRun::add(float x, float y, float w, float h) {
+  if (!(w > 0 && h > 0)) return;
+  path_.rectangle(ui::Rectangle{x, y, w, h});
+  any_ = true;
+}
+
+void RectRun::fill(ui::Frame& f, ui::Color c) {
+  if (any_) f.fill(path_, c);
+  path_ = {};
+  any_ = false;
+}
+
+void dashes(ui::Frame& f, float x0, float end, float y, float len, float step, float height, ui::Color c) {
+  RectRun run;
+  for (float x = x0; x < end; x += step) run.add(x, y, std::min(len, end - x), height);
+  run.fill(f, c);
 }
 
 float chars(std::string_view s) { return static_cast<float>(utf8_count(s)); }
@@ -263,22 +282,17 @@ void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState&
   (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);
 }
 
-void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerFrames& layers, const GexChartProgram& p,
+void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& p,
                            const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
                            bool price_only) {
   const int64_t started = chart_draw_detail::steady_now_ms();
   const auto started_precise = std::chrono::steady_clock::now();
-  std::array<std::optional<ui::Frame>, kGexLayerCount> frames;
-  for (size_t k = 0; k < kGexLayerCount; ++k)
-    if (!price_only || gex_price_layer(static_cast<GexLayer>(k))) frames[k].emplace(renderer, size);
-  chart_draw_detail::draw_gex_steps(
-      [&](GexLayer layer) -> ui::Frame* {
-        auto& f = frames[static_cast<size_t>(layer)];
-        return f ? &*f : nullptr;
-      },
-      p, state, size, cursor, now_ms);
-  for (size_t k = 0; k < kGexLayerCount; ++k)
-    if (frames[k]) layers[k] = std::move(*frames[k]).into_geometry();
+  std::array<bool, kGexLayerCount> price{};
+  for (size_t k = 0; k < kGexLayerCount; ++k) price[k] = gex_price_layer(static_cast<GexLayer>(k));
+  charts::LayerFrames<kGexLayerCount> frames(renderer, size, price_only, price);
+  chart_draw_detail::draw_gex_steps([&](GexLayer layer) { return frames[static_cast<size_t>(layer)]; }, p, state,
+                                    size, cursor, now_ms);
+  std::move(frames).into(layers);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();
   (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);

@@ -29,10 +29,10 @@ inline constexpr size_t kGexLayerCount = 7;
 constexpr bool gex_price_layer(GexLayer layer) {
   return layer == GexLayer::last_candle || layer == GexLayer::last_close || layer == GexLayer::readout;
 }
-using GexLayerFrames = std::array<ui::Geometry, kGexLayerCount>;
+using GexLayerGeometry = std::array<ui::Geometry, kGexLayerCount>;
 // Records every layer into `layers`, or with `price_only` just the price
 // layers (the others are left as they are).
-void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerFrames& layers, const GexChartProgram& program,
+void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& program,
                            const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
                            bool price_only);
 

@@ -43,6 +43,19 @@ inline Scene scene_on(ui::Frame& f, const Scene& s) {
 }
 
 void rect(ui::Frame& f, float x, float y, float w, float h, ui::Color c);
+// Rectangles of one colour that never overlap (dashes, dotted marks), filled
+// as one path: the same pixels as filling each, one primitive for the run.
+class RectRun {
+ public:
+  void add(float x, float y, float w, float h);
+  void fill(ui::Frame& f, ui::Color c);
+
+ private:
+  ui::Path path_;
+  bool any_ = false;
+};
+// Dashes of `len` every `step` px along a row from x0 up to `end`.
+void dashes(ui::Frame& f, float x0, float end, float y, float len, float step, float height, ui::Color c);
 // A chart text (Inter, line height 1.2) when the guard allows it.
 void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size, ui::Horizontal h, ui::Vertical v);
 float chars(std::string_view s);
