@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
 
 #include "core/time/date_text.h"
+#include "native/src/charts/chart_layers_recorded.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
@@ -47,23 +47,6 @@ TEST(GexChartCanvas, CacheRedrawsOnAPixelOrASizeAndEmptiesPastTwentyFour) {
   set_gex_animation_hooks({});
 }
 
-// Everything a list of layers records, in drawing order: the primitives, then
-// the texts (the renderer puts a layer's texts over its primitives).
-struct RecordedChart {
-  std::vector<ui::Primitive> primitives;
-  std::vector<std::tuple<std::string, float, float>> texts;
-  bool operator==(const RecordedChart&) const = default;
-};
-RecordedChart recorded_chart(const std::vector<ui::Geometry>& layers) {
-  RecordedChart out;
-  for (const ui::Geometry& g : layers) {
-    if (g.primitives) out.primitives.insert(out.primitives.end(), g.primitives->begin(), g.primitives->end());
-    for (const ui::GeometryText& t : g.texts) out.texts.emplace_back(t.run.content, t.position.x, t.position.y);
-    EXPECT_TRUE(g.clipped.empty());
-  }
-  return out;
-}
-
 TEST(GexChartCanvas, PriceTickRedrawsOnlyThePriceLayersWhileTheScaleHolds) {
   set_gex_animation_hooks({[] { return int64_t{1'000'000'000}; }, nullptr});
   ui::Renderer r;
@@ -99,10 +82,11 @@ TEST(GexChartCanvas, PriceTickRedrawsOnlyThePriceLayersWhileTheScaleHolds) {
     // The same drawing as a whole fresh one of the ticked program.
     ui::Frame whole(r, b.size());
     draw_gex_chart(whole, p, idle, b.size(), std::nullopt, 1'000'000'000);
-    const RecordedChart expected = recorded_chart({std::move(whole).into_geometry()});
-    const RecordedChart got = recorded_chart(layers);
+    const charts::RecordedLayers expected = charts::recorded_layers({std::move(whole).into_geometry()});
+    const charts::RecordedLayers got = charts::recorded_layers(layers);
     EXPECT_EQ(got.texts, expected.texts);
     EXPECT_TRUE(got.primitives == expected.primitives);
+    EXPECT_EQ(got.clipped, 0u);
     const std::string tag = lane_fixed_text(c.close, 2, LanePlus::omit);
     EXPECT_TRUE(std::any_of(got.texts.begin(), got.texts.end(), [&](const auto& t) { return std::get<0>(t) == tag; }))
         << tag;
