@@ -106,6 +106,7 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
   std::stable_sort(ladder.rows.begin(), ladder.rows.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
+  ladder.symbol = std::string(ctx.symbol);
   ladder.marks.push_back({"Price", g.spot, d::kMarkGrey});
   if (g.gamma_flip) ladder.marks.push_back({"Flip", *g.gamma_flip, d::kAmber});
   if (g.call_wall) ladder.marks.push_back({"Call wall", *g.call_wall, d::kTeal});

@@ -20,6 +20,7 @@
 #include "core/text/number_text.h"
 #include "core/text/outside_text.h"
 #include "native/src/charts/chart_sources.h"
+#include "native/src/charts/strike_bars.h"
 #include "native/src/charts/strike_ladder.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/ui/param_widgets.h"
@@ -212,6 +213,38 @@ ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
                                    d::set_param());
 }
 
+charts::StrikeBarsChart levels_strike_bars(const std::vector<ProfileRow>& profile, double price, TableVariant variant,
+                                           std::string_view symbol, bool ar) {
+  namespace d = levels_table_detail;
+  std::vector<ProfileRow> rows =
+      strike_window_of(profile, price, 0.6, [](const ProfileRow& r) { return r.strike; });
+  std::stable_sort(rows.begin(), rows.end(), [](const ProfileRow& a, const ProfileRow& b) { return a.strike < b.strike; });
+  charts::StrikeBarsChart c;
+  if (price > 0) c.spot = price;
+  c.strikes = charts::map_to_numbers(rows, [](const ProfileRow& r) { return r.strike; });
+  const auto negated = [&](double ProfileRow::*field) {
+    return charts::map_to_numbers(rows, [field](const ProfileRow& r) { return -(r.*field); });
+  };
+  const auto plain = [&](double ProfileRow::*field) {
+    return charts::map_to_numbers(rows, [field](const ProfileRow& r) { return r.*field; });
+  };
+  if (variant == TableVariant::vol_oi_gamma)
+    c.panels.push_back(charts::calls_puts_panel("all", false, "Volume",
+                                                plain(&ProfileRow::call_vol), negated(&ProfileRow::put_vol),
+                                                "No volume"));
+  c.panels.push_back(charts::calls_puts_panel("all", false, "Open interest",
+                                              plain(&ProfileRow::call_oi), negated(&ProfileRow::put_oi),
+                                              "No open interest"));
+  charts::StrikeBarPanel gex;
+  gex.title = "Gamma exposure";
+  gex.series.push_back({"GEX", d::kLight, plain(&ProfileRow::net_gex)});
+  gex.empty_text = "Missing data";
+  c.panels.push_back(std::move(gex));
+  c.vertical = c.variant2 = variant == TableVariant::oi_gamma;
+  c.click = charts::StrikeClickTarget{std::string(symbol), "", ""};
+  return c;
+}
+
 ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableVariant variant,
                                std::vector<ToolElement> extra) {
   namespace d = levels_table_detail;
@@ -296,12 +329,17 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
                         *a.volume_date);
   col.push(d::line(note, 9, d::kMarkGrey));
 
+  if (variant != TableVariant::ladder) {
+    col.push(charts::strike_bars_canvas(levels_strike_bars(g.profile, price, variant, ctx.symbol, ar)));
+    return col;
+  }
   std::vector<std::pair<double, double>> profile;
   profile.reserve(g.profile.size());
   for (const ProfileRow& r : g.profile) profile.emplace_back(r.strike, r.net_gex);
   charts::StrikeLadder ladder;
   ladder.rows = strike_window(profile, price, 0.6);
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
+  ladder.symbol = std::string(ctx.symbol);
   if (price > 0) ladder.marks.push_back({"Price", price, d::kMarkGrey});
   if (g.gamma_flip) ladder.marks.push_back({"GF", *g.gamma_flip, d::kAmber});
   if (g.zero_gamma) ladder.marks.push_back({"Flip", *g.zero_gamma, d::kAmber});

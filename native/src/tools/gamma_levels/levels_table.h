@@ -16,6 +16,7 @@
 #include "core/levels/levels_answer.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/line_chart.h"
+#include "native/src/charts/strike_bars.h"
 #include "native/src/tool/tool.h"
 
 namespace kova::tools::gamma_levels {
@@ -53,6 +54,12 @@ ui::Color regime_colour(std::string_view regime);
 
 // The pane's toolbar on the level road: the source pickers folded.
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra);
+
+// The strike-bar chart of variants 1 and 2 over the price's strike window:
+// volume (variant 1 only), open interest (puts negated) and net GEX panels;
+// variant 2 runs its strikes up the side.
+charts::StrikeBarsChart levels_strike_bars(const std::vector<ProfileRow>& profile, double price, TableVariant variant,
+                                           std::string_view symbol, bool ar);
 
 ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableVariant variant,
                                std::vector<ToolElement> extra);
