@@ -158,7 +158,7 @@ ParsedAnswer gamma_levels_parse_answer(std::string_view path, const boost::json:
   namespace d = gamma_levels_detail;
   if (std::optional<ParsedAnswer> level = charts::parse_level_answer(path, body)) return std::move(*level);
   if (d::starts_with(path, "/api/accumulated-data")) {
-    StableChainAnswer stable{parse_chain_answer(body), {}};
+    StableChainAnswer stable{parse_chain_answer(body), {}, chainnote::parse_chain_rows(body)};
     std::unordered_set<uint64_t> seen;
     for (const ChainRow& r : stable.chain.rows)
       if (const std::optional<uint64_t> key = chain_contract_key(r.expiry_day, r.right, r.strike))

@@ -19,6 +19,7 @@
 #include <boost/json/fwd.hpp>
 
 #include "core/chain/chain_answer.h"
+#include "core/chainnote/chain_notes.h"
 #include "core/levels/gamma_level_set.h"
 #include "core/local/local_answer.h"
 #include "native/src/tool/entry_tool.h"
@@ -52,6 +53,7 @@ struct GexLevels {
 struct StableChainAnswer {
   ChainAnswer chain;
   std::vector<uint64_t> keys;
+  chainnote::ChainSummary summary;  // when it was taken and the prices its rows carry
 };
 
 // The set worked out on the device for the seeded greeks read.

@@ -145,6 +145,31 @@ TEST(GammaLevelsTable, MembersAmMonthliesAndWallMarks) {
   EXPECT_EQ(secondary_sub_line(next, false, "6060", true), "التالي 6060");
 }
 
+TEST(GammaLevelsTable, OneBookProvenance) {
+  OneBookState off;
+  EXPECT_EQ(device_provenance_text(3, 4.25, off, false), "device · futures chain pushed · 3 expiries · oldest quoted 4.2 s");
+  OneBookState es{true, {"ES"}, 15'000};
+  EXPECT_EQ(device_provenance_text(3, 4.25, es, false),
+            "device · futures book pushed (one key) · 3 expiries · oldest quoted 4.2 s · read every 15 s");
+  EXPECT_EQ(platform_provenance_text("NQ", false, es, false),
+            "platform levels: this device computes one futures options book at a time within the live keys (ES now: "
+            "the pane clicked last, else by name); click this pane to compute NQ here");
+  EXPECT_EQ(platform_provenance_text("NQ", true, es, false),
+            "platform levels until every expiry of the NQ options book has arrived on this device");
+  EXPECT_EQ(platform_provenance_text("ES", false, es, false),
+            "platform levels: ES's options book does not fit in this connection's live keys now")
+      << "the pane's own book is not another";
+  EXPECT_EQ(platform_provenance_text("NQ", false, off, false),
+            "platform levels: NQ's options book does not fit in this connection's live keys now");
+  OneBookState two{true, {"ES", "CL"}, 10'000};
+  EXPECT_NE(platform_provenance_text("NQ", false, two, true).find("ES، CL"), std::string::npos);
+
+  EXPECT_FALSE(one_book_state().on) << "no source installed";
+  set_one_book_source([] { return OneBookState{true, {"ES"}, 5'000}; });
+  EXPECT_EQ(one_book_state().books, std::vector<std::string>{"ES"});
+  set_one_book_source(nullptr);
+}
+
 TEST(GammaLevelsTable, StrikeBarVariants) {
   std::vector<ProfileRow> profile;
   for (int k = 0; k < 30; ++k) {
