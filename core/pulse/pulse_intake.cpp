@@ -30,6 +30,9 @@ void PulseCache::reset(int64_t new_day) {
   tickers.clear();
   registry.clear();
   registry_index.clear();
+  registry_hashes.clear();
+  registry_entries.clear();
+  last_read.clear();
   gates.clear();
   open_round = PulseState{};
   row_caches[0] = PulseRowCache{};
@@ -156,32 +159,60 @@ bool pulse_chunks_continue(const std::vector<tape::SharedChunk>& read,
 
 }  // namespace
 
-std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
-  std::vector<tape::SharedTicker> out;
-  for (const tape::SharedTicker& ticker : tape::tape_all_tickers(tape)) {
-    auto found = cache.tickers.find(*ticker->name);
-    if (found != cache.tickers.end() && found->second.name != ticker->name) {
-      // Another tape ticker under this name (a restored tape): start again.
-      found->second = PulseTickerEntry{};
-      found->second.name = ticker->name;
+namespace {
+
+// Marks the contracts of rows [from, to) as read at this intake.
+void pulse_stamp_rows(PulseTickerEntry& e, const tape::TapeChunk& chunk, size_t from, size_t to,
+                      uint64_t intake) {
+  for (size_t r = from; r < to; ++r) {
+    const uint32_t c = chunk.contract_index[r];
+    if (c >= e.contract_read_at.size()) e.contract_read_at.resize(size_t{c} + 1, 0);
+    e.contract_read_at[c] = intake;
+  }
+}
+
+}  // namespace
+
+std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
+  std::vector<PulseTickerRead> out;
+  const uint64_t intake = ++cache.intakes;
+  std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> seen;
+  const std::vector<tape::SharedTicker> all = tape::tape_all_tickers(tape);
+  seen.resize(all.size(), {nullptr, nullptr});
+  for (size_t place = 0; place < all.size(); ++place) {
+    const tape::SharedTicker& ticker = all[place];
+    PulseTickerEntry* e = nullptr;
+    if (place < cache.last_read.size() && cache.last_read[place].first == ticker.get() &&
+        cache.last_read[place].second->name == ticker->name) {
+      e = cache.last_read[place].second;  // the entry made for this very ticker
+    } else if (auto found = cache.tickers.find(*ticker->name); found != cache.tickers.end()) {
+      e = &found->second;
+      if (e->name != ticker->name) {
+        // Another tape ticker under this name (a restored tape): start again.
+        const uint32_t registry = e->registry;
+        *e = PulseTickerEntry{};
+        e->name = ticker->name;
+        e->restarted_at = intake;
+        e->registry = registry;
+      }
     }
-    if (found != cache.tickers.end() && found->second.read_once &&
-        ticker->revision.load() == found->second.change_counter) {
-      out.push_back(ticker);
+    if (e) seen[place] = {ticker.get(), e};
+    if (e && e->read_once && ticker->revision.load() == e->change_counter) {
+      out.push_back({ticker, e});
       continue;
     }
     std::vector<tape::SharedChunk> snapshot;
-    PulseTickerEntry* e = nullptr;
     size_t already = 0;
     {
       auto lock = tape::lock_ticker(*ticker);
       const tape::TickerData& d = ticker->data;
       if (d.print_count == 0) continue;
-      if (found == cache.tickers.end()) {
-        found = cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first;
-        found->second.name = ticker->name;
+      if (!e) {
+        e = &cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first->second;
+        e->name = ticker->name;
+        e->restarted_at = intake;
+        seen[place] = {ticker.get(), e};
       }
-      e = &found->second;
       snapshot.reserve(d.closed_chunks.size());
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
@@ -195,7 +226,9 @@ std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::Tape
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
+        e->restarted_at = intake;
       }
+      pulse_stamp_rows(*e, tail, e->tail_rows, tail.rows(), intake);
       if (tail.rows() - e->tail_rows > 256) {
         // Many rows: summed in a table first, one map entry per contract after.
         std::vector<CategorySizes> scratch;
@@ -232,14 +265,18 @@ std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::Tape
       e->contract_sizes.clear();
       e->sealed_large_prints.clear();
       e->sealed_marks.clear();
+      e->restarted_at = intake;
       already = 0;
     }
-    for (size_t i = already; i < snapshot.size(); ++i)
+    for (size_t i = already; i < snapshot.size(); ++i) {
       pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);
+      pulse_stamp_rows(*e, *snapshot[i], 0, snapshot[i]->rows(), intake);
+    }
     e->sealed_marks.resize(e->sealed_large_prints.size(), 0);
     e->sealed_chunks = std::move(snapshot);
-    out.push_back(ticker);
+    out.push_back({ticker, e});
   }
+  cache.last_read = std::move(seen);
   return out;
 }
 
