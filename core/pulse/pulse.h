@@ -83,11 +83,6 @@ struct PulseTickerEntry {
   tape::SharedContractKeys contract_table;
   uint64_t change_counter = 0;
   bool read_once = false;
-  // The cache's intake count when each contract last had rows read, and when
-  // the entry last started again: a row's day figures are read anew only
-  // after one of them.
-  std::vector<uint64_t> contract_read_at;
-  uint64_t restarted_at = 0;
   uint32_t registry = UINT32_MAX;  // its index in the cache's registry, once given
 };
 
@@ -235,16 +230,25 @@ bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b);
 // The rows of one state's groups as the last call made them. A group's texts
 // are made once, its labels again only when its ticker was read anew or the
 // open interest it shows may have moved; the order is mended, not sorted anew.
+//
+// A row's day figures are read again only when the intakes since its last
+// report read rows of its contract, or read its ticker again from the start.
 struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
+  std::vector<std::pair<const PulseTickerEntry*, uint32_t>> read_since;  // (entry, contract)
+  std::vector<const PulseTickerEntry*> restarted_since;
+  bool all_since = true;  // too much was read to list: read every row anew
+
+  void note_read(const PulseTickerEntry* e, uint32_t contract);
+  void note_restart(const PulseTickerEntry* e);
+  void clear_since();
 };
 
 struct PulseCache {
   bool valid = false;
   int64_t day = 0;
-  uint64_t intakes = 0;  // calls of `pulse_intake` since the cache was made
   std::unordered_map<std::string, PulseTickerEntry> tickers;
   std::vector<std::string> registry;
   std::unordered_map<std::string, uint32_t> registry_index;
@@ -433,7 +437,6 @@ struct PulseRowSlot {
   GroupKey key;
   int64_t expiry = 0;  // of the contract, in days since 1970
   bool built = false;
-  uint64_t read_at = 0;      // the cache's intake count the day figures are from
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
   uint8_t tag_bits = 0;

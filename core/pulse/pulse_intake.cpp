@@ -26,6 +26,31 @@ size_t GroupKeyHash::operator()(const GroupKey& k) const {
   return static_cast<size_t>(h ^ (h >> 31));
 }
 
+namespace {
+// Past this many noted reads a row cache reads every row anew instead.
+constexpr size_t kPulseReadsListed = 1 << 18;
+}  // namespace
+
+void PulseRowCache::note_read(const PulseTickerEntry* e, uint32_t contract) {
+  if (all_since) return;
+  if (read_since.size() >= kPulseReadsListed) {
+    all_since = true;
+    read_since = {};
+    return;
+  }
+  read_since.emplace_back(e, contract);
+}
+
+void PulseRowCache::note_restart(const PulseTickerEntry* e) {
+  if (!all_since) restarted_since.push_back(e);
+}
+
+void PulseRowCache::clear_since() {
+  read_since.clear();
+  restarted_since.clear();
+  all_since = false;
+}
+
 void PulseCache::reset(int64_t new_day) {
   tickers.clear();
   registry.clear();
@@ -161,21 +186,28 @@ bool pulse_chunks_continue(const std::vector<tape::SharedChunk>& read,
 
 namespace {
 
-// Marks the contracts of rows [from, to) as read at this intake.
-void pulse_stamp_rows(PulseTickerEntry& e, const tape::TapeChunk& chunk, size_t from, size_t to,
-                      uint64_t intake) {
-  for (size_t r = from; r < to; ++r) {
-    const uint32_t c = chunk.contract_index[r];
-    if (c >= e.contract_read_at.size()) e.contract_read_at.resize(size_t{c} + 1, 0);
-    e.contract_read_at[c] = intake;
+// Notes the contracts of rows [from, to) as read for both row caches.
+void pulse_stamp_rows(PulseCache& cache, const PulseTickerEntry& e, const tape::TapeChunk& chunk,
+                      size_t from, size_t to) {
+  for (PulseRowCache& rc : cache.row_caches) {
+    if (rc.all_since) continue;
+    uint32_t last = UINT32_MAX;
+    for (size_t r = from; r < to && !rc.all_since; ++r) {
+      const uint32_t c = chunk.contract_index[r];
+      if (c != last) rc.note_read(&e, c);
+      last = c;
+    }
   }
+}
+
+void pulse_note_restart(PulseCache& cache, const PulseTickerEntry& e) {
+  for (PulseRowCache& rc : cache.row_caches) rc.note_restart(&e);
 }
 
 }  // namespace
 
 std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
   std::vector<PulseTickerRead> out;
-  const uint64_t intake = ++cache.intakes;
   std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> seen;
   const std::vector<tape::SharedTicker> all = tape::tape_all_tickers(tape);
   seen.resize(all.size(), {nullptr, nullptr});
@@ -192,8 +224,8 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         const uint32_t registry = e->registry;
         *e = PulseTickerEntry{};
         e->name = ticker->name;
-        e->restarted_at = intake;
         e->registry = registry;
+        pulse_note_restart(cache, *e);
       }
     }
     if (e) seen[place] = {ticker.get(), e};
@@ -210,7 +242,6 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       if (!e) {
         e = &cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first->second;
         e->name = ticker->name;
-        e->restarted_at = intake;
         seen[place] = {ticker.get(), e};
       }
       snapshot.reserve(d.closed_chunks.size());
@@ -226,9 +257,9 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
-        e->restarted_at = intake;
+        pulse_note_restart(cache, *e);
       }
-      pulse_stamp_rows(*e, tail, e->tail_rows, tail.rows(), intake);
+      pulse_stamp_rows(cache, *e, tail, e->tail_rows, tail.rows());
       if (tail.rows() - e->tail_rows > 256) {
         // Many rows: summed in a table first, one map entry per contract after.
         std::vector<CategorySizes> scratch;
@@ -265,12 +296,12 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       e->contract_sizes.clear();
       e->sealed_large_prints.clear();
       e->sealed_marks.clear();
-      e->restarted_at = intake;
+      pulse_note_restart(cache, *e);
       already = 0;
     }
     for (size_t i = already; i < snapshot.size(); ++i) {
       pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);
-      pulse_stamp_rows(*e, *snapshot[i], 0, snapshot[i]->rows(), intake);
+      pulse_stamp_rows(cache, *e, *snapshot[i], 0, snapshot[i]->rows());
     }
     e->sealed_marks.resize(e->sealed_large_prints.size(), 0);
     e->sealed_chunks = std::move(snapshot);

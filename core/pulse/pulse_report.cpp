@@ -226,6 +226,23 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     entry_of[i] = cache.registry_entries[i];
   const bool oi_asked = static_cast<bool>(sources.open_interest);
   const uint64_t oi_revision = oi_asked ? 0 : tape::chain_oi_revision();
+  // The groups and tickers whose day figures the intakes read since.
+  std::vector<uint8_t> group_read(copy.results.size(), 0);
+  std::vector<uint8_t> ticker_read(cx.names.size(), 0);
+  if (!rc.all_since) {
+    for (const PulseTickerEntry* e : rc.restarted_since)
+      if (e->registry < ticker_read.size()) ticker_read[e->registry] = 1;
+    for (const auto& [e, contract] : rc.read_since) {
+      if (e->registry >= ticker_read.size()) continue;
+      const GroupKey k{e->registry, contract};
+      uint64_t g = UINT64_MAX;
+      if (auto held = state.group_index.find(k); held != state.group_index.end())
+        g = held->second;
+      else if (auto made = copy.group_index.find(k); made != copy.group_index.end())
+        g = made->second;
+      if (g < group_read.size()) group_read[g] = 1;
+    }
+  }
   // Rows are brought up to date in group order (the slots and results lie in
   // that order), then handed out in the report's order.
   std::vector<uint32_t> place(copy.results.size(), 0);
@@ -265,10 +282,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     w.set(&PulseRow::days_to_expiry, expiry - day);
     RowLabelInput in = slot.input;
     in.days_to_expiry = expiry - day;
-    const uint64_t read_at = cache.intakes;
-    const bool reread =
-        fresh || !e || slot.read_at < e->restarted_at ||
-        (key.contract < e->contract_read_at.size() && slot.read_at < e->contract_read_at[key.contract]);
+    const bool reread = fresh || !e || rc.all_since || ticker_read[key.ticker] || group_read[g];
     if (reread) {
       in.bought_cents = in.sold_cents = in.day_volume = 0;
       slot.tape_oi = 0;
@@ -293,7 +307,6 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
-      slot.read_at = read_at;
     }
     uint8_t oi_from_table = slot.row->oi_from_table;
     if (reread || oi_asked || slot.oi_revision != oi_revision) {
@@ -346,6 +359,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     slot.built = true;
     report.rows[place[g]] = slot.row;
   }
+  rc.clear_since();
   report.closed_rounds = state.closed_rounds;
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
