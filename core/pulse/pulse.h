@@ -84,6 +84,18 @@ struct PulseTickerEntry {
   uint64_t change_counter = 0;
   bool read_once = false;
   uint32_t registry = UINT32_MAX;  // its index in the cache's registry, once given
+  // Per state (all tickers, equities only): the gates' counts when every
+  // large print was settled (expired, outside the band, or held by a closed
+  // round), at that change counter and list length; a settled entry that has
+  // not changed is counted without visiting its prints.
+  struct GateMemo {
+    bool settled = false;
+    uint64_t change_counter = 0;
+    uint64_t count = 0;
+    uint64_t passed = 0;
+    uint64_t outside = 0;
+  };
+  GateMemo gate_memo[2];
 };
 
 // A tape ticker holding prints and its cache entry.

@@ -94,13 +94,25 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
     }
     seen_prices.emplace_back(index, price);
     const bool exempt = pulse_exempt_root(name) || pulse_exempt_root(root);
+    PulseTickerEntry::GateMemo& memo = e.gate_memo[equities_only ? 1 : 0];
+    if (memo.settled && memo.change_counter == e.change_counter && memo.count == count) {
+      out.passed += memo.passed;
+      out.outside_band += memo.outside;
+      if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
+      continue;
+    }
+    const uint64_t passed_before = out.passed, outside_before = out.outside_band;
+    bool unsettled = false;
     const auto* table = e.contract_table.get();
     // What a print's marks already know skips the table, the gate map and the
     // closed set; only new prints (and those still without a price) reach them.
     auto visit = [&](const PulseLargePrint& p, uint8_t& mark) {
       if (mark & kMarkExpired) return;
       if (!(mark & kMarkLive)) {
-        if (!table || p.contract >= table->size()) return;
+        if (!table || p.contract >= table->size()) {
+          unsettled = true;
+          return;
+        }
         if (static_cast<int64_t>(tape::contract_expiry((*table)[p.contract])) < cache.day) {
           mark |= kMarkExpired;
           return;
@@ -135,7 +147,10 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
       switch (gate) {
         case PulseGate::Pass: ++out.passed; break;
         case PulseGate::OutsideBand: ++out.outside_band; return;
-        case PulseGate::NoPrice: ++out.no_price; return;
+        case PulseGate::NoPrice:
+          ++out.no_price;
+          unsettled = true;
+          return;
       }
       if (mark & closed_bit) return;
       const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
@@ -143,6 +158,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
         mark |= closed_bit;
         return;
       }
+      unsettled = true;
       out.prints.push_back(
           {p.time, p.time_code, p.trade_sequence, index, p.contract, p, &mark, closed_bit});
     };
@@ -150,6 +166,8 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
       visit(e.sealed_large_prints[i], e.sealed_marks[i]);
     for (size_t i = 0; i < e.growing_large_prints.size(); ++i)
       visit(e.growing_large_prints[i], e.growing_marks[i]);
+    memo = {!unsettled, e.change_counter, count, out.passed - passed_before,
+            out.outside_band - outside_before};
     if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
   }
   out.tickers_without_price = no_price.size();
