@@ -245,6 +245,10 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         seen[place] = {ticker.get(), e};
       }
       snapshot.reserve(d.closed_chunks.size());
+      // Every contract index the rows can hold is below the table's size:
+      // the size table is made once at that size, not grown row by row.
+      const size_t contracts = d.contract_keys ? d.contract_keys->size() : 0;
+      if (e->contract_sizes.size() < contracts) e->contract_sizes.resize(contracts, CategorySizes{});
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
         snapshot.push_back(c.chunk);
@@ -262,7 +266,7 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       pulse_stamp_rows(cache, *e, tail, e->tail_rows, tail.rows());
       if (tail.rows() - e->tail_rows > 256) {
         // Many rows: summed in a table first, one map entry per contract after.
-        std::vector<CategorySizes> scratch;
+        std::vector<CategorySizes> scratch(contracts, CategorySizes{});
         pulse_rows_intake(
             tail, e->tail_rows, tail.rows(),
             [&](uint32_t contract, size_t cat, uint32_t size) {
@@ -293,7 +297,7 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       e->implied_for.reset();
     }
     if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
-      e->contract_sizes.clear();
+      std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
       e->sealed_large_prints.clear();
       e->sealed_marks.clear();
       pulse_note_restart(cache, *e);
