@@ -14,6 +14,7 @@
 // the whole call (`PulseEngine` pairs them); the cache is emptied when the
 // tape's day changes.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,14 +52,15 @@ struct PulseLargePrint {
 
 using CategorySizes = std::array<uint64_t, 3>;
 
-// Per large print, what the gates already know of it: the gate (Pass or
-// OutsideBand; a missing price is asked again), and per state whether a
-// closed round holds it.
+// Per large print, what the gates already know of it: whether its contract
+// has expired, the gate (Pass or OutsideBand; a missing price is asked
+// again), and per state whether a closed round holds it.
 inline constexpr uint8_t kMarkGateKnown = 1;
 inline constexpr uint8_t kMarkOutside = 2;
 inline constexpr uint8_t kMarkClosedAll = 4;
 inline constexpr uint8_t kMarkClosedEquities = 8;
 inline constexpr uint8_t kMarkExpired = 16;
+inline constexpr uint8_t kMarkLive = 32;  // its expiry was looked up: not past
 
 struct PulseTickerEntry {
   // The tape ticker's name: a restored or new tape ticker carries another.
@@ -81,6 +83,25 @@ struct PulseTickerEntry {
   tape::SharedContractKeys contract_table;
   uint64_t change_counter = 0;
   bool read_once = false;
+  uint32_t registry = UINT32_MAX;  // its index in the cache's registry, once given
+  // Per state (all tickers, equities only): the gates' counts when every
+  // large print was settled (expired, outside the band, or held by a closed
+  // round), at that change counter and list length; a settled entry that has
+  // not changed is counted without visiting its prints.
+  struct GateMemo {
+    bool settled = false;
+    uint64_t change_counter = 0;
+    uint64_t count = 0;
+    uint64_t passed = 0;
+    uint64_t outside = 0;
+  };
+  GateMemo gate_memo[2];
+};
+
+// A tape ticker holding prints and its cache entry.
+struct PulseTickerRead {
+  tape::SharedTicker tape;
+  PulseTickerEntry* entry = nullptr;
 };
 
 enum class PulseGate : uint8_t { Pass = 0, OutsideBand = 1, NoPrice = 2 };
@@ -221,10 +242,20 @@ bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b);
 // The rows of one state's groups as the last call made them. A group's texts
 // are made once, its labels again only when its ticker was read anew or the
 // open interest it shows may have moved; the order is mended, not sorted anew.
+//
+// A row's day figures are read again only when the intakes since its last
+// report read rows of its contract, or read its ticker again from the start.
 struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
+  std::vector<std::pair<const PulseTickerEntry*, uint32_t>> read_since;  // (entry, contract)
+  std::vector<const PulseTickerEntry*> restarted_since;
+  bool all_since = true;  // too much was read to list: read every row anew
+
+  void note_read(const PulseTickerEntry* e, uint32_t contract);
+  void note_restart(const PulseTickerEntry* e);
+  void clear_since();
 };
 
 struct PulseCache {
@@ -233,6 +264,11 @@ struct PulseCache {
   std::unordered_map<std::string, PulseTickerEntry> tickers;
   std::vector<std::string> registry;
   std::unordered_map<std::string, uint32_t> registry_index;
+  std::vector<uint32_t> registry_hashes;             // FNV-1a of each name
+  std::vector<PulseTickerEntry*> registry_entries;   // each name's entry
+  // The last intake's tape tickers and entries in the tape's order: the same
+  // ticker at the same place finds its entry without a lookup.
+  std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> last_read;
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
   PulseState open_round;  // the last call's open-round copy, its storage reused
@@ -253,7 +289,7 @@ std::optional<double> pulse_implied_price(const tape::TickerData& ticker, int64_
 
 // Brings every ticker entry up to date; the tape's tickers holding prints,
 // in the tape's order.
-std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape);
+std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeStore& tape);
 
 // The entry's parity price for the revision it was read at (worked out once).
 void pulse_entry_implied_price(PulseTickerEntry& e, const tape::TickerTape& ticker,
@@ -287,7 +323,7 @@ struct GateOutcome {
   uint64_t left_out_by_mode = 0;
 };
 
-GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>& tickers,
+GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& tickers,
                        const PulseState& state, bool equities_only, const PulseQuoteFn& quote);
 
 // ---- rounds and picks ----
@@ -317,6 +353,19 @@ double pulse_strike_score(double strike, std::optional<double> price, uint64_t e
 
 // ---- rows and the report ----
 
+// The pick categories a row carries, in category order (kept inline: a row
+// copies without allocating).
+struct PulseTags {
+  std::array<uint8_t, 5> items{};
+  uint8_t count = 0;
+  const uint8_t* begin() const { return items.data(); }
+  const uint8_t* end() const { return items.data() + count; }
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  uint8_t operator[](size_t i) const { return items[i]; }
+  bool operator==(const PulseTags&) const = default;
+};
+
 struct PulseRow {
   bool has_price = false;
   double price = 0;
@@ -335,9 +384,10 @@ struct PulseRow {
   uint64_t day_volume = 0;
   uint8_t oi_from_table = 0;
   std::string ticker;
-  std::string contract_symbol;
+  // Made once per contract and shared by every copy of the row.
+  std::shared_ptr<const std::string> contract_symbol;
   std::string expiry_text;
-  std::vector<uint8_t> tags;
+  PulseTags tags;
   std::string horizon;
   uint64_t expiry_day = 0;
   double strike = 0;
@@ -359,11 +409,15 @@ struct PulseRow {
   uint8_t first_category = 0;
 };
 
+// Rows are shared and never change once handed out: a row that stands from
+// one report to the next is the same object in both.
+using PulseRowRef = std::shared_ptr<const PulseRow>;
+
 struct PulseReport {
   std::optional<int64_t> newest_ms;
   tape::TapeCoverage coverage;
   std::string day;
-  std::vector<PulseRow> rows;
+  std::vector<PulseRowRef> rows;
   std::vector<std::string> no_price_tickers;
   uint64_t window_secs = 300;
   uint64_t prints_considered = 0;
@@ -393,14 +447,16 @@ void label_pulse_row(const RowLabelInput& in, PulseRow& row);
 
 struct PulseRowSlot {
   GroupKey key;
+  int64_t expiry = 0;  // of the contract, in days since 1970
   bool built = false;
-  uint64_t read_at = 0;      // the ticker entry's change counter the day figures are from
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
   uint8_t tag_bits = 0;
   std::string compact;  // the open-interest table's symbol
   RowLabelInput input;
-  PulseRow row;
+  // The row as the last report gave it; changed in place only while no
+  // report holds it, else replaced by a changed copy.
+  std::shared_ptr<PulseRow> row;
 };
 
 // Half away from zero to `decimals` places.

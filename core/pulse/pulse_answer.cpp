@@ -17,7 +17,8 @@ PulseAnswer pulse_answer_of(PulseReport report, bool chain_oi_loaded) {
   PulseAnswer a;
   std::set<std::string> flagged;
   a.rows.reserve(report.rows.size());
-  for (PulseRow& r : report.rows) {
+  for (PulseRowRef& ref : report.rows) {
+    const PulseRow& r = *ref;
     PulseAnswerRow row;
     row.root = std::string(member_root(r.ticker));
     row.contract = fmt::format("{}|{}|{}|{}", r.ticker, r.strike, r.expiry_text, r.put ? 'P' : 'C');
@@ -36,7 +37,7 @@ PulseAnswer pulse_answer_of(PulseReport report, bool chain_oi_loaded) {
       row.opening = r.opening_label;
     row.direction = r.largest_side == 0 ? 1 : r.largest_side == 1 ? -1 : 0;
     if (r.open == 1) flagged.insert(row.root);
-    row.round = std::move(r);
+    row.round = std::move(ref);
     a.rows.push_back(std::move(row));
   }
   report.rows.clear();

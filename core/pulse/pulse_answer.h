@@ -12,7 +12,7 @@
 namespace kova::pulse {
 
 struct PulseAnswerRow {
-  PulseRow round;            // the report's row as it is
+  PulseRowRef round;         // the report's row as it is (shared)
   std::string root;          // the member's root: SPXW → SPX, NDXP → NDX, ...
   std::string contract;      // "ticker|strike|YYYY-MM-DD|C"
   std::string class_name;    // "index", "etf" or "stock"

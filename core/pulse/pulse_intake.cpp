@@ -26,10 +26,38 @@ size_t GroupKeyHash::operator()(const GroupKey& k) const {
   return static_cast<size_t>(h ^ (h >> 31));
 }
 
+namespace {
+// Past this many noted reads a row cache reads every row anew instead.
+constexpr size_t kPulseReadsListed = 1 << 18;
+}  // namespace
+
+void PulseRowCache::note_read(const PulseTickerEntry* e, uint32_t contract) {
+  if (all_since) return;
+  if (read_since.size() >= kPulseReadsListed) {
+    all_since = true;
+    read_since = {};
+    return;
+  }
+  read_since.emplace_back(e, contract);
+}
+
+void PulseRowCache::note_restart(const PulseTickerEntry* e) {
+  if (!all_since) restarted_since.push_back(e);
+}
+
+void PulseRowCache::clear_since() {
+  read_since.clear();
+  restarted_since.clear();
+  all_since = false;
+}
+
 void PulseCache::reset(int64_t new_day) {
   tickers.clear();
   registry.clear();
   registry_index.clear();
+  registry_hashes.clear();
+  registry_entries.clear();
+  last_read.clear();
   gates.clear();
   open_round = PulseState{};
   row_caches[0] = PulseRowCache{};
@@ -156,33 +184,71 @@ bool pulse_chunks_continue(const std::vector<tape::SharedChunk>& read,
 
 }  // namespace
 
-std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
-  std::vector<tape::SharedTicker> out;
-  for (const tape::SharedTicker& ticker : tape::tape_all_tickers(tape)) {
-    auto found = cache.tickers.find(*ticker->name);
-    if (found != cache.tickers.end() && found->second.name != ticker->name) {
-      // Another tape ticker under this name (a restored tape): start again.
-      found->second = PulseTickerEntry{};
-      found->second.name = ticker->name;
+namespace {
+
+// Notes the contracts of rows [from, to) as read for both row caches.
+void pulse_stamp_rows(PulseCache& cache, const PulseTickerEntry& e, const tape::TapeChunk& chunk,
+                      size_t from, size_t to) {
+  for (PulseRowCache& rc : cache.row_caches) {
+    if (rc.all_since) continue;
+    uint32_t last = UINT32_MAX;
+    for (size_t r = from; r < to && !rc.all_since; ++r) {
+      const uint32_t c = chunk.contract_index[r];
+      if (c != last) rc.note_read(&e, c);
+      last = c;
     }
-    if (found != cache.tickers.end() && found->second.read_once &&
-        ticker->revision.load() == found->second.change_counter) {
-      out.push_back(ticker);
+  }
+}
+
+void pulse_note_restart(PulseCache& cache, const PulseTickerEntry& e) {
+  for (PulseRowCache& rc : cache.row_caches) rc.note_restart(&e);
+}
+
+}  // namespace
+
+std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeStore& tape) {
+  std::vector<PulseTickerRead> out;
+  std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> seen;
+  const std::vector<tape::SharedTicker> all = tape::tape_all_tickers(tape);
+  seen.resize(all.size(), {nullptr, nullptr});
+  for (size_t place = 0; place < all.size(); ++place) {
+    const tape::SharedTicker& ticker = all[place];
+    PulseTickerEntry* e = nullptr;
+    if (place < cache.last_read.size() && cache.last_read[place].first == ticker.get() &&
+        cache.last_read[place].second->name == ticker->name) {
+      e = cache.last_read[place].second;  // the entry made for this very ticker
+    } else if (auto found = cache.tickers.find(*ticker->name); found != cache.tickers.end()) {
+      e = &found->second;
+      if (e->name != ticker->name) {
+        // Another tape ticker under this name (a restored tape): start again.
+        const uint32_t registry = e->registry;
+        *e = PulseTickerEntry{};
+        e->name = ticker->name;
+        e->registry = registry;
+        pulse_note_restart(cache, *e);
+      }
+    }
+    if (e) seen[place] = {ticker.get(), e};
+    if (e && e->read_once && ticker->revision.load() == e->change_counter) {
+      out.push_back({ticker, e});
       continue;
     }
     std::vector<tape::SharedChunk> snapshot;
-    PulseTickerEntry* e = nullptr;
     size_t already = 0;
     {
       auto lock = tape::lock_ticker(*ticker);
       const tape::TickerData& d = ticker->data;
       if (d.print_count == 0) continue;
-      if (found == cache.tickers.end()) {
-        found = cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first;
-        found->second.name = ticker->name;
+      if (!e) {
+        e = &cache.tickers.emplace(*ticker->name, PulseTickerEntry{}).first->second;
+        e->name = ticker->name;
+        seen[place] = {ticker.get(), e};
       }
-      e = &found->second;
       snapshot.reserve(d.closed_chunks.size());
+      // Every contract index the rows can hold is below the table's size:
+      // the size table is made once at that size, not grown row by row.
+      const size_t contracts = d.contract_keys ? d.contract_keys->size() : 0;
+      if (e->contract_sizes.size() < contracts) e->contract_sizes.resize(contracts, CategorySizes{});
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
         snapshot.push_back(c.chunk);
@@ -195,10 +261,12 @@ std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::Tape
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
+        pulse_note_restart(cache, *e);
       }
+      pulse_stamp_rows(cache, *e, tail, e->tail_rows, tail.rows());
       if (tail.rows() - e->tail_rows > 256) {
         // Many rows: summed in a table first, one map entry per contract after.
-        std::vector<CategorySizes> scratch;
+        std::vector<CategorySizes> scratch(contracts, CategorySizes{});
         pulse_rows_intake(
             tail, e->tail_rows, tail.rows(),
             [&](uint32_t contract, size_t cat, uint32_t size) {
@@ -229,17 +297,21 @@ std::vector<tape::SharedTicker> pulse_intake(PulseCache& cache, const tape::Tape
       e->implied_for.reset();
     }
     if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
-      e->contract_sizes.clear();
+      std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
       e->sealed_large_prints.clear();
       e->sealed_marks.clear();
+      pulse_note_restart(cache, *e);
       already = 0;
     }
-    for (size_t i = already; i < snapshot.size(); ++i)
+    for (size_t i = already; i < snapshot.size(); ++i) {
       pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);
+      pulse_stamp_rows(cache, *e, *snapshot[i], 0, snapshot[i]->rows());
+    }
     e->sealed_marks.resize(e->sealed_large_prints.size(), 0);
     e->sealed_chunks = std::move(snapshot);
-    out.push_back(ticker);
+    out.push_back({ticker, e});
   }
+  cache.last_read = std::move(seen);
   return out;
 }
 

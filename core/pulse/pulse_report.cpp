@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -69,20 +70,52 @@ std::string pulse_date_parts(int64_t day, bool dashes) {
 
 bool pulse_timing_on() { return std::getenv("KOVA_PULSE_TIMING") != nullptr; }
 
-// The label fields of `from` into `to`.
-void pulse_take_labels(PulseRow& to, PulseRow&& from) {
-  to.has_buy_share = from.has_buy_share;
-  to.buy_share = from.buy_share;
-  to.side_label = std::move(from.side_label);
-  to.has_multi_share = from.has_multi_share;
-  to.multi_share = from.multi_share;
-  to.structure_label = std::move(from.structure_label);
-  to.classified_share = from.classified_share;
-  to.day_volume = from.day_volume;
-  to.has_vol_oi = from.has_vol_oi;
-  to.vol_oi = from.vol_oi;
-  to.opening_label = std::move(from.opening_label);
-  to.horizon = std::move(from.horizon);
+template <class T>
+bool pulse_same(const T& a, const T& b) {
+  return a == b;
+}
+bool pulse_same(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Changes a slot's row field by field: in place while only the cache holds
+// it, else on a copy that takes the slot's place. A field set to what it
+// holds changes nothing.
+class PulseRowWriter {
+ public:
+  explicit PulseRowWriter(PulseRowSlot& slot) : slot_(slot) {}
+  template <class T, class V>
+  void set(T PulseRow::*field, V&& value) {
+    if (!pulse_same((*slot_.row).*field, static_cast<const T&>(value)))
+      edit().*field = std::forward<V>(value);
+  }
+  PulseRow& edit() {
+    if (!editable_) {
+      if (slot_.row.use_count() > 1) slot_.row = std::make_shared<PulseRow>(*slot_.row);
+      editable_ = true;
+    }
+    return *slot_.row;
+  }
+
+ private:
+  PulseRowSlot& slot_;
+  bool editable_ = false;
+};
+
+// The label fields of `from` into the slot's row.
+void pulse_take_labels(PulseRowWriter& w, PulseRow&& from) {
+  w.set(&PulseRow::has_buy_share, from.has_buy_share);
+  w.set(&PulseRow::buy_share, from.buy_share);
+  w.set(&PulseRow::side_label, std::move(from.side_label));
+  w.set(&PulseRow::has_multi_share, from.has_multi_share);
+  w.set(&PulseRow::multi_share, from.multi_share);
+  w.set(&PulseRow::structure_label, std::move(from.structure_label));
+  w.set(&PulseRow::classified_share, from.classified_share);
+  w.set(&PulseRow::day_volume, from.day_volume);
+  w.set(&PulseRow::has_vol_oi, from.has_vol_oi);
+  w.set(&PulseRow::vol_oi, from.vol_oi);
+  w.set(&PulseRow::opening_label, std::move(from.opening_label));
+  w.set(&PulseRow::horizon, std::move(from.horizon));
 }
 
 // The order of the groups holding a result. The last call's order is kept
@@ -147,7 +180,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   const int64_t day = tape.day.load();
   if (day == tape::kNoDay) return report;
   if (!cache.valid || cache.day != day) cache.reset(day);
-  const std::vector<tape::SharedTicker> tickers = pulse_intake(cache, tape);
+  const std::vector<PulseTickerRead> tickers = pulse_intake(cache, tape);
   report.reading_us = elapsed();
   report.day = pulse_date_parts(day, true);
 
@@ -187,44 +220,69 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   // Per registry index: the tape's ticker and the cache's entry.
   std::vector<const tape::SharedTicker*> tape_of(cx.names.size(), nullptr);
   std::vector<const PulseTickerEntry*> entry_of(cx.names.size(), nullptr);
-  for (const tape::SharedTicker& t : tickers)
-    if (auto i = cache.registry_index.find(*t->name);
-        i != cache.registry_index.end() && i->second < tape_of.size())
-      tape_of[i->second] = &t;
-  for (size_t i = 0; i < cx.names.size(); ++i)
-    if (auto e = cache.tickers.find(cx.names[i]); e != cache.tickers.end()) entry_of[i] = &e->second;
+  for (const PulseTickerRead& t : tickers)
+    if (t.entry->registry < tape_of.size()) tape_of[t.entry->registry] = &t.tape;
+  for (size_t i = 0; i < cx.names.size() && i < cache.registry_entries.size(); ++i)
+    entry_of[i] = cache.registry_entries[i];
   const bool oi_asked = static_cast<bool>(sources.open_interest);
   const uint64_t oi_revision = oi_asked ? 0 : tape::chain_oi_revision();
-  report.rows.reserve(order.size());
-  for (uint32_t g : order) {
+  // The groups and tickers whose day figures the intakes read since.
+  std::vector<uint8_t> group_read(copy.results.size(), 0);
+  std::vector<uint8_t> ticker_read(cx.names.size(), 0);
+  if (!rc.all_since) {
+    for (const PulseTickerEntry* e : rc.restarted_since)
+      if (e->registry < ticker_read.size()) ticker_read[e->registry] = 1;
+    for (const auto& [e, contract] : rc.read_since) {
+      if (e->registry >= ticker_read.size()) continue;
+      const GroupKey k{e->registry, contract};
+      uint64_t g = UINT64_MAX;
+      if (auto held = state.group_index.find(k); held != state.group_index.end())
+        g = held->second;
+      else if (auto made = copy.group_index.find(k); made != copy.group_index.end())
+        g = made->second;
+      if (g < group_read.size()) group_read[g] = 1;
+    }
+  }
+  // Rows are brought up to date in group order (the slots and results lie in
+  // that order), then handed out in the report's order.
+  std::vector<uint32_t> place(copy.results.size(), 0);
+  for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
+  report.rows.resize(order.size());
+  for (uint32_t g = 0; g < copy.results.size(); ++g) {
+    if (!copy.results[g]) continue;
     const PulseGroupResult& r = *copy.results[g];
     const GroupKey key = copy.keys[g];
     PulseRowSlot& slot = rc.slots[g];
-    PulseRow& row = slot.row;
-    const uint64_t ckey = cx.key_of(key.ticker, key.contract);
-    const int64_t expiry = tape::contract_expiry(ckey);
     const PulseTickerEntry* e = entry_of[key.ticker];
-    const bool fresh = !slot.built || slot.key != key;
+    const bool fresh = !slot.built || slot.key != key || !slot.row;
     if (fresh) {
+      const uint64_t ckey = cx.key_of(key.ticker, key.contract);
+      const int64_t expiry = tape::contract_expiry(ckey);
       const std::string& name = cx.names[key.ticker];
       const uint32_t strike_key = tape::contract_strike(ckey);
       const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
       const std::string ymd = pulse_date_parts(expiry, false);
       slot = PulseRowSlot{};
       slot.key = key;
+      slot.expiry = expiry;
       slot.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
+      slot.row = std::make_shared<PulseRow>();
+      PulseRow& row = *slot.row;
       row.ticker = name;
-      row.contract_symbol = fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key);
+      row.contract_symbol = std::make_shared<const std::string>(
+          fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key));
       row.expiry_text = pulse_date_parts(expiry, true);
       row.expiry_day = static_cast<uint64_t>(expiry);
       row.strike = strike_key / 1000.0;
       row.put = right == 'P' ? 1 : 0;
       row.days_to_expiry = expiry - day;
     }
+    const int64_t expiry = slot.expiry;
+    PulseRowWriter w(slot);
+    w.set(&PulseRow::days_to_expiry, expiry - day);
     RowLabelInput in = slot.input;
     in.days_to_expiry = expiry - day;
-    const uint64_t read_at = e ? e->change_counter : 0;
-    const bool reread = fresh || slot.read_at != read_at;
+    const bool reread = fresh || !e || rc.all_since || ticker_read[key.ticker] || group_read[g];
     if (reread) {
       in.bought_cents = in.sold_cents = in.day_volume = 0;
       slot.tape_oi = 0;
@@ -249,9 +307,8 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
-      slot.read_at = read_at;
     }
-    uint8_t oi_from_table = row.oi_from_table;
+    uint8_t oi_from_table = slot.row->oi_from_table;
     if (reread || oi_asked || slot.oi_revision != oi_revision) {
       const std::optional<uint32_t> table_oi = oi_asked ? sources.open_interest(slot.compact)
                                                         : tape::chain_oi_lookup(slot.compact);
@@ -262,44 +319,47 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     if (fresh || !(in == slot.input)) {
       PulseRow labels;
       label_pulse_row(in, labels);
-      pulse_take_labels(row, std::move(labels));
-      row.has_open_interest = in.open_interest != 0 ? 1 : 0;
-      row.open_interest = in.open_interest;
+      pulse_take_labels(w, std::move(labels));
+      w.set(&PulseRow::has_open_interest, in.open_interest != 0 ? 1u : 0u);
+      w.set(&PulseRow::open_interest, in.open_interest);
       slot.input = in;
     }
-    row.oi_from_table = oi_from_table;
+    w.set(&PulseRow::oi_from_table, oi_from_table);
     const TickerPrice& price = cx.prices[key.ticker];
-    row.has_price = price.source != PriceSource::None;
-    row.price = row.has_price ? price.price : 0;
-    row.price_source = static_cast<uint8_t>(price.source);
+    const bool has_price = price.source != PriceSource::None;
+    w.set(&PulseRow::has_price, has_price);
+    w.set(&PulseRow::price, has_price ? price.price : 0.0);
+    w.set(&PulseRow::price_source, static_cast<uint8_t>(price.source));
     if (fresh || slot.tag_bits != r.categories) {
-      row.tags.clear();
+      PulseTags tags;
       for (uint8_t c = 0; c < 5; ++c)
-        if (r.categories & (1u << c)) row.tags.push_back(c);
+        if (r.categories & (1u << c)) tags.items[tags.count++] = c;
+      w.set(&PulseRow::tags, tags);
       slot.tag_bits = r.categories;
     }
-    row.last_value = r.last_value;
-    row.size = r.group.size;
-    row.repeat_score = r.stats.repeat_score;
-    row.strike_score = r.stats.strike_score;
-    row.flow_score = r.stats.flow_score;
-    row.relative_volume = r.stats.relative_volume;
-    row.largest_print_ms = pulse_ms(epoch, r.group.largest.time);
-    row.largest_premium = static_cast<double>(r.group.largest.premium) / 100.0;
-    row.best_value = r.best_value;
-    row.first_round_ms = pulse_ms(epoch, r.first_round);
-    row.last_round_ms = pulse_ms(epoch, r.last_round);
-    row.prints = r.group.prints;
-    row.pick_count = r.pick_count;
-    row.big = r.group.prints >= 11 && r.group.premium > 50'000'000 ? 1 : 0;
-    row.fallback = r.fallback;
-    row.escalated = r.escalated;
-    row.open = r.open;
-    row.largest_side = r.group.largest.side;
-    row.first_category = r.first_category;
+    w.set(&PulseRow::last_value, r.last_value);
+    w.set(&PulseRow::size, r.group.size);
+    w.set(&PulseRow::repeat_score, r.stats.repeat_score);
+    w.set(&PulseRow::strike_score, r.stats.strike_score);
+    w.set(&PulseRow::flow_score, r.stats.flow_score);
+    w.set(&PulseRow::relative_volume, r.stats.relative_volume);
+    w.set(&PulseRow::largest_print_ms, pulse_ms(epoch, r.group.largest.time));
+    w.set(&PulseRow::largest_premium, static_cast<double>(r.group.largest.premium) / 100.0);
+    w.set(&PulseRow::best_value, r.best_value);
+    w.set(&PulseRow::first_round_ms, pulse_ms(epoch, r.first_round));
+    w.set(&PulseRow::last_round_ms, pulse_ms(epoch, r.last_round));
+    w.set(&PulseRow::prints, r.group.prints);
+    w.set(&PulseRow::pick_count, r.pick_count);
+    w.set(&PulseRow::big, static_cast<uint8_t>(r.group.prints >= 11 && r.group.premium > 50'000'000));
+    w.set(&PulseRow::fallback, r.fallback);
+    w.set(&PulseRow::escalated, r.escalated);
+    w.set(&PulseRow::open, r.open);
+    w.set(&PulseRow::largest_side, r.group.largest.side);
+    w.set(&PulseRow::first_category, r.first_category);
     slot.built = true;
-    report.rows.push_back(row);
+    report.rows[place[g]] = slot.row;
   }
+  rc.clear_since();
   report.closed_rounds = state.closed_rounds;
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));

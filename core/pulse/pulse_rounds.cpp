@@ -53,17 +53,16 @@ uint64_t PulseContext::key_of(uint32_t ticker, uint32_t contract) const {
   return (*tables[ticker])[contract];
 }
 
-GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>& tickers,
+GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& tickers,
                        const PulseState& state, bool equities_only, const PulseQuoteFn& quote) {
   GateOutcome out;
   out.context.tape_day = cache.day;
   std::vector<std::string> no_price;
   std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
   const uint8_t closed_bit = equities_only ? kMarkClosedEquities : kMarkClosedAll;
-  for (const tape::SharedTicker& t : tickers) {
-    auto found = cache.tickers.find(*t->name);
-    if (found == cache.tickers.end()) continue;
-    PulseTickerEntry& e = found->second;
+  for (const PulseTickerRead& read : tickers) {
+    const tape::SharedTicker& t = read.tape;
+    PulseTickerEntry& e = *read.entry;
     const uint64_t count = e.sealed_large_prints.size() + e.growing_large_prints.size();
     if (count == 0) continue;
     out.considered += count;
@@ -73,15 +72,18 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
       out.left_out_by_mode += count;
       continue;
     }
-    auto reg = cache.registry_index.find(name);
-    uint32_t index = 0;
-    if (reg == cache.registry_index.end()) {
-      index = static_cast<uint32_t>(cache.registry.size());
-      cache.registry.push_back(name);
-      cache.registry_index.emplace(name, index);
-    } else {
-      index = reg->second;
+    if (e.registry == UINT32_MAX) {
+      if (auto reg = cache.registry_index.find(name); reg != cache.registry_index.end()) {
+        e.registry = reg->second;
+      } else {
+        e.registry = static_cast<uint32_t>(cache.registry.size());
+        cache.registry.push_back(name);
+        cache.registry_index.emplace(name, e.registry);
+        cache.registry_hashes.push_back(fnv1a32(name));
+        cache.registry_entries.push_back(&e);
+      }
     }
+    const uint32_t index = e.registry;
     TickerPrice price;
     std::optional<PulseQuote> q = quote ? quote(root) : std::nullopt;
     if (q && q->state == 0 && q->has_note && q->price > 0 && std::isfinite(q->price)) {
@@ -92,16 +94,30 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
     }
     seen_prices.emplace_back(index, price);
     const bool exempt = pulse_exempt_root(name) || pulse_exempt_root(root);
+    PulseTickerEntry::GateMemo& memo = e.gate_memo[equities_only ? 1 : 0];
+    if (memo.settled && memo.change_counter == e.change_counter && memo.count == count) {
+      out.passed += memo.passed;
+      out.outside_band += memo.outside;
+      if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
+      continue;
+    }
+    const uint64_t passed_before = out.passed, outside_before = out.outside_band;
+    bool unsettled = false;
     const auto* table = e.contract_table.get();
     // What a print's marks already know skips the table, the gate map and the
     // closed set; only new prints (and those still without a price) reach them.
     auto visit = [&](const PulseLargePrint& p, uint8_t& mark) {
       if (mark & kMarkExpired) return;
-      if (!table || p.contract >= table->size()) return;
-      const uint64_t key = (*table)[p.contract];
-      if (static_cast<int64_t>(tape::contract_expiry(key)) < cache.day) {
-        mark |= kMarkExpired;
-        return;
+      if (!(mark & kMarkLive)) {
+        if (!table || p.contract >= table->size()) {
+          unsettled = true;
+          return;
+        }
+        if (static_cast<int64_t>(tape::contract_expiry((*table)[p.contract])) < cache.day) {
+          mark |= kMarkExpired;
+          return;
+        }
+        mark |= kMarkLive;
       }
       PulseGate gate;
       if (mark & kMarkGateKnown) {
@@ -115,6 +131,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
           if (price.source == PriceSource::None || exempt) {
             gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
           } else {
+            const uint64_t key = (*table)[p.contract];
             const double s = price.price;
             const double k = tape::contract_strike(key) / 1000.0;
             const bool in_band = tape::contract_is_put(key) ? (0.7 * s <= k && k <= s)
@@ -130,7 +147,10 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
       switch (gate) {
         case PulseGate::Pass: ++out.passed; break;
         case PulseGate::OutsideBand: ++out.outside_band; return;
-        case PulseGate::NoPrice: ++out.no_price; return;
+        case PulseGate::NoPrice:
+          ++out.no_price;
+          unsettled = true;
+          return;
       }
       if (mark & closed_bit) return;
       const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
@@ -138,6 +158,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
         mark |= closed_bit;
         return;
       }
+      unsettled = true;
       out.prints.push_back(
           {p.time, p.time_code, p.trade_sequence, index, p.contract, p, &mark, closed_bit});
     };
@@ -145,6 +166,8 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
       visit(e.sealed_large_prints[i], e.sealed_marks[i]);
     for (size_t i = 0; i < e.growing_large_prints.size(); ++i)
       visit(e.growing_large_prints[i], e.growing_marks[i]);
+    memo = {!unsettled, e.change_counter, count, out.passed - passed_before,
+            out.outside_band - outside_before};
     if (price.source == PriceSource::None && !exempt) no_price.emplace_back(root);
   }
   out.tickers_without_price = no_price.size();
@@ -156,14 +179,12 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<tape::SharedTicker>&
   const size_t n = cache.registry.size();
   cx.prices.assign(n, TickerPrice{});
   cx.names = cache.registry;
-  cx.hashes.resize(n);
+  cx.hashes = cache.registry_hashes;
   cx.tables.resize(n);
   for (size_t i = 0; i < n; ++i) {
-    cx.hashes[i] = fnv1a32(cache.registry[i]);
-    auto e = cache.tickers.find(cache.registry[i]);
-    cx.tables[i] = e != cache.tickers.end() && e->second.contract_table
-                       ? e->second.contract_table
-                       : std::make_shared<const tape::ContractKeys>();
+    const PulseTickerEntry* e = cache.registry_entries[i];
+    cx.tables[i] = e && e->contract_table ? e->contract_table
+                                          : std::make_shared<const tape::ContractKeys>();
   }
   for (const auto& [i, p] : seen_prices) cx.prices[i] = p;
 

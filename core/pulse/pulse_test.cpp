@@ -379,15 +379,15 @@ TEST(PulseReport, RowsOrderSymbolsAndOpenInterest) {
   PulseReport r = f.report();
   EXPECT_EQ(r.day, "2026-03-09");
   ASSERT_EQ(r.rows.size(), 2u);
-  EXPECT_DOUBLE_EQ(r.rows[0].strike, 105);
-  EXPECT_DOUBLE_EQ(r.rows[1].strike, 110);
-  EXPECT_EQ(r.rows[0].first_round_ms, (kEpochUs + k0935) / 1000);
-  EXPECT_EQ(r.rows[0].contract_symbol, "AMD   260318C00105000");
-  EXPECT_EQ(r.rows[0].expiry_text, "2026-03-18");
-  EXPECT_EQ(r.rows[0].days_to_expiry, 9);
-  EXPECT_EQ(r.rows[0].open_interest, 500u);  // the table gives none: the tape's
-  EXPECT_EQ(r.rows[0].oi_from_table, 0);
-  EXPECT_EQ(r.rows[0].side_label, "Bought");
+  EXPECT_DOUBLE_EQ(r.rows[0]->strike, 105);
+  EXPECT_DOUBLE_EQ(r.rows[1]->strike, 110);
+  EXPECT_EQ(r.rows[0]->first_round_ms, (kEpochUs + k0935) / 1000);
+  EXPECT_EQ(*r.rows[0]->contract_symbol, "AMD   260318C00105000");
+  EXPECT_EQ(r.rows[0]->expiry_text, "2026-03-18");
+  EXPECT_EQ(r.rows[0]->days_to_expiry, 9);
+  EXPECT_EQ(r.rows[0]->open_interest, 500u);  // the table gives none: the tape's
+  EXPECT_EQ(r.rows[0]->oi_from_table, 0);
+  EXPECT_EQ(r.rows[0]->side_label, "Bought");
   EXPECT_EQ(r.closed_rounds, 2u);
   ASSERT_TRUE(r.newest_ms);
   EXPECT_EQ(*r.newest_ms, (kEpochUs + 34'800'000'000) / 1000);
@@ -414,7 +414,9 @@ TEST(PulseAnswerShape, RootsClassesAndFlags) {
     x.largest_side = 1;
     return x;
   };
-  r.rows = {row("SPXW", 1, "Undetermined"), row("SPX", 1, "Sold"), row("SPY", 0, "Two-sided")};
+  r.rows = {std::make_shared<const PulseRow>(row("SPXW", 1, "Undetermined")),
+            std::make_shared<const PulseRow>(row("SPX", 1, "Sold")),
+            std::make_shared<const PulseRow>(row("SPY", 0, "Two-sided"))};
   PulseAnswer a = pulse_answer_of(r, true);
   EXPECT_EQ(a.rows[0].root, "SPX");
   EXPECT_EQ(a.rows[0].class_name, "index");
@@ -433,13 +435,14 @@ TEST(PulseAnswerShape, RootsClassesAndFlags) {
 // Every field of every row, one text per row.
 std::vector<std::string> pulse_row_keys(const PulseReport& r) {
   std::vector<std::string> out;
-  for (const PulseRow& x : r.rows) {
+  for (const PulseRowRef& ref : r.rows) {
+    const PulseRow& x = *ref;
     std::string tags;
     for (uint8_t t : x.tags) tags += std::to_string(t);
     out.push_back(fmt::format(
         "{} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} "
         "{} {} {} {} {} {} {} {}",
-        x.ticker, x.contract_symbol, x.expiry_text, x.strike, x.put, x.first_round_ms,
+        x.ticker, *x.contract_symbol, x.expiry_text, x.strike, x.put, x.first_round_ms,
         x.last_round_ms, x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
         x.open, x.side_label, x.structure_label, x.opening_label, x.horizon, x.buy_share,
         x.multi_share, x.classified_share, x.day_volume, x.open_interest, x.vol_oi,
@@ -510,8 +513,40 @@ TEST(PulseDay, LateTailPrintReadsTheTailAgain) {
   const PulseReport fresh = tape_pulse_report(fresh_cache, *f.ctx->store, false, f.sources());
   EXPECT_EQ(pulse_row_keys(kept), pulse_row_keys(fresh));
   ASSERT_EQ(kept.rows.size(), 2u);
-  for (const PulseRow& row : kept.rows)
-    if (row.strike == 105) EXPECT_EQ(row.size, 400u);
+  for (const PulseRowRef& row : kept.rows) {
+    if (row->strike == 105) {
+      EXPECT_EQ(row->size, 400u);
+    }
+  }
+}
+
+// Rows that stand are shared between reports; a row a report holds never
+// changes under it, the next report gets a changed copy.
+TEST(PulseReport, UnchangedRowsAreSharedHeldRowsNeverChange) {
+  PulseFixture f;
+  f.quotes["AMD"] = 100;
+  f.add({{.t = 34'400'000'000, .strike = 105}, {.t = 34'410'000'000, .strike = 110}});
+  const PulseReport first = f.report();
+  ASSERT_EQ(first.rows.size(), 2u);
+  const PulseReport same = f.report();
+  ASSERT_EQ(same.rows.size(), 2u);
+  EXPECT_EQ(same.rows[0].get(), first.rows[0].get());
+  EXPECT_EQ(same.rows[1].get(), first.rows[1].get());
+
+  f.add({{.t = 34'420'000'000, .strike = 110, .size = 300}});
+  const PulseReport next = f.report();
+  ASSERT_EQ(next.rows.size(), 2u);
+  auto at_strike = [](const PulseReport& r, double strike) {
+    for (const PulseRowRef& row : r.rows)
+      if (row->strike == strike) return row;
+    return PulseRowRef{};
+  };
+  const PulseRowRef before = at_strike(first, 110);
+  ASSERT_TRUE(before && at_strike(next, 110));
+  EXPECT_EQ(before->size, 100u);  // as it was handed out
+  EXPECT_NE(at_strike(next, 110).get(), before.get());
+  EXPECT_EQ(at_strike(next, 110)->size, 400u);
+  EXPECT_EQ(at_strike(next, 105)->contract_symbol, at_strike(first, 105)->contract_symbol);
 }
 
 }  // namespace
