@@ -218,14 +218,23 @@ std::vector<ShiftLabel> shift_label_layout(const GammaShiftChart& c, double lo, 
   return out;
 }
 
+namespace shift_chart_detail {
+// The first strike label within reach of the pointer in the label column.
+std::optional<std::pair<size_t, double>> label_in_reach(const std::vector<ShiftLabel>& labels, float x, float y,
+                                                        float width, float height) {
+  if (width < 200 || height < 90 || x < width - 94 || x > width) return std::nullopt;
+  for (const ShiftLabel& l : labels)
+    if (std::fabs(y - l.y) <= 6.5f && strike_label(l.level)) return std::pair{l.level, l.value};
+  return std::nullopt;
+}
+}  // namespace shift_chart_detail
+
 std::optional<std::pair<size_t, double>> shift_label_at(const GammaShiftChart& c, float x, float y, float width,
                                                         float height) {
   if (width < 200 || height < 90 || x < width - 94 || x > width) return std::nullopt;
   const std::optional<ShiftValueRange> r = shift_value_range(c);
   if (!r) return std::nullopt;
-  for (const ShiftLabel& l : shift_label_layout(c, r->lo, r->hi, height))
-    if (std::fabs(y - l.y) <= 6.5f && shift_chart_detail::strike_label(l.level)) return std::pair{l.level, l.value};
-  return std::nullopt;
+  return shift_chart_detail::label_in_reach(shift_label_layout(c, r->lo, r->hi, height), x, y, width, height);
 }
 
 std::optional<OpenPaneRequest> shift_label_link(const GammaShiftChart& c, float x, float y, float width,
@@ -255,9 +264,10 @@ void draw_gamma_shift_chart(ui::Frame& f, const GammaShiftChart& c, std::optiona
   d::draw_level(f, p, c, 0, run);
 
   const bool inside = pointer && pointer->x >= 0 && pointer->y >= 0 && pointer->x < w && pointer->y < h;
+  const std::vector<ShiftLabel> labels = shift_label_layout(c, p.lo, p.hi, h);
   const std::optional<std::pair<size_t, double>> hit =
-      inside ? shift_label_at(c, pointer->x, pointer->y, w, h) : std::nullopt;
-  for (const ShiftLabel& l : shift_label_layout(c, p.lo, p.hi, h)) {
+      inside ? d::label_in_reach(labels, pointer->x, pointer->y, w, h) : std::nullopt;
+  for (const ShiftLabel& l : labels) {
     if (hit && hit->first == l.level) f.fill_rectangle({p.pw + 11, l.y - 7}, {91, 14}, d::kHoverFill);
     d::shift_text(f, fmt::format("{} {}", d::kShortLabels[l.level], level_value_text(l.value, l.level)), p.pw + 14,
                   l.y, shift_level_look(l.level).colour, ui::Horizontal::Left, ui::Vertical::Center);
