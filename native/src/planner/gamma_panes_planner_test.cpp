@@ -15,6 +15,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/app/session_view.h"
 #include "native/src/charts/chart_sources.h"
+#include "native/src/planner/plan_answers_test_support.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/tool/registry.h"
 #include "native/src/tools/gamma_levels/gamma_levels.h"
@@ -120,19 +121,7 @@ class GammaPanesPlannerTest : public ::testing::Test {
     return p;
   }
 
-  std::vector<std::string> plan_and_answer() {
-    std::vector<std::string> paths;
-    Task t = read_planner_run(app_, services_, view_);
-    for (auto& item : t.items) {
-      Message m = std::holds_alternative<task::Job>(item) ? std::get<task::Job>(item).run()
-                                                          : std::get<task::Send>(item).message;
-      auto& a = std::get<msg::PaneAnswer>(m);
-      paths.push_back(a.path);
-      cache_store_result(app_.response_cache, ReadKey{a.tool, a.path}, std::move(a.answer), mono_at(app_now()));
-    }
-    clock_.advance_ms(61'000);
-    return paths;
-  }
+  std::vector<std::string> plan_and_answer() { return plan_and_file_answers(app_, services_, view_, clock_); }
 
   template <class T>
   const T* model_of(std::string_view tool, std::string_view prefix) const {
