@@ -1,6 +1,6 @@
 // The gamma panes: the Gamma Levels frame with a 60-strike ladder and the
 // Gamma Shift frame of 20 sessions x 80 points x 9 levels, recorded and drawn
-// in software at 1920 x 1080; a hover redraw of the shift chart; each live
+// in software at 1920 x 1080; a hover redraw of the shift chart (20 x 80); each live
 // level computation over 5,000 contracts; a 20-session shift parse; and a
 // 3 x 400-point line chart.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include "native/src/charts/line_chart.h"
 #include "native/src/tools/gamma_levels/gamma_levels.h"
 #include "native/src/tools/gamma_shift/gamma_shift.h"
+#include "native/src/tools/gamma_shift/shift_chart.h"
 #include "toolkit/soft/surface.h"
 #include "toolkit/theme/theme.h"
 #include "toolkit/widget/user_interface.h"
@@ -93,12 +94,16 @@ kova::charts::LineChart shift_like_chart(int series, int points) {
 }
 
 void BM_GammaShiftHoverRedraw(benchmark::State& state) {
-  const kova::charts::LineChart c = shift_like_chart(9, 1600);
+  const auto answer = *kova::parse_gamma_shift_answer(boost::json::parse(shift_doc(20, 80)));
+  gsh::GammaShiftChart c;
+  c.sessions = answer.history;
+  c.symbol = "SPX";
+  c.shown = gsh::shown_levels("");
   kova::ui::Renderer r;
   float x = 100;
   for (auto _ : state) {
     kova::ui::Frame f(r, {1920, 640});
-    kova::charts::line_chart_draw(f, c, kova::ui::Point{x, 200});
+    gsh::draw_gamma_shift_chart(f, c, kova::ui::Point{x, 200});
     x = x > 1800 ? 100 : x + 7;
     benchmark::DoNotOptimize(f.primitives().size());
   }

@@ -92,25 +92,49 @@ void draw_time_axis(ui::Frame& f, const Plot& p, const GammaShiftChart& c) {
                ui::Horizontal::Center);
 }
 
+// The 2 px bars of a step level, as one rectangle per stretch of touching
+// pieces at one height: a flat step of many short readings fills once.
+struct StepBars {
+  ui::Frame& f;
+  ui::Color colour;
+  bool open = false;
+  float x0 = 0, x1 = 0, top = 0;
+  void add(float x, float y, float w) {
+    if (open && y == top && x == x1) {
+      x1 = x + w;
+      return;
+    }
+    flush();
+    open = true;
+    x0 = x, x1 = x + w, top = y;
+  }
+  void flush() {
+    if (open) f.fill_rectangle({x0, top}, {x1 - x0, 2}, colour);
+    open = false;
+  }
+};
+
 // Dashes 5 px long every 8 px from x0, the last cut at x1.
-void dashed_bar(ui::Frame& f, float x0, float x1, float top, ui::Color colour) {
-  for (float x = x0; x < x1; x += 8) f.fill_rectangle({x, top}, {std::min(5.0f, x1 - x), 2}, colour);
+void dashed_bar(StepBars& bars, float x0, float x1, float top) {
+  for (float x = x0; x < x1; x += 8) bars.add(x, top, std::min(5.0f, x1 - x));
 }
 
 void draw_level(ui::Frame& f, const Plot& p, const GammaShiftChart& c, size_t n, std::vector<ui::Point>& run) {
   const ui::Color colour = shift_level_look(n).colour;
   const bool line = n <= 1;
   const bool dashed = shift_level_look(n).dashed;
+  StepBars bars{f, colour};
   const auto flush = [&] {
     if (line) {
       if (run.size() >= 2) charts::fill_polyline_band(f, run, colour, 2);
     } else if (run.size() == 1) {
+      bars.flush();
       f.fill_rectangle({run[0].x - 1.5f, run[0].y - 1.5f}, {3, 3}, colour);
     } else {
       for (size_t k = 1; k < run.size(); ++k) {
         const ui::Point a = run[k - 1], b = run[k];
-        if (dashed) dashed_bar(f, a.x, b.x, a.y - 1, colour);
-        else f.fill_rectangle({a.x, a.y - 1}, {std::max(b.x - a.x, 1.0f), 2}, colour);
+        if (dashed) dashed_bar(bars, a.x, b.x, a.y - 1);
+        else bars.add(a.x, a.y - 1, std::max(b.x - a.x, 1.0f));
         if (std::fabs(b.y - a.y) > 0.5f) f.fill_rectangle({b.x - 1, std::min(a.y, b.y)}, {2, std::fabs(b.y - a.y)}, colour);
       }
     }
@@ -123,6 +147,7 @@ void draw_level(ui::Frame& f, const Plot& p, const GammaShiftChart& c, size_t n,
     }
     flush();
   }
+  bars.flush();
 }
 
 void draw_readout(ui::Frame& f, const Plot& p, const GammaShiftChart& c, float cx) {
@@ -193,14 +218,23 @@ std::vector<ShiftLabel> shift_label_layout(const GammaShiftChart& c, double lo, 
   return out;
 }
 
+namespace shift_chart_detail {
+// The first strike label within reach of the pointer in the label column.
+std::optional<std::pair<size_t, double>> label_in_reach(const std::vector<ShiftLabel>& labels, float x, float y,
+                                                        float width, float height) {
+  if (width < 200 || height < 90 || x < width - 94 || x > width) return std::nullopt;
+  for (const ShiftLabel& l : labels)
+    if (std::fabs(y - l.y) <= 6.5f && strike_label(l.level)) return std::pair{l.level, l.value};
+  return std::nullopt;
+}
+}  // namespace shift_chart_detail
+
 std::optional<std::pair<size_t, double>> shift_label_at(const GammaShiftChart& c, float x, float y, float width,
                                                         float height) {
   if (width < 200 || height < 90 || x < width - 94 || x > width) return std::nullopt;
   const std::optional<ShiftValueRange> r = shift_value_range(c);
   if (!r) return std::nullopt;
-  for (const ShiftLabel& l : shift_label_layout(c, r->lo, r->hi, height))
-    if (std::fabs(y - l.y) <= 6.5f && shift_chart_detail::strike_label(l.level)) return std::pair{l.level, l.value};
-  return std::nullopt;
+  return shift_chart_detail::label_in_reach(shift_label_layout(c, r->lo, r->hi, height), x, y, width, height);
 }
 
 std::optional<OpenPaneRequest> shift_label_link(const GammaShiftChart& c, float x, float y, float width,
@@ -230,9 +264,10 @@ void draw_gamma_shift_chart(ui::Frame& f, const GammaShiftChart& c, std::optiona
   d::draw_level(f, p, c, 0, run);
 
   const bool inside = pointer && pointer->x >= 0 && pointer->y >= 0 && pointer->x < w && pointer->y < h;
+  const std::vector<ShiftLabel> labels = shift_label_layout(c, p.lo, p.hi, h);
   const std::optional<std::pair<size_t, double>> hit =
-      inside ? shift_label_at(c, pointer->x, pointer->y, w, h) : std::nullopt;
-  for (const ShiftLabel& l : shift_label_layout(c, p.lo, p.hi, h)) {
+      inside ? d::label_in_reach(labels, pointer->x, pointer->y, w, h) : std::nullopt;
+  for (const ShiftLabel& l : labels) {
     if (hit && hit->first == l.level) f.fill_rectangle({p.pw + 11, l.y - 7}, {91, 14}, d::kHoverFill);
     d::shift_text(f, fmt::format("{} {}", d::kShortLabels[l.level], level_value_text(l.value, l.level)), p.pw + 14,
                   l.y, shift_level_look(l.level).colour, ui::Horizontal::Left, ui::Vertical::Center);
