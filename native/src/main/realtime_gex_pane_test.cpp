@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <boost/json.hpp>
+
 #include "core/time/date_text.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
@@ -125,6 +127,14 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
   EXPECT_TRUE(has_prefix(t, "Candles: "));
   EXPECT_TRUE(has(t, "Open live chart ↗"));
   shoot("gex-workspace", wide);
+
+  // An agent reads the levels with what the chart draws beside them.
+  const std::optional<boost::json::value> read = (*pane().tool)->agent_read(ctx(Lang::en, wide));
+  ASSERT_TRUE(read && read->is_object());
+  const boost::json::value* layers = read->as_object().if_contains("overlay_layers");
+  ASSERT_TRUE(layers && layers->is_object());
+  const std::string lanes = boost::json::serialize(layers->as_object().at("lanes"));
+  EXPECT_NE(lanes.find("\"Net GEX\""), std::string::npos) << lanes;
 
   // The arrangements by size and keys.
   EXPECT_FALSE(has(drawn({800, 500}), "LEVELS"));  // compact: no side cards
