@@ -53,14 +53,6 @@ bool body_on(const PaneParams* params, std::string_view key) {
   return it == params->end() || it->second == "on";
 }
 
-std::string joined_labels(const charts::LevelBucket& b) {
-  std::string out;
-  for (const std::string& l : b.labels) {
-    if (!out.empty()) out += " · ";
-    out += l;
-  }
-  return out;
-}
 
 TopCardEvent top_card_event(const GexLayerEvent& e) {
   TopCardEvent t;
@@ -365,8 +357,8 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   // 5. Level chips.
   if (set) {
     m.buckets = charts::level_chip_groups(charts::gamma_level_lines(set->levels), split, 0.03);
-    for (const charts::LevelBucket& b : m.buckets.near) p.levels.push_back({joined_labels(b), b.price});
-    for (const charts::LevelBucket& b : m.buckets.far) p.edge_chips.push_back({joined_labels(b), b.price, b.color});
+    for (const charts::LevelBucket& b : m.buckets.near) p.levels.push_back({gex_joined_labels(b.labels), b.price});
+    for (const charts::LevelBucket& b : m.buckets.far) p.edge_chips.push_back({gex_joined_labels(b.labels), b.price, b.color});
     std::string status = set->answer ? family_source_badge(*set->answer, ar) : std::string();
     if (set->relation) status += " · " + family_source_label(*set->relation, ar);
     if (!set->levels.vol_gamma_flip && !set->levels.vol_max_gex && !set->levels.vol_min_gex)
@@ -444,7 +436,7 @@ ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& sta
   GexBodyModel m = gex_body_model(ctx, state, c);
 
   std::vector<LevelLine> alert_levels;
-  for (const charts::LevelBucket& b : m.buckets.near) alert_levels.push_back({joined_labels(b), b.price});
+  for (const charts::LevelBucket& b : m.buckets.near) alert_levels.push_back({gex_joined_labels(b.labels), b.price});
   std::optional<ToolElement> alerts = gex_flow_alerts(ctx, c, alert_levels, m.alert_price);
 
   GexLayoutParts parts;
