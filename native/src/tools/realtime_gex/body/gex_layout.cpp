@@ -119,6 +119,17 @@ ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElemen
   return row;
 }
 
+ToolElement gex_settings_beside(ToolElement settings, ToolElement main) {
+  ui::Row<PaneMsg> row;
+  row.push(ui::Container<PaneMsg>(gex_scrolled(std::move(settings)))
+               .id("gex-settings")
+               .width(ui::Length::fixed(330))
+               .height(ui::Length::fill()));
+  row.push(std::move(main));
+  row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
+  return row;
+}
+
 ToolElement gex_workspace_layout(GexLayoutParts parts) {
   static const PaneParams kNone;
   if (!parts.params) parts.params = &kNone;
@@ -175,14 +186,7 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   ToolElement main_column = gex_fill_column(std::move(main), 6);
 
   if (arrangement == GexArrangement::WideSettings) {
-    ui::Row<PaneMsg> row;
-    row.push(ui::Container<PaneMsg>(gex_scrolled(parts.settings_panel()))
-                 .id("gex-settings")
-                 .width(ui::Length::fixed(330))
-                 .height(ui::Length::fill()));
-    row.push(std::move(main_column));
-    row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
-    return row;
+    return gex_settings_beside(parts.settings_panel(), std::move(main_column));
   }
   if (arrangement == GexArrangement::WideSideCards && parts.side_column)
     if (std::optional<ToolElement> side = parts.side_column())

@@ -287,14 +287,7 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
   if (c.top_cards) main.push_back(std::move(*c.top_cards));
   ToolElement main_column = gex_fill_column(std::move(main), 6);
   if (layout.settings_beside) {
-    ui::Row<PaneMsg> row;
-    row.push(ui::Container<PaneMsg>(gex_scrolled(gex_settings_panel(ctx)))
-                 .id("gex-settings")
-                 .width(ui::Length::fixed(330))
-                 .height(ui::Length::fill()));
-    row.push(std::move(main_column));
-    row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
-    return row;
+    return gex_settings_beside(gex_settings_panel(ctx), std::move(main_column));
   }
   if (!layout.side_panels) return main_column;
 
