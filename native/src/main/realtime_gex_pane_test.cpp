@@ -77,7 +77,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
   }
   charts::LevelState state() {
     return charts::level_requests_for_pane(pane().symbol, pane().params, false,
-                                           Answers{"realtime-gex", &app().response_cache}, kGexPaneNowMs)
+                                           Answers{"realtime-gex", &app().response_cache}, clock_.wall_ms())
         .state;
   }
   void shoot(const std::string& name, ui::Size size) {
@@ -149,6 +149,17 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
   shoot("gex-workspace-chartonly", wide);
   pane().params.erase("chartonly");
   shoot("gex-workspace-compact", {800, 500});
+}
+
+TEST_F(RealtimeGexPaneTest, FuturesOnAWeekendShowTheClosedNotice) {
+  clock_.set_wall_ms(kGexPaneNowMs + 3 * 86'400'000);  // Saturday
+  pane().symbol = "ES";
+  pane().params["lmode"] = "futures";
+  EXPECT_FALSE(std::holds_alternative<charts::level_state::OwnChain>(state()));
+  plan_and_answer("realtime-gex");
+  const std::vector<std::string> t = drawn({1920, 1080});
+  EXPECT_TRUE(has_prefix(t, "The futures market is closed for the weekend")) << (t.empty() ? "" : t.front());
+  EXPECT_TRUE(has_prefix(t, "No price bars for ES on this device yet"));  // candles from the device's prices only
 }
 
 TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {
