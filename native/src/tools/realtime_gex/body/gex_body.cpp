@@ -102,6 +102,16 @@ const GexStableChain* held_stable_chain(const ViewCtx& ctx) {
 
 }  // namespace
 
+std::optional<std::string> gex_reference_label(std::string_view basis, std::optional<double> last_close,
+                                               double price) {
+  if (basis == "estimate") return "est. from the future";
+  if (basis == "close") return "last close";
+  if (basis != "live") return "stale";
+  // A hair of slack so a difference of exactly 0.01 % written in decimals counts as within.
+  if (last_close && std::abs(*last_close - price) <= price * 0.0001 * (1 + 1e-9)) return std::nullopt;
+  return "now";
+}
+
 LaneSettings gex_chart_lane_settings(LaneSettings s, float pane_width) {
   const float w = std::isfinite(pane_width) && pane_width < 1e8 ? pane_width : 1600;
   if (w >= 560 && w < 900) {
@@ -341,18 +351,11 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   if (relation && relation->price > 0) split = relation->price;
   else if (!p.candles.empty()) split = p.candles.back().close;
   else split = set_price;
-  if (relation && relation->price > 0) {
-    std::optional<std::string> label;
-    if (relation->state == "estimate") label = "est. from the future";
-    else if (relation->state == "close") label = "last close";
-    else if (relation->state == "live") {
-      if (p.candles.empty() || std::abs(p.candles.back().close - relation->price) > relation->price * 0.0001)
-        label = "now";
-    } else {
-      label = "stale";
-    }
-    if (label) p.ref_price = GexRefPrice{*label, relation->price};
-  }
+  if (relation && relation->price > 0)
+    if (std::optional<std::string> label = gex_reference_label(
+            relation->state, p.candles.empty() ? std::nullopt : std::optional<double>(p.candles.back().close),
+            relation->price))
+      p.ref_price = GexRefPrice{*label, relation->price};
 
   // 5. Level chips.
   if (set) {
