@@ -15,6 +15,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/price_relation.h"
+#include "native/src/charts/reference_note.h"
 #include "native/src/tools/realtime_gex/body/gex_candles.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
@@ -364,6 +365,9 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
     for (const charts::LevelBucket& b : m.buckets.far) p.edge_chips.push_back({gex_joined_labels(b.labels), b.price, b.color});
     std::string status = set->answer ? family_source_badge(*set->answer, ar) : std::string();
     if (set->relation) status += " · " + family_source_label(*set->relation, ar);
+    if (set->answer)
+      if (const std::optional<std::string> note = charts::level_reference_note_now(*set->answer, ar, now))
+        status += " · " + *note;
     if (!set->levels.vol_gamma_flip && !set->levels.vol_max_gex && !set->levels.vol_min_gex)
       status += ar ? " · VGF / VMAX / VMIN: لا حجم في هذا المصدر بعد"
                    : " · VGF / VMAX / VMIN: no traded volume in this source yet";
