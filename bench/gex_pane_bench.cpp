@@ -1,14 +1,24 @@
 // The GEX workspace pane's per-frame work: the alert pass over the lane
-// print lists (unchanged and with a burst of new prints) and the big-flow
-// card.
+// print lists (unchanged and with a burst of new prints), the big-flow card,
+// and the whole pane on the fakes' answers (models alone, and drawn at
+// 1920 x 1080) on platform levels and on its own chain.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "core/greeks/strike_flow.h"
+#include "core/json/json.h"
 #include "core/tapeq/prints.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/tools/realtime_gex/alerts/gex_alerts.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
+#include "native/src/tools/realtime_gex/answers/parse_answer.h"
+#include "native/src/tools/realtime_gex/body/gex_body.h"
+#include "native/src/tools/realtime_gex/body/gex_view.h"
+#include "native/src/tools/realtime_gex/reads/gex_reads.h"
+#include "native/src/tools/realtime_gex/view/gex_own_view.h"
+#include "testing/fakes/gex_answers.h"
+#include "pane_frame.h"
 
 namespace {
 
@@ -104,5 +114,82 @@ void BM_GexBigFlowCard(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(big_flow_card(in));
 }
 BENCHMARK(BM_GexBigFlowCard)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+constexpr int64_t kPaneBenchNowMs = 1'736'952'600'000;  // 2025-01-15 14:50 UTC
+
+// A pane of SPX with every read the plan asks for answered from the fakes.
+struct GexBenchPane {
+  ResponseCache cache;
+  PaneParams params;
+  explicit GexBenchPane(PaneParams p) : params(std::move(p)) {
+    charts::ChartSources src;
+    src.now_ms = [] { return kPaneBenchNowMs; };
+    src.quote = [](std::string_view s) -> std::optional<SymbolQuote> {
+      if (s != "SPX") return std::nullopt;
+      SymbolQuote q;
+      q.price = 5815.5;
+      q.time = kPaneBenchNowMs;
+      return q;
+    };
+    charts::set_chart_sources(std::move(src));
+    const ReadParams rp{"SPX", &params};
+    for (int round = 0; round < 3; ++round)
+      for (const ReadRequest& r : realtime_gex_reads_with_answers(rp, Answers{kGexToolId, &cache}, gex_clocks(rp))) {
+        const std::optional<std::string> text = testing::gex_fake_answer(r.path);
+        if (!text) continue;
+        ParsedAnswer a = realtime_gex_parse_answer(r.path, *json::parse_strict(*text));
+        if (auto* m = std::get_if<PaneModel>(&a)) cache[ReadKey{std::string(kGexToolId), r.path}].model = *m;
+      }
+  }
+  ~GexBenchPane() { charts::set_chart_sources({}); }
+  ViewCtx ctx() const {
+    ViewCtx c{kGexToolId, &cache, &params, "SPX", nullptr, Lang::en};
+    c.content_width = 1920;
+    c.content_height = 1080;
+    return c;
+  }
+};
+
+// The body's model in the levels-shown state, without drawing.
+void BM_GexWorkspaceBodyShow(benchmark::State& state) {
+  const GexBenchPane pane(PaneParams{});
+  const ViewCtx ctx = pane.ctx();
+  const charts::LevelState show = charts::level_requests_for_pane("SPX", pane.params, false, ctx, kPaneBenchNowMs).state;
+  for (auto _ : state) {
+    const GexFrameCommon c = gex_frame_common(ctx);
+    benchmark::DoNotOptimize(gex_body_model(ctx, show, c));
+  }
+}
+BENCHMARK(BM_GexWorkspaceBodyShow)->Unit(benchmark::kMicrosecond);
+
+// The own-chain view's model, without drawing.
+void BM_GexOwnChainModel(benchmark::State& state) {
+  const GexBenchPane pane(PaneParams{{"lmode", "rth"}});
+  const ViewCtx ctx = pane.ctx();
+  for (auto _ : state) {
+    const GexFrameCommon c = gex_frame_common(ctx);
+    benchmark::DoNotOptimize(gex_own_chain_model(ctx, c));
+  }
+}
+BENCHMARK(BM_GexOwnChainModel)->Unit(benchmark::kMicrosecond);
+
+// The whole pane at 1920 x 1080: view built, laid out, recorded and rastered.
+void BM_GexWorkspacePane1080p(benchmark::State& state) {
+  const GexBenchPane pane(PaneParams{});
+  const ViewCtx ctx = pane.ctx();
+  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx); });
+}
+BENCHMARK(BM_GexWorkspacePane1080p)->Unit(benchmark::kMillisecond);
+
+void BM_GexOwnChainPane1080p(benchmark::State& state) {
+  const GexBenchPane pane(PaneParams{{"lmode", "rth"}});
+  const ViewCtx ctx = pane.ctx();
+  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx); });
+}
+BENCHMARK(BM_GexOwnChainPane1080p)->Unit(benchmark::kMillisecond);
 
 }  // namespace

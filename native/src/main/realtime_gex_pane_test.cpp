@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <boost/json.hpp>
+
 #include "core/time/date_text.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
@@ -75,7 +77,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
   }
   charts::LevelState state() {
     return charts::level_requests_for_pane(pane().symbol, pane().params, false,
-                                           Answers{"realtime-gex", &app().response_cache}, kGexPaneNowMs)
+                                           Answers{"realtime-gex", &app().response_cache}, clock_.wall_ms())
         .state;
   }
   void shoot(const std::string& name, ui::Size size) {
@@ -126,6 +128,14 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
   EXPECT_TRUE(has(t, "Open live chart ↗"));
   shoot("gex-workspace", wide);
 
+  // An agent reads the levels with what the chart draws beside them.
+  const std::optional<boost::json::value> read = (*pane().tool)->agent_read(ctx(Lang::en, wide));
+  ASSERT_TRUE(read && read->is_object());
+  const boost::json::value* layers = read->as_object().if_contains("overlay_layers");
+  ASSERT_TRUE(layers && layers->is_object());
+  const std::string lanes = boost::json::serialize(layers->as_object().at("lanes"));
+  EXPECT_NE(lanes.find("\"Net GEX\""), std::string::npos) << lanes;
+
   // The arrangements by size and keys.
   EXPECT_FALSE(has(drawn({800, 500}), "LEVELS"));  // compact: no side cards
   pane().params["settings"] = "on";
@@ -139,6 +149,17 @@ TEST_F(RealtimeGexPaneTest, AutoModeWaitsThenShowsThePlatformLevels) {
   shoot("gex-workspace-chartonly", wide);
   pane().params.erase("chartonly");
   shoot("gex-workspace-compact", {800, 500});
+}
+
+TEST_F(RealtimeGexPaneTest, FuturesOnAWeekendShowTheClosedNotice) {
+  clock_.set_wall_ms(kGexPaneNowMs + 3 * 86'400'000);  // Saturday
+  pane().symbol = "ES";
+  pane().params["lmode"] = "futures";
+  EXPECT_FALSE(std::holds_alternative<charts::level_state::OwnChain>(state()));
+  plan_and_answer("realtime-gex");
+  const std::vector<std::string> t = drawn({1920, 1080});
+  EXPECT_TRUE(has_prefix(t, "The futures market is closed for the weekend")) << (t.empty() ? "" : t.front());
+  EXPECT_TRUE(has_prefix(t, "No price bars for ES on this device yet"));  // candles from the device's prices only
 }
 
 TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {

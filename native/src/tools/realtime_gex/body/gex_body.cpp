@@ -15,6 +15,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/price_relation.h"
+#include "native/src/charts/reference_note.h"
 #include "native/src/tools/realtime_gex/body/gex_candles.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
@@ -53,14 +54,6 @@ bool body_on(const PaneParams* params, std::string_view key) {
   return it == params->end() || it->second == "on";
 }
 
-std::string joined_labels(const charts::LevelBucket& b) {
-  std::string out;
-  for (const std::string& l : b.labels) {
-    if (!out.empty()) out += " · ";
-    out += l;
-  }
-  return out;
-}
 
 TopCardEvent top_card_event(const GexLayerEvent& e) {
   TopCardEvent t;
@@ -109,6 +102,16 @@ const GexStableChain* held_stable_chain(const ViewCtx& ctx) {
 }
 
 }  // namespace
+
+std::optional<std::string> gex_reference_label(std::string_view basis, std::optional<double> last_close,
+                                               double price) {
+  if (basis == "estimate") return "est. from the future";
+  if (basis == "close") return "last close";
+  if (basis != "live") return "stale";
+  // A hair of slack so a difference of exactly 0.01 % written in decimals counts as within.
+  if (last_close && std::abs(*last_close - price) <= price * 0.0001 * (1 + 1e-9)) return std::nullopt;
+  return "now";
+}
 
 LaneSettings gex_chart_lane_settings(LaneSettings s, float pane_width) {
   const float w = std::isfinite(pane_width) && pane_width < 1e8 ? pane_width : 1600;
@@ -349,26 +352,22 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   if (relation && relation->price > 0) split = relation->price;
   else if (!p.candles.empty()) split = p.candles.back().close;
   else split = set_price;
-  if (relation && relation->price > 0) {
-    std::optional<std::string> label;
-    if (relation->state == "estimate") label = "est. from the future";
-    else if (relation->state == "close") label = "last close";
-    else if (relation->state == "live") {
-      if (p.candles.empty() || std::abs(p.candles.back().close - relation->price) > relation->price * 0.0001)
-        label = "now";
-    } else {
-      label = "stale";
-    }
-    if (label) p.ref_price = GexRefPrice{*label, relation->price};
-  }
+  if (relation && relation->price > 0)
+    if (std::optional<std::string> label = gex_reference_label(
+            relation->state, p.candles.empty() ? std::nullopt : std::optional<double>(p.candles.back().close),
+            relation->price))
+      p.ref_price = GexRefPrice{*label, relation->price};
 
   // 5. Level chips.
   if (set) {
     m.buckets = charts::level_chip_groups(charts::gamma_level_lines(set->levels), split, 0.03);
-    for (const charts::LevelBucket& b : m.buckets.near) p.levels.push_back({joined_labels(b), b.price});
-    for (const charts::LevelBucket& b : m.buckets.far) p.edge_chips.push_back({joined_labels(b), b.price, b.color});
+    for (const charts::LevelBucket& b : m.buckets.near) p.levels.push_back({gex_joined_labels(b.labels), b.price});
+    for (const charts::LevelBucket& b : m.buckets.far) p.edge_chips.push_back({gex_joined_labels(b.labels), b.price, b.color});
     std::string status = set->answer ? family_source_badge(*set->answer, ar) : std::string();
     if (set->relation) status += " · " + family_source_label(*set->relation, ar);
+    if (set->answer)
+      if (const std::optional<std::string> note = charts::level_reference_note_now(*set->answer, ar, now))
+        status += " · " + *note;
     if (!set->levels.vol_gamma_flip && !set->levels.vol_max_gex && !set->levels.vol_min_gex)
       status += ar ? " · VGF / VMAX / VMIN: لا حجم في هذا المصدر بعد"
                    : " · VGF / VMAX / VMIN: no traded volume in this source yet";
@@ -444,7 +443,7 @@ ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& sta
   GexBodyModel m = gex_body_model(ctx, state, c);
 
   std::vector<LevelLine> alert_levels;
-  for (const charts::LevelBucket& b : m.buckets.near) alert_levels.push_back({joined_labels(b), b.price});
+  for (const charts::LevelBucket& b : m.buckets.near) alert_levels.push_back({gex_joined_labels(b.labels), b.price});
   std::optional<ToolElement> alerts = gex_flow_alerts(ctx, c, alert_levels, m.alert_price);
 
   GexLayoutParts parts;

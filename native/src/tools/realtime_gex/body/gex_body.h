@@ -28,6 +28,12 @@ inline LaneSettings gex_lanes_chart_settings(LaneSettings settings, float pane_w
   return gex_chart_lane_settings(std::move(settings), pane_width);
 }
 
+// The label of the reference price by its basis word: "est. from the
+// future", "last close", "now" (none while the last candle's close is within
+// 0.01 % of it) or "stale". English in both languages.
+std::optional<std::string> gex_reference_label(std::string_view basis, std::optional<double> last_close,
+                                               double price);
+
 // What both workspace bodies build the same way every frame: the clocks,
 // the lane settings, the top cards with the chart's event marks and items
 // (IV spike flags appended), the followed traders, the IV tracker and

@@ -77,6 +77,23 @@ TEST_F(GexBodyTest, LevelChipsAndTheRegimeBanner) {
   EXPECT_EQ(m.program.regime_color, ui::Color::rgb8(149, 152, 161));
 }
 
+TEST(GexBodyReference, LabelByBasisAndTheLastClose) {
+  struct Case {
+    const char* basis;
+    std::optional<double> last_close;
+    double price;
+    std::optional<std::string> label;
+  } cases[] = {
+      {"live", 100.01, 100, std::nullopt},  // within 0.01 %
+      {"live", 100.02, 100, "now"},         // one more cent
+      {"live", std::nullopt, 100, "now"},   // no candles
+      {"close", 100, 100, "last close"},
+      {"estimate", 100, 100, "est. from the future"},
+      {"snapshot", 100, 100, "stale"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gex_reference_label(c.basis, c.last_close, c.price), c.label) << c.basis;
+}
+
 TEST_F(GexBodyTest, MessagesStandInForTheLevels) {
   GexBodyModel m = model({});
   EXPECT_EQ(m.level_message, "Reading the levels…");

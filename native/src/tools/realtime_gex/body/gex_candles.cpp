@@ -85,23 +85,11 @@ std::optional<double> gex_bars_scale(const Answers& answers, std::string_view sy
 std::vector<GexCandle> quote_sampled_candles(std::vector<chart::PricePoint> samples, std::optional<double> live_quote,
                                              int64_t now_ms, std::string_view tf) {
   if (live_quote) samples.push_back({now_ms, *live_quote});
-  std::stable_sort(samples.begin(), samples.end(),
-                   [](const chart::PricePoint& a, const chart::PricePoint& b) { return a.t_ms < b.t_ms; });
+  std::erase_if(samples, [now_ms](const chart::PricePoint& p) { return p.t_ms <= now_ms - 86'400'000 || p.t_ms > now_ms; });
   const int64_t width = std::min<int64_t>(gex_tf_seconds(tf), 3600);
   std::vector<GexCandle> out;
-  for (const chart::PricePoint& p : samples) {
-    if (p.t_ms <= now_ms - 86'400'000 || p.t_ms > now_ms) continue;
-    if (!std::isfinite(p.price) || p.price <= 0) continue;
-    const int64_t start = gex_floor_div(p.t_ms, width * 1000) * width;
-    if (!out.empty() && out.back().time == start) {
-      GexCandle& c = out.back();
-      c.high = std::max(c.high, p.price);
-      c.low = std::min(c.low, p.price);
-      c.close = p.price;
-    } else {
-      out.push_back({start, p.price, p.price, p.price, p.price});
-    }
-  }
+  for (const chart::Candle& c : chart::prices_to_candles(std::move(samples), width * 1000))
+    out.push_back({gex_floor_div(c.t_ms, 1000), c.open, c.high, c.low, c.close});
   keep_newest(out);
   return out;
 }

@@ -32,20 +32,6 @@ ToolElement status_text(std::string_view text, float width, ui::Color colour) {
       .wrapping(ui::Wrapping::None);
 }
 
-// Scroll bar and scroller 10 px wide.
-ToolElement scrolled(ToolElement content, bool horizontal = false) {
-  ui::Scrollable<PaneMsg> s(std::move(content));
-  if (horizontal) s.direction(ui::ScrollDirection::horizontal_bar());
-  return s;
-}
-
-ToolElement column_of(std::vector<ToolElement> items, float spacing) {
-  ui::Column<PaneMsg> col;
-  for (ToolElement& e : items) col.push(std::move(e));
-  col.spacing(spacing).width(ui::Length::fill()).height(ui::Length::fill());
-  return col;
-}
-
 ui::SetParamFn<PaneMsg> set_param_fn() {
   return [](std::string key, std::string value) {
     return PaneMsg{PaneMsg::SetParam{std::move(key), std::move(value)}};
@@ -53,6 +39,20 @@ ui::SetParamFn<PaneMsg> set_param_fn() {
 }
 
 }  // namespace
+
+// Scroll bar and scroller 10 px wide.
+ToolElement gex_scrolled(ToolElement content, bool horizontal) {
+  ui::Scrollable<PaneMsg> s(std::move(content));
+  if (horizontal) s.direction(ui::ScrollDirection::horizontal_bar());
+  return s;
+}
+
+ToolElement gex_fill_column(std::vector<ToolElement> items, float spacing) {
+  ui::Column<PaneMsg> col;
+  for (ToolElement& e : items) col.push(std::move(e));
+  col.spacing(spacing).width(ui::Length::fill()).height(ui::Length::fill());
+  return col;
+}
 
 GexPaneSize gex_pane_size(float content_width, float content_height) {
   const bool known = std::isfinite(content_width) && std::isfinite(content_height) && content_width >= 0 &&
@@ -107,7 +107,7 @@ ToolElement gex_workspace_toolbar(const GexLayoutParts& parts) {
 ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElement main) {
   const float width = side_width_setting(params);
   ui::Row<PaneMsg> row;
-  row.push(ui::Container<PaneMsg>(scrolled(std::move(side)))
+  row.push(ui::Container<PaneMsg>(gex_scrolled(std::move(side)))
                .id("gex-side-cards")
                .width(ui::Length::fixed(width))
                .height(ui::Length::fill()));
@@ -116,6 +116,17 @@ ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElemen
                .height(ui::Length::fill()));
   row.push(std::move(main));
   row.spacing(2).width(ui::Length::fill()).height(ui::Length::fill());
+  return row;
+}
+
+ToolElement gex_settings_beside(ToolElement settings, ToolElement main) {
+  ui::Row<PaneMsg> row;
+  row.push(ui::Container<PaneMsg>(gex_scrolled(std::move(settings)))
+               .id("gex-settings")
+               .width(ui::Length::fixed(330))
+               .height(ui::Length::fill()));
+  row.push(std::move(main));
+  row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
   return row;
 }
 
@@ -131,8 +142,8 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   if (arrangement == GexArrangement::CompactSettings) {
     std::vector<ToolElement> items;
     items.push_back(parts.gex_toolbar());
-    items.push_back(scrolled(parts.settings_panel()));
-    return column_of(std::move(items), 6);
+    items.push_back(gex_scrolled(parts.settings_panel()));
+    return gex_fill_column(std::move(items), 6);
   }
   if (arrangement == GexArrangement::Compact) {
     std::vector<ToolElement> items;
@@ -143,14 +154,14 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
     if (parts.alerts) items.push_back(std::move(*parts.alerts));
     items.push_back(std::move(parts.chart));
     if (parts.top_cards) items.push_back(std::move(*parts.top_cards));
-    return column_of(std::move(items), 4);
+    return gex_fill_column(std::move(items), 4);
   }
 
   std::vector<ToolElement> header;
   header.push_back(gex_workspace_toolbar(parts));
   header.push_back(parts.chart_toolbar());
   if (layout_param(params, "rail") != "off" && !classes.narrow && arrangement != GexArrangement::ChartOnly)
-    header.push_back(scrolled(gex_lanes_settings(params, parts.lang), true));
+    header.push_back(gex_scrolled(gex_lanes_settings(params, parts.lang), true));
   ui::Column<PaneMsg> wide_header;
   for (ToolElement& e : header) wide_header.push(std::move(e));
   wide_header.spacing(6).width(ui::Length::fill());
@@ -159,7 +170,7 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   main.push_back(std::move(wide_header));
   if (arrangement == GexArrangement::ChartOnly) {
     main.push_back(std::move(parts.chart));
-    return column_of(std::move(main), 6);
+    return gex_fill_column(std::move(main), 6);
   }
   if (parts.level_status) {
     main.push_back(status_text(*parts.level_status, status_width, amber));
@@ -172,17 +183,10 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   if (parts.alerts) main.push_back(std::move(*parts.alerts));
   main.push_back(std::move(parts.chart));
   if (parts.top_cards) main.push_back(std::move(*parts.top_cards));
-  ToolElement main_column = column_of(std::move(main), 6);
+  ToolElement main_column = gex_fill_column(std::move(main), 6);
 
   if (arrangement == GexArrangement::WideSettings) {
-    ui::Row<PaneMsg> row;
-    row.push(ui::Container<PaneMsg>(scrolled(parts.settings_panel()))
-                 .id("gex-settings")
-                 .width(ui::Length::fixed(330))
-                 .height(ui::Length::fill()));
-    row.push(std::move(main_column));
-    row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
-    return row;
+    return gex_settings_beside(parts.settings_panel(), std::move(main_column));
   }
   if (arrangement == GexArrangement::WideSideCards && parts.side_column)
     if (std::optional<ToolElement> side = parts.side_column())

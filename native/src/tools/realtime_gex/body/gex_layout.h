@@ -66,6 +66,14 @@ ToolElement gex_workspace_layout(GexLayoutParts parts);
 // The six-item toolbar of the wide header.
 ToolElement gex_workspace_toolbar(const GexLayoutParts& parts);
 
+// A scrollable of the content (a horizontal bar when asked) and a column of
+// the items filling the pane, the two containers every arrangement uses.
+ToolElement gex_scrolled(ToolElement content, bool horizontal = false);
+ToolElement gex_fill_column(std::vector<ToolElement> items, float spacing);
+
+// The settings panel, scrollable in a 330 px column, beside the main column.
+ToolElement gex_settings_beside(ToolElement settings, ToolElement main);
+
 // The side column in a scrollable `sidew` wide, the drag handle, the main column.
 ToolElement gex_side_rail(const PaneParams& params, ToolElement side, ToolElement main);
 

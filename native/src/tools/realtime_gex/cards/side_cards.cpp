@@ -41,12 +41,17 @@ ToolElement gex_side_card(std::string_view title, std::string_view caption, Tool
   return ui::Container<PaneMsg>(std::move(col)).padding(8).width(ui::Length::fill()).style(card_container_style);
 }
 
-std::string level_chip_label(const charts::LevelBucket& bucket) {
-  std::string joined;
-  for (const std::string& l : bucket.labels) {
-    if (!joined.empty()) joined += " · ";
-    joined += l;
+std::string gex_joined_labels(const std::vector<std::string>& labels) {
+  std::string out;
+  for (const std::string& l : labels) {
+    if (!out.empty()) out += " · ";
+    out += l;
   }
+  return out;
+}
+
+std::string level_chip_label(const charts::LevelBucket& bucket) {
+  const std::string joined = gex_joined_labels(bucket.labels);
   return bucket.note ? *bucket.note + "·" + joined : joined;
 }
 

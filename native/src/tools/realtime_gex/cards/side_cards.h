@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "native/src/charts/level_lines.h"
 #include "native/src/tool/tool.h"
@@ -24,6 +25,8 @@ ToolElement gex_side_card(std::string_view title, std::string_view caption, Tool
 inline ToolElement gex_label_value_row(std::string_view label, std::string_view value, ui::Color value_colour) {
   return key_value_row(label, std::string(value), value_colour);
 }
+// Level labels joined with " · " (a chip's name, an alert's level).
+std::string gex_joined_labels(const std::vector<std::string>& labels);
 // The bucket's labels joined with " · ", after its note and "·" when it has one.
 std::string level_chip_label(const charts::LevelBucket& bucket);
 // "+1.23bn", "−0.50bn" (U+2212).

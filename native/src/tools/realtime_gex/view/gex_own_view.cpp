@@ -28,7 +28,6 @@
 #include "native/src/tools/realtime_gex/reads/gex_toolbars.h"
 #include "native/src/tools/realtime_gex/settings/gex_settings.h"
 #include "native/src/ui/param_widgets.h"
-#include "toolkit/controls/scrollable.h"
 #include "toolkit/text/text_functions.h"
 
 namespace kova::tools::realtime_gex {
@@ -49,30 +48,9 @@ std::shared_ptr<const T> shared_answer(const ViewCtx& ctx, std::string_view path
   return find_entry(*ctx.cache, ctx.tool_id, path)->model->template share<T>();
 }
 
-std::string own_tags(const charts::LevelBucket& b) {
-  std::string out;
-  for (const std::string& l : b.labels) {
-    if (!out.empty()) out += " · ";
-    out += l;
-  }
-  return out;
-}
 
 ToolElement own_text(std::string_view text, float size, ui::Color colour) {
   return bidi_text<PaneMsg>(text).size(size).color(colour);
-}
-
-ToolElement own_scrolled(ToolElement content, bool horizontal = false) {
-  ui::Scrollable<PaneMsg> s(std::move(content));
-  if (horizontal) s.direction(ui::ScrollDirection::horizontal_bar());
-  return s;
-}
-
-ToolElement own_column(std::vector<ToolElement> items, float spacing) {
-  ui::Column<PaneMsg> col;
-  for (ToolElement& e : items) col.push(std::move(e));
-  col.spacing(spacing).width(ui::Length::fill()).height(ui::Length::fill());
-  return col;
 }
 
 }  // namespace
@@ -230,9 +208,7 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
 
   std::vector<LevelLine> alert_levels;
   for (const SideLevelLine& l : m.lines) {
-    std::string tags;
-    for (const std::string& t : l.tags) tags += (tags.empty() ? "" : " · ") + t;
-    alert_levels.push_back({tags, l.strike});
+    alert_levels.push_back({gex_joined_labels(l.tags), l.strike});
   }
   std::optional<ToolElement> alert = gex_flow_alerts(ctx, c, alert_levels, m.alert_price);
   const float note_width = gex_status_width(c.size.width);
@@ -248,14 +224,14 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
     std::vector<ToolElement> items;
     items.push_back(gex_layers_row(params, ar));
     if (layout.settings_compact) {
-      items.push_back(own_scrolled(gex_settings_panel(ctx)));
-      return own_column(std::move(items), 6);
+      items.push_back(gex_scrolled(gex_settings_panel(ctx)));
+      return gex_fill_column(std::move(items), 6);
     }
     if (!has_candles) items.push_back(candle_note());
     if (alert) items.push_back(std::move(*alert));
     items.push_back(std::move(chart));
     if (c.top_cards) items.push_back(std::move(*c.top_cards));
-    return own_column(std::move(items), 4);
+    return gex_fill_column(std::move(items), 4);
   }
 
   // The toolbar block.
@@ -280,13 +256,13 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
   block.push(gex_view_toolbar(ctx));
   if (!gex_weekly_mode(params) && m.explicit_days.empty() && !m.upcoming.empty() && m.upcoming.front() > m.today)
     block.push(own_text(no_expiry_today_note(ctx.symbol, m.upcoming.front() - m.today, ar), 11, kOwnAmber));
-  if (layout.rail) block.push(own_scrolled(gex_lanes_settings(params, ctx.lang), true));
+  if (layout.rail) block.push(gex_scrolled(gex_lanes_settings(params, ctx.lang), true));
 
   std::vector<ToolElement> main;
   main.push_back(std::move(block));
   if (layout.chart_only) {
     main.push_back(std::move(chart));
-    return own_column(std::move(main), 6);
+    return gex_fill_column(std::move(main), 6);
   }
   if (layout.notes) {
     const std::vector<ReadRequest> reads = realtime_gex_reads(ctx.read_params(), c.clocks);
@@ -309,16 +285,9 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
   if (alert) main.push_back(std::move(*alert));
   main.push_back(std::move(chart));
   if (c.top_cards) main.push_back(std::move(*c.top_cards));
-  ToolElement main_column = own_column(std::move(main), 6);
+  ToolElement main_column = gex_fill_column(std::move(main), 6);
   if (layout.settings_beside) {
-    ui::Row<PaneMsg> row;
-    row.push(ui::Container<PaneMsg>(own_scrolled(gex_settings_panel(ctx)))
-                 .id("gex-settings")
-                 .width(ui::Length::fixed(330))
-                 .height(ui::Length::fill()));
-    row.push(std::move(main_column));
-    row.spacing(8).width(ui::Length::fill()).height(ui::Length::fill());
-    return row;
+    return gex_settings_beside(gex_settings_panel(ctx), std::move(main_column));
   }
   if (!layout.side_panels) return main_column;
 
