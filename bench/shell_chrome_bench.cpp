@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "native/src/shell/desk_chrome.h"
 #include "native/src/shell/palette_results.h"
 #include "native/src/shell/shell_test_support.h"
 
@@ -102,5 +103,25 @@ void BM_ShellChromePaletteResults(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(kova::palette_results(s, "fl"));
 }
 BENCHMARK(BM_ShellChromePaletteResults)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The status bars of four windows of twelve panes, one view pass: each bar
+// building the live-follow list over every window (0), or the pass sharing
+// one list (1, as the bridge hands it).
+void BM_ShellChromeStatusBarsFourWindows(benchmark::State& st) {
+  kova::ui::theme_for_look(kova::ui::Look{});
+  kova::ShellState s = twelve_pane_state();
+  for (kova::ShellWindowId w = 2; w <= 4; ++w) s.windows[w] = s.windows[1];
+  const bool shared = st.range(0) == 1;
+  for (auto _ : st) {
+    s.live_follow.reset();
+    if (shared) s.live_follow = std::make_shared<const std::vector<std::string>>(kova::live_follow_list(s));
+    for (kova::ShellWindowId w = 1; w <= 4; ++w) benchmark::DoNotOptimize(kova::status_bar(s, w));
+  }
+}
+BENCHMARK(BM_ShellChromeStatusBarsFourWindows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -260,7 +260,7 @@ DeskPaneNode desk_node_of(const PaneNode& node) {
 
 ShellState shell_state_of(const App& app, ShellViewState& view) {
   ShellState s;
-  s.language = std::string(lang_setting_text(app.saved.lang));
+  s.lang = app.lang();
   s.signed_in = !app.access_token.empty();
   s.notice_accepted = app.notice_accepted;
   s.signing_in = app.signing_in;

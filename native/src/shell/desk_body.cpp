@@ -195,7 +195,7 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
   PaneBodyCtx ctx;
   ctx.state = &s;
   ctx.window = window;
-  ctx.arabic = ar;
+  ctx.lang = s.lang;
   ctx.several_panes = w.panes.size() > 1;
   if (maximised) {
     ctx.widths[*w.maximised] = area.width;

@@ -102,7 +102,7 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
   using Msg = ShellMsg;
   static const ShellState kEmpty;
   const ShellState& s = ctx.state ? *ctx.state : kEmpty;
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const ShellWindowId window = ctx.window;
   const auto w = ctx.widths.find(pane_id);
   const float width = w == ctx.widths.end() ? kUnknownPaneSize : w->second;

@@ -111,7 +111,7 @@ std::vector<const MemberToolItem*> picker_member_tools(const std::vector<MemberT
 ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record) {
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
-  const bool ar = ctx.arabic;
+  const bool ar = is_arabic(ctx.lang);
   const std::string query = normalised_picker_query(record.picker_query);
   const ShellWindowId window = ctx.window;
   const auto pick = tool_pick_message(window, pane);
@@ -152,7 +152,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
-  const ReadParams params{record.symbol, &record.params, lang_from_arabic(ctx.arabic), wall_clock};
+  const ReadParams params{record.symbol, &record.params, ctx.lang, wall_clock};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -160,7 +160,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     const Tool& tool = **record.tool;
     const ResponseCache empty;
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
-    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, lang_from_arabic(ctx.arabic)};
+    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, ctx.lang};
     vctx.wall_clock = wall_clock;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);

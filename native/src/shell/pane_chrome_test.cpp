@@ -234,7 +234,7 @@ TEST(PaneTitleBar, TitlesAndLinkColours) {
     if (id == "t-1") return std::pair<std::string, std::string>{"Mine", ""};
     return std::nullopt;
   };
-  d.s.language = "ar";
+  d.s.lang = Lang::ar;
   EXPECT_EQ(pane_title_text(d.s, d.pane()), "Mine");  // empty Arabic title
   d.pane().params["tool"] = "gone";
   EXPECT_EQ(pane_title_text(d.s, d.pane()), "مسبار");
@@ -464,7 +464,7 @@ TEST(StatusBar, StatesChipsAndTheDeskLabel) {
   }
   d.s.chrome.stream.delay_ms = 1000;
   d.s.chrome.stream.state = 0;
-  d.s.language = "ar";
+  d.s.lang = Lang::ar;
   d.s.desk_name = " مكتبي ";
   shell_testing::ViewDriver v(status_bar(d.s, 1), {1360, 26});
   EXPECT_TRUE(v.text("غير متصل"));

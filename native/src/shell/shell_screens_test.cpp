@@ -69,7 +69,7 @@ struct Driver : shell_testing::ViewDriver {
 
 ShellState signed_out(bool ar) {
   ShellState s;
-  s.language = ar ? "ar" : "en";
+  s.lang = lang_from_arabic(ar);
   s.windows[1] = ShellWindow{};
   s.windows[1].width = 1360;
   s.windows[1].height = 860;
@@ -259,12 +259,12 @@ TEST(MainView, ScreenChoiceLanguageAndUnknownWindows) {
   const std::pair<std::string, bool> langs[] = {
       {"ar", true}, {"AR", false}, {"ar-SA", false}, {"", false}, {"en", false}};
   for (const auto& [lang, ar] : langs) {
-    s.language = lang;
+    s.lang = lang_from_setting(lang);
     (void)app_view(s, 1);
     EXPECT_EQ(s.arabic(), ar) << lang;
   }
   EXPECT_EQ(ring.size(), 5u);
-  s.language = "ar";
+  s.lang = Lang::ar;
   (void)app_view(s, 42);  // no such window: an empty element, the ring untouched
   EXPECT_EQ(ring.size(), 5u);
   s.notice_accepted = false;

@@ -128,7 +128,7 @@ struct ShellAgentNote {
 using FrameRing = std::deque<std::chrono::steady_clock::time_point>;
 
 struct ShellState {
-  std::string language;  // Arabic exactly when "ar"
+  Lang lang = Lang::en;
   bool signed_in = false;
   bool notice_accepted = false;
   bool signing_in = false;
@@ -172,7 +172,7 @@ struct ShellState {
   // once for a pass over the windows (unset: each status bar builds it).
   std::shared_ptr<const std::vector<std::string>> live_follow;
 
-  bool arabic() const { return language == "ar"; }
+  bool arabic() const { return is_arabic(lang); }
 };
 
 }  // namespace kova

@@ -46,7 +46,7 @@ inline ShellWindow default_desk_window() {
 
 inline ShellState desk_state(bool arabic) {
   ShellState s;
-  s.language = arabic ? "ar" : "en";
+  s.lang = lang_from_arabic(arabic);
   s.signed_in = true;
   s.notice_accepted = true;
   s.windows[1] = default_desk_window();

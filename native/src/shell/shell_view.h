@@ -80,7 +80,7 @@ ShellElement desk_body(const ShellState& state, ShellWindowId window, const Shel
 struct PaneBodyCtx {
   const ShellState* state = nullptr;
   ShellWindowId window = 0;
-  bool arabic = false;
+  Lang lang = Lang::en;
   bool several_panes = false;
   std::map<ShellPaneId, float> widths;   // pane body widths
   std::map<ShellPaneId, float> heights;  // pane body heights

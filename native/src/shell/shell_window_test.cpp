@@ -35,7 +35,7 @@ struct WalkApp final : ui::Application<ShellMsg> {
             }
             if constexpr (std::is_same_v<T, shell_msg::AcceptNotice>) state.notice_accepted = true;
             if constexpr (std::is_same_v<T, shell_msg::SwitchLanguage>)
-              state.language = state.arabic() ? "en" : "ar";
+              state.lang = state.arabic() ? Lang::en : Lang::ar;
             if constexpr (std::is_same_v<T, shell_msg::ToggleGroupList>)
               state.group_list =
                   x.group ? std::optional(std::pair(x.window, *x.group)) : std::nullopt;
