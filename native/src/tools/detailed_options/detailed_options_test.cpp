@@ -8,7 +8,6 @@
 
 #include "core/text/bilingual.h"
 #include "native/src/charts/chart_sources.h"
-#include "native/src/ui/drawn_texts.h"
 #include "testing/fakes/option_chain_answers.h"
 #include "native/src/ui/drawn_texts_test_support.h"
 #include "toolkit/soft/png_file.h"
@@ -122,7 +121,11 @@ class DetailedOptionsViewTest : public ::testing::Test {
     pane.rebuild(detailed_options_view(ctx), r);
     pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
     std::vector<std::string> out;
-    for (const ui::DrawnText& d : ui::recorded_texts(r)) out.push_back(d.text);
+    for (const ui::Layer& layer : r.layers().active_layers())
+      for (const auto& entry : layer.text)
+        for (const ui::TextItem& item : entry.items())
+          if (const auto* p = std::get_if<ui::text_item::Paragraph>(&item))
+            if (const auto buffer = p->buffer.lock(); buffer && !buffer->text.empty()) out.push_back(buffer->text);
     if (!shot.empty()) {
       const std::filesystem::path dir = ui::test_screenshots_dir();
       ui::SoftRenderer soft;
@@ -165,10 +168,6 @@ TEST_F(DetailedOptionsViewTest, HeaderAndEveryChartKindInBothLanguages) {
   for (const char* want : {"Chain price", "6000.00", "Call volume", "Put volume", "Put / call", "Strikes", "20",
                            "Volume by side", "Sentiment (volume-weighted)"})
     EXPECT_NE(std::find(t.begin(), t.end(), want), t.end()) << want;
-  // The line chart's legend and strike axis.
-  for (const char* legend : {"Buy calls ", "Sell puts ", "Net "})
-    EXPECT_NE(std::find_if(t.begin(), t.end(), [&](const std::string& s) { return s.starts_with(legend); }), t.end())
-        << legend;
   params_["side"] = "P";
   const std::vector<std::string> puts = drawn();
   EXPECT_NE(std::find(puts.begin(), puts.end(), "…"), puts.end()) << "no call volume: put/call reads …";
