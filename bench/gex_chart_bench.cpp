@@ -1,6 +1,6 @@
 // The GEX workspace's engine: the full chart recorded and drawn in software
 // at 1920 x 1080, a cached draw, a price tick, a strip frame, the level
-// merge, folding live chain rows and drawing one lane.
+// merge, folding live chain rows, applying a live batch and drawing one lane.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +8,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "native/src/tools/realtime_gex/answers/live_chain.h"
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_draw.h"
@@ -171,6 +172,30 @@ void BM_GexFold500Into5000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GexFold500Into5000)->Unit(benchmark::kMicrosecond);
+
+// A live batch of 500 chain rows applied to a 5,000-contract book: the book
+// copied, the rows folded in, the copy handed back as the new model.
+void BM_GexApplyFrame500Into5000(benchmark::State& state) {
+  gex::GexChainVolumes base;
+  base.live = true;
+  for (int i = 0; i < 5000; ++i) {
+    const gex::ContractKey key{20'500 + i % 5, 5000.0 + (i / 10), i % 2 == 0};
+    base.volume_by_contract[key] = i;
+    base.delta_by_contract[key] = i * 0.25;
+  }
+  const kova::PaneModel model = kova::PaneModel::make(std::move(base));
+  std::vector<boost::json::value> rows;
+  for (int i = 0; i < 500; ++i)
+    rows.push_back(boost::json::object{{"Strike", 5000 + i / 2},
+                                       {"Expiry Date", "2026-02-16"},
+                                       {"Option Type", i % 2 ? "P" : "C"},
+                                       {"Bid Volume accumelated", 10'000 + i},
+                                       {"Ask Volume accumelated", 7},
+                                       {"Delta accumelated", i * 0.5}});
+  for (auto _ : state)
+    benchmark::DoNotOptimize(gex::realtime_gex_apply_frame("live:zqfchain?symbol=SPXW,SPX", model, rows));
+}
+BENCHMARK(BM_GexApplyFrame500Into5000)->Unit(benchmark::kMicrosecond);
 
 void BM_GexOneLane300Rows(benchmark::State& state) {
   gex::StrikeLane lane;

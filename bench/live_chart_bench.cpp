@@ -102,6 +102,29 @@ void BM_LiveChartCanvas30Levels(benchmark::State& state) {
 }
 BENCHMARK(BM_LiveChartCanvas30Levels)->Unit(benchmark::kMicrosecond);
 
+// A price tick on a kept canvas: the last price moves inside the newest bar.
+void BM_LiveChartPriceTick(benchmark::State& state) {
+  ChartBenchPane pane;
+  kova::charts::LiveChartProgram p = lc::live_chart_model(pane.ctx()).program;
+  for (int i = 0; i < 30; ++i)
+    p.levels.push_back({"GF", 5990.0 + i * 3, kova::ui::Color::rgb8(255, 183, 77), i % 2 == 0});
+  kova::charts::ChartCandle& last = p.candles.back();
+  const double low = last.low, span = last.high - last.low;
+  kova::ui::Renderer r;
+  const kova::chartnav::ChartNavDrag idle;
+  const kova::ui::Rectangle b{0, 0, 1920, 900};
+  kova::charts::live_chart_canvas_cached(r, p, idle, b, std::nullopt);
+  int tick = 0;
+  for (auto _ : state) {
+    last.close = low + span * ((++tick % 16) / 16.0);
+    p.last_price = last.close;
+    auto g = kova::charts::live_chart_canvas_cached(r, p, idle, b, std::nullopt);
+    benchmark::DoNotOptimize(g);
+  }
+  state.counters["fresh"] = double(kova::charts::live_chart_fresh_draws());
+}
+BENCHMARK(BM_LiveChartPriceTick)->Unit(benchmark::kMicrosecond);
+
 void BM_LiveChartReadsWithAnswers(benchmark::State& state) {
   ChartBenchPane pane;
   kova::PaneParams params;

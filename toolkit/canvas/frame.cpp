@@ -85,7 +85,8 @@ void Frame::fill(const Path& path, const CanvasFill& fill) {
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
   Path p;
   p.rectangle(Rectangle::at(top_left, size));
-  fill(p, f);
+  if (!transform_.is_identity()) p = transformed(p);
+  primitives_.push_back(primitive::Fill{std::move(p), frame_detail::transform_style(f, transform_)});
 }
 
 void Frame::stroke(const Path& path, const CanvasStroke& s) {

@@ -33,6 +33,7 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
 void Path::close() { commands.push_back({PathCommand::Kind::Close, {}}); }
 
 void Path::rectangle(const Rectangle& r) {
+  if (commands.empty()) commands.reserve(5);  // a lone rectangle: one allocation
   move_to({r.x, r.y});
   line_to({r.right(), r.y});
   line_to({r.right(), r.bottom()});

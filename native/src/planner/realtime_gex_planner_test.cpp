@@ -3,19 +3,27 @@
 // its model, and stream rows fold into the live book.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include <boost/json.hpp>
 
 #include "core/json/json.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/app/session_view.h"
 #include "native/src/charts/chart_sources.h"
+#include "core/live/event_sink.h"
 #include "native/src/live/live_event.h"
+#include "native/src/live/live_runtime.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/tool/registry.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
 #include "native/src/tools/realtime_gex/model/gex_chain.h"
 #include "native/src/tools/realtime_gex/tool.h"
+#include "testing/fake_gateway.h"
 #include "testing/fakes/gex_answers.h"
+#include "testing/synthetic_day.h"
+#include "testing/test_ca.h"
+#include "testing/wait_until.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -147,6 +155,77 @@ TEST_F(GexPlannerTest, PlanFollowsTheAnswersAndEveryModelBuilds) {
   EXPECT_FALSE(planned("/api/accumulated-data"));
   EXPECT_TRUE(planned("/api/historical/equity-bars?symbol=SPY"));
   EXPECT_TRUE(tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params}, Answers{"realtime-gex", &app_.response_cache}).empty());
+}
+
+// The pane's own chain subscription through the real live link: the gateway's
+// chain rows arrive as one batch of frames, which folds into the live book.
+TEST_F(GexPlannerTest, GatewayChainRowsFoldIntoTheLiveBook) {
+  using namespace std::chrono_literals;
+  plan_and_answer();
+  const std::vector<LiveFeedRequest> feeds =
+      tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params}, Answers{"realtime-gex", &app_.response_cache});
+  ASSERT_EQ(feeds.size(), 1u);
+  const LiveFeedRequest& feed = feeds.front();
+  EXPECT_EQ(feed.channel, "zqf");
+
+  auto day = std::make_shared<const testing::SyntheticDay>(testing::make_synthetic_day({.seed = 3, .tickers = 4, .prints = 20}));
+  auto ca = testing::TestCa::create();
+  ASSERT_TRUE(ca) << ca.error().text;
+  auto gw = testing::FakeGateway::start(ca->server().identity, day, {});
+  ASSERT_TRUE(gw) << gw.error().text;
+  live::ChannelEventSink events;
+  std::mutex mu;
+  std::vector<LiveEvent> batches;
+  LiveRuntimeOptions o;
+  auto url = gateway_url_setting(gw->url());
+  ASSERT_TRUE(url && *url);
+  o.gateway = **url;
+  o.ca_file = ca->ca_file().string();
+  o.events = &events;
+  o.frames = [&](LiveEvent e) {
+    std::lock_guard lock(mu);
+    batches.push_back(std::move(e));
+  };
+  auto rt = LiveRuntime::start(std::move(o));
+  rt->command(LiveCommand{LiveCommand::Kind::access_token, "tok.en"});
+  rt->want("s1", feed.channel, json::parse_strict(feed.args_json)->as_object());
+  ASSERT_TRUE(testing::wait_until(
+      [&] {
+        for (const auto& r : gw->requests())
+          if (r.op == "sub" && r.id == "s1") return r.ch == "zqf";
+        return false;
+      },
+      30s));
+  const std::string rows = "[" + testing::gex_fake_chain_row("2025-01-17", 5800, true, 10, 20, 5) + "," +
+                           testing::gex_fake_chain_row("2025-01-17", 5800, false, 4, 4, -3) + "," +
+                           testing::gex_fake_chain_row("2025-01-17", 0, true, 1, 1, 1) + "]";  // unreadable strike
+  ASSERT_TRUE(gw->server().send_text(R"({"ch":"zqf","id":"s1","rows":)" + rows + "}"));
+  ASSERT_TRUE(testing::wait_until(
+      [&] {
+        std::lock_guard lock(mu);
+        return !batches.empty();
+      },
+      30s));
+  std::vector<std::shared_ptr<const LiveFrame>> frames;
+  {
+    std::lock_guard lock(mu);
+    EXPECT_EQ(batches.front().sub_id, "s1");
+    frames = batches.front().frames;
+  }
+  rt.reset();
+
+  const ReadEntry& entry = app_.response_cache[ReadKey{"realtime-gex", feed.topic}];
+  ASSERT_TRUE(entry.model && entry.model->get<GexZqfChain>());
+  const std::optional<PaneModel> merged = tool_->apply_frame(ReadRequest{feed.topic, feed.secs}, *entry.model, frames);
+  ASSERT_TRUE(merged);
+  const GexZqfChain* book = merged->get<GexZqfChain>();
+  ASSERT_TRUE(book);
+  EXPECT_TRUE(book->live);
+  EXPECT_EQ(book->volume_by_contract.size(), 2u);
+  double net = 0;
+  for (const auto& [key, delta] : book->net_delta_by_strike) net += delta;
+  EXPECT_DOUBLE_EQ(net, 5 + 3);  // a put's delta counts negated
+  EXPECT_FALSE(tool_->apply_frame(ReadRequest{feed.topic, feed.secs}, *merged, frames));  // the same batch again
 }
 
 }  // namespace

@@ -4,10 +4,10 @@
 #include "core/text/number_text.h"
 #include "native/src/charts/chart_draw.h"
 #include "native/src/charts/chart_sources.h"
+#include "native/src/charts/line_chart.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/detailed_options/detailed_options.h"
 #include "native/src/ui/param_widgets.h"
-#include "toolkit/canvas/canvas.h"
 #include "toolkit/controls/scrollable.h"
 
 namespace kova::tools::detailed_options {
@@ -19,7 +19,6 @@ constexpr ui::Color kMuted = ui::Color::rgb8(149, 152, 161);
 constexpr ui::Color kText = ui::Color::rgb8(209, 212, 220);
 constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
 constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kZero = ui::Color::rgb8(42, 46, 57);
 
 std::string_view pick(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
 Elem text(std::string_view t, float size, ui::Color c) { return bidi_text<PaneMsg>(t).size(size).color(c); }
@@ -32,72 +31,19 @@ std::string two_dp(double v) {
   return b;
 }
 
-// A strike chart: the lines over strike with a zero line, the strike range
-// below and each line's value at the hovered (or last) strike in a legend.
-struct StrikeChartCanvas : ui::CanvasProgram<PaneMsg> {
-  std::shared_ptr<const StrikeChart> chart;
-  std::vector<ui::Geometry> draw(const std::monostate&, ui::Renderer& r, const ui::Theme&, const ui::Rectangle& b,
-                                 const ui::Cursor& cursor) const {
-    std::vector<ui::Geometry> out;
-    if (!chart || !(b.width >= 120) || !(b.height >= 80)) return out;
-    ui::Frame f(r, b.size());
-    const float w = b.width, h = b.height;
-    double xmin = INFINITY, xmax = -INFINITY, ymin = 0, ymax = 0;
-    for (const ChartLine& l : chart->lines)
-      for (const auto& [x, y] : l.points) {
-        if (!std::isnan(x)) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-        if (!std::isnan(y)) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-      }
-    if (!std::isfinite(xmin)) return out;
-    const double xr = std::max(xmax - xmin, 1e-9), yr = std::max(ymax - ymin, 1e-12);
-    const auto sx = [&](double x) { return static_cast<float>((x - xmin) / xr * (w - 16) + 8); };
-    const auto sy = [&](double y) { return static_cast<float>((1 - (y - ymin) / yr) * (h - 38) + 18); };
-    charts::snapped_line_path(f, 8, sy(0), w - 8, sy(0), kZero);
-    std::vector<ui::Point> pts;
-    for (const ChartLine& l : chart->lines) {
-      pts.clear();
-      for (const auto& [x, y] : l.points) pts.push_back({sx(x), sy(y)});
-      charts::fill_polyline_band(f, pts, l.colour, 2);
-    }
-    const ui::Font inter = ui::Font::with_name("Inter");
-    const auto strike_text = [](double v) { return format_trim_zeros(v); };
-    charts::fill_chart_text(f, charts::chart_text(strike_text(xmin), {8, h - 16}, kMuted, 11, ui::Horizontal::Left,
-                                                  ui::Vertical::Top, inter));
-    charts::fill_chart_text(f, charts::chart_text(strike_text(xmax), {w - 8, h - 16}, kMuted, 11,
-                                                  ui::Horizontal::Right, ui::Vertical::Top, inter));
-    std::optional<double> hover;
-    if (cursor.is_over(b)) {
-      const double t = std::clamp((cursor.position.x - b.x - 8) / (w - 16), 0.0f, 1.0f);
-      hover = xmin + (xmax - xmin) * t;
-      charts::snapped_line_path(f, sx(*hover), 18, sx(*hover), h - 20, kMuted);
-    }
-    float x = 8;
-    for (const ChartLine& l : chart->lines) {
-      if (l.points.empty()) continue;
-      const std::pair<double, double>* p = &l.points.back();
-      if (hover)
-        for (const auto& q : l.points)
-          if (std::fabs(q.first - *hover) < std::fabs(p->first - *hover)) p = &q;
-      std::string entry = l.name + " " + (std::fabs(p->second) >= 1000 ? fmt_compact_kmb(p->second) : two_dp(p->second));
-      if (hover && &l == &chart->lines.front()) entry = strike_text(p->first) + "  " + entry;
-      const size_t bytes = entry.size();
-      charts::fill_chart_text(f, charts::chart_text(std::move(entry), {x, 2}, l.colour, 11, ui::Horizontal::Left,
-                                                    ui::Vertical::Top, inter));
-      x += static_cast<float>(bytes) * 6.4f + 14;
-    }
-    out.push_back(std::move(f).into_geometry());
-    return out;
-  }
-};
-
+// A strike chart: the shared line chart over strike, with its zero line, the
+// strike axis and each line's value at the hovered (or last) strike.
 Elem strike_chart_element(StrikeChart chart) {
-  StrikeChartCanvas c;
-  const std::string title = chart.title;
-  c.chart = std::make_shared<const StrikeChart>(std::move(chart));
+  charts::LineChart lines;
+  lines.x_is_number = true;
+  lines.include_zero = true;
+  for (ChartLine& l : chart.lines) lines.series.push_back({std::move(l.name), l.colour, std::move(l.points)});
   ui::Column<PaneMsg> col;
   col.spacing(2).width(ui::Length::fill());
-  col.push(text(title, 12, kText));
-  col.push(ui::Canvas<PaneMsg, StrikeChartCanvas>(std::move(c)).width(ui::Length::fill()).height(ui::Length::fixed(220)));
+  col.push(text(chart.title, 12, kText));
+  col.push(ui::Container<PaneMsg>(charts::line_chart_canvas(std::move(lines)))
+               .width(ui::Length::fill())
+               .height(ui::Length::fixed(220)));
   return col;
 }
 

@@ -33,12 +33,12 @@ namespace kova::tools::live_chart {
 namespace live_view_detail {
 
 using Elem = ToolElement;
-constexpr ui::Color kMuted = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kRed = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
-constexpr ui::Color kWhite = ui::Color::rgb8(255, 255, 255);
+using shell_colors::kBlue;
+using shell_colors::kMuted;
+using shell_colors::kRed;
+using shell_colors::kTeal;
+constexpr ui::Color kWhite = shell_colors::kWhiteText;
+constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);  // the badges' own orange
 
 std::string_view pick(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
 
