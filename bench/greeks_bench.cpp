@@ -48,6 +48,17 @@ BENCHMARK(BM_ImpliedVolSolve)->ComputeStatistics("median", [](const std::vector<
   return s[s.size() / 2];
 });
 
+// One solve per case (5 volatilities x 5 strikes, the index is vol * 5 +
+// strike): the median over the cases is the figure to read, as deep tails
+// take many more steps than prices near the money.
+void BM_ImpliedVolSolveCase(benchmark::State& state) {
+  const double v = std::array{0.1, 0.2, 0.35, 0.6, 1.2}[state.range(0) / 5];
+  const double k = std::array{80.0, 95.0, 100.0, 105.0, 130.0}[state.range(0) % 5];
+  const double price = black_scholes_greeks(OptionRight::call, 100, k, 0.2, v)->price;
+  for (auto _ : state) benchmark::DoNotOptimize(implied_vol_solve(OptionRight::call, price, 100, k, 0.2));
+}
+BENCHMARK(BM_ImpliedVolSolveCase)->DenseRange(0, 24);
+
 class BenchBoardTape final : public BoardTape {
  public:
   std::optional<int64_t> newest_time_ms() const override { return std::nullopt; }

@@ -96,6 +96,14 @@ GreeksTickHooks greeks_tick_hooks() {
   h.build_board = [](const std::string& ticker, bool arabic) {
     return greeks_board_for_symbol(greeks_board_context(), ticker, arabic, BoardCaller::worker);
   };
+  h.boards = [] {
+    std::vector<BuiltBoard> out;
+    ChainStore& store = chain_store();
+    std::lock_guard lock(store.mu);
+    for (const auto& [ticker, entry] : store.entries)
+      if (entry.board) out.push_back(BuiltBoard{ticker, entry.board, entry.last_build_duration_ns});
+    return out;
+  };
   h.registrations = [](const std::string& ticker) {
     std::vector<BoardRegistration> out;
     ChainStore& store = chain_store();
@@ -136,10 +144,8 @@ bool greeks_tick_cycle(const GreeksTickHooks& h) {
     if (h.diag && h.diag_log)
       for (const std::string& r : reports) h.diag_log(r);
     if (h.greeks_log && !reports.empty() && h.stderr_line) {
-      for (const auto& [ticker, arabic] : wanted) {
-        const auto board = h.current_board ? h.current_board(ticker) : nullptr;
-        if (board) h.stderr_line(board_summary_line(ticker, *board, 0));
-      }
+      for (const BuiltBoard& b : h.boards ? h.boards() : std::vector<BuiltBoard>{})
+        if (b.board) h.stderr_line(board_summary_line(b.ticker, *b.board, b.build_ns / 1'000'000));
       for (const std::string& r : reports) h.stderr_line("greeks: " + r);
     }
   }

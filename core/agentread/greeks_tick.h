@@ -30,6 +30,13 @@ struct BoardRegistration {
   std::function<std::optional<local::LocalAnswer>(const local::LocalAnswer&, const GreeksBoard&)> derive;
 };
 
+// A ticker's board with the time its last build took.
+struct BuiltBoard {
+  std::string ticker;
+  std::shared_ptr<const GreeksBoard> board;
+  int64_t build_ns = 0;
+};
+
 // What one cycle reaches; `greeks_tick_hooks()` gives the process-wide ones.
 struct GreeksTickHooks {
   Clock* clock = nullptr;  // null: the system clock
@@ -41,6 +48,9 @@ struct GreeksTickHooks {
   std::function<bool(uint64_t key, uint64_t check)> cached;
   std::function<void(uint64_t key, uint64_t check, local::LocalAnswer answer)> put;
   std::function<void()> post_changed;  // `device_answers_changed`
+  // Every ticker that has a board, for the greeks log (copied under the
+  // store's lock).
+  std::function<std::vector<BuiltBoard>()> boards;
   std::function<void(const std::string& line)> diag_log;
   std::function<void(const std::string& line)> stderr_line;
   bool diag = false;

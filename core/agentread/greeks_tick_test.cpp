@@ -130,5 +130,42 @@ TEST(GreeksTick, DrawWindowsReportedAfterTenSeconds) {
   EXPECT_TRUE(take_greeks_draw_reports(20'000'000'000).empty());
 }
 
+// With the greeks log on, a report cycle lists every board held (asked for
+// or not) with how long its last build took, then the draw reports.
+TEST(GreeksTick, GreeksLogListsEveryBoardWithItsBuildTime) {
+  reset_greeks_draw_stats();
+  TickFixture f;
+  f.wanted.clear();
+  auto spx = std::make_shared<GreeksBoard>();
+  spx->figures = BoardFigures{};
+  spx->figures->spot = 5012.5;
+  spx->figures->source_counts[0] = 3;
+  spx->price_source = "market";
+  spx->clock_ms = 1'783'020'600'000;  // 15:30 New York
+  spx->iv_update_counts[0] = 2;
+  spx->iv_update_counts[1] = 1;
+  spx->iv_update_counts[2] = 4;
+  auto qqq = std::make_shared<GreeksBoard>();
+  qqq->clock_ms = 1'783'020'600'000;
+  GreeksTickHooks h = f.hooks();
+  h.greeks_log = true;
+  h.boards = [&] { return std::vector<BuiltBoard>{{"QQQ", qqq, 400'000}, {"SPX", spx, 12'999'999}}; };
+  std::vector<std::string> lines;
+  h.stderr_line = [&](const std::string& l) { lines.push_back(l); };
+  greeks_tick_cycle(h);
+  EXPECT_TRUE(lines.empty());  // no report due: no summary either
+  record_greeks_draw("SPX", 40, f.clock.monotonic_ns());
+  f.clock.advance_ms(10'000);
+  greeks_tick_cycle(h);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0],
+            "greeks: QQQ: price 0 (), tape at 15:30, IV quote 0 trade 0 smile 0 snapshot 0 none 0, prints solved 0 "
+            "refused 0, computed in 0 ms");
+  EXPECT_EQ(lines[1],
+            "greeks: SPX: price 5012.5 (market), tape at 15:30, IV quote 3 trade 0 smile 0 snapshot 0 none 0, prints "
+            "solved 3 refused 4, computed in 12 ms");
+  EXPECT_EQ(lines[2], "greeks: SPX: 1 draws in 10 s, worst age 40 ms");
+}
+
 }  // namespace
 }  // namespace kova::agentread

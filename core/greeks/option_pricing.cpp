@@ -25,6 +25,51 @@ double black76_price(bool put, double f, double k, double t, double vol) {
   return put ? k * n(-d2) - f * n(-d1) : f * n(d1) - k * n(d2);
 }
 
+// A Black-Scholes price through the library's erfc, within about 1e-15 of
+// the exact form's per unit of spot and strike: it settles only comparisons
+// far from their boundary.
+double quick_bs_price(bool put, double spot, double strike, double years, double vol) {
+  const double s = vol * std::sqrt(years);
+  const double d1 = (std::log(spot / strike) + (kOptionRate + 0.5 * vol * vol) * years) / s;
+  const double d2 = d1 - s;
+  const double disc = std::exp(-kOptionRate * years);
+  const auto n = [](double x) { return 0.5 * std::erfc(-x * 0.7071067811865476); };
+  return put ? strike * disc * n(-d2) - spot * n(-d1) : spot * n(d1) - strike * disc * n(d2);
+}
+
+// What the pricer works out before its normal_cdf calls.
+struct BsParts {
+  double sqrt_t, s, d1, d2, disc, phi, vega, decay;
+  bool finite;  // gamma, vega, vanna, charm and the decay are finite
+};
+
+BsParts bs_parts(double spot, double strike, double years, double vol) {
+  BsParts p;
+  p.sqrt_t = std::sqrt(years);
+  p.s = vol * p.sqrt_t;
+  p.d1 = (std::log(spot / strike) + (kOptionRate + 0.5 * vol * vol) * years) / p.s;
+  p.d2 = p.d1 - p.s;
+  p.disc = std::exp(-kOptionRate * years);
+  p.phi = std::exp(-0.5 * p.d1 * p.d1) / kSqrtTwoPi;
+  p.vega = spot * p.phi * p.sqrt_t;
+  p.decay = vol * spot * p.phi / (2 * p.sqrt_t);
+  const double gamma = p.phi / (spot * p.s);
+  const double vanna = -p.phi * p.d2 / vol;
+  const double charm = -p.phi * (2 * kOptionRate * years - p.d2 * p.s) / (2 * years * p.s);
+  p.finite = std::isfinite(gamma) && std::isfinite(p.vega) && std::isfinite(vanna) && std::isfinite(charm) &&
+             std::isfinite(p.decay);
+  return p;
+}
+
+// The price and vega of `black_scholes_greeks`, by the same arithmetic, none
+// exactly when it gives none; a put skips the third normal_cdf its delta
+// takes (finite whenever its price is).
+struct PriceVega {
+  double price;
+  double vega;
+};
+std::optional<PriceVega> bs_price_vega(bool put, double spot, double strike, double years, double vol);
+
 }  // namespace
 
 double normal_cdf(double x) {
@@ -96,6 +141,52 @@ std::optional<OptionGreeks> black_scholes_greeks(OptionRight right, double spot,
   return g;
 }
 
+namespace {
+
+std::optional<PriceVega> bs_price_vega(bool put, double spot, double strike, double years, double vol) {
+  if (!positive_finite(spot) || !positive_finite(strike) || !positive_finite(years) || !positive_finite(vol)) {
+    return std::nullopt;
+  }
+  const BsParts p = bs_parts(spot, strike, years, vol);
+  if (!p.finite) return std::nullopt;
+  double price = 0;
+  double theta = 0;
+  if (!put) {
+    const double nd2 = normal_cdf(p.d2);
+    price = spot * normal_cdf(p.d1) - strike * p.disc * nd2;
+    theta = -kOptionRate * strike * p.disc * nd2 - p.decay;
+  } else {
+    const double nmd2 = normal_cdf(-p.d2);
+    price = strike * p.disc * nmd2 - spot * normal_cdf(-p.d1);
+    theta = kOptionRate * strike * p.disc * nmd2 - p.decay;
+  }
+  if (!std::isfinite(price) || !std::isfinite(theta)) return std::nullopt;
+  return PriceVega{price, p.vega};
+}
+
+// Whether the exact price at `vol` is above `price` (`above`), or below it;
+// none when the pricer gives none there. The quick price settles it when it
+// lies far from `price` and the exact pricing surely exists (its parts are
+// finite and no product or sum of them can overflow); otherwise it is priced
+// exactly.
+std::optional<bool> bracket_breached(bool put, double price, double spot, double strike, double years, double vol,
+                                     bool above) {
+  const BsParts p = bs_parts(spot, strike, years, vol);
+  const bool exists = p.finite && std::isfinite(p.d1) && std::isfinite(p.d2) &&
+                      std::isfinite(spot + strike * p.disc) &&
+                      std::isfinite(std::fabs(kOptionRate * strike * p.disc) + std::fabs(p.decay));
+  if (exists) {
+    const double quick = quick_bs_price(put, spot, strike, years, vol);
+    if (std::isfinite(quick) && std::fabs(quick - price) > (spot + strike) * 1e-12)
+      return above ? quick > price : quick < price;
+  }
+  const auto exact = bs_price_vega(put, spot, strike, years, vol);
+  if (!exact) return std::nullopt;
+  return above ? exact->price > price : exact->price < price;
+}
+
+}  // namespace
+
 tl::expected<double, IvSolveError> implied_vol_solve(OptionRight right, double price, double spot, double strike,
                                                      double years) {
   if (!positive_finite(spot) || !positive_finite(strike) || !positive_finite(years) || !positive_finite(price)) {
@@ -106,17 +197,15 @@ tl::expected<double, IvSolveError> implied_vol_solve(OptionRight right, double p
   const double intrinsic = put ? kd - spot : spot - kd;
   if (price <= std::max(intrinsic, 0.0) + 1e-12) return tl::unexpected(IvSolveError::below_intrinsic);
   if (price >= (put ? kd : spot)) return tl::unexpected(IvSolveError::above_maximum);
-  const auto low = black_scholes_greeks(right, spot, strike, years, 0.01);
-  const auto high = black_scholes_greeks(right, spot, strike, years, 5.0);
-  if (!low || !high || low->price > price || high->price < price) {
-    return tl::unexpected(IvSolveError::not_bracketed);
-  }
+  const std::optional<bool> low = bracket_breached(put, price, spot, strike, years, 0.01, true);
+  const std::optional<bool> high = bracket_breached(put, price, spot, strike, years, 5.0, false);
+  if (!low || !high || *low || *high) return tl::unexpected(IvSolveError::not_bracketed);
   double vol = std::clamp(std::sqrt(6.283185307179586 / years) * price / spot, 0.05, 2.0);
   const double tolerance = std::max(0.001, price) * 1e-12;
   double lo = 0.01;
   double hi = 5.0;
   for (int i = 1;; ++i) {
-    const auto g = black_scholes_greeks(right, spot, strike, years, vol);
+    const auto g = bs_price_vega(put, spot, strike, years, vol);
     if (!g) return vol;
     const double diff = g->price - price;
     if (std::fabs(diff) < tolerance) return vol;

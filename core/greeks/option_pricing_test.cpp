@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -162,6 +163,56 @@ TEST(OptionPricing, SolverRoundTrips) {
     const auto iv = implied_vol_solve(right, g->price, p.s, p.k, p.t);
     ASSERT_TRUE(iv) << static_cast<int>(iv.error());
     EXPECT_NEAR(*iv, p.v, 1e-9);
+  }
+}
+
+// The solver's steps written out over the full pricer: the solver must give
+// the same answers bit for bit, also at prices next to each bracket end.
+tl::expected<double, IvSolveError> solve_by_the_steps(OptionRight right, double price, double spot, double strike,
+                                                      double years) {
+  const auto ok = [](double v) { return std::isfinite(v) && v > 0; };
+  if (!ok(spot) || !ok(strike) || !ok(years) || !ok(price)) return tl::unexpected(IvSolveError::bad_input);
+  const double kd = strike * std::exp(-0.04 * years);
+  const bool put = right == OptionRight::put;
+  if (price <= std::max(put ? kd - spot : spot - kd, 0.0) + 1e-12) return tl::unexpected(IvSolveError::below_intrinsic);
+  if (price >= (put ? kd : spot)) return tl::unexpected(IvSolveError::above_maximum);
+  const auto low = black_scholes_greeks(right, spot, strike, years, 0.01);
+  const auto high = black_scholes_greeks(right, spot, strike, years, 5.0);
+  if (!low || !high || low->price > price || high->price < price) return tl::unexpected(IvSolveError::not_bracketed);
+  double vol = std::clamp(std::sqrt(6.283185307179586 / years) * price / spot, 0.05, 2.0);
+  const double tolerance = std::max(0.001, price) * 1e-12;
+  double lo = 0.01, hi = 5.0;
+  for (int i = 1;; ++i) {
+    const auto g = black_scholes_greeks(right, spot, strike, years, vol);
+    if (!g) return vol;
+    const double diff = g->price - price;
+    if (std::fabs(diff) < tolerance) return vol;
+    (diff > 0 ? hi : lo) = vol;
+    double next = (lo + hi) / 2;
+    if (g->vega > 1e-10) {
+      const double newton = vol - diff / g->vega;
+      if (std::isfinite(newton) && newton > lo && newton < hi) next = newton;
+    }
+    if (std::fabs(next - vol) < 1e-9 || hi - lo < 1e-9 || i == 100) return next;
+    vol = next;
+  }
+}
+
+TEST(OptionPricing, SolverFollowsItsStepsExactly) {
+  for (const auto& p : pricing_grid()) {
+    const auto right = p.put ? OptionRight::put : OptionRight::call;
+    const double price = black_scholes_greeks(right, p.s, p.k, p.t, p.v)->price;
+    const double at_low = black_scholes_greeks(right, p.s, p.k, p.t, 0.01)->price;
+    const double at_high = black_scholes_greeks(right, p.s, p.k, p.t, 5.0)->price;
+    for (double q : {price, price * 1.37, at_low, std::nextafter(at_low, 0.0), std::nextafter(at_low, 1e300), at_high,
+                     std::nextafter(at_high, 0.0), std::nextafter(at_high, 1e300)}) {
+      SCOPED_TRACE(::testing::Message() << "put " << p.put << " S " << p.s << " T " << p.t << " price " << q);
+      const auto got = implied_vol_solve(right, q, p.s, p.k, p.t);
+      const auto want = solve_by_the_steps(right, q, p.s, p.k, p.t);
+      ASSERT_EQ(got.has_value(), want.has_value());
+      if (got) EXPECT_EQ(*got, *want);
+      else EXPECT_EQ(got.error(), want.error());
+    }
   }
 }
 

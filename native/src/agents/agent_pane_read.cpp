@@ -3,10 +3,13 @@
 #include <limits>
 
 #include <boost/json.hpp>
+#include <fmt/format.h>
 
 #include "core/agentread/facts.h"
 #include "core/agentread/provenance.h"
 #include "core/agentread/reduce.h"
+#include "core/diag/diag_log.h"
+#include "core/diag/switches.h"
 #include "core/family/families.h"
 #include "core/greeks/greeks_board.h"
 #include "core/market/data_envelope.h"
@@ -16,6 +19,7 @@
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/pane_read.h"
 #include "native/src/push/push_store.h"
+#include "native/src/shell/pane_sources.h"
 #include "platform/clock.h"
 
 namespace kova {
@@ -66,6 +70,14 @@ std::optional<int64_t> agent_read_answer_time(const AgentReadEnv& env, std::stri
   return base;
 }
 
+// The badge text the agent is told, without the closed-market tail; empty
+// when no chip is drawn.
+std::string agent_chip_text(const PaneChip& chip, int64_t now) {
+  if (chip.state == 4) return {};
+  if (chip.state < 6) return staleness_badge_text(chip.staleness, false);
+  return market_closed_last_badge(chip.last_time != 0 ? chip.last_time : now, false);
+}
+
 std::string chip_note(const PaneChip& chip, int64_t now) {
   if (chip.state == 4) {
     if (chip.market == 1)
@@ -73,9 +85,18 @@ std::string chip_note(const PaneChip& chip, int64_t now) {
              "session's, history, not stale)";
     return "chip: none (no timed sources)";
   }
-  if (chip.state < 6) return "chip: " + staleness_badge_text(chip.staleness, false);
-  return "chip: " + market_closed_last_badge(chip.last_time != 0 ? chip.last_time : now, false) +
+  if (chip.state < 6) return "chip: " + agent_chip_text(chip, now);
+  return "chip: " + agent_chip_text(chip, now) +
          " (the market of this pane is closed: the values are its last session's, history, not stale)";
+}
+
+// The chip the pane's badge last drew under the label, and when (wall ms).
+std::optional<std::pair<std::string, int64_t>> drawn_chip_of(const AgentReadEnv& env, const std::string& label) {
+  if (env.drawn_chip) return env.drawn_chip(label);
+  const auto table = pane_chip_table();
+  const auto it = table.find(label);
+  if (it == table.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace agent_pane_read_detail
@@ -248,6 +269,18 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
     out.notes.push_back(
         "Outside the stock session: this index / ETF / stock's closed-session tape, day totals and chain snapshot "
         "are history and are not aged; only its live inputs (levels, futures book, price) are.");
+  // The chip check: the chip the pane itself last drew, beside the agent's.
+  if (env.diagnostics || diagnostics_on()) {
+    const auto mode = params.find("lmode");
+    const std::string label = chip_label_upper(
+        tool_id, symbol, mode == params.end() ? std::nullopt : std::optional<std::string_view>(mode->second));
+    if (const auto drawn = drawn_chip_of(env, label)) {
+      const int64_t ago = std::max<int64_t>(0, sat_sub(now, drawn->second));
+      out.notes.push_back(fmt::format("pane chip: {} (drawn {} ms ago)", drawn->first, ago));
+      diag_line_write("chipcheck", fmt::format("{}: pane {} ({} ms ago) / agent {}", label, drawn->first, ago,
+                                               agent_chip_text(chip, now)));
+    }
+  }
   std::vector<std::string> dropped;
   for (const std::string& p : recorded)
     if (std::find(paths.begin(), paths.end(), p) == paths.end() && !is_reference_read_path(p)) dropped.push_back(p);

@@ -71,7 +71,10 @@ struct AgentsState {
   ProposalsFile proposals;
   bool listener_running = false;
   bool signed_in = false;
-  uint64_t last_fingerprint = 0;
+  // The settings folder, where the agents' files are written; none without one.
+  std::optional<std::filesystem::path> folder;
+  // The tools fingerprint last written to "agents-catalogue".
+  std::optional<uint64_t> last_fingerprint;
 };
 
 std::mutex& agents_state_mutex();

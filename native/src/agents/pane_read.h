@@ -89,7 +89,11 @@ struct AgentReadEnv {
   std::function<bool()> paper_read;  // `paper_read_allowed` when empty
   // The tool of an id (`tool_by_id` when empty).
   std::function<std::optional<ToolRef>(std::string_view id)> find_tool;
-  bool diagnostics = false;
+  // The chip a pane's status badge last drew under a chip label, with the
+  // wall-clock ms it drew it (the shell's chip table when empty). Read only
+  // while diagnostics are on.
+  std::function<std::optional<std::pair<std::string, int64_t>>(std::string_view label)> drawn_chip;
+  bool diagnostics = false;  // the chip check runs (also while the switch is on)
 };
 
 AgentReadEnv& agent_read_env();

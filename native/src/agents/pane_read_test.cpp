@@ -13,6 +13,7 @@
 #include "core/agentread/reduce.h"
 #include "core/json/json.h"
 #include "core/market/data_envelope.h"
+#include "core/market/pane_freshness.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/agents/scripted_tool.h"
@@ -175,6 +176,29 @@ TEST_F(PaneReadFixture, PartsDocumentOfPlatformAndPrintsReads) {
   // Read again within the refresh: no new fetch.
   ok_result(read("flow"));
   EXPECT_EQ(platform.fetches.load(), 1);
+}
+
+// The chip check (diagnostics on): the chip the pane last drew under the
+// same label joins the notes right after the agent's own chip.
+TEST_F(PaneReadFixture, ChipCheckAddsThePanesDrawnChip) {
+  tool("flow", {});
+  std::vector<std::string> asked;
+  env.drawn_chip = [&](std::string_view label) -> std::optional<std::pair<std::string, int64_t>> {
+    asked.emplace_back(label);
+    if (label != chip_label_upper("flow", "SPX", std::nullopt)) return std::nullopt;
+    return std::pair<std::string, int64_t>{"LIVE · 1.2 s", clock.wall_ms() - 1'500};
+  };
+  const size_t plain = ok_result(read("flow")).notes.size();  // diagnostics off: not looked up
+  EXPECT_TRUE(asked.empty());
+  env.diagnostics = true;
+  const PaneReadResult r = ok_result(read("flow"));
+  ASSERT_EQ(r.notes.size(), plain + 1);
+  EXPECT_EQ(r.notes[0].rfind("chip: ", 0), 0u);
+  EXPECT_EQ(r.notes.back(), "pane chip: LIVE · 1.2 s (drawn 1500 ms ago)");
+  // Another "lmode" is another chip label: nothing drawn under it.
+  const PaneReadResult other = ok_result(read_tool_for_agent(env, PaneReadRequest{"flow", "SPX", {{"lmode", "0dte"}}}));
+  EXPECT_EQ(other.notes.size(), plain);
+  EXPECT_EQ(asked.back(), chip_label_upper("flow", "SPX", "0dte"));
 }
 
 TEST_F(PaneReadFixture, PendingBehindASlowPlatform) {

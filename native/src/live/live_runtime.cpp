@@ -205,6 +205,24 @@ void LiveRuntime::day_catchup_tick() {
   replay::day_catchup_tick(live_runtime_detail::catchup_link(*loop_), clock.wall_ms());
 }
 
+bool LiveRuntime::day_catchup_running() const {
+  using Today = live::DayCatchup::Kind;
+  using Previous = live::PrevDayCatchup::Kind;
+  std::lock_guard lock(loop_->stream.mu);
+  const live::StreamState& s = loop_->stream.state;
+  switch (s.today.kind) {
+    case Today::want:
+    case Today::asked:
+    case Today::retry:
+      return true;
+    case Today::idle:
+    case Today::applied:
+    case Today::gave_up:
+      break;
+  }
+  return s.previous.kind == Previous::wanted || s.previous.kind == Previous::asked;
+}
+
 LiveRuntime::~LiveRuntime() {
   link_.reset();  // joins the connection thread first: it sends to the tapes
   // The chain book's wake-up posts to this runtime's sink (the connection

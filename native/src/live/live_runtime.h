@@ -133,6 +133,10 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // fails, a retry whose time has come asks again (the application's upkeep
   // calls it).
   void day_catchup_tick();
+  // Whether today's figures are still being filled from the server's day
+  // summary: today's catch-up is wanted, asked or waiting to retry, or else
+  // the previous day's is wanted or asked. Read under the stream-state lock.
+  bool day_catchup_running() const;
   // The loop's shared records: the stream state, the link figures, the
   // replay clock and the lag (read by status views and tests).
   live::LiveLoopContext& loop() const { return *loop_; }

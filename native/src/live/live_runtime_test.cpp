@@ -231,6 +231,29 @@ TEST(LiveRuntimeSetting, WithoutAGatewayTheTapesStillRunAndTheTokenIsKept) {
   EXPECT_EQ(rt->answer_tape().get(), rt->live_tape().store.get());
 }
 
+TEST(LiveRuntimeSetting, DayCatchupRunsWhileEitherDayIsUnderWay) {
+  using Today = live::DayCatchup::Kind;
+  using Previous = live::PrevDayCatchup::Kind;
+  auto rt = LiveRuntime::start({});
+  struct Case {
+    Today today;
+    Previous previous;
+    bool running;
+  };
+  for (const Case& c : {Case{Today::idle, Previous::none, false}, Case{Today::want, Previous::none, true},
+                        Case{Today::asked, Previous::none, true}, Case{Today::retry, Previous::applied, true},
+                        Case{Today::applied, Previous::none, false}, Case{Today::gave_up, Previous::asked, true},
+                        Case{Today::applied, Previous::wanted, true}, Case{Today::applied, Previous::not_given, false}}) {
+    {
+      std::lock_guard lock(rt->loop().stream.mu);
+      rt->loop().stream.state.today.kind = c.today;
+      rt->loop().stream.state.previous.kind = c.previous;
+    }
+    EXPECT_EQ(rt->day_catchup_running(), c.running)
+        << live::day_catchup_name(c.today) << " / " << static_cast<int>(c.previous);
+  }
+}
+
 TEST(LiveRuntimeSetting, AChangeOfMemberResetsTheTapeAndReopensTheVault) {
   auto rt = LiveRuntime::start({});
   const auto root = std::filesystem::temp_directory_path() / ("kova-live-member-" + std::to_string(::getpid()));

@@ -52,6 +52,10 @@ void install_agent_reads(Services& s) {
     auto runtime = live.lock();
     return runtime ? runtime->loop().figures.last_message_ms.load(std::memory_order_relaxed) : 0;
   };
+  env.day_catchup_running = [live] {
+    auto runtime = live.lock();
+    return runtime && runtime->day_catchup_running();
+  };
   env.tape_newest_ms = [newest_us]() -> std::optional<int64_t> {
     const auto us = newest_us();
     if (!us) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "core/chain/chain_status.h"
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
+#include "native/src/agents/agents_upkeep.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/lab/lab_host.h"
 #include "native/src/look/look.h"
@@ -306,6 +307,8 @@ BootResult app_boot(const BootOptions& options) {
   // are not built yet stay empty.
   out.services.reads.sources = standard_read_sources(out.services.reads);
   install_agent_reads(out.services);
+  out.services.upkeep.prune_and_agents_upkeep =
+      add_agents_upkeep(std::move(out.services.upkeep.prune_and_agents_upkeep), dir);
   // The greeks boards of open panes are rebuilt in the background.
   if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks());
   // 21-22.

@@ -252,11 +252,12 @@ TEST(EntryProcess, SecondCopyBringsTheFirstCopysWindowForward) {
   EXPECT_TRUE(WIFEXITED(ws) && WEXITSTATUS(ws) == 0);
   // A normal end settles the start record.
   EXPECT_NE(read_all(home.local() / "start.json").find("\"ok\":true"), std::string::npos);
-  // With an empty settings folder nothing was written there.
+  // With an empty settings folder nothing was written there but the agents'
+  // tool catalogue mark, which the first housekeeping tick writes.
   std::vector<fs::path> written;
   std::error_code ec;
   for (fs::recursive_directory_iterator it(home.settings(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file()) written.push_back(it->path());
+    if (it->is_regular_file() && it->path().filename() != "agents-catalogue") written.push_back(it->path());
   }
   EXPECT_TRUE(written.empty()) << written.front();
 }

@@ -9,6 +9,7 @@
 #include "core/json/pane_links.h"
 #include "core/replay/replay_state.h"
 #include "core/text/symbol_text.h"
+#include "native/src/agents/persona_store.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/desk/pane_messages.h"
@@ -161,7 +162,7 @@ std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, boo
         if (auto t = open_in_first_window(app, "quant-lab", {"quant-lab"})) return t;
       break;
     case AgentPost::Kind::persona_message:
-      // The persona chats merge in their own pane (the agents' panes).
+      if (mirror_persona_turns(app, post.body)) save_layout_file(app);
       return no_task();
   }
   plan = true;
