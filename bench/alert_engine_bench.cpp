@@ -62,19 +62,17 @@ std::vector<alerts::Rule> alert_bench_rules() {
 }
 
 void BM_EvaluateRulesOnPrint(benchmark::State& state) {
-  const std::vector<alerts::AlertPrint> prints = alert_bench_prints(1 << 20);
+  std::vector<alerts::AlertPrint> prints = alert_bench_prints(1 << 20);
   alerts::AlertEngine engine = alerts::build_alert_engine(alert_bench_rules());
+  constexpr int64_t kLapMs = int64_t{5} << 20;
   size_t i = 0;
-  uint64_t salt = 0;
   for (auto _ : state) {
-    alerts::AlertPrint p = prints[i];
-    p.fingerprint ^= salt;
-    p.time_ms += static_cast<int64_t>(salt) * 6'000;
+    alerts::AlertPrint& p = prints[i];
     benchmark::DoNotOptimize(alerts::evaluate_rules_on_print(engine, p));
-    if (++i == prints.size()) {
-      i = 0;
-      ++salt;  // the next lap: new prints, later times
-    }
+    // The next lap sees it as a new, later print.
+    p.fingerprint += 0x9E3779B97F4A7C15ULL;
+    p.time_ms += kLapMs;
+    if (++i == prints.size()) i = 0;
   }
   state.SetItemsProcessed(state.iterations());
 }
