@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/chain/chain_status.h"
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
@@ -11,6 +12,7 @@
 #include "native/src/main/agent_read_boot.h"
 #include "native/src/main/live_boot.h"
 #include "native/src/update/live_feeds.h"
+#include "native/src/update/quote_hub.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/diag_bridge.h"
@@ -298,6 +300,7 @@ BootResult app_boot(const BootOptions& options) {
       out.services.live->command(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
   }
   // Every planner run brings the live subscriptions to what the panes want.
+  install_chain_ask_hooks(out.services.hub, chain_status_table());
   install_live_feeds(out.services);
   // The services: the terminal's read roads; the parts of subsystems that
   // are not built yet stay empty.
