@@ -1,55 +1,431 @@
 #include "core/alerts/alert_engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
 
-#include "core/time/int_math.h"
+#include "core/text/number_text.h"
 #include "core/time/market_calendar.h"
 
 namespace kova::alerts {
 
+std::string_view gap_reason_word(uint8_t reason) {
+  switch (reason) {
+    case 0: return "start";
+    case 1: return "reconnect";
+    case 2: return "skipped";
+    case 3: return "memory";
+    default: return "";
+  }
+}
+
+std::optional<int32_t> alert_print_dte(std::optional<int64_t> expiry_day, int64_t time_ms) {
+  if (!expiry_day) return std::nullopt;
+  return static_cast<int32_t>(std::clamp<int64_t>(*expiry_day - ny_day_from_ms(time_ms), 0, 100'000));
+}
+
+double effective_minimum(const Rule& r) {
+  const bool premium_measure = r.measure == Measure::bought_premium || r.measure == Measure::sold_premium ||
+                               r.measure == Measure::total_premium || r.measure == Measure::largest_print;
+  if (r.window_secs == 0 && r.cmp == Cmp::ge && premium_measure && !std::isnan(r.threshold))
+    return std::max(r.scope.min_premium, r.threshold);
+  return r.scope.min_premium;
+}
+
+bool scope_matches(const Rule& rule, const AlertPrint& p, double floor) {
+  const Scope& s = rule.scope;
+  if (!s.tickers.empty() && std::find(s.tickers.begin(), s.tickers.end(), p.ticker) == s.tickers.end()) return false;
+  if ((s.type == ContractType::call && p.put) || (s.type == ContractType::put && !p.put)) return false;
+  if ((s.side == SideFilter::bought && p.side != 0) || (s.side == SideFilter::sold && p.side != 1)) return false;
+  if (s.dte_min || s.dte_max) {
+    if (!p.dte) return false;
+    if (s.dte_min && *p.dte < static_cast<int64_t>(*s.dte_min)) return false;
+    if (s.dte_max && *p.dte > static_cast<int64_t>(*s.dte_max)) return false;
+  }
+  const double m = !s.tickers.empty() || std::isnan(floor) ? s.min_premium : std::max(s.min_premium, floor);
+  return static_cast<double>(p.premium_cents) >= m * 100 - 0.5;
+}
+
+namespace {
+
+int64_t window_ms_of(const Rule& r) { return static_cast<int64_t>(r.window_secs) * 1000; }
+int64_t cooldown_ms_of(const Rule& r) { return static_cast<int64_t>(r.cooldown_secs) * 1000; }
+
+void window_add(GroupWindow& w, const KeptPrint& k) {
+  if (k.side == 0) w.bought_cents += k.premium_cents;
+  if (k.side == 1) w.sold_cents += k.premium_cents;
+  if (k.side <= 2) {
+    w.total_cents += k.premium_cents;
+    w.contracts += k.size;
+    w.largest_cents = std::max(w.largest_cents, k.premium_cents);
+  }
+}
+
+void window_take(GroupWindow& w, const KeptPrint& k) {
+  if (k.side == 0) w.bought_cents -= k.premium_cents;
+  if (k.side == 1) w.sold_cents -= k.premium_cents;
+  if (k.side <= 2) {
+    w.total_cents -= k.premium_cents;
+    w.contracts -= k.size;
+    if (k.premium_cents >= w.largest_cents) w.largest_stale = true;
+  }
+}
+
+// Removes the front prints at or before `cut`; gives how many.
+uint64_t window_drop_until(GroupWindow& w, int64_t cut) {
+  uint64_t removed = 0;
+  while (!w.prints.empty() && w.prints.front().time_ms <= cut) {
+    window_take(w, w.prints.front());
+    w.prints.pop_front();
+    ++removed;
+  }
+  return removed;
+}
+
+KeptPrint kept_of(const AlertPrint& p) {
+  KeptPrint k;
+  k.time_ms = p.time_ms;
+  k.premium_cents = p.premium_cents;
+  k.price = p.price;
+  k.size = static_cast<int32_t>(std::clamp<int64_t>(p.size, INT32_MIN, INT32_MAX));
+  k.side = p.side;
+  return k;
+}
+
+void lower_kept(RuleDetector& d, uint64_t by) { d.kept_prints = d.kept_prints > by ? d.kept_prints - by : 0; }
+
+// The watch restart of one detector at the engine clock `latest`.
+void restart_detector_watch(RuleDetector& d, int64_t latest, uint8_t reason, uint64_t missed) {
+  const int64_t span = std::max<int64_t>(60'000, window_ms_of(d.rule));
+  if (d.watch_state == WatchState::from_start ||
+      (d.watch_state == WatchState::watching && latest - d.watch_since_ms >= span))
+    d.missed_prints = 0;
+  d.watch_state = latest > 0 ? WatchState::watching : WatchState::armed;
+  d.gap_reason = reason;
+  d.watch_since_ms = latest;
+  d.missed_prints += missed;
+}
+
+std::string expiry_text_of(const std::optional<int64_t>& day) { return day ? day_text(*day) : std::string(); }
+
+}  // namespace
+
+uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
+  const int64_t cutoff = cut_ms - window_ms_of(d.rule);
+  const int64_t cooldown = cooldown_ms_of(d.rule);
+  uint64_t removed = 0;
+  for (auto it = d.windows.begin(); it != d.windows.end();) {
+    GroupWindow& w = it->second;
+    removed += window_drop_until(w, cutoff);
+    const bool cooling = w.last_fired_ms && cut_ms - *w.last_fired_ms < cooldown;
+    if (w.prints.empty() && !cooling) {
+      it = d.windows.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  lower_kept(d, removed);
+  return removed;
+}
+
+bool prune_detector(RuleDetector& d, int64_t now) {
+  expire_detector_windows(d, now);
+  bool changed = false;
+  if (d.windows.size() >= kMaxRuleWindows) {
+    std::vector<int64_t> seen;
+    seen.reserve(d.windows.size());
+    for (const auto& [key, w] : d.windows) seen.push_back(w.last_seen_ms);
+    std::sort(seen.begin(), seen.end());
+    const int64_t cutoff = seen[seen.size() / 10];
+    uint64_t dropped = 0;
+    for (auto it = d.windows.begin(); it != d.windows.end();) {
+      if (it->second.last_seen_ms <= cutoff) {
+        dropped += it->second.prints.size();
+        it = d.windows.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    lower_kept(d, dropped);
+    changed = true;
+  }
+  if (d.kept_prints >= kMaxKeptPrints) {
+    std::vector<int64_t> times;
+    for (const auto& [key, w] : d.windows)
+      for (const KeptPrint& k : w.prints) times.push_back(k.time_ms);
+    if (!times.empty()) {
+      const size_t at = times.size() / 10;
+      std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(at), times.end());
+      const int64_t cutoff = times[at];
+      uint64_t removed = 0;
+      for (auto& [key, w] : d.windows) removed += window_drop_until(w, cutoff);
+      d.kept_prints = times.size() - removed;
+      changed = changed || removed > 0;
+    }
+  }
+  return changed;
+}
+
+std::optional<double> measure_value(GroupWindow& w, Measure m) {
+  switch (m) {
+    case Measure::bought_premium: return static_cast<double>(w.bought_cents) / 100;
+    case Measure::sold_premium: return static_cast<double>(w.sold_cents) / 100;
+    case Measure::net_premium: return static_cast<double>(w.bought_cents - w.sold_cents) / 100;
+    case Measure::total_premium: return static_cast<double>(w.total_cents) / 100;
+    case Measure::contracts: return static_cast<double>(w.contracts);
+    case Measure::prints: return static_cast<double>(w.prints.size());
+    case Measure::largest_print:
+      if (w.largest_stale) {
+        int64_t largest = 0;
+        for (const KeptPrint& k : w.prints)
+          if (k.side <= 2) largest = std::max(largest, k.premium_cents);
+        w.largest_cents = largest;
+        w.largest_stale = false;
+      }
+      return static_cast<double>(w.largest_cents) / 100;
+    case Measure::sold_to_bought:
+      if (w.bought_cents <= 0) return std::nullopt;
+      return static_cast<double>(w.sold_cents) / static_cast<double>(w.bought_cents);
+    case Measure::bought_to_sold:
+      if (w.sold_cents <= 0) return std::nullopt;
+      return static_cast<double>(w.bought_cents) / static_cast<double>(w.sold_cents);
+  }
+  return std::nullopt;
+}
+
+AlertFacts window_facts(const GroupWindow& w, Measure m) {
+  AlertFacts f;
+  f.prints = static_cast<uint32_t>(std::min<size_t>(w.prints.size(), UINT32_MAX));
+  f.contracts = w.contracts;
+  f.bought = static_cast<double>(w.bought_cents) / 100;
+  f.sold = static_cast<double>(w.sold_cents) / 100;
+  f.total = static_cast<double>(w.total_cents) / 100;
+  if (w.prints.empty()) return f;
+  f.span_ms = w.prints.back().time_ms - w.prints.front().time_ms;
+  const int side = m == Measure::bought_premium ? 0 : m == Measure::sold_premium ? 1 : -1;
+  const KeptPrint* best = nullptr;
+  for (const KeptPrint& k : w.prints)
+    if ((side < 0 || k.side == side) && (!best || k.size > best->size)) best = &k;
+  if (!best)
+    for (const KeptPrint& k : w.prints)
+      if (!best || k.size > best->size) best = &k;
+  f.largest_size = best->size;
+  f.largest_price = best->price;
+  f.largest_side = best->side;
+  return f;
+}
+
+std::string format_measure_value(Measure m, double value) {
+  switch (m) {
+    case Measure::contracts:
+    case Measure::prints: return format_int_grouped(value);
+    case Measure::sold_to_bought:
+    case Measure::bought_to_sold: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.2f", value);
+      return std::string(buf) + "×";
+    }
+    default: return format_money_compact(value);
+  }
+}
+
+std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint& p) {
+  if (e.recent_fingerprints.contains(p.fingerprint)) {
+    ++e.duplicates;
+    return {};
+  }
+  e.recent_fingerprints.insert(p.fingerprint);
+  e.recent_order.push_back(p.fingerprint);
+  if (e.recent_order.size() > kDuplicateWindow) {
+    e.recent_fingerprints.erase(e.recent_order.front());
+    e.recent_order.pop_front();
+  }
+  ++e.prints;
+  const int64_t now = std::max(e.latest_ms, p.time_ms);
+  if (p.time_ms > e.latest_ms) {
+    e.latest_ms = p.time_ms;
+    const int64_t day = ny_day_from_ms(p.time_ms);
+    if (e.day && *e.day != day)
+      for (RuleDetector& d : e.detectors) {
+        d.fired_today = 0;
+        d.held_today = 0;
+        d.last_held_reason = kNoCaveat;
+        for (auto& [key, w] : d.windows) w.last_fired_ms.reset();
+      }
+    e.day = day;
+  }
+  const uint32_t c = e.sweep_counter + 1;
+  const bool sweep = c >= kSweepEvery;
+  e.sweep_counter = sweep ? 0 : c;
+
+  std::vector<AlertEvent> events;
+  bool late = false;
+  for (RuleDetector& d : e.detectors) {
+    if (d.watch_state == WatchState::armed) {
+      d.watch_state = WatchState::watching;
+      d.watch_since_ms = now;
+    }
+    if (sweep) prune_detector(d, now);
+    const Rule& r = d.rule;
+    if (!r.enabled || !d.watched || !scope_matches(r, p, e.floor)) continue;
+    const int64_t window_ms = window_ms_of(r);
+    const int64_t cooldown_ms = cooldown_ms_of(r);
+    if (r.window_secs > 0 && p.time_ms <= now - window_ms) {
+      late = true;
+      continue;
+    }
+    const std::string_view key = r.group == Group::contract ? std::string_view(p.contract)
+                                 : r.group == Group::ticker ? std::string_view(p.ticker)
+                                                            : std::string_view();
+    auto window_of = [&d](std::string_view k) -> GroupWindow& {
+      auto it = d.windows.find(k);
+      return it != d.windows.end() ? it->second : d.windows.emplace(std::string(k), GroupWindow{}).first->second;
+    };
+
+    GroupWindow single;
+    GroupWindow* w = nullptr;
+    std::optional<double> value;
+    if (r.window_secs > 0) {
+      const bool new_key = d.windows.find(key) == d.windows.end();
+      if ((new_key && d.windows.size() >= kMaxRuleWindows) || d.kept_prints >= kMaxKeptPrints) {
+        if (prune_detector(d, now))
+          restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
+        if (d.kept_prints >= kMaxKeptPrints && prune_detector(d, now))
+          restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
+      }
+      w = &window_of(key);
+      const uint64_t removed = window_drop_until(*w, now - window_ms);
+      const KeptPrint k = kept_of(p);
+      auto at = w->prints.end();
+      while (at != w->prints.begin() && std::prev(at)->time_ms > k.time_ms) --at;
+      w->prints.insert(at, k);
+      window_add(*w, k);
+      w->last_seen_ms = now;
+      lower_kept(d, removed);
+      d.kept_prints += 1;
+      value = measure_value(*w, r.measure);
+    } else {
+      const KeptPrint k = kept_of(p);
+      single.prints.push_back(k);
+      window_add(single, k);
+      value = measure_value(single, r.measure);
+    }
+    if (!value || std::isnan(*value) || std::isnan(r.threshold)) continue;
+    const bool hit = r.cmp == Cmp::le ? *value <= r.threshold : *value >= r.threshold;
+    if (!hit) continue;
+    auto existing = d.windows.find(key);
+    GroupWindow* keyed = existing == d.windows.end() ? nullptr : &existing->second;
+    if (keyed && keyed->last_fired_ms && now - *keyed->last_fired_ms < cooldown_ms) continue;
+    const bool incomplete = d.watch_state == WatchState::watching && now - d.watch_since_ms < window_ms;
+    const uint8_t caveat = incomplete ? d.gap_reason : kNoCaveat;
+    if (incomplete && (r.cmp == Cmp::le || !is_monotone(r.measure))) {
+      // Only windowed rules are ever incomplete, so the key's window exists.
+      if (keyed && keyed->last_held_ms && now - *keyed->last_held_ms < cooldown_ms) continue;
+      if (keyed) keyed->last_held_ms = now;
+      ++d.held_today;
+      d.last_held_ms = now;
+      d.last_held_reason = caveat;
+      ++e.held;
+      continue;
+    }
+    const AlertFacts facts = window_facts(w ? *w : single, r.measure);
+    if (r.cooldown_secs > 0) {
+      if (!keyed && d.windows.size() >= kMaxRuleWindows) prune_detector(d, now);
+      GroupWindow& mark = window_of(key);
+      mark.last_fired_ms = now;
+      mark.last_seen_ms = now;
+    }
+    ++d.fired_today;
+    ++e.fired;
+    AlertEvent ev;
+    if (r.scope.tickers.empty() && e.floor > effective_minimum(r)) ev.floor_note = e.floor;
+    ev.rule_id = r.id;
+    ev.rule_name = r.name;
+    ev.ticker = p.ticker;
+    if (r.group == Group::contract) ev.contract = AlertContract{p.contract, expiry_text_of(p.expiry)};
+    ev.strike = p.strike;
+    ev.put = p.put;
+    ev.facts = facts;
+    ev.value = *value;
+    ev.threshold = r.threshold;
+    ev.at_ms = now;
+    ev.window_secs = r.window_secs;
+    ev.cmp = r.cmp;
+    ev.author = r.author;
+    ev.group = r.group;
+    ev.caveat = caveat;
+    ev.measure = r.measure;
+    events.push_back(std::move(ev));
+  }
+  if (late) ++e.late;
+  return events;
+}
+
+void rebuild_detectors(AlertEngine& e, const std::vector<Rule>& rules) {
+  std::unordered_map<std::string, RuleDetector> old;
+  for (RuleDetector& d : e.detectors) {
+    std::string id = d.rule.id;
+    old.emplace(std::move(id), std::move(d));
+  }
+  e.detectors.clear();
+  const size_t n = std::min(rules.size(), kMaxRules);
+  for (size_t i = 0; i < n; ++i) {
+    const Rule& r = rules[i];
+    if (validate_rule(r)) continue;
+    auto it = old.find(r.id);
+    if (it != old.end() && it->second.rule == r && r.enabled) {
+      e.detectors.push_back(std::move(it->second));
+      old.erase(it);
+      continue;
+    }
+    RuleDetector d;
+    d.rule = r;
+    d.watch_state = e.test_mode ? WatchState::from_start : WatchState::armed;
+    if (it != old.end()) {
+      d.last_held_ms = it->second.last_held_ms;
+      d.last_held_reason = it->second.last_held_reason;
+      d.fired_today = it->second.fired_today;
+      d.held_today = it->second.held_today;
+      old.erase(it);
+    }
+    e.detectors.push_back(std::move(d));
+  }
+}
+
 AlertEngine build_alert_engine(const std::vector<Rule>& rules) {
   AlertEngine e;
-  for (const Rule& r : rules)
-    if (r.enabled) e.detectors.push_back(RuleDetector{r.id, r.window_secs});
+  rebuild_detectors(e, rules);
   return e;
 }
 
-std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& engine, const AlertPrint& print) {
-  if (engine.seen.count(print.identity)) {
-    ++engine.duplicates;
-    return {};
-  }
-  engine.seen.insert(print.identity);
-  engine.seen_order.push_back(print.identity);
-  if (engine.seen_order.size() > kDuplicateWindow) {
-    engine.seen.erase(engine.seen_order.front());
-    engine.seen_order.pop_front();
-  }
-  if (print.time_ms >= engine.newest_print_ms) {
-    engine.newest_print_ms = print.time_ms;
-    engine.day = ny_day_from_ms(print.time_ms);
-  }
-  for (RuleDetector& d : engine.detectors)
-    if (d.incomplete_state == 1) {
-      d.incomplete_state = 2;
-      d.incomplete_since_ms = print.time_ms;
+void restart_rule_watch(AlertEngine& e, std::string_view rule_id, GapReason reason, uint64_t missed) {
+  for (RuleDetector& d : e.detectors)
+    if (d.rule.id == rule_id) {
+      restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(reason), missed);
+      return;
     }
-  return {};
 }
 
-void mark_rule_incomplete(AlertEngine& engine, std::string_view rule_id, uint8_t cause, uint64_t count) {
-  auto it = std::find_if(engine.detectors.begin(), engine.detectors.end(),
-                         [&](const RuleDetector& d) { return d.id == rule_id; });
-  if (it == engine.detectors.end()) return;
-  RuleDetector& d = *it;
-  const int64_t now = engine.newest_print_ms;
-  const int64_t window = std::max<int64_t>(60'000, d.window_secs > 60 ? static_cast<int64_t>(d.window_secs) * 1000 : 0);
-  if (d.incomplete_state == 0 || (d.incomplete_state != 1 && now - d.incomplete_since_ms >= window))
-    d.skipped = 0;
-  d.incomplete_state = now <= 0 ? 1 : 2;
-  d.incomplete_cause = cause;
-  d.incomplete_since_ms = now;
-  d.skipped += count;
+RuleTestDetector new_rule_detector(const Rule& rule, double floor) {
+  RuleTestDetector t;
+  t.engine.test_mode = true;
+  t.engine.floor = std::isfinite(floor) && floor > 0 ? floor : 0;
+  rebuild_detectors(t.engine, {rule});
+  t.rule = rule;
+  t.floor = floor;
+  return t;
+}
+
+void detector_feed_print(RuleTestDetector& t, const AlertPrint& print) {
+  ++t.prints_considered;
+  if (scope_matches(t.rule, print, t.floor)) ++t.in_scope;
+  std::vector<AlertEvent> fired = evaluate_rules_on_print(t.engine, print);
+  for (AlertEvent& ev : fired) t.events.push_back(std::move(ev));
+}
+
+DetectorSummary take_detector_summary(RuleTestDetector&& t) {
+  return DetectorSummary{std::move(t.events), t.prints_considered, t.in_scope};
 }
 
 }  // namespace kova::alerts

@@ -24,8 +24,12 @@ bool alert_feed_print(AlertsState& s, AlertPrint print, bool keep_recent, int64_
     s.recent_prints.push_back(std::make_shared<const AlertPrint>(std::move(print)));
   }
   for (AlertEvent& e : fired) {
-    e.replay = s.replay_label;
-    if (!s.replay_label && s.log_event) s.log_event(e);
+    if (s.replay_label) {
+      e.replay_label = s.replay_label;
+    } else {
+      alert_event_json(s.log, e);
+      if (s.log_event) s.log_event(e);
+    }
     s.events.emplace_back(++s.event_seq, std::move(e));
     if (s.events.size() > kMaxAlertEvents) s.events.pop_front();
     ++s.unread;
@@ -33,47 +37,25 @@ bool alert_feed_print(AlertsState& s, AlertPrint print, bool keep_recent, int64_
   return !fired.empty();
 }
 
-namespace {
-
-bool alert_rule_judges_single_prints(const Rule& r) {
-  return r.window_secs == 0 && r.cmp == ">=" &&
-         (r.measure == "bought_premium" || r.measure == "sold_premium" || r.measure == "total_premium" ||
-          r.measure == "largest_print");
-}
-
-}  // namespace
-
 void note_skipped_prints(AlertsState& s, std::span<const std::string> symbols, uint64_t skipped,
                          bool has_floor, double floor_premium) {
   if (skipped == 0) return;
   s.skipped_total += skipped;
   if (s.rules.empty()) return;
-  const int64_t now = s.engine.newest_print_ms;
   for (const Rule& r : s.rules) {
     if (!r.enabled) continue;
     bool chosen;
     if (!symbols.empty()) {
-      chosen = !r.tickers.empty() && std::any_of(symbols.begin(), symbols.end(), [&](const std::string& sym) {
-        return std::find(r.tickers.begin(), r.tickers.end(), sym) != r.tickers.end();
+      const auto& tickers = r.scope.tickers;
+      chosen = !tickers.empty() && std::any_of(symbols.begin(), symbols.end(), [&](const std::string& sym) {
+        return std::find(tickers.begin(), tickers.end(), sym) != tickers.end();
       });
     } else if (!has_floor) {
-      chosen = r.tickers.empty();
+      chosen = r.scope.tickers.empty();
     } else {
-      const double limit = alert_rule_judges_single_prints(r) ? std::max(r.min_premium, r.threshold) : r.min_premium;
-      chosen = r.tickers.empty() && limit <= floor_premium;
+      chosen = r.scope.tickers.empty() && effective_minimum(r) <= floor_premium;
     }
-    if (!chosen) continue;
-    auto it = std::find_if(s.engine.detectors.begin(), s.engine.detectors.end(),
-                           [&](const RuleDetector& d) { return d.id == r.id; });
-    if (it == s.engine.detectors.end()) continue;
-    RuleDetector& d = *it;
-    const int64_t window = std::max<int64_t>(60'000, static_cast<int64_t>(r.window_secs) * 1000);
-    if (d.incomplete_state == 0 || (d.incomplete_state != 1 && now - d.incomplete_since_ms >= window))
-      d.skipped = 0;
-    d.incomplete_state = now > 0 ? 2 : 1;
-    d.incomplete_cause = 2;
-    d.incomplete_since_ms = now;
-    d.skipped += skipped;
+    if (chosen) restart_rule_watch(s.engine, r.id, GapReason::feed_too_busy, skipped);
   }
 }
 
@@ -81,12 +63,38 @@ bool alerts_any_enabled(const AlertsState& s) {
   return std::any_of(s.rules.begin(), s.rules.end(), [](const Rule& r) { return r.enabled; });
 }
 
+void quiet_alert_rule(AlertsState& s, const std::string& rule_id, int64_t now_mono_ms) {
+  s.quiet[rule_id] = now_mono_ms + kQuietMs;
+}
+
+int64_t alert_engine_now_ms(const AlertsState& s, int64_t now_mono_ms) {
+  const int64_t base = s.engine.latest_ms;
+  if (s.replay_label || base <= 0 || s.last_print_at_ms <= 0) return base;
+  return base + std::max<int64_t>(0, now_mono_ms - s.last_print_at_ms);
+}
+
+void prune_alert_windows(AlertsState& s, int64_t now_mono_ms) {
+  const int64_t cut = alert_engine_now_ms(s, now_mono_ms) - kPruneGraceMs;
+  for (RuleDetector& d : s.engine.detectors) expire_detector_windows(d, cut);
+  std::erase_if(s.quiet, [&](const auto& entry) { return entry.second <= now_mono_ms; });
+}
+
+size_t alert_log_size(const AlertsState& s) { return s.events.size(); }
+
 bool update_live_watch_inputs(AlertFeed& feed, const std::function<void(WatchInputs&)>& change) {
   std::lock_guard lock(feed.lock);
   AlertsState& s = feed.state;
   if (s.replay_label) return false;
   change(s.watch_inputs);
   return rebuild_alert_watch_set(s, s.watch_inputs);
+}
+
+void alerts_stream_reconnected(AlertFeed& feed) {
+  std::lock_guard lock(feed.lock);
+  AlertsState& s = feed.state;
+  if (s.replay_label) return;
+  for (const Rule& r : s.rules)
+    if (r.enabled) restart_rule_watch(s.engine, r.id, GapReason::connection_dropped, 0);
 }
 
 std::vector<WatchGroup> live_watch_groups(AlertFeed& feed) {

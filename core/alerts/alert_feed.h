@@ -12,9 +12,11 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/alerts/alert_engine.h"
+#include "core/alerts/alert_log.h"
 #include "core/alerts/watch_set.h"
 
 namespace kova::alerts {
@@ -39,9 +41,18 @@ struct AlertsState {
   // The subscriptions the rules need (see core/alerts/watch_set.h).
   AlertWatchSet watch;
   WatchInputs watch_inputs;
-  // Writes a fired event to the alert log (live events only); may be empty.
+  // The daily alert log (live events only; nothing without a folder).
+  AlertLog log;
+  // Sees every event that goes to the log; may be empty.
   std::function<void(const AlertEvent&)> log_event;
+  // Rules quieted by the member: rule id to the monotonic instant until
+  // which its alerts raise no toast.
+  std::unordered_map<std::string, int64_t> quiet;
 };
+
+inline constexpr int64_t kQuietMs = 600'000;
+// The grace beyond a rule's window that the housekeeping trim leaves.
+inline constexpr int64_t kPruneGraceMs = 30'000;
 
 // The process-wide alert state behind its lock (the alert lock), with the
 // replay driver's alert start time (µs since 1970 UTC; none = no filter).
@@ -62,11 +73,32 @@ void note_skipped_prints(AlertsState& s, std::span<const std::string> symbols, u
 
 bool alerts_any_enabled(const AlertsState& s);
 
+// Mutes a rule's toasts for 600 s from `now_mono_ms`.
+void quiet_alert_rule(AlertsState& s, const std::string& rule_id, int64_t now_mono_ms);
+
+// The engine clock for housekeeping: the newest print time, moved on by the
+// monotonic time since that print arrived (the print time alone while a
+// replay runs, whose clock may stand still).
+int64_t alert_engine_now_ms(const AlertsState& s, int64_t now_mono_ms);
+
+// Housekeeping trim (caller holds the alert lock): every rule's prints older
+// than 30 s beyond its window are dropped, windows left empty go unless their
+// rule fired within its cooldown, and quiet entries that have passed go.
+void prune_alert_windows(AlertsState& s, int64_t now_mono_ms);
+
+// The fired alerts held (the memory log's "alerts_log" figure).
+size_t alert_log_size(const AlertsState& s);
+
 // Changes the live watch inputs (the stream's whole-tape flag and floor, the
 // tape thread's start) and brings the watch set up to date; gives whether it
 // was rebuilt. While a replay runs the state is the replay's: nothing changes
 // (the live inputs are written again on the next pass after it).
 bool update_live_watch_inputs(AlertFeed& feed, const std::function<void(WatchInputs&)>& change);
+
+// The stream greeted again after an earlier connection: every enabled rule
+// may have missed prints meanwhile (takes the alert lock; nothing while a
+// replay runs).
+void alerts_stream_reconnected(AlertFeed& feed);
 
 // The watch set's groups as last built (takes the alert lock).
 std::vector<WatchGroup> live_watch_groups(AlertFeed& feed);

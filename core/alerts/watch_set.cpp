@@ -11,28 +11,32 @@
 
 namespace kova::alerts {
 
-double effective_minimum(const Rule& r) {
-  const bool premium_measure = r.measure == "bought_premium" || r.measure == "sold_premium" ||
-                               r.measure == "total_premium" || r.measure == "largest_print";
-  if (r.window_secs == 0 && r.cmp == ">=" && premium_measure && !std::isnan(r.threshold))
-    return std::max(r.min_premium, r.threshold);
-  return r.min_premium;
+namespace {
+
+// The enabled rules that pass the check, in rule order.
+std::vector<const Rule*> watched_rules_of(const std::vector<Rule>& all) {
+  std::vector<const Rule*> out;
+  for (const Rule& r : all)
+    if (r.enabled && !validate_rule(r)) out.push_back(&r);
+  return out;
 }
 
-WatchBuild build_watch_set(const std::vector<Rule>& rules, const WatchInputs& in) {
+}  // namespace
+
+WatchBuild build_watch_set(const std::vector<Rule>& all, const WatchInputs& in) {
   WatchBuild b;
+  std::vector<const Rule*> rules = watched_rules_of(all);
   if (in.whole_tape && in.tape_started) {
     b.groups.push_back(WatchGroup{});
-    for (const Rule& r : rules)
-      if (r.enabled) b.coverage.push_back({r.id, RuleWatch::Kind::groups, {0}, 0});
+    for (const Rule* r : rules) b.coverage.push_back({r->id, RuleWatch::Kind::groups, {0}, 0});
     return b;
   }
   bool whole_market = false;
   double least_open = std::numeric_limits<double>::infinity();
-  for (const Rule& r : rules)
-    if (r.enabled && r.tickers.empty()) {
+  for (const Rule* r : rules)
+    if (r->scope.tickers.empty()) {
       whole_market = true;
-      least_open = std::min(least_open, effective_minimum(r));
+      least_open = std::min(least_open, effective_minimum(*r));
     }
   if (whole_market) {
     WatchGroup g;
@@ -42,28 +46,27 @@ WatchBuild build_watch_set(const std::vector<Rule>& rules, const WatchInputs& in
   }
   std::vector<std::string> tickers;
   std::unordered_set<std::string> seen;
-  for (const Rule& r : rules)
-    if (r.enabled)
-      for (const std::string& t : r.tickers)
-        if (seen.insert(t).second) tickers.push_back(t);
+  for (const Rule* r : rules)
+    for (const std::string& t : r->scope.tickers)
+      if (seen.insert(t).second) tickers.push_back(t);
   for (size_t at = 0; at < tickers.size() && b.groups.size() < kWatchGroups; at += kWatchGroupTickers) {
     WatchGroup g;
     g.tickers.assign(tickers.begin() + static_cast<ptrdiff_t>(at),
                      tickers.begin() + static_cast<ptrdiff_t>(std::min(at + kWatchGroupTickers, tickers.size())));
     const std::unordered_set<std::string> chunk(g.tickers.begin(), g.tickers.end());
     double floor = std::numeric_limits<double>::infinity();
-    for (const Rule& r : rules)
-      if (r.enabled && std::any_of(r.tickers.begin(), r.tickers.end(),
-                                   [&](const std::string& t) { return chunk.contains(t); }))
-        floor = std::min(floor, effective_minimum(r));
+    for (const Rule* r : rules)
+      if (std::any_of(r->scope.tickers.begin(), r->scope.tickers.end(),
+                      [&](const std::string& t) { return chunk.contains(t); }))
+        floor = std::min(floor, effective_minimum(*r));
     g.floor = std::isfinite(floor) && floor > 0 ? floor : 0;
     b.groups.push_back(std::move(g));
   }
-  for (const Rule& r : rules) {
-    if (!r.enabled) continue;
+  for (const Rule* rp : rules) {
+    const Rule& r = *rp;
     RuleWatch w;
     w.rule_id = r.id;
-    if (r.tickers.empty()) {
+    if (r.scope.tickers.empty()) {
       if (std::isnan(in.raw_floor) || in.raw_floor <= effective_minimum(r)) {
         w.kind = RuleWatch::Kind::groups;
         w.groups = {0};
@@ -74,7 +77,7 @@ WatchBuild build_watch_set(const std::vector<Rule>& rules, const WatchInputs& in
       }
     } else {
       w.kind = RuleWatch::Kind::groups;
-      for (const std::string& t : r.tickers) {
+      for (const std::string& t : r.scope.tickers) {
         std::optional<size_t> found;
         for (size_t i = 0; i < b.groups.size() && !found; ++i)
           if (std::find(b.groups[i].tickers.begin(), b.groups[i].tickers.end(), t) != b.groups[i].tickers.end())
@@ -135,12 +138,12 @@ bool rebuild_alert_watch_set(AlertsState& state, const WatchInputs& in, bool for
     const std::vector<std::string> old_keys = watch_keys_of(ws.current, r.id);
     const std::vector<std::string> new_keys = watch_keys_of(next, r.id);
     for (RuleDetector& d : state.engine.detectors)
-      if (d.id == r.id) {
+      if (d.rule.id == r.id) {
         d.watched = !new_keys.empty();
         break;
       }
     if (ws.built && old_keys != new_keys && !old_keys.empty() && !new_keys.empty())
-      mark_rule_incomplete(state.engine, r.id, 3, 0);
+      restart_rule_watch(state.engine, r.id, GapReason::just_began, 0);
   }
   ws.current = std::move(next);
   ws.built = true;

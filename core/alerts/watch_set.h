@@ -5,8 +5,8 @@
 // coverage is recorded, and the engine's floor and the detectors' watched
 // flags are kept current. A rule whose coverage changes restarts its watch.
 //
-// The rules handed in are the engine's (already validated by the rule
-// reader). Called with the alert lock held.
+// Rules that fail validation are in no group and have no coverage. Called
+// with the alert lock held.
 
 #include <cstdint>
 #include <limits>
@@ -60,11 +60,6 @@ struct AlertWatchSet {
   std::vector<Rule> rules;  // the rules of the last build
   uint64_t floor_bits = 0;
 };
-
-// The smallest premium a print may have and still matter to the rule:
-// max(min_premium, threshold) for a single-print ">=" premium rule, else
-// min_premium.
-double effective_minimum(const Rule& rule);
 
 WatchBuild build_watch_set(const std::vector<Rule>& rules, const WatchInputs& inputs);
 

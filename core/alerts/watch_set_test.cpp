@@ -9,12 +9,12 @@ namespace {
 
 Rule watch_rule(std::string id, std::vector<std::string> tickers, double min_premium = 0) {
   Rule r;
+  r.name = id;
   r.id = std::move(id);
-  r.enabled = true;
-  r.tickers = std::move(tickers);
-  r.min_premium = min_premium;
-  r.cmp = ">=";
-  r.measure = "total_premium";
+  r.scope.tickers = std::move(tickers);
+  r.scope.min_premium = min_premium;
+  r.measure = Measure::total_premium;
+  r.threshold = 1;
   r.window_secs = 60;
   return r;
 }
@@ -35,17 +35,23 @@ TEST(AlertWatchSet, GroupsAndCoverage) {
 }
 
 TEST(AlertWatchSet, TwentyGroupsOfSixtyAtMost) {
-  std::vector<std::string> many;
-  for (int i = 0; i < 1201; ++i) many.push_back("T" + std::to_string(i));
-  const WatchBuild b = build_watch_set(
-      {watch_rule("all", std::vector<std::string>(many.begin(), many.end() - 1)),
-       watch_rule("last", {many.back()})},
-      {});
+  // 20 rules of 60 distinct tickers each, then one with the 1,201st.
+  std::vector<Rule> rules;
+  for (int g = 0; g < 20; ++g) {
+    std::vector<std::string> tickers;
+    for (int i = 0; i < 60; ++i) tickers.push_back("T" + std::to_string(g * 60 + i));
+    rules.push_back(watch_rule("r" + std::to_string(g), tickers));
+  }
+  rules.push_back(watch_rule("last", {"T1200"}));
+  const WatchBuild b = build_watch_set(rules, {});
   ASSERT_EQ(b.groups.size(), 20u);
   for (const WatchGroup& g : b.groups) EXPECT_EQ(g.tickers.size(), 60u);
   EXPECT_EQ(b.coverage[0].kind, RuleWatch::Kind::groups);
-  EXPECT_EQ(b.coverage[0].groups.size(), 20u);
-  EXPECT_EQ(b.coverage[1].kind, RuleWatch::Kind::not_watched);
+  EXPECT_EQ(b.coverage[19].groups, std::vector<size_t>{19});
+  EXPECT_EQ(b.coverage[20].kind, RuleWatch::Kind::not_watched);
+  // A rule that fails the check is in no group and has no coverage.
+  Rule bad = watch_rule("BAD", {"SPY"});
+  EXPECT_TRUE(build_watch_set({bad}, {}).coverage.empty());
 }
 
 TEST(AlertWatchSet, FloorOnlyAndWholeTape) {
@@ -80,21 +86,24 @@ TEST(AlertWatchSet, RebuildRestartsOnlyChangedCoverage) {
   EXPECT_TRUE(rebuild_alert_watch_set(s, {}));
   EXPECT_TRUE(s.engine.detectors[0].watched);
   EXPECT_FALSE(rebuild_alert_watch_set(s, {}));  // nothing changed: no work
-  s.engine.newest_print_ms = 1'000;
+  s.engine.latest_ms = 1'000;
   // The rules unchanged but forced: no restart.
+  s.engine.detectors[1].watch_state = WatchState::from_start;
   EXPECT_TRUE(rebuild_alert_watch_set(s, {}, true));
-  EXPECT_EQ(s.engine.detectors[1].incomplete_state, 0);
+  EXPECT_EQ(s.engine.detectors[1].watch_state, WatchState::from_start);
   // A new rule's ticker placed before ZZZ changes the group carrying ZZZ:
   // b restarts with the just-began cause, wide does not.
   s.rules.insert(s.rules.begin() + 1, watch_rule("c", {"NEW"}, 5'000));
-  s.engine = build_alert_engine(s.rules);
-  s.engine.newest_print_ms = 1'000;
+  rebuild_detectors(s.engine, s.rules);
+  s.engine.detectors[0].watch_state = WatchState::from_start;
+  s.engine.detectors[2].watch_state = WatchState::from_start;
   EXPECT_TRUE(rebuild_alert_watch_set(s, {}));
-  EXPECT_EQ(s.engine.detectors[0].incomplete_state, 0);
+  EXPECT_EQ(s.engine.detectors[0].watch_state, WatchState::from_start);
   const RuleDetector& b = s.engine.detectors[2];
-  EXPECT_EQ(b.id, "b");
-  EXPECT_EQ(b.incomplete_state, 2);
-  EXPECT_EQ(b.incomplete_cause, 3);
+  EXPECT_EQ(b.rule.id, "b");
+  EXPECT_EQ(b.watch_state, WatchState::watching);
+  EXPECT_EQ(b.watch_since_ms, 1'000);
+  EXPECT_EQ(b.gap_reason, static_cast<uint8_t>(GapReason::just_began));
   EXPECT_TRUE(b.watched);
   // A floor from the stream sets the engine's floor.
   EXPECT_TRUE(rebuild_alert_watch_set(s, WatchInputs{false, false, 12'500}));

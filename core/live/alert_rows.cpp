@@ -12,14 +12,15 @@ alerts::AlertPrint alert_print_of(const tape::FeedPrint& p) {
   a.time_ms = p.time_us >= 0 ? p.time_us / 1000 : -((-p.time_us + 999) / 1000);
   a.ticker = p.ticker;
   a.contract = p.contract;
-  a.expiry_day = p.expiry_day;
+  a.expiry = p.expiry_day;
+  a.dte = alerts::alert_print_dte(p.expiry_day, a.time_ms);
   a.strike = p.strike;
-  a.right = p.right;
+  a.put = p.right == 1;
   a.side = p.side;
   a.size = p.size;
   a.premium_cents = p.premium_cents;
   a.price = p.price;
-  a.identity = p.identity;
+  a.fingerprint = p.identity;
   return a;
 }
 

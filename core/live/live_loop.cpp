@@ -353,6 +353,7 @@ class SessionRun {
     // The alert watch set follows the stream's whole-tape flag and floor.
     if (ctx_.alerts) {
       const bool started = tape() != nullptr;
+      if (ctx_.figures.hello_count.load(std::memory_order_relaxed) > 0) alerts::alerts_stream_reconnected(*ctx_.alerts);
       alerts::update_live_watch_inputs(*ctx_.alerts, [&](alerts::WatchInputs& w) {
         w.whole_tape = limits.full_tape;
         w.raw_floor = limits.wildcard_min_premium;

@@ -226,7 +226,7 @@ TEST(LiveLoop, WildcardAndAppliedPremiumFloors) {
 // asking for less than the stream sends is judged on the stream's prints only.
 TEST(LiveLoop, HelloWritesTheAlertWatchInputs) {
   alerts::AlertFeed feed;
-  feed.state.rules = {alerts::Rule{.id = "r1", .enabled = true, .min_premium = 10'000}};
+  feed.state.rules = {alerts::Rule{.id = "r1", .name = "r1", .enabled = true, .scope = {.min_premium = 10'000}}};
   feed.state.engine = alerts::build_alert_engine(feed.state.rules);
   LoopRig rig({.wildcard_min_premium = 25000, .full_tape = false, .auto_play = false});
   rig.ctx->alerts = &feed;

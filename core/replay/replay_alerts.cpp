@@ -45,7 +45,9 @@ void ReplayAlertSwap::leave() {
   s = std::move(*saved_);
   saved_.reset();
   s.rules = std::move(rules);
-  s.engine = alerts::build_alert_engine(s.rules);
+  // The live engine again, with the rules as they are now: unchanged rules
+  // keep their windows.
+  alerts::rebuild_detectors(s.engine, s.rules);
   s.watch_inputs.whole_tape = true;
   alerts::rebuild_alert_watch_set(s, s.watch_inputs, true);
 }

@@ -8,11 +8,9 @@ namespace {
 alerts::Rule enabled_rule(std::string id) {
   alerts::Rule r;
   r.id = std::move(id);
-  r.enabled = true;
+  r.name = r.id;
   r.threshold = 1;
   r.window_secs = 60;
-  r.cmp = ">=";
-  r.measure = "bought_premium";
   return r;
 }
 

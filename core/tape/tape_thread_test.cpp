@@ -248,7 +248,7 @@ TEST(TapeThread, AChangeHeldBackByThePeriodIsToldLater) {
 TEST(TapeThread, SnapshotsFeedAlertsOnlyWhenResumed) {
   TapeRig rig;
   alerts::AlertFeed feed;
-  feed.state.rules = {alerts::Rule{.id = "r1", .enabled = true}};
+  feed.state.rules = {alerts::Rule{.id = "r1", .name = "r1", .enabled = true}};
   feed.state.engine = alerts::build_alert_engine(feed.state.rules);
   rig.st.hooks.alerts = &feed;
   tape_send(rig.handle, TapeMessage::core_text("c1", json_frame(1, true)));

@@ -7,6 +7,7 @@
 #include <boost/json.hpp>
 
 #include "core/alerts/alert_feed.h"
+#include "core/alerts/rule.h"
 #include "core/json/json.h"
 
 namespace kova {
@@ -127,30 +128,18 @@ std::vector<alerts::Rule> engine_rules_of(const std::vector<Rule>& rules) {
   std::vector<alerts::Rule> out;
   out.reserve(rules.size());
   for (const Rule& r : rules) {
+    auto read = alerts::read_rule_json(r.doc);
     alerts::Rule e;
-    e.id = r.id;
-    e.enabled = r.enabled;
-    if (const auto* o = r.doc.if_object()) {
-      auto number = [o](std::string_view key) -> double {
-        const auto* v = o->if_contains(key);
-        if (!v || !v->is_number()) return 0;
-        const double d = v->to_number<double>();
-        return std::isfinite(d) ? d : 0;
-      };
-      auto text = [o](std::string_view key) -> std::string {
-        const auto* v = o->if_contains(key);
-        return v && v->is_string() ? std::string(v->get_string()) : std::string();
-      };
-      if (const auto* t = o->if_contains("tickers"); t && t->is_array())
-        for (const auto& x : t->get_array())
-          if (x.is_string()) e.tickers.emplace_back(x.get_string());
-      e.min_premium = number("min_premium");
-      e.threshold = number("threshold");
-      const double window = number("window_secs");
-      e.window_secs = window > 0 ? static_cast<uint64_t>(std::min(window, 1e12)) : 0;
-      e.cmp = text("cmp");
-      e.measure = text("measure");
+    if (read) {
+      e = alerts::normalize_rule(std::move(*read));
+    } else {
+      // Not a rule the engine can run: it keeps its place and switch but
+      // fails the check, so it gets no detector and no subscription.
+      e.v = 0;
+      e.id = r.id;
+      e.name = r.name;
     }
+    e.enabled = r.enabled;
     out.push_back(std::move(e));
   }
   return out;
@@ -160,10 +149,32 @@ void rebuild_detectors(AlertState& s) {
   if (!s.feed) return;
   std::vector<alerts::Rule> rules = engine_rules_of(s.rules);
   std::lock_guard lock(s.feed->lock);
-  s.feed->state.engine = alerts::build_alert_engine(rules);
+  // Unchanged rules keep their windows and cooldowns.
+  alerts::rebuild_detectors(s.feed->state.engine, rules);
   s.feed->state.rules = std::move(rules);
+  // Fired alerts are logged beside the rules file.
+  if (!s.settings_dir.empty()) s.feed->state.log.folder = s.settings_dir;
   // A fresh engine: the watch set gives its detectors their watched flags.
   alerts::rebuild_alert_watch_set(s.feed->state, s.feed->state.watch_inputs, true);
+}
+
+void alerts_housekeeping(int64_t now_mono_ms) {
+  with_alert_state([&](AlertState& s) {
+    if (!s.feed) return;
+    std::lock_guard lock(s.feed->lock);
+    alerts::prune_alert_windows(s.feed->state, now_mono_ms);
+  });
+}
+
+size_t alert_log_size() {
+  return with_alert_state([](AlertState& s) {
+    size_t n = s.ring.size();
+    if (s.feed) {
+      std::lock_guard lock(s.feed->lock);
+      n += alerts::alert_log_size(s.feed->state);
+    }
+    return n;
+  });
 }
 
 std::pair<bool, std::size_t> alerts_any_enabled() {

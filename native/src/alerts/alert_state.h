@@ -91,6 +91,14 @@ void rebuild_detectors(AlertState& state);
 // Whether any rule is switched on, and the index of the first such rule.
 std::pair<bool, std::size_t> alerts_any_enabled();
 
+// The housekeeping tick's alert upkeep: the engine's windows trimmed and the
+// passed quiet entries dropped (takes the state's lock, then the engine's).
+void alerts_housekeeping(int64_t now_mono_ms);
+
+// The fired alerts held: the ring and the engine's list together (the memory
+// log's "alerts_log").
+size_t alert_log_size();
+
 // Copies of the fired events with a sequence number above `seq`, oldest first.
 std::vector<FiredEvent> alert_events_matching(uint64_t seq);
 

@@ -384,7 +384,12 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
   services.upkeep.memory_log = [clock](const App&) {
     local::schedule_memory_trim(*clock);
-    local::log_memory_stats({}, *clock);
+    local::log_memory_stats({{"alerts_log", alert_log_size()}}, *clock);
+  };
+  // The alert engine's windows and passed quiet times are trimmed on the tick.
+  services.upkeep.prune_and_agents_upkeep = [clock, before = services.upkeep.prune_and_agents_upkeep](App& app) {
+    alerts_housekeeping(clock->monotonic_ms());
+    if (before) before(app);
   };
 
   // Each planner run: the tape's notification period follows the panes, an

@@ -1,0 +1,249 @@
+#include "core/tapeq/rule_hits.h"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+#include <queue>
+
+#include "core/tape/tape_coverage.h"
+#include "core/tapeq/print_record.h"
+#include "core/tapeq/totals.h"
+#include "core/tape/tape_scan.h"
+#include "core/text/number_text.h"
+#include "core/time/market_calendar.h"
+#include "platform/clock.h"
+
+namespace kova::tapeq {
+
+namespace {
+
+// One ticker's place in the merge.
+struct RuleTestCursor {
+  uint64_t time_key = 0;  // the row word without its low 19 bits
+  uint32_t sequence = 0;
+  uint32_t ticker = 0;
+  uint32_t chunk = 0;
+  uint32_t row = 0;
+  // The smallest first: a min-heap through std::priority_queue.
+  bool operator<(const RuleTestCursor& o) const {
+    if (time_key != o.time_key) return time_key > o.time_key;
+    if (sequence != o.sequence) return sequence > o.sequence;
+    if (ticker != o.ticker) return ticker > o.ticker;
+    if (chunk != o.chunk) return chunk > o.chunk;
+    return row > o.row;
+  }
+};
+
+// The cursor at (chunk, row) or the first row of a later chunk; false past
+// the ticker's rows.
+bool rule_test_place(const tape::ChunkRange& rows, uint32_t ticker, size_t chunk, size_t row, RuleTestCursor& out) {
+  while (chunk < rows.chunks.size()) {
+    const tape::TapeChunk& c = *rows.chunks[chunk];
+    if (row < c.rows()) {
+      out = RuleTestCursor{tape::row_time_key(c, row), c.trade_sequence[row], ticker, static_cast<uint32_t>(chunk),
+                           static_cast<uint32_t>(row)};
+      return true;
+    }
+    ++chunk;
+    row = 0;
+  }
+  return false;
+}
+
+uint64_t rule_test_mix(uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return x;
+}
+
+uint64_t rule_test_name_hash(std::string_view name) {
+  uint64_t h = 0xCBF29CE484222325ULL;
+  for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ULL;
+  return h;
+}
+
+// The newest whole minutes holding at most the print budget: their first
+// offset (0: the whole day).
+uint64_t all_tickers_window_start(const tape::TapeStore& store) {
+  const uint64_t newest = tape_now_offset(store);
+  size_t m = std::min<uint64_t>(newest / kMinuteUs, tape::kMinuteCounts - 1);
+  uint64_t total = 0;
+  for (;; --m) {
+    total += store.minute_counts[m].load(std::memory_order_relaxed);
+    if (total > kRuleTestPrintBudget)
+      return std::min<uint64_t>(m * kMinuteUs, tape::kOffsetCap - kMinuteUs) + kMinuteUs;
+    if (m == 0) return 0;
+  }
+}
+
+std::string join_note_parts(const std::vector<std::string>& parts, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? std::string(sep) : std::string()) + parts[i];
+  return out;
+}
+
+void fill_rule_test_note(const tape::TapeCoverage& cov, RuleTapeTest& out) {
+  if (!cov.since) {
+    out.note_en = "This tape was not being received.";
+    out.note_ar = "لم يكن هذا الشريط يُستقبل.";
+    return;
+  }
+  if (cov.complete) {
+    out.note_en = "The tape held for it is complete.";
+    out.note_ar = "الشريط المحفوظ له كامل.";
+    return;
+  }
+  std::vector<std::string> en, ar;
+  if (cov.floor_usd) {
+    const std::string money = format_money_compact(*cov.floor_usd);
+    en.push_back("part of it only has prints of " + money + " or more");
+    ar.push_back("جزء منه يضم الصفقات من " + money + " فأكثر فقط");
+  }
+  if (cov.missed > 0) {
+    const std::string n = format_int_grouped(static_cast<double>(cov.missed));
+    en.push_back(n + " prints are known to be missing");
+    ar.push_back(n + " صفقة معروف أنها ناقصة");
+  }
+  if (cov.skipped > 0) {
+    const std::string n = format_int_grouped(static_cast<double>(cov.skipped));
+    en.push_back("the server left out " + n + " prints while the feed was busy");
+    ar.push_back("لم يرسل الخادم " + n + " صفقة أثناء ازدحام البث");
+  }
+  uint64_t stretches = 0;
+  for (const tape::CoverageGap& g : cov.gaps)
+    if (g.kind == 0 || g.kind == 4 || (g.kind == 1 && g.a == 0)) ++stretches;
+  if (stretches > 0) {
+    const std::string n = format_int_grouped(static_cast<double>(stretches));
+    en.push_back(n + " stretch(es) of it were not received or are no longer held");
+    ar.push_back(n + " فترة منه لم تُستقبل أو لم تعد محفوظة");
+  }
+  if (en.empty()) {
+    en.push_back("it is not complete");
+    ar.push_back("غير كامل");
+  }
+  out.note_en = "The tape held for it is not complete: " + join_note_parts(en, "; ") + ".";
+  out.note_ar = "الشريط المحفوظ له غير كامل: " + join_note_parts(ar, "؛ ") + ".";
+}
+
+struct RuleTestCache {
+  std::mutex lock;
+  std::string key;
+  uint64_t floor_bits = 0;
+  int64_t made_ms = 0;
+  std::shared_ptr<const RuleTapeTest> result;
+};
+
+RuleTestCache& rule_test_cache() {
+  static RuleTestCache cache;
+  return cache;
+}
+
+}  // namespace
+
+RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& rule, double floor) {
+  RuleTapeTest out;
+  const int64_t epoch_us = store.epoch_us.load();
+  const int64_t epoch_ms = epoch_us >= 0 ? epoch_us / 1000 : -((-epoch_us + 999) / 1000);
+  const bool all = rule.scope.tickers.empty();
+  const uint64_t start_offset = all ? all_tickers_window_start(store) : 0;
+  const int64_t window_start_ms = tape::tape_ms_from_offset(epoch_us, start_offset);
+  const uint64_t from = tape::tape_offset_from_ms(epoch_us, window_start_ms);
+
+  std::vector<tape::SharedTicker> tickers;
+  if (all) {
+    tickers = tape::tape_all_tickers(store);
+  } else {
+    for (const std::string& t : rule.scope.tickers)
+      if (auto entry = tape::tape_ticker_entry(store, t)) tickers.push_back(std::move(entry));
+  }
+  const std::vector<tape::TickerRowsView> views = tape::tickers_with_rows_since(tickers, from);
+
+  std::priority_queue<RuleTestCursor> heap;
+  uint64_t held_from = 0;
+  for (size_t i = 0; i < views.size(); ++i) {
+    const tape::ChunkRange& rows = views[i].rows;
+    held_from = std::max(held_from, rows.trimmed_before_us);
+    for (size_t c = 0; c < rows.chunks.size(); ++c) {
+      const size_t r = tape::first_row_at_or_after(*rows.chunks[c], from);
+      RuleTestCursor cur;
+      if (r < rows.chunks[c]->rows() && rule_test_place(rows, static_cast<uint32_t>(i), c, r, cur)) {
+        heap.push(cur);
+        break;
+      }
+    }
+  }
+
+  alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
+  // Contract symbols are written once per ticker and contract.
+  std::vector<std::vector<std::string>> symbols(views.size());
+  std::vector<uint64_t> name_hashes(views.size());
+  for (size_t i = 0; i < views.size(); ++i) name_hashes[i] = rule_test_name_hash(*views[i].name);
+  alerts::AlertPrint p;
+  while (!heap.empty()) {
+    const RuleTestCursor cur = heap.top();
+    heap.pop();
+    const tape::TickerRowsView& view = views[cur.ticker];
+    const tape::TapeChunk& chunk = *view.rows.chunks[cur.chunk];
+    const tape::OptionPrint row = tape::decode_row(chunk, cur.row);
+    const tape::ContractKeys& keys = *view.rows.contract_keys;
+    const uint64_t key = row.contract_index < keys.size() ? keys[row.contract_index] : 0;
+    std::vector<std::string>& names = symbols[cur.ticker];
+    if (names.size() <= row.contract_index) names.resize(row.contract_index + 1);
+    std::string& symbol = names[row.contract_index];
+    if (symbol.empty()) symbol = tape::scan_contract_symbol(*view.name, key, true);
+    p.ticker.assign(*view.name);
+    p.contract.assign(symbol);
+    p.time_ms = tape::tape_ms_from_offset(epoch_us, row.time_us);
+    p.expiry = tape::contract_expiry(key);
+    p.dte = alerts::alert_print_dte(p.expiry, p.time_ms);
+    p.strike = tape::contract_strike(key) / 1000.0;
+    p.put = tape::contract_is_put(key);
+    p.side = row.side;
+    p.size = row.size;
+    p.premium_cents = row.premium;
+    p.price = row.price / 10'000.0;
+    p.fingerprint = rule_test_mix(name_hashes[cur.ticker] ^ rule_test_mix(key) ^
+                                  rule_test_mix(row.time_us * 4 + row.side) ^ (uint64_t{row.size} << 1));
+    if (!out.first_print_ms) out.first_print_ms = p.time_ms;
+    out.last_print_ms = p.time_ms;
+    alerts::detector_feed_print(detector, p);
+    RuleTestCursor next;
+    if (rule_test_place(view.rows, cur.ticker, cur.chunk, cur.row + 1, next)) heap.push(next);
+  }
+  out.summary = alerts::take_detector_summary(std::move(detector));
+
+  const uint64_t newest = tape_now_offset(store);
+  std::optional<tape::HeldSpan> span;
+  if (held_from > 0) span = tape::HeldSpan{newest, held_from, 1};
+  const std::string_view cover_ticker = rule.scope.tickers.size() == 1 ? std::string_view(rule.scope.tickers[0]) : "";
+  const tape::TapeCoverage cov = tape::tape_window_coverage(store, cover_ticker, from, newest + 1, span, true);
+  out.since_ms = std::max(cov.since.value_or(window_start_ms), out.first_print_ms.value_or(INT64_MIN));
+  fill_rule_test_note(cov, out);
+  out.started_late = all && epoch_ms < out.since_ms;
+  return out;
+}
+
+std::shared_ptr<const RuleTapeTest> rule_hits_on_tape(const tape::TapeStore& store, std::string_view key,
+                                                      const alerts::Rule& rule, double floor, Clock& clock) {
+  RuleTestCache& cache = rule_test_cache();
+  const uint64_t bits = std::bit_cast<uint64_t>(floor);
+  {
+    std::lock_guard lock(cache.lock);
+    const int64_t now = clock.monotonic_ms();
+    if (cache.result && cache.key == key && cache.floor_bits == bits &&
+        (now - cache.made_ms < kRuleTestReuseMs || cache.made_ms > now))
+      return cache.result;
+  }
+  auto result = std::make_shared<const RuleTapeTest>(run_rule_on_tape(store, rule, floor));
+  std::lock_guard lock(cache.lock);
+  cache.key = std::string(key);
+  cache.floor_bits = bits;
+  cache.made_ms = clock.monotonic_ms();
+  cache.result = result;
+  return result;
+}
+
+}  // namespace kova::tapeq

@@ -1,0 +1,86 @@
+#include "core/tapeq/rule_hits.h"
+
+#include <gtest/gtest.h>
+
+#include "core/tapeq/tapeq_test_util.h"
+#include "platform/clock.h"
+
+namespace kova::tapeq {
+namespace {
+
+using namespace testing;
+
+alerts::Rule hits_rule(std::vector<std::string> tickers, double threshold = 1) {
+  alerts::Rule r;
+  r.id = "t";
+  r.name = "T";
+  r.scope.tickers = std::move(tickers);
+  r.measure = alerts::Measure::total_premium;
+  r.threshold = threshold;
+  r.cooldown_secs = 0;
+  return r;
+}
+
+const uint64_t kKey = tape::make_contract_key(static_cast<uint32_t>(kDay), false, 100'000);
+constexpr uint64_t kOpen = 34'200'000'000;  // 09:30 as an offset
+
+TEST(RuleHits, MergesTickersInTimeThenSequenceOrder) {
+  TapeFixture f;
+  PlainPrint a = plain_print("SPY", kOpen + 5'000'000, kKey, 2);
+  a.seq = 9;
+  PlainPrint b = plain_print("QQQ", kOpen + 5'000'000, kKey, 3);
+  b.seq = 4;
+  PlainPrint c = plain_print("SPY", kOpen + 1'000'000, kKey, 4);
+  f.add({a, b, c});
+  const RuleTapeTest t = run_rule_on_tape(f.store(), hits_rule({"SPY", "QQQ", "IWM"}), 0);
+  ASSERT_EQ(t.summary.events.size(), 3u);
+  EXPECT_EQ(t.summary.events[0].facts.contracts, 4);
+  EXPECT_EQ(t.summary.events[1].ticker, "QQQ");  // same time: the lower trade sequence first
+  EXPECT_EQ(t.summary.events[2].ticker, "SPY");
+  EXPECT_EQ(t.summary.prints_considered, 3u);
+  EXPECT_EQ(t.summary.in_scope, 3u);
+  EXPECT_EQ(t.first_print_ms, (kEpochUs + static_cast<int64_t>(kOpen) + 1'000'000) / 1000);
+  EXPECT_EQ(t.summary.events[0].contract->expiry, expiry_text(kDay));
+  EXPECT_FALSE(t.started_late);
+}
+
+TEST(RuleHits, ATickerTheTapeDoesNotHoldFeedsNothing) {
+  TapeFixture f;
+  f.add({plain_print("SPY", kOpen, kKey)});
+  const RuleTapeTest t = run_rule_on_tape(f.store(), hits_rule({"NVDA"}), 0);
+  EXPECT_EQ(t.summary.prints_considered, 0u);
+  EXPECT_FALSE(t.first_print_ms);
+  EXPECT_FALSE(t.note_en.empty());
+  EXPECT_FALSE(t.note_ar.empty());
+}
+
+// Every ticker: only the newest whole minutes holding at most 3,000,000
+// prints are fed, and the test says it started late.
+TEST(RuleHits, AllTickersStartAtAMinuteBoundary) {
+  TapeFixture f;
+  f.add({plain_print("SPY", kOpen, kKey), plain_print("SPY", kOpen + 120'000'000, kKey)});
+  tape::TapeStore& s = f.store();
+  const size_t m = kOpen / 60'000'000;
+  s.minute_counts[m + 1].store(2'000'000);
+  s.minute_counts[m + 2].store(1'999'999);
+  const RuleTapeTest t = run_rule_on_tape(s, hits_rule({}), 0);
+  EXPECT_EQ(t.summary.prints_considered, 1u);  // the 09:30 print lies before minute m + 2
+  EXPECT_GE(t.since_ms, (kEpochUs + static_cast<int64_t>(m + 2) * 60'000'000) / 1000);
+  EXPECT_TRUE(t.started_late);
+}
+
+TEST(RuleHits, SharedFor30SecondsPerKeyAndFloor) {
+  TapeFixture f;
+  f.add({plain_print("SPY", kOpen, kKey)});
+  ManualClock clock;
+  auto first = rule_hits_on_tape(f.store(), "k", hits_rule({"SPY"}), 0, clock);
+  clock.advance_ms(29'999);
+  EXPECT_EQ(rule_hits_on_tape(f.store(), "k", hits_rule({"SPY"}), 0, clock), first);
+  EXPECT_NE(rule_hits_on_tape(f.store(), "k", hits_rule({"SPY"}), -0.0, clock), first);  // floor bits differ
+  auto other = rule_hits_on_tape(f.store(), "k", hits_rule({"SPY"}), 0, clock);
+  clock.advance_ms(30'000);
+  EXPECT_NE(rule_hits_on_tape(f.store(), "k", hits_rule({"SPY"}), 0, clock), other);
+}
+
+}  // namespace
+}  // namespace kova::tapeq
