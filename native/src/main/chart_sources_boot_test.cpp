@@ -45,7 +45,6 @@ class ChartSourcesBoot : public ::testing::Test {
     with_market_px([](MarketPxState& s) { s = MarketPxState{}; });
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
-    set_local_revision_sources({});
     local::set_local_tape_source({});
     with_alert_state([](AlertState& s) { s.feed = nullptr; });
   }
@@ -173,7 +172,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
   charts::set_chart_sources({});
   greeks_board_context().sources = {};
-  set_local_revision_sources({});
   local::set_local_tape_source({});
   with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "native/src/app/app_channel.h"
 #include "native/src/app/session_view.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
@@ -53,6 +54,8 @@ struct Services {
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).
   std::shared_ptr<LiveRuntime> live;
+  // The two channels other threads post to the application through.
+  AppChannels channels;
   // The session worker threads and agents read; the planner publishes it.
   std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
 };
