@@ -204,10 +204,6 @@ struct Session {
 };
 
 // Steps 1-5: a session cookie, exchanging one when needed.
-std::pair<uint64_t, uint64_t> portal_token_digest(std::string_view token) {
-  return {siphash13(token, 0x6b6f76615f706f72ull, 0x74616c5f746f6b31ull),
-          siphash13(token, 0x74616c5f746f6b32ull, 0x6b6f76615f706f72ull)};
-}
 
 std::variant<Session, PortalAnswer> portal_session_for_request(std::string_view access_token) {
   if (access_token.empty()) return PortalAnswer{PortalNoSession{}};
@@ -300,6 +296,11 @@ PortalAnswer portal_send(std::string_view path, const boost::json::value* body,
 }
 
 }  // namespace trade_portal_detail
+
+std::pair<uint64_t, uint64_t> portal_token_digest(std::string_view token) {
+  return {siphash13(token, 0x6b6f76615f706f72ull, 0x74616c5f746f6b31ull),
+          siphash13(token, 0x74616c5f746f6b32ull, 0x6b6f76615f706f72ull)};
+}
 
 bool is_portal_read_route(std::string_view path) {
   return trade_portal_detail::in_list(trade_portal_detail::kReadRoutes,

@@ -110,7 +110,7 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // live stream's last message and the running tape's newest print; the held
 // tape's day; the resolved quotes and the market price loop's tick ring.
 void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
-                                const std::shared_ptr<QuoteContext>& quotes) {
+                                const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px) {
   const auto replay_position = []() -> std::optional<int64_t> {
     auto s = replay::replay_state_snapshot();
     if (!s) return std::nullopt;
@@ -156,9 +156,9 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     return charts::HeldTapeDay{day, position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
   };
   cs.quote = [quotes](std::string_view symbol) { return resolve_symbol_quote(symbol, *quotes); };
-  cs.market_prices = [](std::string_view canonical) {
+  cs.market_prices = [px = std::move(px)](std::string_view canonical) {
     charts::MarketPrices out;
-    for (const auto& [t_ms, price] : market_price_get(canonical)) out.points.push_back({t_ms, price});
+    for (const auto& [t_ms, price] : market_price_get(*px, canonical)) out.points.push_back({t_ms, price});
     return out;
   };
   charts::set_chart_sources(std::move(cs));
@@ -257,7 +257,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   };
   pulse::register_pulse_kind(std::move(ps));
 
-  install_live_chart_sources(weak, clock, quotes);
+  install_live_chart_sources(weak, clock, quotes, services.market_px);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@
 namespace kova {
 
 class LiveRuntime;
+class MarketPx;
+// A fresh price loop record (update/market_px.h).
+std::shared_ptr<MarketPx> make_market_px();
 
 // Values the subscription batch reads (each behind its owner's lock or atomic).
 struct SubscriptionProbes {
@@ -54,6 +57,9 @@ struct Services {
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).
   std::shared_ptr<LiveRuntime> live;
+  // The price loop's records and thread (started by the first quote pass
+  // with a live side).
+  std::shared_ptr<MarketPx> market_px = make_market_px();
   // The two channels other threads post to the application through.
   AppChannels channels;
   // The session worker threads and agents read; the planner publishes it.
