@@ -154,29 +154,26 @@ void boot_agents(const fs::path& dir) {
 }
 
 // Step 10: the playground's tools.
-void boot_playground(const fs::path& dir) {
-  with_playground_state([&](PlaygroundState& s) {
-    s.tools.clear();
-    s.draft.reset();
-    s.saving_off = false;
-    if (!dir.empty()) {
-      const auto path = dir / "playground.json";
-      auto bytes = read_file_bytes(path, 64 << 20);
-      if (!bytes) {
-        if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
-      } else if (!bytes_are_utf8(*bytes)) {
-        s.saving_off = true;
-      } else if (auto file = parse_playground_file(*bytes); file) {
-        s.tools = std::move(file->tools);
-        s.draft = std::move(file->draft);
-      } else {
-        log_damaged("playground.json", file.error().text);
-        const int64_t ms = app_clock().wall_ms();
-        std::error_code ec;
-        fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
-      }
+PlaygroundState boot_playground(const fs::path& dir) {
+  PlaygroundState s;
+  if (!dir.empty()) {
+    const auto path = dir / "playground.json";
+    auto bytes = read_file_bytes(path, 64 << 20);
+    if (!bytes) {
+      if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
+    } else if (!bytes_are_utf8(*bytes)) {
+      s.saving_off = true;
+    } else if (auto file = parse_playground_file(*bytes); file) {
+      s.tools = std::move(file->tools);
+      s.draft = std::move(file->draft);
+    } else {
+      log_damaged("playground.json", file.error().text);
+      const int64_t ms = app_clock().wall_ms();
+      std::error_code ec;
+      fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
     }
-  });
+  }
+  return s;
 }
 
 // Step 15: the market strip and the broker preference.
@@ -253,7 +250,7 @@ BootResult app_boot(const BootOptions& options) {
   }
   // 8-10.
   d::boot_agents(dir);
-  d::boot_playground(dir);
+  PlaygroundState playground = d::boot_playground(dir);
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
@@ -266,6 +263,7 @@ BootResult app_boot(const BootOptions& options) {
   // 18-19.
   const Instant now = app_now();
   BootResult out;
+  out.services.playground->with([&](PlaygroundState& s) { s = std::move(playground); });
   App& app = out.app;
   app.settings_dir = dir;
   app.member_email = session.email;
