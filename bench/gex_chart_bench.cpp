@@ -79,6 +79,10 @@ void BM_GexChartRecordOnly(benchmark::State& state) {
     gex::draw_gex_chart(f, p, gex::GexChartState{}, {1920, 1080}, kova::ui::Point{900, 400}, 0);
     benchmark::DoNotOptimize(f.primitives().size());
   }
+  kova::ui::Frame f(r, {1920, 1080});
+  gex::draw_gex_chart(f, p, gex::GexChartState{}, {1920, 1080}, kova::ui::Point{900, 400}, 0);
+  state.counters["primitives"] = double(f.primitives().size());
+  state.counters["texts"] = double(std::move(f).into_geometry().texts.size());
 }
 BENCHMARK(BM_GexChartRecordOnly)->Unit(benchmark::kMillisecond);
 
@@ -98,9 +102,12 @@ void BM_GexChartPriceTick(benchmark::State& state) {
   gex::GexChartProgram p = full_chart();
   kova::ui::Renderer r;
   const kova::ui::Rectangle b{0, 0, 1920, 1080};
-  double tick = 0;
+  // Ticks move the last close inside its bar, so the price scale holds.
+  gex::GexCandle& last = p.candles.back();
+  const double low = last.low, span = last.high - last.low;
+  int tick = 0;
   for (auto _ : state) {
-    p.candles.back().close += (tick += 0.25);
+    last.close = low + span * ((++tick % 16) / 16.0);
     auto g = gex::draw_gex_workspace_canvas(r, p, gex::GexChartState{}, b, kova::ui::Cursor{});
     benchmark::DoNotOptimize(g);
   }

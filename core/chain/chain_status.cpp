@@ -58,6 +58,16 @@ std::vector<std::pair<std::string, bool>> ChainStatusTable::wanted_since(int64_t
   return out;
 }
 
+std::vector<std::pair<std::string, int64_t>> ChainStatusTable::quote_asks() const {
+  std::vector<std::pair<std::string, int64_t>> out;
+  std::lock_guard lock(mu_);
+  for (const auto& [ticker, status] : records_)
+    if (status.quote_wanted_at_ns) out.emplace_back(ticker, *status.quote_wanted_at_ns);
+  return out;
+}
+
+int64_t ChainStatusTable::now_ns() const { return clock_.monotonic_ns(); }
+
 std::optional<std::pair<uint64_t, uint64_t>> chain_status_numbers(const ChainStatusTable& table,
                                                                   std::string_view ticker) {
   const auto r = table.get(ticker);

@@ -54,6 +54,11 @@ class ChainStatusTable {
   // The tickers whose quote or greeks were asked for at or after the
   // monotonic `since_ns`, with the asker's language flag.
   std::vector<std::pair<std::string, bool>> wanted_since(int64_t since_ns) const;
+  // Every ticker whose quote or greeks were ever asked for, with the
+  // monotonic instant (ns) of its last ask; unordered.
+  std::vector<std::pair<std::string, int64_t>> quote_asks() const;
+  // The monotonic instant (ns) the asks are stamped with.
+  int64_t now_ns() const;
 
  private:
   ChainStatus& record(std::string_view ticker);  // lock held

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "testing/http_server.h"
+
 namespace kova::testing {
 
 std::string gex_fake_chain_row(std::string_view expiry, double strike, bool call, double bid_volume,
@@ -14,7 +16,8 @@ std::string gex_fake_chain_row(std::string_view expiry, double strike, bool call
 std::optional<std::string> gex_fake_answer(std::string_view path) {
   auto starts = [&](std::string_view p) { return path.starts_with(p); };
   if (starts("/api/levels"))
-    return std::string(R"({"spot":5800,"groups":[{"dte":"all","levels":{"gammaFlip":5790,"callWall":5850,"putWall":5700}}]})");
+    return std::string(R"({"mode":"rth","source":{"root":"SPX"},"price_of":"SPX","spot":5800,"groups":[{"dte":"all","levels":{"gammaFlip":5790,"callWall":5850,"putWall":5700,"vmax":5805,"netGex":2.4e9,"regime":"positive"},"profile":[{"strike":5790,"netGex":1.2e9,"callGex":2e9,"putGex":-0.8e9,"callOI":12000,"putOI":9000,"callVol":3000,"putVol":2500},
+                           {"strike":5850,"netGex":0.6e9,"callGex":0.9e9,"putGex":-0.3e9,"callOI":4000,"putOI":2000,"callVol":100,"putVol":80}]}]})");
   if (starts("/api/trade-portal/overlay/follows"))
     return std::string(R"({"follows":["ann",{"user":"bob"}],"available":[{"user":"ann","kind":"member","state":"approved","paper":false},{"user":"kova","kind":"desk","state":"pending","paper":true}]})");
   if (starts("/api/trade-portal/overlay/trades"))
@@ -56,6 +59,19 @@ std::optional<std::string> gex_fake_answer(std::string_view path) {
       {"Expiry Date":"2025-01-15","Strike":5800,"Option Type":"Put","Gamma":0.004,"Open Interest":9000,"Volume":2500,"Delta":-0.5,"Underlying Price":5801,"Mid":9.8},
       {"expiry_date":"2025-01-17","strike":5850,"option_type":"C","gamma":0.002,"open_interest":4000,"volume":100,"Delta":0.3,"underlying_price":5801}]})");
   return std::nullopt;
+}
+
+void route_gex_answers(HttpServer& api, HttpServer& portal) {
+  api.route_if([](const RecordedRequest& r) { return r.method == "GET" && gex_fake_answer(r.target).has_value(); },
+               [](const RecordedRequest& r) { return Reply::json(200, *gex_fake_answer(r.target)); });
+  const auto portal_path = [](const RecordedRequest& r) { return "/api/trade-portal" + r.target.substr(4); };
+  portal.route_if(
+      [portal_path](const RecordedRequest& r) {
+        return r.method == "GET" && r.target.starts_with("/api/") && gex_fake_answer(portal_path(r)).has_value();
+      },
+      [portal_path](const RecordedRequest& r) { return Reply::json(200, *gex_fake_answer(portal_path(r))); });
+  for (const char* path : {"/api/overlay/follow", "/api/overlay/unfollow"})
+    portal.route("POST", path, Reply::json(200, R"({"ok":true})"));
 }
 
 }  // namespace kova::testing

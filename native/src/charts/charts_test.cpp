@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_layers_recorded.h"
 #include "native/src/charts/chart_view.h"
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/level_road.h"
@@ -330,6 +331,61 @@ TEST(LiveChartCanvas, EmptyGridTagsAndCandles) {
       if (std::get<ui::Color>(fill->style) == ui::Color::rgb8(120, 123, 134) && fill->path.bounds().height == 1)
         grey_flat = true;
   EXPECT_TRUE(grey_flat);
+}
+
+// A price tick inside the scale records only the price layers again, and the
+// kept layers with the new ones draw what one fresh frame of the ticked chart
+// draws; a tick that moves the scale draws everything.
+TEST(LiveChartCanvas, PriceTickKeepsTheLayersAroundThePrice) {
+  ui::Renderer r;
+  const chartnav::ChartNavDrag idle;
+  LiveChartProgram p = chart_program(30);
+  for (size_t i = 0; i < p.candles.size(); ++i) {
+    ChartCandle& c = p.candles[i];
+    c.open = 100 + 0.1 * double(i % 7);
+    c.close = c.open + (i % 2 ? 0.3 : -0.3);
+    c.high = 101.5;
+    c.low = 98.5;
+  }
+  p.flow_bars = {{p.candles[28].t_ms, 5, 2}, {p.candles[29].t_ms, 3, 4}};
+  p.marks = {{p.candles[29].t_ms, 9, 0}, {p.candles[10].t_ms, 4, 1}};
+  p.levels = {{"GF", 100.2, ui::Color::rgb8(255, 183, 77), true}, {"CW", 130, ui::Color::rgb8(77, 208, 196), false}};
+  p.last_price = 100.1;
+  const ui::Rectangle b{5, 7, 640, 360};
+  const ui::Point at{320, 150};
+  live_chart_canvas_cached(r, p, idle, b, at);
+  uint64_t fresh = live_chart_fresh_draws(), ticks = live_chart_price_draws();
+  const struct {
+    const char* name;
+    double last, close;
+    bool redraws_all;
+  } cases[] = {
+      {"the price inside the newest bar", 100.4, 100.4, false},
+      {"a grid label makes way for the tag", 100.0, 100.0, false},
+      {"the newest close only", 100.0, 99.1, false},
+      {"the price beyond the bars moves the scale", 104, 101.5, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.last_price = c.last;
+    p.candles.back().close = c.close;
+    const std::vector<ui::Geometry> layers = live_chart_canvas_cached(r, p, idle, b, at);
+    (c.redraws_all ? fresh : ticks) += 1;
+    EXPECT_EQ(live_chart_fresh_draws(), fresh);
+    EXPECT_EQ(live_chart_price_draws(), ticks);
+    ui::Frame whole(r, b.size());
+    live_chart_canvas_draw(whole, p, idle, at);
+    const RecordedLayers expected = recorded_layers({std::move(whole).into_geometry()});
+    const RecordedLayers got = recorded_layers(layers);
+    EXPECT_EQ(got.texts, expected.texts);
+    EXPECT_TRUE(got.primitives == expected.primitives);
+  }
+  live_chart_canvas_cached(r, p, idle, b, at);  // nothing moved
+  live_chart_canvas_cached(r, p, idle, b, ui::Point{320.5f, 150.9f});  // the same pixel
+  EXPECT_EQ(live_chart_fresh_draws(), fresh);
+  EXPECT_EQ(live_chart_price_draws(), ticks);
+  live_chart_canvas_cached(r, p, idle, b, ui::Point{321, 150});
+  EXPECT_EQ(live_chart_fresh_draws(), fresh + 1);
 }
 
 }  // namespace

@@ -212,3 +212,31 @@ TEST(StrikeLadderChart, StrikeTextsMarksAndHover) {
 
 }  // namespace
 }  // namespace kova::charts
+
+namespace kova::charts {
+namespace {
+
+TEST(StrikeLadderChart, ClickOpensTheNearestStrike) {
+  StrikeLadderCanvas canvas;
+  StrikeLadder l;
+  l.rows = {{5990, 1}, {6000, -2}, {6010, 3}};
+  canvas.ladder = std::make_shared<const StrikeLadder>(l);
+  std::monostate st;
+  const ui::Rectangle b{10, 10, 416, 200};
+  const ui::Event press{ui::event::ButtonPressed{ui::MouseButton::Left}};
+  // Plot from 8 to 408 local: 6000 sits at 208, 6010 at 408.
+  const ui::Cursor at_mid = ui::Cursor::at({10 + 300, 100});
+  EXPECT_EQ(canvas.update(st, press, b, at_mid).first, ui::EventStatus::Ignored) << "no symbol, no link";
+  l.symbol = "$SPX";
+  canvas.ladder = std::make_shared<const StrikeLadder>(l);
+  const auto [status, msg] = canvas.update(st, press, b, at_mid);
+  EXPECT_EQ(status, ui::EventStatus::Captured);
+  ASSERT_TRUE(msg);
+  EXPECT_EQ(std::get<PaneMsg::Open>(msg->kind).request, contract_link_ref("SPX", 6000, "", ""));
+  EXPECT_EQ(canvas.mouse_interaction(st, b, at_mid), ui::Interaction::Pointer);
+  EXPECT_EQ(canvas.update(st, press, b, ui::Cursor::at({5, 5})).first, ui::EventStatus::Ignored) << "outside";
+  EXPECT_EQ(strike_ladder_row_at(l, ui::Point{108, 50}, 416, 200), 0u) << "half way between: the lower row";
+}
+
+}  // namespace
+}  // namespace kova::charts

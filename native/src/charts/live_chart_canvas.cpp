@@ -158,14 +158,24 @@ std::optional<chartnav::PlotFrame> live_chart_price_scale(const LiveChartProgram
   return s;
 }
 
-void live_chart_canvas_draw(ui::Frame& f, const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
-                            std::optional<ui::Point> cursor) {
+namespace live_canvas_detail {
+
+// Runs the drawing steps in order; `frame_for(layer)` gives each layer's
+// frame, or null for a layer kept as it is.
+template <class FrameFor>
+void draw_live_steps(FrameFor&& frame_for, ui::Size size, const LiveChartProgram& p,
+                     const chartnav::ChartNavDrag& drag, std::optional<ui::Point> cursor) {
   namespace d = live_canvas_detail;
-  const float W = f.size().width, H = f.size().height;
+  const float W = size.width, H = size.height;
   if (!(W >= 1) || !(H >= 1)) return;
   const ui::Color muted = d::rgba(149, 152, 161);
+  const auto on = [&](LiveChartLayer layer, auto&& step) {
+    if (ui::Frame* f = frame_for(layer)) step(*f);
+  };
   if (p.candles.empty()) {
-    d::text(f, "…", W / 2, H / 2, muted, 12, ui::Horizontal::Center, ui::Vertical::Center, d::inter());
+    on(LiveChartLayer::grid, [&](ui::Frame& f) {
+      d::text(f, "…", W / 2, H / 2, muted, 12, ui::Horizontal::Center, ui::Vertical::Center, d::inter());
+    });
     return;
   }
   const std::optional<chartnav::PlotFrame> scale = live_chart_price_scale(p, W, H, drag);
@@ -179,158 +189,268 @@ void live_chart_canvas_draw(ui::Frame& f, const LiveChartProgram& p, const chart
   const auto visible = [&](size_t i) { return i >= from && i < to; };
   const std::optional<float> last_y = p.last_price ? std::optional<float>(map.y(*p.last_price)) : std::nullopt;
 
-  // Price grid.
+  // Price grid: lines, then labels kept clear of the price tag.
   const double step = d::nice_step(std::max((s.hi - s.lo) / 5, 1e-9));
-  int guard = 0;
-  for (double v = std::ceil(s.lo / step) * step; v <= s.hi && guard < 64; v += step, ++guard) {
-    const float y = map.y(v);
-    snapped_line_path(f, 0, y, g.plot_w, y, d::rgba(30, 34, 45, 0.9f));
-    if (last_y && std::abs(*last_y - y) <= 14) continue;
-    d::text(f, d::two_dp(v), g.plot_w + 6, y, muted, 10, ui::Horizontal::Left, ui::Vertical::Center, d::mono());
-  }
-  // Time labels.
-  const size_t k = size_t(std::max(1.0, std::ceil(70.0 / s.bar_px)));
-  for (size_t i = from; i < to; i += k) {
-    const float x = std::clamp(map.x(i), 30.0f, std::max(30.0f, g.plot_w - 30));
-    d::text(f, d::time_label(p.candles[i].t_ms, p.bar_ms), x, H - 9, muted, 10, ui::Horizontal::Center,
-            ui::Vertical::Center, d::mono());
-  }
-  // Flow band.
-  double J = 1;
-  std::vector<std::pair<size_t, const ChartFlowBar*>> shown;
-  for (const ChartFlowBar& b : p.flow_bars) {
-    if (n == 0 || b.t_ms < p.candles.front().t_ms) continue;
-    const size_t i = live_chart_bar_index(p.candles, b.t_ms);
-    if (!visible(i)) continue;
-    shown.emplace_back(i, &b);
-    J = std::max({J, b.up, b.down});
-  }
-  const float y0 = g.price_bottom + 6 + g.band / 2;
-  snapped_line_path(f, 0, y0, g.plot_w, y0, d::rgba(42, 46, 57));
-  const float half = g.band / 2 - 1;
-  const float fw = 0.7f * s.bar_px;
-  for (const auto& [i, b] : shown) {
-    const float x = map.x(i) - fw / 2;
-    const float up = float(b->up / J) * half, down = float(b->down / J) * half;
-    if (up > 0) f.fill_rectangle({x, y0 - up}, {fw, up}, d::rgba(38, 166, 154, 0.7f));
-    if (down > 0) f.fill_rectangle({x, y0 + 1}, {fw, down}, d::rgba(239, 83, 80, 0.7f));
-  }
-  // Candles.
+  const auto grid = [&](auto&& each) {
+    int guard = 0;
+    for (double v = std::ceil(s.lo / step) * step; v <= s.hi && guard < 64; v += step, ++guard) each(v, map.y(v));
+  };
+  on(LiveChartLayer::grid, [&](ui::Frame& f) {
+    grid([&](double, float y) { snapped_line_path(f, 0, y, g.plot_w, y, d::rgba(30, 34, 45, 0.9f)); });
+  });
+  on(LiveChartLayer::grid_labels, [&](ui::Frame& f) {
+    grid([&](double v, float y) {
+      if (last_y && std::abs(*last_y - y) <= 14) return;
+      d::text(f, d::two_dp(v), g.plot_w + 6, y, muted, 10, ui::Horizontal::Left, ui::Vertical::Center, d::mono());
+    });
+  });
   const float bw = std::min(14.0f, std::max(1.0f, 0.66f * s.bar_px));
-  for (size_t i = from; i < to; ++i) {
-    const ChartCandle& c = p.candles[i];
-    const ui::Color col = std::abs(c.close - c.open) < 1e-9 ? d::rgba(120, 123, 134)
-                          : c.close >= c.open              ? d::rgba(38, 166, 154)
-                                                           : d::rgba(239, 83, 80);
-    const float x = map.x(i);
-    const float yh = map.y(c.high), yl = map.y(c.low);
-    f.fill_rectangle({x - 0.5f, yh}, {1, std::max(yl - yh, 1.0f)}, col);
-    const float yo = map.y(c.open), yc = map.y(c.close);
-    f.fill_rectangle({x - bw / 2, std::min(yo, yc)}, {bw, std::max(std::abs(yo - yc), 1.0f)}, col);
-  }
-  if (to > from) {
-    const float x = map.x(to - 1);
-    f.fill_rectangle({x - s.bar_px / 2, 4}, {s.bar_px, g.price_bottom - 8}, d::rgba(209, 212, 220, 0.022f));
-  }
-  // Overnight split.
-  if (p.overnight && to > from) {
-    size_t m = 0;
-    for (size_t i = from; i < to && p.candles[i].t_ms < p.overnight->start_ms; ++i) ++m;
-    if (m > 0 && m < to - from) {
-      const float x = map.x(from + m) - s.bar_px / 2;
-      const ui::Color c = d::rgba(178, 181, 190, 0.55f);
-      for (float y = 4; y < g.price_bottom - 4; y += 8) f.fill_rectangle({x, y}, {1, 4}, c);
-      d::text(f, "overnight · " + p.overnight->label, x + 4, 12, d::rgba(178, 181, 190), 9.5f, ui::Horizontal::Left,
-              ui::Vertical::Center, d::inter());
+  const auto candles = [&](ui::Frame& f, size_t a, size_t b) {
+    for (size_t i = a; i < b; ++i) {
+      const ChartCandle& c = p.candles[i];
+      const ui::Color col = std::abs(c.close - c.open) < 1e-9 ? d::rgba(120, 123, 134)
+                            : c.close >= c.open              ? d::rgba(38, 166, 154)
+                                                             : d::rgba(239, 83, 80);
+      const float x = map.x(i);
+      const float yh = map.y(c.high), yl = map.y(c.low);
+      f.fill_rectangle({x - 0.5f, yh}, {1, std::max(yl - yh, 1.0f)}, col);
+      const float yo = map.y(c.open), yc = map.y(c.close);
+      f.fill_rectangle({x - bw / 2, std::min(yo, yc)}, {bw, std::max(std::abs(yo - yc), 1.0f)}, col);
     }
-  }
-  // Bubbles.
-  double I = 1;
-  for (const ChartBubble& b : p.marks) I = std::max(I, b.size);
-  for (const ChartBubble& b : p.marks) {
-    if (b.t_ms < p.candles.front().t_ms) continue;
-    const size_t i = live_chart_bar_index(p.candles, b.t_ms);
-    if (!visible(i)) continue;
-    const ui::Color base = b.kind == 0 ? d::rgba(38, 166, 154) : b.kind == 1 ? d::rgba(239, 83, 80) : d::rgba(120, 123, 134);
-    const float r = 2.5f + 5.5f * float(std::sqrt(std::max(b.size, 0.0) / I));
-    ui::Path circle;
-    circle.circle({map.x(i), map.y(p.candles[i].close)}, r);
-    f.fill(circle, d::with_alpha(base, 0.45f));
-    ui::CanvasStroke st;
-    st.style = base;
-    st.width = 1;
-    f.stroke(circle, st);
-  }
-  // Levels.
-  float above_x = 4, below_x = 4;
-  for (const ChartLevelLine& l : p.levels) {
-    const std::string price = format_price_adaptive(l.price);
-    if (l.price >= s.lo && l.price <= s.hi) {
-      const float y = map.y(l.price);
-      if (l.dashed) {
-        for (float x = 0; x < g.plot_w; x += 10) f.fill_rectangle({x, y - 0.5f}, {6, 1}, d::with_alpha(l.color, 0.8f));
-      } else {
-        f.fill_rectangle({0, y - 0.5f}, {g.plot_w, 1}, d::with_alpha(l.color, 0.7f));
-      }
-      d::text(f, l.label + " " + price, 4, y - 7, l.color, 9.5f, ui::Horizontal::Left, ui::Vertical::Center, d::mono());
-      continue;
+  };
+  on(LiveChartLayer::bars, [&](ui::Frame& f) {
+    // Time labels.
+    const size_t k = size_t(std::max(1.0, std::ceil(70.0 / s.bar_px)));
+    for (size_t i = from; i < to; i += k) {
+      const float x = std::clamp(map.x(i), 30.0f, std::max(30.0f, g.plot_w - 30));
+      d::text(f, d::time_label(p.candles[i].t_ms, p.bar_ms), x, H - 9, muted, 10, ui::Horizontal::Center,
+              ui::Vertical::Center, d::mono());
     }
-    const bool above = l.price > s.hi;
-    const std::string tag = std::string(above ? "▲ " : "▼ ") + l.label + " " + price;
-    const float width = 6.0f * float(utf8_count(tag)) + 10;
-    float& cursor_x = above ? above_x : below_x;
-    if (cursor_x + width > g.plot_w) continue;
-    const float y = above ? 24 : g.price_bottom - 22;
-    f.fill_rectangle({cursor_x, y}, {width, 15}, d::rgba(30, 34, 45));
-    f.fill_rectangle({cursor_x, above ? y : y + 14}, {width, 1}, l.color);
-    d::text(f, tag, cursor_x + 5, y + 7.5f, l.color, 9.5f, ui::Horizontal::Left, ui::Vertical::Center, d::mono());
-    cursor_x += width + 6;
-  }
-  // Last price.
-  if (last_y) {
-    const float y = *last_y;
-    for (float x = 0; x < g.plot_w; x += 7) f.fill_rectangle({x, y - 0.5f}, {4, 1}, d::rgba(178, 181, 190));
-    f.fill_rectangle({g.plot_w, y - 9}, {64, 18}, d::rgba(42, 46, 57));
-    d::text(f, d::two_dp(*p.last_price), g.plot_w + 32, y, d::rgba(255, 255, 255), 10.5f, ui::Horizontal::Center,
-            ui::Vertical::Center, d::mono_semibold());
-  }
-  // Crosshair.
-  if (cursor && cursor->y < g.price_bottom && cursor->x < g.plot_w && cursor->x >= 0 && cursor->y >= 0) {
-    const ui::Color c = d::rgba(178, 181, 190, 0.35f);
-    f.fill_rectangle({cursor->x - 0.5f, 0}, {1, g.price_bottom}, c);
-    f.fill_rectangle({0, cursor->y - 0.5f}, {g.plot_w, 1}, c);
-    const double v = s.lo + (s.hi - s.lo) * (1 - (cursor->y - s.top) / s.height);
-    f.fill_rectangle({g.plot_w, cursor->y - 9}, {64, 18}, d::rgba(30, 34, 45));
-    d::text(f, d::two_dp(v), g.plot_w + 32, cursor->y, d::rgba(209, 212, 220), 10, ui::Horizontal::Center,
-            ui::Vertical::Center, d::mono());
+    // Flow band.
+    double J = 1;
+    std::vector<std::pair<size_t, const ChartFlowBar*>> shown;
+    for (const ChartFlowBar& b : p.flow_bars) {
+      if (b.t_ms < p.candles.front().t_ms) continue;
+      const size_t i = live_chart_bar_index(p.candles, b.t_ms);
+      if (!visible(i)) continue;
+      shown.emplace_back(i, &b);
+      J = std::max({J, b.up, b.down});
+    }
+    const float y0 = g.price_bottom + 6 + g.band / 2;
+    snapped_line_path(f, 0, y0, g.plot_w, y0, d::rgba(42, 46, 57));
+    const float half = g.band / 2 - 1;
+    const float fw = 0.7f * s.bar_px;
+    for (const auto& [i, b] : shown) {
+      const float x = map.x(i) - fw / 2;
+      const float up = float(b->up / J) * half, down = float(b->down / J) * half;
+      if (up > 0) f.fill_rectangle({x, y0 - up}, {fw, up}, d::rgba(38, 166, 154, 0.7f));
+      if (down > 0) f.fill_rectangle({x, y0 + 1}, {fw, down}, d::rgba(239, 83, 80, 0.7f));
+    }
+    // Candles but the newest.
+    candles(f, from, std::min(to, n - 1));
+  });
+  on(LiveChartLayer::last_candle, [&](ui::Frame& f) {
+    if (visible(n - 1)) candles(f, n - 1, n);
+  });
+  on(LiveChartLayer::marks, [&](ui::Frame& f) {
     if (to > from) {
-      size_t best = from;
-      float best_d = HUGE_VALF;
-      for (size_t i = from; i < to; ++i) {
-        const float dd = std::abs(map.x(i) - cursor->x);
-        if (dd < best_d) {
-          best_d = dd;
-          best = i;
-        }
-      }
-      const ChartCandle& k2 = p.candles[best];
-      fill_chart_label(f,
-                       fmt_hhmm_ny(k2.t_ms) + "  O " + d::two_dp(k2.open) + "  H " + d::two_dp(k2.high) + "  L " +
-                           d::two_dp(k2.low) + "  C " + d::two_dp(k2.close),
-                       8, d::rgba(178, 181, 190), ui::Horizontal::Left, d::mono());
+      const float x = map.x(to - 1);
+      f.fill_rectangle({x - s.bar_px / 2, 4}, {s.bar_px, g.price_bottom - 8}, d::rgba(209, 212, 220, 0.022f));
     }
-  }
+    // Overnight split.
+    if (p.overnight && to > from) {
+      size_t m = 0;
+      for (size_t i = from; i < to && p.candles[i].t_ms < p.overnight->start_ms; ++i) ++m;
+      if (m > 0 && m < to - from) {
+        const float x = map.x(from + m) - s.bar_px / 2;
+        const ui::Color c = d::rgba(178, 181, 190, 0.55f);
+        for (float y = 4; y < g.price_bottom - 4; y += 8) f.fill_rectangle({x, y}, {1, 4}, c);
+        d::text(f, "overnight · " + p.overnight->label, x + 4, 12, d::rgba(178, 181, 190), 9.5f,
+                ui::Horizontal::Left, ui::Vertical::Center, d::inter());
+      }
+    }
+  });
+  // Bubbles sit on their bar's close, the newest bar's too.
+  on(LiveChartLayer::bubbles, [&](ui::Frame& f) {
+    double I = 1;
+    for (const ChartBubble& b : p.marks) I = std::max(I, b.size);
+    for (const ChartBubble& b : p.marks) {
+      if (b.t_ms < p.candles.front().t_ms) continue;
+      const size_t i = live_chart_bar_index(p.candles, b.t_ms);
+      if (!visible(i)) continue;
+      const ui::Color base =
+          b.kind == 0 ? d::rgba(38, 166, 154) : b.kind == 1 ? d::rgba(239, 83, 80) : d::rgba(120, 123, 134);
+      const float r = 2.5f + 5.5f * float(std::sqrt(std::max(b.size, 0.0) / I));
+      ui::Path circle;
+      circle.circle({map.x(i), map.y(p.candles[i].close)}, r);
+      f.fill(circle, d::with_alpha(base, 0.45f));
+      ui::CanvasStroke st;
+      st.style = base;
+      st.width = 1;
+      f.stroke(circle, st);
+    }
+  });
+  on(LiveChartLayer::levels, [&](ui::Frame& f) {
+    float above_x = 4, below_x = 4;
+    for (const ChartLevelLine& l : p.levels) {
+      const std::string price = format_price_adaptive(l.price);
+      if (l.price >= s.lo && l.price <= s.hi) {
+        const float y = map.y(l.price);
+        if (l.dashed) {
+          for (float x = 0; x < g.plot_w; x += 10)
+            f.fill_rectangle({x, y - 0.5f}, {6, 1}, d::with_alpha(l.color, 0.8f));
+        } else {
+          f.fill_rectangle({0, y - 0.5f}, {g.plot_w, 1}, d::with_alpha(l.color, 0.7f));
+        }
+        d::text(f, l.label + " " + price, 4, y - 7, l.color, 9.5f, ui::Horizontal::Left, ui::Vertical::Center,
+                d::mono());
+        continue;
+      }
+      const bool above = l.price > s.hi;
+      const std::string tag = std::string(above ? "▲ " : "▼ ") + l.label + " " + price;
+      const float width = 6.0f * float(utf8_count(tag)) + 10;
+      float& cursor_x = above ? above_x : below_x;
+      if (cursor_x + width > g.plot_w) continue;
+      const float y = above ? 24 : g.price_bottom - 22;
+      f.fill_rectangle({cursor_x, y}, {width, 15}, d::rgba(30, 34, 45));
+      f.fill_rectangle({cursor_x, above ? y : y + 14}, {width, 1}, l.color);
+      d::text(f, tag, cursor_x + 5, y + 7.5f, l.color, 9.5f, ui::Horizontal::Left, ui::Vertical::Center, d::mono());
+      cursor_x += width + 6;
+    }
+  });
+  on(LiveChartLayer::price, [&](ui::Frame& f) {
+    // Last price.
+    if (last_y) {
+      const float y = *last_y;
+      for (float x = 0; x < g.plot_w; x += 7) f.fill_rectangle({x, y - 0.5f}, {4, 1}, d::rgba(178, 181, 190));
+      f.fill_rectangle({g.plot_w, y - 9}, {64, 18}, d::rgba(42, 46, 57));
+      d::text(f, d::two_dp(*p.last_price), g.plot_w + 32, y, d::rgba(255, 255, 255), 10.5f, ui::Horizontal::Center,
+              ui::Vertical::Center, d::mono_semibold());
+    }
+    // Crosshair, with the readout of the nearest bar.
+    if (cursor && cursor->y < g.price_bottom && cursor->x < g.plot_w && cursor->x >= 0 && cursor->y >= 0) {
+      const ui::Color c = d::rgba(178, 181, 190, 0.35f);
+      f.fill_rectangle({cursor->x - 0.5f, 0}, {1, g.price_bottom}, c);
+      f.fill_rectangle({0, cursor->y - 0.5f}, {g.plot_w, 1}, c);
+      const double v = s.lo + (s.hi - s.lo) * (1 - (cursor->y - s.top) / s.height);
+      f.fill_rectangle({g.plot_w, cursor->y - 9}, {64, 18}, d::rgba(30, 34, 45));
+      d::text(f, d::two_dp(v), g.plot_w + 32, cursor->y, d::rgba(209, 212, 220), 10, ui::Horizontal::Center,
+              ui::Vertical::Center, d::mono());
+      if (to > from) {
+        size_t best = from;
+        float best_d = HUGE_VALF;
+        for (size_t i = from; i < to; ++i) {
+          const float dd = std::abs(map.x(i) - cursor->x);
+          if (dd < best_d) {
+            best_d = dd;
+            best = i;
+          }
+        }
+        const ChartCandle& k2 = p.candles[best];
+        fill_chart_label(f,
+                         fmt_hhmm_ny(k2.t_ms) + "  O " + d::two_dp(k2.open) + "  H " + d::two_dp(k2.high) + "  L " +
+                             d::two_dp(k2.low) + "  C " + d::two_dp(k2.close),
+                         8, d::rgba(178, 181, 190), ui::Horizontal::Left, d::mono());
+      }
+    }
+  });
 }
+
+// The kept live charts of this thread, by their place on the window.
+struct LiveCacheKey {
+  int64_t x = 0, y = 0, w = 0, h = 0;
+  auto operator<=>(const LiveCacheKey&) const = default;
+};
+using LiveChartCache = ChartLayerCache<kLiveChartLayerCount, LiveCacheKey>;
+LiveChartCache& live_chart_cache() {
+  thread_local LiveChartCache cache;
+  return cache;
+}
+int64_t whole_px(float v) {
+  if (!(v > -9e18f && v < 9e18f)) return 0;
+  return static_cast<int64_t>(std::floor(v));
+}
+
+}  // namespace live_canvas_detail
+
+void live_chart_canvas_draw(ui::Frame& f, const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
+                            std::optional<ui::Point> cursor) {
+  live_canvas_detail::draw_live_steps([&](LiveChartLayer) { return &f; }, f.size(), p, drag, cursor);
+}
+
+void live_chart_canvas_layers(const ui::Renderer& renderer, LiveChartLayers& layers, ui::Size size,
+                              const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
+                              std::optional<ui::Point> cursor, bool price_only) {
+  std::array<bool, kLiveChartLayerCount> price{};
+  for (size_t k = 0; k < kLiveChartLayerCount; ++k) price[k] = live_chart_price_layer(static_cast<LiveChartLayer>(k));
+  LayerFrames<kLiveChartLayerCount> frames(renderer, size, price_only, price);
+  live_canvas_detail::draw_live_steps([&](LiveChartLayer layer) { return frames[static_cast<size_t>(layer)]; }, size,
+                                      p, drag, cursor);
+  std::move(frames).into(layers);
+}
+
+ChartPrints live_chart_prints(const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
+                              std::optional<ui::Point> cursor) {
+  static_assert(sizeof(ChartCandle) == 40 && sizeof(ChartFlowBar) == 24, "no padding bytes in hashed records");
+  ChartPrintFeed f;
+  f.opt(p.view.zto), f.flag(p.view.pscale.has_value());
+  if (p.view.pscale) f.num(p.view.pscale->first), f.num(p.view.pscale->second);
+  f.opt(p.view.zspan), f.flag(p.view.pfit);
+  const size_t n = p.candles.size();
+  f.num(static_cast<uint64_t>(n));
+  f.bytes(p.candles.data(), n == 0 ? 0 : n - 1);
+  if (n > 0) f.num(p.candles.back().t_ms);
+  f.num(static_cast<uint64_t>(p.levels.size()));
+  for (const ChartLevelLine& l : p.levels) f.text(l.label), f.num(l.price), f.colour(l.color), f.flag(l.dashed);
+  f.num(static_cast<uint64_t>(p.flow_bars.size()));
+  f.bytes(p.flow_bars.data(), p.flow_bars.size());
+  f.num(static_cast<uint64_t>(p.marks.size()));
+  for (const ChartBubble& b : p.marks) f.num(b.t_ms), f.num(b.size), f.num(static_cast<uint64_t>(b.kind));
+  f.num(p.bar_ms), f.flag(p.overnight.has_value());
+  if (p.overnight) f.num(p.overnight->start_ms), f.text(p.overnight->label);
+  f.num(static_cast<uint64_t>(p.zolder));
+  f.drag(drag);
+  f.flag(cursor.has_value());
+  if (cursor) f.num(static_cast<int64_t>(std::floor(cursor->x))), f.num(static_cast<int64_t>(std::floor(cursor->y)));
+  ChartPrintFeed price;
+  price.opt(p.last_price);
+  if (n > 0) {
+    const ChartCandle& last = p.candles.back();
+    price.num(last.open), price.num(last.high), price.num(last.low), price.num(last.close);
+  }
+  return {f.finish(), price.finish()};
+}
+
+std::vector<ui::Geometry> live_chart_canvas_cached(const ui::Renderer& renderer, const LiveChartProgram& p,
+                                                   const chartnav::ChartNavDrag& drag, const ui::Rectangle& b,
+                                                   std::optional<ui::Point> cursor) {
+  namespace d = live_canvas_detail;
+  if (!(b.width >= 1) || !(b.height >= 1)) return {};
+  const ui::Size size = b.size();
+  const d::LiveCacheKey key{d::whole_px(b.x), d::whole_px(b.y), d::whole_px(b.width), d::whole_px(b.height)};
+  const auto scale_print = [&] {
+    ChartPrintFeed f;
+    if (const std::optional<chartnav::PlotFrame> s = live_chart_price_scale(p, size.width, size.height, drag))
+      f.plot(*s);
+    return f.finish();
+  };
+  return d::live_chart_cache().draw(
+      key, size, live_chart_prints(p, drag, cursor), scale_print,
+      [&](LiveChartLayers& layers, bool price_only) {
+        live_chart_canvas_layers(renderer, layers, size, p, drag, cursor, price_only);
+      },
+      [] { return true; });
+}
+
+uint64_t live_chart_fresh_draws() { return live_canvas_detail::live_chart_cache().fresh_draws(); }
+uint64_t live_chart_price_draws() { return live_canvas_detail::live_chart_cache().price_draws(); }
 
 std::vector<ui::Geometry> LiveChartCanvas::draw(const chartnav::ChartNavDrag& drag, ui::Renderer& r, const ui::Theme&,
                                                 const ui::Rectangle& b, const ui::Cursor& cursor) const {
-  ui::Frame f(r, b.size());
+  if (!program) return {};
   std::optional<ui::Point> at;
   if (cursor.is_over(b)) at = ui::Point{cursor.position.x - b.x, cursor.position.y - b.y};
-  if (program) live_chart_canvas_draw(f, *program, drag, at);
-  std::vector<ui::Geometry> out;
-  out.push_back(std::move(f).into_geometry());
-  return out;
+  return live_chart_canvas_cached(r, *program, drag, b, at);
 }
 
 std::pair<ui::EventStatus, std::optional<PaneMsg>> LiveChartCanvas::update(chartnav::ChartNavDrag& drag,

@@ -5,6 +5,7 @@
 // rebuilt by the view every frame; and the price scale that maps bars and
 // prices to pixels and feeds the shared chart navigation.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "native/src/chartnav/chartnav.h"
+#include "native/src/charts/chart_layers.h"
 #include "native/src/charts/chart_view.h"
 #include "native/src/tool/tool.h"
 #include "toolkit/canvas/canvas.h"
@@ -72,6 +74,34 @@ std::optional<chartnav::PlotFrame> live_chart_price_scale(const LiveChartProgram
 // when the pointer is over the canvas.
 void live_chart_canvas_draw(ui::Frame& frame, const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
                             std::optional<ui::Point> cursor);
+
+// The canvas in layers, bottom to top. The price layers (the grid labels,
+// which make way for the price tag, the newest candle, the bubbles on the
+// closes, the price line with the crosshair readout) are the only ones that
+// read the last price or the newest candle.
+enum class LiveChartLayer : uint8_t { grid, grid_labels, bars, last_candle, marks, bubbles, levels, price };
+inline constexpr size_t kLiveChartLayerCount = 8;
+constexpr bool live_chart_price_layer(LiveChartLayer l) {
+  return l == LiveChartLayer::grid_labels || l == LiveChartLayer::last_candle || l == LiveChartLayer::bubbles ||
+         l == LiveChartLayer::price;
+}
+using LiveChartLayers = std::array<ui::Geometry, kLiveChartLayerCount>;
+// Records every layer, or with `price_only` just the price layers.
+void live_chart_canvas_layers(const ui::Renderer& renderer, LiveChartLayers& layers, ui::Size size,
+                              const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
+                              std::optional<ui::Point> cursor, bool price_only);
+// The drawing's prints: `price` over the last price and the newest candle's
+// prices, `fixed` over the rest, the drag and the hovered whole pixel.
+ChartPrints live_chart_prints(const LiveChartProgram& p, const chartnav::ChartNavDrag& drag,
+                              std::optional<ui::Point> cursor);
+// Draws through this thread's kept charts (by place and size): a price tick
+// that leaves the price scale where it was records only the price layers.
+std::vector<ui::Geometry> live_chart_canvas_cached(const ui::Renderer& renderer, const LiveChartProgram& p,
+                                                   const chartnav::ChartNavDrag& drag, const ui::Rectangle& bounds,
+                                                   std::optional<ui::Point> cursor);
+// Whole drawings and price-layer drawings so far on this thread (tests).
+uint64_t live_chart_fresh_draws();
+uint64_t live_chart_price_draws();
 
 // The bar index of a time: the last candle with t_ms <= t, or 0.
 size_t live_chart_bar_index(const std::vector<ChartCandle>& candles, int64_t t);

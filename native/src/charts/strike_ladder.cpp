@@ -79,19 +79,49 @@ void strike_ladder_draw(ui::Frame& f, const StrikeLadder& l, std::optional<ui::P
   }
   d::ladder_text(f, std::string(neg ? "±" : "") + fmt_compact_kmb(vmax), 8, 2, kChartMuted, ui::Horizontal::Left);
 
-  if (pointer && pointer->x >= 0 && pointer->y >= 0 && pointer->x < W && pointer->y < H) {
-    size_t pick = 0;
-    double best = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < l.rows.size(); ++i) {
-      const double dist = std::fabs(static_cast<double>(sx(l.rows[i].first)) - pointer->x);
-      if (dist < best) best = dist, pick = i;
-    }
+  if (const std::optional<size_t> hovered = strike_ladder_row_at(l, pointer, W, H)) {
+    const size_t pick = *hovered;
     const auto& [k, v] = l.rows[pick];
     const float X = sx(k);
     snapped_line_path(f, X, 18, X, H - 20, kChartMuted);
     d::ladder_text(f, strike_text(k) + "   " + fmt_compact_kmb(v), W - 8, 2, v >= 0 ? kLadderUp : kLadderDown,
                    ui::Horizontal::Right);
   }
+}
+
+std::optional<size_t> strike_ladder_row_at(const StrikeLadder& l, std::optional<ui::Point> pointer, float W, float H) {
+  if (W < 120 || H < 80 || l.rows.empty()) return std::nullopt;
+  if (!pointer || pointer->x < 0 || pointer->y < 0 || pointer->x >= W || pointer->y >= H) return std::nullopt;
+  const double first = l.rows.front().first;
+  const double ss = std::max(l.rows.back().first - first, 1e-9);
+  size_t pick = 0;
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i < l.rows.size(); ++i) {
+    const double x = static_cast<double>(static_cast<float>((l.rows[i].first - first) / ss * (W - 16) + 8));
+    const double dist = std::fabs(x - pointer->x);
+    if (dist < best) best = dist, pick = i;
+  }
+  return pick;
+}
+
+std::pair<ui::EventStatus, std::optional<PaneMsg>> StrikeLadderCanvas::update(std::monostate&, const ui::Event& e,
+                                                                             const ui::Rectangle& b,
+                                                                             const ui::Cursor& cursor) const {
+  if (!ladder || ladder->symbol.empty() || !ui::is_left_press(e) || !cursor.is_over(b))
+    return {ui::EventStatus::Ignored, std::nullopt};
+  const std::optional<size_t> row =
+      strike_ladder_row_at(*ladder, ui::Point{cursor.position.x - b.x, cursor.position.y - b.y}, b.width, b.height);
+  if (!row) return {ui::EventStatus::Ignored, std::nullopt};
+  return {ui::EventStatus::Captured,
+          PaneMsg{PaneMsg::Open{contract_link_ref(ladder->symbol, ladder->rows[*row].first, "", "")}}};
+}
+
+ui::Interaction StrikeLadderCanvas::mouse_interaction(const std::monostate&, const ui::Rectangle& b,
+                                                      const ui::Cursor& cursor) const {
+  if (ladder && !ladder->symbol.empty() && cursor.is_over(b) &&
+      strike_ladder_row_at(*ladder, ui::Point{cursor.position.x - b.x, cursor.position.y - b.y}, b.width, b.height))
+    return ui::Interaction::Pointer;
+  return ui::Interaction::None;
 }
 
 std::vector<ui::Geometry> StrikeLadderCanvas::draw(const std::monostate&, ui::Renderer& r, const ui::Theme&,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "core/chain/chain_status.h"
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/alerts/alert_state.h"
@@ -11,6 +12,7 @@
 #include "native/src/main/agent_read_boot.h"
 #include "native/src/main/live_boot.h"
 #include "native/src/update/live_feeds.h"
+#include "native/src/update/quote_hub.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/diag_bridge.h"
@@ -154,26 +156,29 @@ void boot_agents(const fs::path& dir) {
 }
 
 // Step 10: the playground's tools.
-PlaygroundState boot_playground(const fs::path& dir) {
-  PlaygroundState s;
-  if (!dir.empty()) {
-    const auto path = dir / "playground.json";
-    auto bytes = read_file_bytes(path, 64 << 20);
-    if (!bytes) {
-      if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
-    } else if (!bytes_are_utf8(*bytes)) {
-      s.saving_off = true;
-    } else if (auto file = parse_playground_file(*bytes); file) {
-      s.tools = std::move(file->tools);
-      s.draft = std::move(file->draft);
-    } else {
-      log_damaged("playground.json", file.error().text);
-      const int64_t ms = app_clock().wall_ms();
-      std::error_code ec;
-      fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
+void boot_playground(const fs::path& dir) {
+  with_playground_state([&](PlaygroundState& s) {
+    s.tools.clear();
+    s.draft.reset();
+    s.saving_off = false;
+    if (!dir.empty()) {
+      const auto path = dir / "playground.json";
+      auto bytes = read_file_bytes(path, 64 << 20);
+      if (!bytes) {
+        if (bytes.error().kind != ErrorKind::not_found) s.saving_off = true;
+      } else if (!bytes_are_utf8(*bytes)) {
+        s.saving_off = true;
+      } else if (auto file = parse_playground_file(*bytes); file) {
+        s.tools = std::move(file->tools);
+        s.draft = std::move(file->draft);
+      } else {
+        log_damaged("playground.json", file.error().text);
+        const int64_t ms = app_clock().wall_ms();
+        std::error_code ec;
+        fs::rename(path, dir / ("playground.damaged-" + std::to_string(ms) + ".json"), ec);
+      }
     }
-  }
-  return s;
+  });
 }
 
 // Step 15: the market strip and the broker preference.
@@ -250,7 +255,7 @@ BootResult app_boot(const BootOptions& options) {
   }
   // 8-10.
   d::boot_agents(dir);
-  PlaygroundState playground = d::boot_playground(dir);
+  d::boot_playground(dir);
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
@@ -263,7 +268,6 @@ BootResult app_boot(const BootOptions& options) {
   // 18-19.
   const Instant now = app_now();
   BootResult out;
-  out.services.playground->with([&](PlaygroundState& s) { s = std::move(playground); });
   App& app = out.app;
   app.settings_dir = dir;
   app.member_email = session.email;
@@ -298,6 +302,7 @@ BootResult app_boot(const BootOptions& options) {
       out.services.live->command(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
   }
   // Every planner run brings the live subscriptions to what the panes want.
+  install_chain_ask_hooks(out.services.hub, chain_status_table());
   install_live_feeds(out.services);
   // The services: the terminal's read roads; the parts of subsystems that
   // are not built yet stay empty.

@@ -27,6 +27,7 @@
 #include "native/src/client/http.h"
 #include "native/src/edge/edge_scan.h"
 #include "native/src/client/platform_client.h"
+#include "native/src/main/shell_bridge_live.h"
 #include "native/src/main/subscription.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
@@ -379,6 +380,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     parse_data_envelope(path, answer);
   };
   install_core_read_sources(services, weak, clock);
+  install_chrome_live_facts(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
   services.upkeep.memory_log = [clock](const App&) {

@@ -1,16 +1,28 @@
 #include "native/src/main/shell_bridge.h"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 #include <fmt/format.h>
 
+#include "core/agentread/provenance.h"
 #include "core/diag/switches.h"
+#include "core/family/families.h"
+#include "core/levels/device_levels.h"
+#include "core/levels/levels_path_age.h"
+#include "core/ticker/canonical_ticker.h"
 #include "core/market/data_envelope.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
 #include "native/src/market/market_store.h"
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/push_store.h"
+#include "native/src/agents/agent_answers.h"
+#include "native/src/alerts/alert_state.h"
+#include "native/src/agents/pane_read.h"
+#include "native/src/main/shell_bridge_live.h"
+#include "native/src/playground/playground_state.h"
 
 #include "native/src/look/look.h"
 #include "native/src/shell/desk_chrome.h"
@@ -87,9 +99,96 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   for (const Setup& d : app.saved.setups) s.saved_desks.push_back(d.name);
 }
 
-// The desk chrome's facts that the application state and the process-wide
-// stores give; the boot's hook adds the rest.
-void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
+// The banners: the application's fired alerts with their rules' authors and
+// names, and the notes its agent sent.
+void fill_banners(const App& app, ShellState& s) {
+  const int64_t mono = app_clock().monotonic_ms();
+  const int64_t wall = app_clock().wall_ms();
+  const std::optional<replay::ReplayState> replay =
+      app.banners.empty() ? std::nullopt : replay::replay_state_snapshot();
+  for (const AlertBanner& b : app.banners) {
+    ShellAlertBanner out;
+    out.id = b.id;
+    out.at_ms = wall - (mono - b.shown);  // put up at the tick after it fired
+    out.source = b.event.rule;
+    out.label = b.event.rule;
+    with_alert_state([&](const AlertState& st) {
+      for (const Rule& r : st.rules) {
+        if (r.id != b.event.rule) continue;
+        if (!r.name.empty()) out.label = r.name;
+        out.author = r.author == "agent"  ? ShellAlertBanner::Author::agent
+                     : r.author == "kova" ? ShellAlertBanner::Author::builtin
+                                          : ShellAlertBanner::Author::member;
+      }
+    });
+    if (replay) out.replay_day = replay->day;
+    const AlertEvent& e = b.event;
+    out.line = e.ticker;
+    if (e.strike > 0) out.line += fmt::format(" {}{}", e.strike, e.right);
+    if (!e.expiry.empty()) out.line += " " + e.expiry;
+    s.banners.push_back(std::move(out));
+  }
+  for (const Toast& t : app.toasts) s.agent_notes.push_back({t.id, t.title, t.body});
+}
+
+// The strip's price-change marks: a symbol whose live price moved since the
+// last frame is marked with the direction and the instant of the move.
+void note_strip_prices(ShellViewState& view, ChromeFacts& f) {
+  if (!f.quote) return;
+  for (const std::string& symbol : f.strip) {
+    const std::optional<SymbolQuote> q = f.quote(symbol);
+    if (!q || !std::isfinite(q->price)) continue;
+    const std::string ticker = canonical_ticker(symbol);
+    auto [it, fresh] = view.strip_prices.try_emplace(ticker, q->price, PriceMark{});
+    if (fresh || it->second.first == q->price) continue;
+    it->second.second = PriceMark{int8_t(q->price > it->second.first ? 1 : -1), f.mono_ms};
+    it->second.first = q->price;
+  }
+  f.price_mark = [marks = view.strip_prices](std::string_view ticker) -> std::optional<PriceMark> {
+    auto it = marks.find(ticker);
+    if (it == marks.end() || it->second.second.direction == 0) return std::nullopt;
+    return it->second.second;
+  };
+}
+
+// The lookups of the pane chrome into the process-wide stores: device
+// levels, greeks provenance, the answers' times, the family table and the
+// member's published tools.
+void fill_pane_lookups(const App& app, ChromeFacts& f) {
+  f.levels_state = [](std::string_view path) -> std::optional<std::pair<bool, int64_t>> {
+    if (!path.starts_with("local:levels/")) return std::nullopt;
+    return device_levels().local_levels_path_state(path);
+  };
+  f.levels_age_limit_ms = [](std::string_view path) { return local_levels_path_age(device_levels(), path); };
+  f.device_levels_ready = [](std::string_view path) {
+    const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
+    return r && device_levels().device_levels_ready(*r);
+  };
+  f.greeks = [](std::string_view ticker) {
+    return agentread::greeks_held_of(agentread::capped_price_provenance(nullptr, ticker, std::nullopt));
+  };
+  const AgentReadEnv& env = agent_read_env();
+  const uint64_t revision = env.revision ? env.revision() : 0;
+  f.answer_time = [&app, now = f.now_ms, revision](std::string_view tool, std::string_view path) {
+    return pane_read_answer_time(tool, now, app.response_cache, path, app_clock(), revision,
+                                 [](std::string_view p) -> std::optional<int64_t> {
+                                   const auto [held, at] = device_levels().local_levels_path_state(p);
+                                   return held ? std::optional(at) : std::nullopt;
+                                 });
+  };
+  f.in_family_table = [](std::string_view symbol) { return family_of_ticker(symbol).family != nullptr; };
+  f.user_tool_titles = [](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
+    return with_playground_state([&](const PlaygroundState& p) -> std::optional<std::pair<std::string, std::string>> {
+      for (const UserTool& t : p.tools)
+        if (t.id == id) return std::pair{t.title_en, t.title_ar};
+      return std::nullopt;
+    });
+  };
+}
+
+// The desk chrome's facts: the application state, the process-wide stores,
+// then what the live side knows (installed by its boot).
+void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
   const Clock& clock = app_clock();
   f.mono_ms = clock.monotonic_ms();
   f.system_ms = clock.wall_ms();
@@ -100,6 +199,11 @@ void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
   f.stream.print_age_ms = app.live_status.last_print_age_ms;
   f.stream.feed_flag = app.live_status.feed_up ? 1 : 0;
   f.stream.wildcard_min_premium = app.live_limits.wildcard_min_premium;
+  if (app.frames_applied != view.frames_applied_seen) {
+    view.frames_applied_seen = app.frames_applied;
+    view.pane_update_mono = f.mono_ms;
+  }
+  f.stream.last_pane_update_mono = view.pane_update_mono;
   f.replay = replay::replay_state_snapshot();
   f.replaying = replay::replay_active.load();
   if (f.replay) f.now_ms = f.replay->position_ms;
@@ -120,7 +224,10 @@ void fill_chrome(const App& app, const ShellViewState& view, ChromeFacts& f) {
   if (view.tape)
     if (const std::shared_ptr<const tape::TapeStore> tape = view.tape())
       if (const int64_t us = tape->newest_us.load(); us > 0) f.tape_newest_ms = us / 1000;
+  apply_chrome_live_facts(f);
+  fill_pane_lookups(app, f);
   if (view.chrome) view.chrome(app, f);
+  note_strip_prices(view, f);
 }
 
 }  // namespace shell_bridge_detail
@@ -184,15 +291,33 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   shell_bridge_detail::fill_overlays(app, view, s);
+  shell_bridge_detail::fill_banners(app, s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);
   for (auto& [wid, w] : s.windows)
     for (auto& [pid, pane] : w.panes)
       if (auto a = app.windows.find(wid); a != app.windows.end())
         if (auto p = a->second.panes.find(pid); p != a->second.panes.end()) pane.pending_symbol = p->second.symbol_edit;
+  // The symbol editor stays open while its pane does and no chooser covers it.
+  if (view.symbol_editor) {
+    const auto [wid, pid] = *view.symbol_editor;
+    const auto w = s.windows.find(wid);
+    if (w == s.windows.end() || !w->second.panes.count(pid) || app.chooser)
+      view.symbol_editor.reset();
+  }
+  s.symbol_editor = view.symbol_editor;
+  // One live-follow list per pass over the windows (each window's view is
+  // built from its own state), not one per window.
+  if (!view.live_follow || view.live_follow_uses >= std::max<std::size_t>(app.windows.size(), 1)) {
+    view.live_follow = std::make_shared<const std::vector<std::string>>(live_follow_list(s));
+    view.live_follow_uses = 0;
+  }
+  ++view.live_follow_uses;
+  s.live_follow = view.live_follow;
   return s;
 }
 
 std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
+  view.live_follow.reset();  // a message may change what the panes follow
   return std::visit(
       [&](auto& m) -> std::vector<Message> {
         using M = std::decay_t<decltype(m)>;
@@ -250,6 +375,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
         } else if constexpr (std::is_same_v<M, shell_msg::StableStrip>) {
           return {msg::StableChain{std::move(m.verb), std::move(m.argument)}};
         } else if constexpr (std::is_same_v<M, shell_msg::OpenChooser>) {
+          view.symbol_editor.reset();  // the menu and the editor are never open together
           return {msg::ChooserOpen{m.window, m.pane}};
         } else if constexpr (std::is_same_v<M, shell_msg::ChooserQuery>) {
           return {msg::ChooserQuery{std::move(m.text)}};
@@ -261,6 +387,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::LinkColour{m.link}};
         } else if constexpr (std::is_same_v<M, shell_msg::CloseChooser> ||
                              std::is_same_v<M, shell_msg::CloseMenu>) {
+          view.symbol_editor.reset();
           return {msg::EscapeKey{}};
         } else if constexpr (std::is_same_v<M, shell_msg::DeskNameEdited>) {
           return {msg::SetupName{std::move(m.text)}};
@@ -303,6 +430,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
         } else if constexpr (std::is_same_v<M, shell_msg::SymbolEditInput>) {
           return {msg::SymbolEdit{m.window, m.pane, std::move(m.text)}};
         } else if constexpr (std::is_same_v<M, shell_msg::SymbolEditSubmit>) {
+          view.symbol_editor.reset();
           return {msg::SymbolCommit{m.window, m.pane}};
         } else if constexpr (std::is_same_v<M, shell_msg::PaletteInput>) {
           return {msg::PaletteQuery{std::move(m.text)}};
@@ -318,6 +446,19 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           return {msg::PaletteClose{}};
         } else if constexpr (std::is_same_v<M, shell_msg::ToggleOwnChain>) {
           return {msg::OwnChainToggle{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::OpenSymbolEditor>) {
+          view.symbol_editor = std::pair{m.window, m.pane};
+          return {msg::PaneFocus{m.window, m.pane}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ArrowKey>) {
+          return {msg::ArrowKey{m.step}};
+        } else if constexpr (std::is_same_v<M, shell_msg::ShowAlert>) {
+          return {msg::BannerOpen{m.window, m.banner}};
+        } else if constexpr (std::is_same_v<M, shell_msg::QuietAlert>) {
+          return {msg::BannerQuiet{m.banner}};
+        } else if constexpr (std::is_same_v<M, shell_msg::DismissAlert>) {
+          return {msg::BannerDismiss{m.banner}};
+        } else if constexpr (std::is_same_v<M, shell_msg::DismissAgentNote>) {
+          return {msg::ToastDismiss{m.note}};
         } else {
           static_assert(!sizeof(M), "every shell message maps onto the application's");
         }

@@ -30,10 +30,26 @@ struct ShellViewState {
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
-  // What the boot adds to the desk chrome's facts beyond the application
-  // state (quotes, the tape's newest print, the stream's last end...).
+  // The pane whose symbol editor is open (a right press on its underlying
+  // button opens it; Enter, the chooser or Escape closes it).
+  std::optional<std::pair<ShellWindowId, ShellPaneId>> symbol_editor;
+  // What a caller adds to the desk chrome's facts after the bridge and the
+  // live side have filled them, before the strip's price marks are taken
+  // (tests; unset: nothing).
   std::function<void(const App&, ChromeFacts&)> chrome;
+  // When a live update last reached a pane: the application's count of
+  // applied frame batches and the monotonic instant it was seen to change.
+  uint64_t frames_applied_seen = 0;
+  std::optional<int64_t> pane_update_mono;
+  // The live-follow list of the current pass over the windows and how many
+  // window states have been handed out with it: every window's status bar
+  // shares one list, built again when a pass ends or a message arrives.
+  std::shared_ptr<const std::vector<std::string>> live_follow;
+  std::size_t live_follow_uses = 0;
+  // The last price of each strip symbol and its last change mark.
+  std::map<std::string, std::pair<double, PriceMark>, std::less<>> strip_prices;
 };
+
 
 // The screens' view of `app`. Borrows `app` (panes' UI state, the response
 // cache) and `view` (frame ring): both must outlive the result.

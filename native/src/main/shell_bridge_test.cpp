@@ -145,6 +145,13 @@ TEST(ShellBridge, ChromeMessagesMapOntoTheHandlersKinds) {
   EXPECT_TRUE(std::holds_alternative<msg::PaletteClose>(one(shell_msg::ClosePalette{})));
   EXPECT_EQ(std::get<msg::Replay>(one(shell_msg::Replay{"open", "", 4})).verb, "open");
   EXPECT_EQ(view.replay_window, 4u);
+  EXPECT_EQ(std::get<msg::ArrowKey>(one(shell_msg::ArrowKey{-1})).step, -1);
+  const auto shown = std::get<msg::BannerOpen>(one(shell_msg::ShowAlert{2, 7}));
+  EXPECT_EQ(shown.window, 2u);
+  EXPECT_EQ(shown.banner, 7u);
+  EXPECT_EQ(std::get<msg::BannerQuiet>(one(shell_msg::QuietAlert{7})).banner, 7u);
+  EXPECT_EQ(std::get<msg::BannerDismiss>(one(shell_msg::DismissAlert{7})).banner, 7u);
+  EXPECT_EQ(std::get<msg::ToastDismiss>(one(shell_msg::DismissAgentNote{9})).toast, 9u);
 }
 
 TEST(ShellBridge, ChosenToolReplacesThePicker) {

@@ -6,7 +6,15 @@
 
 namespace kova {
 
-std::shared_ptr<Playground> make_playground() { return std::make_shared<Playground>(); }
+std::mutex& playground_state_mutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+PlaygroundState& playground_state_unlocked() {
+  static PlaygroundState state;
+  return state;
+}
 
 Result<UserTool> user_tool_from_stored(const boost::json::value& v) {
   const auto* o = v.if_object();

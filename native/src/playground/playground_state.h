@@ -1,10 +1,8 @@
 #pragma once
-// The playground's state as the start-up fills it: the member's built tools
-// from playground.json, the draft, and whether saving is allowed. One record
-// per application (`Services::playground`).
+// The playground's process-wide state as the start-up fills it: the member's
+// built tools from playground.json, the draft, and whether saving is allowed.
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,20 +38,14 @@ struct PlaygroundState {
   bool saving_off = false;
 };
 
-// The state behind its lock.
-class Playground {
- public:
-  template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard lock(mu_);
-    return f(state_);
-  }
+std::mutex& playground_state_mutex();
+PlaygroundState& playground_state_unlocked();
 
- private:
-  std::mutex mu_;
-  PlaygroundState state_;
-};
-std::shared_ptr<Playground> make_playground();
+template <class F>
+decltype(auto) with_playground_state(F&& f) {
+  std::lock_guard lock(playground_state_mutex());
+  return f(playground_state_unlocked());
+}
 
 // The contents of playground.json ({"v", "tools", "draft"}).
 struct PlaygroundFile {

@@ -1,3 +1,4 @@
+#include "native/src/shell/banners.h"
 #include "native/src/shell/desk_overlays.h"
 #include "native/src/shell/shell_view.h"
 #include "native/src/shell/stable_strip.h"
@@ -22,7 +23,8 @@ ShellElement app_view(const ShellState& s, ShellWindowId window) {
   desk.width(ui::Length::fill()).height(ui::Length::fill()).push(top_bar(s, window));
   if (std::optional<ShellElement> strip = stable_chain_strip(s, it->second)) desk.push(std::move(*strip));
   desk.push(desk_body(s, window, it->second)).push(status_bar(s, window));
-  return stack_window_layers<Msg>(std::move(desk), window_overlay(s, window));
+  // The banners lie over the desk and any overlay.
+  return banner_layer(s, window, stack_window_layers<Msg>(std::move(desk), window_overlay(s, window)));
 }
 
 }  // namespace kova

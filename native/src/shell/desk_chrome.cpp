@@ -12,6 +12,8 @@
 #include "native/src/shell/chrome_parts.h"
 #include "native/src/shell/chrome_texts.h"
 #include "native/src/shell/desk_chrome.h"
+
+#include "toolkit/controls/mouse_area.h"
 #include "native/src/shell/feed_chip.h"
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/market_strip.h"
@@ -20,6 +22,7 @@
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/ui/layout_widgets.h"
+#include "toolkit/controls/mouse_area.h"
 #include "toolkit/controls/scrollable.h"
 #include "toolkit/input/text_input.h"
 #include "toolkit/input/text_input_core.h"
@@ -155,10 +158,13 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
                           b.border = ui::Border{link.value_or(d::kDimGlyph), 1, 4};
                           return b;
                         });
+      // A right press edits the symbol in place.
+      ShellElement pressable = ui::MouseArea<Msg>(ShellElement(std::move(button)))
+                                   .on_right_press(Msg{shell_msg::OpenSymbolEditor{window, pane_id}});
       if (menu_open)
-        left.push_back(std::move(button));
+        left.push_back(std::move(pressable));
       else
-        left.push_back(with_tooltip<Msg>(std::move(button),
+        left.push_back(with_tooltip<Msg>(std::move(pressable),
                                          ar ? "غيّر الأصل (بحث، الأخيرة، الأنشط، ربط)"
                                             : "Change the underlying (search, recent, most active, link)",
                                          ui::TooltipPosition::Bottom));

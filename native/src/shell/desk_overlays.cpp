@@ -10,6 +10,7 @@
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/stable_strip.h"
+#include "native/src/ui/key_area.h"
 #include "toolkit/controls/mouse_area.h"
 #include "toolkit/controls/slider.h"
 #include "toolkit/input/text_input.h"
@@ -31,6 +32,19 @@ ShellElement full_window_press_layer(ShellElement content, ShellMsg on_press) {
 ShellElement fixed_box(float w, float h) { return ui::Space<Msg>(ui::Length::fixed(w), ui::Length::fixed(h)); }
 
 }  // namespace desk_overlays_detail
+
+ShellElement arrow_keys(ShellElement content) {
+  return ui::KeyArea<ShellMsg>(std::move(content))
+      .on_key(ui::NamedKey::ArrowUp, ShellMsg{shell_msg::ArrowKey{-1}})
+      .on_key(ui::NamedKey::ArrowDown, ShellMsg{shell_msg::ArrowKey{1}});
+}
+
+ui::Text<ShellMsg> appearance_section_label(std::string_view text, bool arabic) {
+  return bidi_text<ShellMsg>(text)
+      .font(face(arabic ? kFaceArabic : kFaceLatin, arabic ? ui::Weight::Normal : ui::Weight::Semibold))
+      .size(12)
+      .color(shell_colors::kLight);
+}
 
 // ---------------------------------------------------------------- chooser
 
@@ -210,7 +224,7 @@ std::optional<ShellElement> underlying_chooser_overlay(const ShellState& s, Shel
                     .align_x(ui::Horizontal::Left)
                     .align_y(ui::Vertical::Top)
                     .padding(ui::Padding(at.y, 0, 0, at.x));
-  return d::full_window_press_layer(std::move(placed), Msg{shell_msg::CloseChooser{}});
+  return d::full_window_press_layer(arrow_keys(ShellElement(std::move(placed))), Msg{shell_msg::CloseChooser{}});
 }
 
 // ---------------------------------------------------------------- desk menu
@@ -388,14 +402,6 @@ ShellElement choice_button(ShellElement content, bool selected, ShellMsg message
       .style([selected](const ui::Theme& t, ui::ButtonStatus st) { return look_choice_style(t, st, selected); });
 }
 
-ShellElement section_heading(std::string_view text, bool ar) {
-  return ui::Text<Msg>(std::string(text))
-      .font(face(ar ? kFaceArabic : kFaceLatin, ui::Weight::Semibold))
-      .shaping(ui::Shaping::Advanced)
-      .size(12)
-      .color(shell_colors::kLight);
-}
-
 ShellElement skin_card(const SkinCard& k, const Prefs& cur, bool ar) {
   const bool in_use = cur.skin == k.skin;
   auto mono = [&](std::string_view text, float size, ui::Color c, ui::Weight w = ui::Weight::Normal) {
@@ -526,7 +532,7 @@ ShellElement section(std::string_view heading, ShellElement body, bool ar) {
       .spacing(10)
       .width(ui::Length::fill_portion(1))
       .align(ar ? ui::Alignment::End : ui::Alignment::Start)
-      .push(section_heading(heading, ar))
+      .push(appearance_section_label(heading, ar))
       .push(std::move(body));
 }
 

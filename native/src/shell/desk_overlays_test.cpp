@@ -115,6 +115,29 @@ TEST(UnderlyingChooser, SectionsInOrderShowRowHighlightAndLink) {
   EXPECT_TRUE(first_msg<shell_msg::CloseChooser>(again.click({1300, 800})));
 }
 
+// Up and down move the highlight, also while the search field has the keys;
+// other keys stay the field's.
+TEST(UnderlyingChooser, ArrowKeysMoveTheHighlight) {
+  ui::theme_for_look(ui::Look{});
+  for (bool ar : {false, true}) {
+    ShellState s = chooser_state(ar, 1);
+    ViewDriver d(*underlying_chooser_overlay(s, 1), {1360, 860});
+    const auto input = d.bounds_of("picker");
+    ASSERT_TRUE(input);
+    d.click(input->center());
+    const auto key = [](ui::NamedKey k) {
+      ui::event::KeyPressed p;
+      p.key.named = k;
+      return ui::Event(p);
+    };
+    const auto down = first_msg<shell_msg::ArrowKey>(d.send({key(ui::NamedKey::ArrowDown)}));
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->step, 1);
+    EXPECT_EQ(first_msg<shell_msg::ArrowKey>(d.send({key(ui::NamedKey::ArrowUp)}))->step, -1);
+    EXPECT_FALSE(first_msg<shell_msg::ArrowKey>(d.send({key(ui::NamedKey::ArrowLeft)})));
+  }
+}
+
 TEST(UnderlyingChooser, TypedMatchesLinkedPaneTapeNoteAndArabic) {
   ui::theme_for_look(ui::Look{});
   ShellState s = chooser_state(false, 1);

@@ -67,6 +67,19 @@ TEST(ShellWindow, DeskStripAndOverlaysInBothLanguages) {
          {0, 0}, shell_colors::kCard},
         {"menu", [](ShellState& s) { s.menu_window = 1; }, {menu_x, 48 + 3}, shell_colors::kCard},
         {"appearance", [](ShellState& s) { s.appearance_window = 1; }, {680, 10}, {}},
+        {"banners", [ar](ShellState& s) {
+           ShellAlertBanner b;
+           b.id = 4;
+           b.at_ms = 1'767'263'400'000;
+           b.author = ShellAlertBanner::Author::builtin;
+           b.source = "kova-print-1m";
+           b.label = "Single print of $1M or more";
+           b.line = "SPX 6000C 2026-01-02";
+           s.banners = {b};
+           s.agent_notes = {{9, ar ? "راقب الانحراف" : "Watch the skew",
+                             ar ? "الطلب على عقود البيع SPX يرتفع قبل الإغلاق." : "SPX puts are bid into the close."}};
+         },
+         {1360 - 16 - 10, 860 - 36 - 10}, shell_colors::kHover},
     };
     for (const Shot& shot : shots) {
       SCOPED_TRACE(shot.name + " " + lang);

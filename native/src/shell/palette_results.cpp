@@ -131,7 +131,9 @@ std::optional<ui::Element<ShellMsg>> palette_overlay(const ShellState& s, ShellW
                    .align_x(ui::Horizontal::Center)
                    .align_y(ui::Vertical::Top)
                    .style(fill_style(shell_colors::kBackdrop.with_alpha(0.55f)));
-  return ui::Element<Msg>(ui::MouseArea<Msg>(ui::Element<Msg>(std::move(layer))).on_press(Msg{shell_msg::ClosePalette{}}));
+  // The arrow keys move the highlight while the search field has the keys.
+  return ui::Element<Msg>(ui::MouseArea<Msg>(ui::Element<Msg>(arrow_keys(ui::Element<Msg>(std::move(layer)))))
+                              .on_press(Msg{shell_msg::ClosePalette{}}));
 }
 
 std::optional<ShellPaneId> focused_pane(const ShellState& s, ShellWindowId window) {

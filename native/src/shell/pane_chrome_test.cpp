@@ -204,6 +204,28 @@ TEST(PaneTitleBar, AsksTheToolOnceAndShowsTheWindowButtons) {
   EXPECT_EQ(pane_live_chip(d.s, d.pane(), asks)->label, "LIVE OFF");
 }
 
+// A right press on the underlying button asks for the symbol editor; open,
+// the editor takes the button's place.
+TEST(PaneTitleBar, RightPressOpensTheSymbolEditor) {
+  ChromeDesk d;
+  {
+    shell_testing::ViewDriver v = d.bar(820);
+    const std::optional<shell_testing::DrawnText> symbol = v.text("SPX");
+    ASSERT_TRUE(symbol);
+    const auto msgs = v.send({ui::event::CursorMoved{symbol->box.center()},
+                              ui::event::ButtonPressed{ui::MouseButton::Right}});
+    const auto open = shell_testing::first_msg<shell_msg::OpenSymbolEditor>(msgs);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->pane, 1u);
+    EXPECT_FALSE(v.bounds_of("sym-1"));
+  }
+  d.s.symbol_editor = std::pair<ShellWindowId, ShellPaneId>{1, 1};
+  d.pane().pending_symbol = "QQ";
+  shell_testing::ViewDriver v = d.bar(820);
+  EXPECT_TRUE(v.bounds_of("sym-1"));
+  EXPECT_FALSE(v.text("SPX")) << "the editor replaces the button";
+}
+
 TEST(PaneTitleBar, TitlesAndLinkColours) {
   ChromeDesk d;
   d.probe.id_ = "my-tool";
@@ -258,6 +280,26 @@ TEST(PaneStatusBadge, StatesAndTheDiagnosticLines) {
   EXPECT_EQ(lines[1], "probe SPX: Scheduled (platform) -> Stale (platform)");
   EXPECT_EQ(pane_chip_table().size(), 1u);
   clear_pane_chip_table();
+}
+
+// The greeks a pane counts are no newer than its own greeks answers.
+TEST(PaneStatusBadge, GreeksAreNoNewerThanThePanesGreeksAnswer) {
+  ChromeDesk d;
+  d.probe.reads_ = {{"core:greeks?symbol=SPX", 2}};
+  d.s.chrome.greeks = [](std::string_view) {
+    GreeksHeld g;
+    g.kind = GreeksHeld::device;
+    g.time = kChromeTen - 1'000;
+    return g;
+  };
+  const auto greeks_time = [&]() -> std::optional<int64_t> {
+    for (const SourceState& st : collect_pane_sources(d.s, d.pane(), *ask_pane(d.s, d.pane())).statuses)
+      if (st.kind == SourceKind::greeks) return st.time;
+    return std::nullopt;
+  };
+  EXPECT_EQ(greeks_time(), kChromeTen - 1'000) << "no answer held: the source's own time";
+  d.answered("core:greeks?symbol=SPX", 30'000);
+  EXPECT_EQ(greeks_time(), kChromeTen - 30'000);
 }
 
 TEST(TopBar, DeskTabs) {

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "core/diag/diag_log.h"
+#include "core/greeks/greeks_board.h"
 #include "core/live/live_session.h"
 #include "core/market/market_kind.h"
 #include "core/replay/checkpoints.h"
@@ -86,6 +87,22 @@ std::optional<int64_t> cache_answered(const ShellState& s, std::string_view tool
       std::chrono::duration_cast<std::chrono::nanoseconds>(e->received->time_since_epoch()).count();
   const int64_t elapsed_ms = std::max<int64_t>(s.chrome.steady_ns - at_ns, 0) / 1'000'000;
   return s.chrome.system_ms - elapsed_ms;
+}
+
+// The greeks time of a pane: the earliest of its "core:greeks" answer
+// times and of the boards' own clocks; none when none is held.
+std::optional<int64_t> pane_greeks_time(const ShellState& s, const std::vector<ReadRequest>& reads,
+                                        std::string_view tool) {
+  std::optional<int64_t> out;
+  const auto keep = [&](int64_t t) { out = out ? std::min(*out, t) : t; };
+  for (const ReadRequest& r : reads) {
+    if (r.path.size() <= 10 || !r.path.starts_with("core:greeks")) continue;
+    if (const std::optional<int64_t> at = cache_answered(s, tool, r.path)) keep(*at);
+    const ReadEntry* e = s.cache ? find_entry(*s.cache, tool, r.path) : nullptr;
+    if (e && e->model)
+      if (const GreeksBoard* b = e->model->get<GreeksBoard>()) keep(b->clock_ms);
+  }
+  return out;
 }
 
 bool us_market_open(int64_t system_ms) {
@@ -359,8 +376,9 @@ PaneSources collect_pane_sources(const ShellState& s, const ShellPane& pane, con
   const ChromeFacts& f = s.chrome;
   PaneSources out;
   out.now_ms = f.now_ms;
+  const std::vector<ReadRequest> merged = merge_read_lists(asks);
   std::vector<CountedRead> reads;
-  for (const ReadRequest& r : merge_read_lists(asks)) reads.push_back({r.path, int64_t(r.refresh_secs)});
+  for (const ReadRequest& r : merged) reads.push_back({r.path, int64_t(r.refresh_secs)});
   PaneSourcesContext ctx;
   ctx.tape_has_day = f.tape_newest_ms.has_value();
   ctx.tape_newest_ms = f.tape_newest_ms.value_or(0);
@@ -369,7 +387,15 @@ PaneSources collect_pane_sources(const ShellState& s, const ShellPane& pane, con
     ctx.stream_ms = pane_sources_detail::epoch_of_mono(f, *f.stream.last_frame_mono);
   }
   ctx.filling = f.filling_today;
-  ctx.greeks = f.greeks;
+  // A greeks source is no newer than the pane's own greeks answers.
+  if (f.greeks) {
+    ctx.greeks = [&f, cap = pane_sources_detail::pane_greeks_time(s, merged, asks.tool_id)](
+                     std::string_view ticker) {
+      GreeksHeld held = f.greeks(ticker);
+      if (cap && held.kind != GreeksHeld::nothing) held.time = std::min(held.time, *cap);
+      return held;
+    };
+  }
   if (f.answer_time) {
     ctx.answer_time = [&f, tool = asks.tool_id](std::string_view path) { return f.answer_time(tool, path); };
   } else {

@@ -201,6 +201,30 @@ struct ToggleOwnChain {
   ShellWindowId window = 0;
   ShellPaneId pane = 0;
 };
+// A right press on a pane's underlying button opens the pane's symbol editor.
+struct OpenSymbolEditor {
+  ShellWindowId window = 0;
+  ShellPaneId pane = 0;
+};
+// Up (-1) or down (+1) through the palette's rows or the chooser's lines.
+struct ArrowKey {
+  int step = 0;
+};
+// The banners' buttons: an alert shown in a window, quieted or dismissed,
+// and an agent's note dismissed.
+struct ShowAlert {
+  ShellWindowId window = 0;
+  uint64_t banner = 0;
+};
+struct QuietAlert {
+  uint64_t banner = 0;
+};
+struct DismissAlert {
+  uint64_t banner = 0;
+};
+struct DismissAgentNote {
+  uint64_t note = 0;
+};
 }  // namespace shell_msg
 
 using ShellMsg =
@@ -219,6 +243,8 @@ using ShellMsg =
                  shell_msg::SplitPane, shell_msg::ClosePane, shell_msg::MaximizePane,
                  shell_msg::RestorePane, shell_msg::PopOutPane, shell_msg::SymbolEditInput,
                  shell_msg::SymbolEditSubmit, shell_msg::ToggleOwnChain, shell_msg::PaletteInput,
-                 shell_msg::PaletteChoose, shell_msg::ClosePalette>;
+                 shell_msg::PaletteChoose, shell_msg::ClosePalette, shell_msg::OpenSymbolEditor,
+                 shell_msg::ArrowKey, shell_msg::ShowAlert, shell_msg::QuietAlert, shell_msg::DismissAlert,
+                 shell_msg::DismissAgentNote>;
 
 }  // namespace kova

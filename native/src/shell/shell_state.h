@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -101,6 +102,28 @@ struct StableStripState {
   std::optional<StableFetchResult> last;
 };
 
+// A fired alert's banner: when it fired, whose rule it was, the replayed day
+// when it fired during a replay, and its texts (the rule's id names the
+// workspace's own alert kinds).
+struct ShellAlertBanner {
+  enum class Author : uint8_t { member, builtin, agent };
+  uint64_t id = 0;
+  int64_t at_ms = 0;  // UTC
+  Author author = Author::member;
+  std::optional<std::string> replay_day;
+  std::string source;
+  std::string label;
+  std::string line;
+  std::string caveat;
+};
+
+// A note the member's agent sent.
+struct ShellAgentNote {
+  uint64_t id = 0;
+  std::string title;
+  std::string body;
+};
+
 // The monotonic times of the desk frames of the last second.
 using FrameRing = std::deque<std::chrono::steady_clock::time_point>;
 
@@ -142,6 +165,12 @@ struct ShellState {
   // stores and the stream.
   std::optional<std::pair<ShellWindowId, ShellPaneId>> symbol_editor;
   ChromeFacts chrome;
+  // The banners of every desk window, in display order.
+  std::vector<ShellAlertBanner> banners;
+  std::vector<ShellAgentNote> agent_notes;
+  // The underlyings the live stream follows for every window's panes, built
+  // once for a pass over the windows (unset: each status bar builds it).
+  std::shared_ptr<const std::vector<std::string>> live_follow;
 
   bool arabic() const { return language == "ar"; }
 };

@@ -12,6 +12,7 @@
 
 #include "native/src/shell/shell_msg.h"
 #include "native/src/shell/shell_state.h"
+#include "toolkit/widget/text.h"
 #include "toolkit/widget/widget.h"
 
 namespace kova {
@@ -36,6 +37,14 @@ ShellElement notice_screen(const ShellState& state);
 // left to right from the field's start whatever it holds; Enter sends sign in.
 ShellElement sign_in_field(std::string_view label, const std::string& value, bool secure,
                            std::function<ShellMsg(std::string)> on_input, float corner_radius);
+
+// The heading of a group of the appearance panel: size 12, light, in
+// "Noto Sans Arabic" (regular) in Arabic, else "Inter" semibold.
+ui::Text<ShellMsg> appearance_section_label(std::string_view text, bool arabic);
+
+// `content` with the up and down arrows moving a list's highlight
+// (`shell_msg::ArrowKey` -1 and +1) when the content leaves them unhandled.
+ShellElement arrow_keys(ShellElement content);
 
 // ---- Desk body ----
 

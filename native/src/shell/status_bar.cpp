@@ -92,7 +92,8 @@ ShellElement status_bar(const ShellState& s, ShellWindowId window) {
     items.push_back(row_in_reading_order<Msg>(std::move(feed), ar).spacing(5).align(ui::Alignment::Center));
     if (const auto delay = feed_delay_reading(f); delay && !f.replaying)
       items.push_back(status_chip(ar, ar ? "التأخير" : "Delay", feed_delay_text(*delay)));
-    if (const std::vector<std::string> follows = live_follow_list(s); !follows.empty()) {
+    const std::vector<std::string> built = s.live_follow ? std::vector<std::string>{} : live_follow_list(s);
+    if (const std::vector<std::string>& follows = s.live_follow ? *s.live_follow : built; !follows.empty()) {
       std::string joined;
       for (const std::string& sym : follows) joined += (joined.empty() ? "" : ", ") + sym;
       items.push_back(with_tooltip<Msg>(

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "native/src/shell/shell_view.h"
+
 #include <cmath>
 
 #include "native/src/shell/group_labels.h"
@@ -61,6 +63,17 @@ TEST(TextWidgets, FaceShapingWrappingAndMark) {
   }
   EXPECT_EQ(text_auto_direction<int>("Gamma").look().font->weight, ui::Weight::Semibold);
   EXPECT_EQ(text_auto_direction<int>("جاما").look().font->name, "Noto Sans Arabic");
+}
+
+TEST(TextWidgets, AppearanceSectionLabelFaceByLanguage) {
+  const auto en = appearance_section_label("Accent", false).look();
+  EXPECT_EQ(en.font->name, "Inter");
+  EXPECT_EQ(en.font->weight, ui::Weight::Semibold);
+  EXPECT_EQ(en.size, 12);
+  const auto ar = appearance_section_label("لون التمييز", true).look();
+  EXPECT_EQ(ar.font->name, "Noto Sans Arabic");
+  EXPECT_EQ(ar.font->weight, ui::Weight::Normal);
+  EXPECT_EQ(ar.content, "لون التمييز");
 }
 
 TEST(TextWidgets, LoadingTextAndEllipsizedCells) {

@@ -11,4 +11,5 @@
   X("live-chart", live_chart)           \
   X("gamma-levels", gamma_levels)       \
   X("gamma-shift", gamma_shift)         \
-  X("detailed-options", detailed_options)
+  X("detailed-options", detailed_options) \
+  X("realtime-gex", realtime_gex)

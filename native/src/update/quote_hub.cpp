@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/chain/chain_status.h"
 #include "core/diag/diag_log.h"
 #include "core/diag/switches.h"
 #include "core/family/families.h"
@@ -18,6 +19,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/market/market_store.h"
 #include "native/src/update/device_levels_state.h"
+#include "native/src/update/services.h"
 
 namespace kova {
 namespace {
@@ -219,6 +221,15 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
   out.insert(out.end(), std::make_move_iterator(pushed.begin()), std::make_move_iterator(pushed.end()));
   out.insert(out.end(), std::make_move_iterator(feeds.begin()), std::make_move_iterator(feeds.end()));
   return out;
+}
+
+void install_chain_ask_hooks(QuoteHubHooks& hooks, const ChainStatusTable& table) {
+  hooks.chain_asks = [&table] {
+    std::vector<QuoteAsk> out;
+    for (auto& [ticker, at] : table.quote_asks()) out.push_back(QuoteAsk{std::move(ticker), at});
+    return out;
+  };
+  hooks.chain_asks_now_ns = [&table] { return table.now_ns(); };
 }
 
 }  // namespace kova

@@ -21,6 +21,9 @@
 
 namespace kova {
 
+class ChainStatusTable;
+struct QuoteHubHooks;
+
 // At most this many symbols have their market prices held.
 inline constexpr size_t kMarketHoldMax = 40;
 // A watched symbol stays held this long after its price was last asked for.
@@ -89,5 +92,10 @@ std::pair<std::vector<std::string>, std::vector<std::string>> quote_holds(const 
 // feeds. `state` may be null (nothing kept).
 std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const QuoteHubSources& sources = {},
                                          QuoteHubState* state = nullptr);
+
+// Fills the hub's chain asks from `table`: every ticker whose option chain
+// or greeks were asked for, with the instant of its last ask on the table's
+// own monotonic clock. The table must outlive the hooks.
+void install_chain_ask_hooks(QuoteHubHooks& hooks, const ChainStatusTable& table);
 
 }  // namespace kova

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/chain/chain_status.h"
 #include "core/live/live_command.h"
 
 #include "native/src/market/market_store.h"
 #include "native/src/update/device_levels_state.h"
+#include "native/src/update/live_feeds.h"
+#include "native/src/update/services.h"
 #include "native/src/planner/test_tool.h"
 
 namespace kova {
@@ -167,6 +170,46 @@ TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
   const std::vector<std::string> held = market_hold_sync(app_, 0, take_level_group_symbols());
   EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
   EXPECT_TRUE(take_level_group_symbols().empty());
+}
+
+// The chain status table's asks reach the "greeks#quotes" subscription
+// through the hooks the boot installs: fresh for 15 s on the table's own
+// clock, newest six kept.
+TEST_F(QuoteHubTest, ChainAsksOfTheStatusTableHoldTheirQuotes) {
+  ManualClock asks_clock(1'767'225'600'000'000, 500'000'000'000);  // far from the hub's own clock
+  ChainStatusTable table(asks_clock);
+  with_market_store([](MarketStore& s) { s.strip.clear(); });
+  Services services;
+  std::vector<std::string> sent;
+  services.session.live_command = [&](const LiveCommand& c) {
+    for (const SubChange& ch : c.changes)
+      sent.push_back(ch.kind == SubChange::Kind::unsubscribe ? "-" + ch.id : ch.params);
+  };
+  install_chain_ask_hooks(services.hub, table);
+  install_live_feeds(services);
+  const auto pass = [&] {
+    sent.clear();
+    services.reads.sync_quotes_and_live(app_);
+    return sent;
+  };
+  EXPECT_TRUE(pass().empty());  // nothing asked yet
+
+  for (const char* t : {"SPX", "QQQ", "A1", "A2", "A3", "A4"}) {
+    table.mark_quote_wanted(t, false);
+    asks_clock.advance_ms(1'000);
+  }
+  table.mark_quote_wanted("NVDA", false);  // the seventh: SPX, the oldest, is left out
+  std::vector<std::string> got = pass();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NE(got[0].find(R"("symbols":["A1","A2","A3","A4","NVDA","QQQ"])"), std::string::npos) << got[0];
+
+  asks_clock.advance_ms(9'000);  // QQQ is 14 s old
+  EXPECT_TRUE(pass().empty());
+  asks_clock.advance_ms(1'000);  // QQQ 15 s old: dropped
+  got = pass();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].front(), '-');
+  EXPECT_NE(got[1].find(R"("symbols":["A1","A2","A3","A4","NVDA"])"), std::string::npos) << got[1];
 }
 
 }  // namespace

@@ -19,9 +19,6 @@ namespace kova {
 
 class LiveRuntime;
 class MarketPx;
-class Playground;
-// A fresh playground record (playground/playground_state.h).
-std::shared_ptr<Playground> make_playground();
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
 
@@ -63,8 +60,6 @@ struct Services {
   // The price loop's records and thread (started by the first quote pass
   // with a live side).
   std::shared_ptr<MarketPx> market_px = make_market_px();
-  // The member's playground tools, filled at boot.
-  std::shared_ptr<Playground> playground = make_playground();
   // The two channels other threads post to the application through.
   AppChannels channels;
   // The session worker threads and agents read; the planner publishes it.

@@ -158,7 +158,7 @@ ParsedAnswer gamma_levels_parse_answer(std::string_view path, const boost::json:
   namespace d = gamma_levels_detail;
   if (std::optional<ParsedAnswer> level = charts::parse_level_answer(path, body)) return std::move(*level);
   if (d::starts_with(path, "/api/accumulated-data")) {
-    StableChainAnswer stable{parse_chain_answer(body), {}};
+    StableChainAnswer stable{parse_chain_answer(body), {}, chainnote::parse_chain_rows(body)};
     std::unordered_set<uint64_t> seen;
     for (const ChainRow& r : stable.chain.rows)
       if (const std::optional<uint64_t> key = chain_contract_key(r.expiry_day, r.right, r.strike))
@@ -220,15 +220,7 @@ ShownLevels shown_levels(const ViewCtx& ctx) {
 
 std::vector<std::pair<double, double>> strike_window(const std::vector<std::pair<double, double>>& profile,
                                                      double price, double limit) {
-  std::vector<std::pair<double, double>> rows;
-  if (!(price > 0)) return rows;
-  for (double w = 0.06; w <= limit; w *= 1.6) {
-    rows.clear();
-    for (const auto& r : profile)
-      if (std::fabs(r.first / price - 1) <= w) rows.push_back(r);
-    if (rows.size() > 11) break;
-  }
-  return rows;
+  return strike_window_of(profile, price, limit, [](const std::pair<double, double>& r) { return r.first; });
 }
 
 boost::json::array gex_by_strike_json(const std::vector<std::pair<double, double>>& profile, double price) {

@@ -7,6 +7,7 @@
 // Reads, parsing, the device computation and the agent summary are plain
 // functions; the view assembles them every frame.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <boost/json/fwd.hpp>
 
 #include "core/chain/chain_answer.h"
+#include "core/chainnote/chain_notes.h"
 #include "core/levels/gamma_level_set.h"
 #include "core/local/local_answer.h"
 #include "native/src/tool/entry_tool.h"
@@ -51,6 +53,7 @@ struct GexLevels {
 struct StableChainAnswer {
   ChainAnswer chain;
   std::vector<uint64_t> keys;
+  chainnote::ChainSummary summary;  // when it was taken and the prices its rows carry
 };
 
 // The set worked out on the device for the seeded greeks read.
@@ -89,6 +92,18 @@ ShownLevels shown_levels(const ViewCtx& ctx);
 
 // The profile rows drawn: windows from 6 % of the price, grown by 1.6 while
 // no more than 11 rows qualify and the next window stays within `limit`.
+template <class Row, class StrikeOf>
+std::vector<Row> strike_window_of(const std::vector<Row>& profile, double price, double limit, StrikeOf strike_of) {
+  std::vector<Row> rows;
+  if (!(price > 0)) return rows;
+  for (double w = 0.06; w <= limit; w *= 1.6) {
+    rows.clear();
+    for (const Row& r : profile)
+      if (std::fabs(strike_of(r) / price - 1) <= w) rows.push_back(r);
+    if (rows.size() > 11) break;
+  }
+  return rows;
+}
 std::vector<std::pair<double, double>> strike_window(const std::vector<std::pair<double, double>>& profile,
                                                      double price, double limit);
 

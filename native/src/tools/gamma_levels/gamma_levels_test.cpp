@@ -145,6 +145,64 @@ TEST(GammaLevelsTable, MembersAmMonthliesAndWallMarks) {
   EXPECT_EQ(secondary_sub_line(next, false, "6060", true), "التالي 6060");
 }
 
+TEST(GammaLevelsTable, OneBookProvenance) {
+  OneBookState off;
+  EXPECT_EQ(device_provenance_text(3, 4.25, off, false), "device · futures chain pushed · 3 expiries · oldest quoted 4.2 s");
+  OneBookState es{true, {"ES"}, 15'000};
+  EXPECT_EQ(device_provenance_text(3, 4.25, es, false),
+            "device · futures book pushed (one key) · 3 expiries · oldest quoted 4.2 s · read every 15 s");
+  EXPECT_EQ(platform_provenance_text("NQ", false, es, false),
+            "platform levels: this device computes one futures options book at a time within the live keys (ES now: "
+            "the pane clicked last, else by name); click this pane to compute NQ here");
+  EXPECT_EQ(platform_provenance_text("NQ", true, es, false),
+            "platform levels until every expiry of the NQ options book has arrived on this device");
+  EXPECT_EQ(platform_provenance_text("ES", false, es, false),
+            "platform levels: ES's options book does not fit in this connection's live keys now")
+      << "the pane's own book is not another";
+  EXPECT_EQ(platform_provenance_text("NQ", false, off, false),
+            "platform levels: NQ's options book does not fit in this connection's live keys now");
+  OneBookState two{true, {"ES", "CL"}, 10'000};
+  EXPECT_NE(platform_provenance_text("NQ", false, two, true).find("ES، CL"), std::string::npos);
+
+  EXPECT_FALSE(one_book_state().on) << "no source installed";
+  set_one_book_source([] { return OneBookState{true, {"ES"}, 5'000}; });
+  EXPECT_EQ(one_book_state().books, std::vector<std::string>{"ES"});
+  set_one_book_source(nullptr);
+}
+
+TEST(GammaLevelsTable, StrikeBarVariants) {
+  std::vector<ProfileRow> profile;
+  for (int k = 0; k < 30; ++k) {
+    ProfileRow r;
+    r.strike = 6100 - 10 * k;  // descending in the answer
+    r.net_gex = k - 15;
+    r.call_oi = 100 + k;
+    r.put_oi = 50;
+    r.call_vol = 7;
+    r.put_vol = 3;
+    profile.push_back(r);
+  }
+  const charts::StrikeBarsChart v1 = levels_strike_bars(profile, 6000, TableVariant::vol_oi_gamma, "SPX", false);
+  ASSERT_EQ(v1.panels.size(), 3u);
+  EXPECT_EQ(v1.panels[0].title, "Volume");
+  EXPECT_EQ(v1.panels[1].title, "Open interest");
+  EXPECT_EQ(v1.panels[2].title, "Gamma exposure");
+  EXPECT_EQ(v1.panels[2].series[0].name, "GEX");
+  EXPECT_FALSE(v1.vertical);
+  ASSERT_EQ(v1.strikes.size(), 30u) << "the 6 % window holds 12 rows or more: all 30 within 6 %";
+  EXPECT_TRUE(std::is_sorted(v1.strikes.begin(), v1.strikes.end()));
+  EXPECT_EQ(v1.panels[0].series[1].values.front(), -3) << "puts negated";
+  EXPECT_EQ(v1.panels[1].series[0].values.front(), 129) << "the lowest strike first";
+  EXPECT_EQ(v1.spot, 6000);
+  const charts::StrikeBarsChart v2 = levels_strike_bars(profile, 6000, TableVariant::oi_gamma, "SPX", true);
+  ASSERT_EQ(v2.panels.size(), 2u);
+  EXPECT_EQ(v2.panels[0].title, "Open interest") << "canvas texts stay in English";
+  EXPECT_TRUE(v2.vertical && v2.variant2);
+  const charts::StrikeBarsChart none = levels_strike_bars(profile, 0, TableVariant::vol_oi_gamma, "SPX", false);
+  EXPECT_TRUE(none.strikes.empty());
+  EXPECT_FALSE(none.spot);
+}
+
 // A board of SPX contracts at `spot`, built at 12:00 New York on `day`.
 GreeksBoard glv_board(int64_t day, double spot, std::vector<GreeksRow> rows) {
   GreeksBoard b;

@@ -5,6 +5,8 @@
 
 #include "core/family/family_levels.h"
 #include "core/levels/level_format.h"
+#include "core/greeks/greeks_board.h"
+#include "native/src/charts/chain_status.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/strike_ladder.h"
@@ -23,6 +25,7 @@ constexpr ui::Color kMarkGrey = ui::Color::rgb8(178, 181, 190);
 constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
 constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
 constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
+constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
 
 std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
 
@@ -89,9 +92,32 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
                .size(10)
                .color(d::kGrey));
 
+  // The stable chain's freshness and the greeks provenance.
+  const std::vector<ReadRequest> reads = gamma_levels_reads(ctx.read_params());
+  std::optional<chainnote::ChainFreshness> marks;
+  if (reads.size() >= 3) {
+    const ModelLookup<StableChainAnswer> chain = typed_answer<StableChainAnswer>(ctx, reads[1].path);
+    const ModelLookup<GreeksBoard> greeks = typed_answer<GreeksBoard>(ctx, reads[2].path);
+    const GreeksBoard* board = greeks.ready() ? greeks.model : nullptr;
+    if (chain.ready()) {
+      std::optional<chainnote::FreshnessQuote> quote;
+      if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.symbol))
+        quote = chainnote::FreshnessQuote{q->price, q->state, q->source == "reference"};
+      marks = chainnote::chain_freshness_marks(chain.model->summary, charts::chart_now_ms(), quote);
+      col.push(charts::chain_status_line(board, shown.device_live, *marks, chain.model->chain.stamp, ctx.lang));
+    } else if (chain.failed() && chain.error.text == kWrongModelType) {
+      col.push(muted_note<PaneMsg>(kWrongModelType));
+    }
+  }
+
   ui::Row<PaneMsg> tiles;
   tiles.spacing(16);
-  tiles.push(stat_block<PaneMsg>(d::tr(ar, "Price", "السعر"), format_fixed(round_to(g.spot, 2), 2), d::kLight));
+  if (marks && marks->time && !shown.device_live)
+    tiles.push(stat_block<PaneMsg>(d::tr(ar, "Chain price", "سعر السلسلة"),
+                                   format_fixed(round_to(g.spot, 2), 2) + " · " + chainnote::chain_freshness_badge(*marks, ar),
+                                   d::kOrange));
+  else
+    tiles.push(stat_block<PaneMsg>(d::tr(ar, "Price", "السعر"), format_fixed(round_to(g.spot, 2), 2), d::kLight));
   tiles.push(stat_block<PaneMsg>(d::tr(ar, "Net GEX", "صافي جاما"), net_gex_text(g.net_gex_bn), regime_colour(g.regime)));
   tiles.push(stat_block<PaneMsg>(d::tr(ar, "Flip", "الانقلاب"), d::fixed_or_dash(g.gamma_flip, 0), d::kAmber));
   tiles.push(d::wall(d::tr(ar, "Call wall", "جدار الشراء"), g.call_wall, g.call_wall_secondary, true, d::kTeal, ar));
@@ -106,6 +132,7 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
   std::stable_sort(ladder.rows.begin(), ladder.rows.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
+  ladder.symbol = std::string(ctx.symbol);
   ladder.marks.push_back({"Price", g.spot, d::kMarkGrey});
   if (g.gamma_flip) ladder.marks.push_back({"Flip", *g.gamma_flip, d::kAmber});
   if (g.call_wall) ladder.marks.push_back({"Call wall", *g.call_wall, d::kTeal});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include <boost/json/value.hpp>
 #include <fmt/format.h>
@@ -20,6 +21,8 @@
 #include "core/text/number_text.h"
 #include "core/text/outside_text.h"
 #include "native/src/charts/chart_sources.h"
+#include "native/src/charts/reference_note.h"
+#include "native/src/charts/strike_bars.h"
 #include "native/src/charts/strike_ladder.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/ui/param_widgets.h"
@@ -71,10 +74,7 @@ std::pair<std::string, ui::Color> provenance(const ViewCtx& ctx, std::string_vie
     if (!held) return {std::string(tr(ar, "device · futures chain pushed", "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة")), kBlue};
     const size_t expiries = dl.device_levels_expiry_paths(req->root, req->dte).size();
     const double age = std::max<double>(0, static_cast<double>(now_ms - quoted_ms) / 1000.0);
-    return {fmt::format(fmt::runtime(tr(ar, "device · futures chain pushed · {} expiries · oldest quoted {:.1f} s",
-                                        "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة · {} آجال · أقدم مُسعَّر {:.1f} ث")),
-                        expiries, age),
-            kBlue};
+    return {device_provenance_text(expiries, age, one_book_state(), ar), kBlue};
   }
   if (path.substr(0, 11) == "/api/levels" && dl.device_levels_enabled()) {
     const LevelSource mode = charts::level_mode_setting(ctx.read_params());
@@ -86,17 +86,7 @@ std::pair<std::string, ui::Color> provenance(const ViewCtx& ctx, std::string_vie
     } else if (const auto src = charts::level_source_symbol(ctx.symbol, mode)) {
       book = src->root;
     }
-    if (book) {
-      if (device_levels_wanted(dl.record(), *book))
-        return {fmt::format(fmt::runtime(tr(ar, "platform levels until every expiry of the {} options book has arrived on this device",
-                                            "مستويات المنصة حتى تصل كل آجال دفتر خيارات {} إلى هذا الجهاز")),
-                            *book),
-                kOrange};
-      return {fmt::format(fmt::runtime(tr(ar, "platform levels: {}'s options book does not fit in this connection's live keys now",
-                                          "مستويات المنصة: دفتر خيارات {} لا يتسع في مفاتيح هذا الاتصال الآن")),
-                          *book),
-              kOrange};
-    }
+    if (book) return {platform_provenance_text(*book, device_levels_wanted(dl.record(), *book), one_book_state(), ar), kOrange};
   }
   return {std::string(tr(ar, "platform levels", "مستويات المنصة")), kGrey};
 }
@@ -114,6 +104,68 @@ Elem wall_tile(std::string_view caption, std::optional<double> wall, const std::
 std::string adaptive(double v) { return format_price_adaptive(v); }
 
 }  // namespace levels_table_detail
+
+namespace levels_table_detail {
+std::mutex& one_book_mu() {
+  static std::mutex mu;
+  return mu;
+}
+std::function<OneBookState()>& one_book_source() {
+  static std::function<OneBookState()> source;
+  return source;
+}
+}  // namespace levels_table_detail
+
+void set_one_book_source(std::function<OneBookState()> source) {
+  std::lock_guard lock(levels_table_detail::one_book_mu());
+  levels_table_detail::one_book_source() = std::move(source);
+}
+
+OneBookState one_book_state() {
+  std::function<OneBookState()> source;
+  {
+    std::lock_guard lock(levels_table_detail::one_book_mu());
+    source = levels_table_detail::one_book_source();
+  }
+  return source ? source() : OneBookState{};
+}
+
+std::string device_provenance_text(size_t expiries, double age, const OneBookState& one, bool ar) {
+  namespace d = levels_table_detail;
+  if (one.on)
+    return fmt::format(fmt::runtime(d::tr(ar,
+                                          "device · futures book pushed (one key) · {} expiries · oldest quoted {:.1f} s "
+                                          "· read every {} s",
+                                          "على الجهاز · دفتر خيارات العقود الآجلة مدفوع (مفتاح واحد) · {} آجال · أقدم "
+                                          "مُسعَّر {:.1f} ث · يُقرأ كل {} ث")),
+                       expiries, age, one.read_every_ms / 1000);
+  return fmt::format(fmt::runtime(d::tr(ar, "device · futures chain pushed · {} expiries · oldest quoted {:.1f} s",
+                                        "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة · {} آجال · أقدم مُسعَّر {:.1f} ث")),
+                     expiries, age);
+}
+
+std::string platform_provenance_text(std::string_view book, bool wanted, const OneBookState& one, bool ar) {
+  namespace d = levels_table_detail;
+  if (wanted)
+    return fmt::format(fmt::runtime(d::tr(ar, "platform levels until every expiry of the {} options book has arrived on this device",
+                                          "مستويات المنصة حتى تصل كل آجال دفتر خيارات {} إلى هذا الجهاز")),
+                       book);
+  std::vector<std::string> others;
+  if (one.on)
+    for (const std::string& b : one.books)
+      if (b != book) others.push_back(b);
+  if (!others.empty())
+    return fmt::format(
+        fmt::runtime(d::tr(ar,
+                           "platform levels: this device computes one futures options book at a time within the live "
+                           "keys ({} now: the pane clicked last, else by name); click this pane to compute {} here",
+                           "مستويات المنصة: يحسب هذا الجهاز دفتر خيارات عقود آجلة واحداً في كل مرة ضمن مفاتيح البث ({} "
+                           "الآن: آخر لوحة نُقر عليها، وإلا بالاسم)؛ انقر هذه اللوحة لحساب {} هنا")),
+        d::join(others, ar ? "، " : ", "), book);
+  return fmt::format(fmt::runtime(d::tr(ar, "platform levels: {}'s options book does not fit in this connection's live keys now",
+                                        "مستويات المنصة: دفتر خيارات {} لا يتسع في مفاتيح هذا الاتصال الآن")),
+                     book);
+}
 
 std::vector<std::string> am_monthly_members(const std::vector<LevelMember>& members, bool price_only) {
   namespace d = levels_table_detail;
@@ -212,6 +264,38 @@ ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
                                    d::set_param());
 }
 
+charts::StrikeBarsChart levels_strike_bars(const std::vector<ProfileRow>& profile, double price, TableVariant variant,
+                                           std::string_view symbol, bool ar) {
+  namespace d = levels_table_detail;
+  std::vector<ProfileRow> rows =
+      strike_window_of(profile, price, 0.6, [](const ProfileRow& r) { return r.strike; });
+  std::stable_sort(rows.begin(), rows.end(), [](const ProfileRow& a, const ProfileRow& b) { return a.strike < b.strike; });
+  charts::StrikeBarsChart c;
+  if (price > 0) c.spot = price;
+  c.strikes = charts::map_to_numbers(rows, [](const ProfileRow& r) { return r.strike; });
+  const auto negated = [&](double ProfileRow::*field) {
+    return charts::map_to_numbers(rows, [field](const ProfileRow& r) { return -(r.*field); });
+  };
+  const auto plain = [&](double ProfileRow::*field) {
+    return charts::map_to_numbers(rows, [field](const ProfileRow& r) { return r.*field; });
+  };
+  if (variant == TableVariant::vol_oi_gamma)
+    c.panels.push_back(charts::calls_puts_panel("all", false, "Volume",
+                                                plain(&ProfileRow::call_vol), negated(&ProfileRow::put_vol),
+                                                "No volume"));
+  c.panels.push_back(charts::calls_puts_panel("all", false, "Open interest",
+                                              plain(&ProfileRow::call_oi), negated(&ProfileRow::put_oi),
+                                              "No open interest"));
+  charts::StrikeBarPanel gex;
+  gex.title = "Gamma exposure";
+  gex.series.push_back({"GEX", d::kLight, plain(&ProfileRow::net_gex)});
+  gex.empty_text = "Missing data";
+  c.panels.push_back(std::move(gex));
+  c.vertical = c.variant2 = variant == TableVariant::oi_gamma;
+  c.click = charts::StrikeClickTarget{std::string(symbol), "", ""};
+  return c;
+}
+
 ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableVariant variant,
                                std::vector<ToolElement> extra) {
   namespace d = levels_table_detail;
@@ -246,6 +330,8 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   if (a.mode == "consolidated") {
     header.push(d::line(members_line(a.members, ar), 10, d::kGrey));
     if (const std::string am = am_monthlies_line(a.members, ar); !am.empty()) header.push(d::line(am, 10, d::kBlue));
+    if (const std::optional<std::string> ref = charts::level_reference_note_now(a, ar, ctx.wall_s() * 1000))
+      header.push(d::line(*ref, 10, d::kOrange));
   }
   header.push(d::line(
       gamma_rule ? d::tr(ar,
@@ -296,12 +382,17 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
                         *a.volume_date);
   col.push(d::line(note, 9, d::kMarkGrey));
 
+  if (variant != TableVariant::ladder) {
+    col.push(charts::strike_bars_canvas(levels_strike_bars(g.profile, price, variant, ctx.symbol, ar)));
+    return col;
+  }
   std::vector<std::pair<double, double>> profile;
   profile.reserve(g.profile.size());
   for (const ProfileRow& r : g.profile) profile.emplace_back(r.strike, r.net_gex);
   charts::StrikeLadder ladder;
   ladder.rows = strike_window(profile, price, 0.6);
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
+  ladder.symbol = std::string(ctx.symbol);
   if (price > 0) ladder.marks.push_back({"Price", price, d::kMarkGrey});
   if (g.gamma_flip) ladder.marks.push_back({"GF", *g.gamma_flip, d::kAmber});
   if (g.zero_gamma) ladder.marks.push_back({"Flip", *g.zero_gamma, d::kAmber});

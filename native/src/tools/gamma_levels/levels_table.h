@@ -6,6 +6,8 @@
 // secondary-wall marks, the pane view by level state, the agents'
 // provenance note).
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,7 @@
 #include "core/levels/levels_answer.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/line_chart.h"
+#include "native/src/charts/strike_bars.h"
 #include "native/src/tool/tool.h"
 
 namespace kova::tools::gamma_levels {
@@ -48,11 +51,34 @@ struct TileNote {
 ToolElement stat_block_with_note(std::string_view caption, std::string_view value, ui::Color colour,
                                  const std::optional<TileNote>& note);
 
+// The device levels' one-book mode: the device computes one futures options
+// book at a time within the live keys. The live-key budget of the device
+// levels fills the source at boot; without one the mode is off. Read under
+// its own lock, never while holding another.
+struct OneBookState {
+  bool on = false;
+  std::vector<std::string> books;  // the books being computed now
+  int64_t read_every_ms = 10'000;  // how often a device levels read is refreshed
+};
+void set_one_book_source(std::function<OneBookState()> source);
+OneBookState one_book_state();
+
+// The header's provenance line of a device levels path whose inputs are held.
+std::string device_provenance_text(size_t expiries, double oldest_quoted_s, const OneBookState& one_book, bool arabic);
+// The line of a platform path while the device could compute book `book`.
+std::string platform_provenance_text(std::string_view book, bool wanted, const OneBookState& one_book, bool arabic);
+
 // The regime colour: teal for "positive", salmon for "negative", else grey.
 ui::Color regime_colour(std::string_view regime);
 
 // The pane's toolbar on the level road: the source pickers folded.
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra);
+
+// The strike-bar chart of variants 1 and 2 over the price's strike window:
+// volume (variant 1 only), open interest (puts negated) and net GEX panels;
+// variant 2 runs its strikes up the side.
+charts::StrikeBarsChart levels_strike_bars(const std::vector<ProfileRow>& profile, double price, TableVariant variant,
+                                           std::string_view symbol, bool ar);
 
 ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableVariant variant,
                                std::vector<ToolElement> extra);

@@ -5,9 +5,10 @@
 #include "core/greeks/greeks_board.h"
 #include "core/market/market_kind.h"
 #include "native/src/charts/chart_sources.h"
-#include "native/src/charts/line_chart.h"
 #include "native/src/shell/tool_widgets.h"
 #include "native/src/tools/gamma_shift/gamma_shift.h"
+#include "native/src/tools/gamma_shift/shift_chart.h"
+#include "native/src/tools/gamma_shift/shift_tables.h"
 #include "native/src/ui/param_widgets.h"
 #include "toolkit/widget/row.h"
 
@@ -23,29 +24,10 @@ constexpr ui::Color kLight = ui::Color::rgb8(209, 212, 220);
 constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
 constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
 
-struct LevelLook {
-  const char* en;
-  const char* ar;
-  ui::Color colour;
-  bool dashed;
-};
-constexpr LevelLook kLooks[kShiftPointLevels] = {
-    {"Spot", "السعر الحالي", kLight, false},         {"Gamma Flip", "انقلاب جاما", kBlue, false},
-    {"VMAX", "VMAX", kAmber, false},                  {"Max gamma", "أعلى جاما", kUp, false},
-    {"VMIN", "VMIN", kAmber, true},                   {"VGF", "VGF", kBlue, true},
-    {"Call wall", "جدار الشراء", kUp, true},          {"Put wall", "جدار البيع", kDown, true},
-    {"Min gamma", "أدنى جاما", kDown, false},
-};
-
 std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
 
 ui::SetParamFn<PaneMsg> set_param() {
   return [](std::string k, std::string v) { return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}}; };
-}
-
-ui::Color change_colour(std::optional<double> c) {
-  if (!c || *c == 0) return kGrey;
-  return *c > 0 ? kUp : kDown;
 }
 
 Elem toolbar(const ViewCtx& ctx, const std::vector<std::string>& sessions) {
@@ -105,10 +87,10 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   cards.spacing(16);
   cards.push(stat_block<PaneMsg>(d::tr(ar, "Spot", "السعر الحالي"),
                                  level_value_text(spot.now, 0) + "  " + signed_change_text(spot.change, 0),
-                                 d::change_colour(spot.change)));
+                                 shift_change_colour(spot.change)));
   cards.push(stat_block<PaneMsg>(d::tr(ar, "Net GEX (bn)", "صافي جاما (مليار)"),
                                  level_value_text(net.now, 9) + "  " + signed_change_text(net.change, 9),
-                                 d::change_colour(net.change)));
+                                 shift_change_colour(net.change)));
   cards.push(stat_block<PaneMsg>(d::tr(ar, "Session", "الجلسة"), a.session.empty() ? "\u2013" : a.session, d::kLight));
   cards.push(stat_block<PaneMsg>(d::tr(ar, "As of (ET)", "حتى (نيويورك)"), a.last_point.empty() ? "\u2013" : a.last_point,
                                  d::kLight));
@@ -166,7 +148,7 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   ui::Row<PaneMsg> legend;
   legend.spacing(4);
   for (size_t n = 1; n < kShiftPointLevels; ++n) {
-    const d::LevelLook& look = d::kLooks[n];
+    const ShiftLevelLook& look = shift_level_look(n);
     const std::string text = std::string(look.dashed ? "\u2504 " : "\u2501 ") + (ar ? look.ar : look.en);
     legend.push(ui::Button<PaneMsg>(ToolElement(bidi_text<PaneMsg>(text).size(12).color(shown[n] ? look.colour : d::kGrey)))
                     .on_press(PaneMsg{PaneMsg::SetParam{"lv", toggled_levels(shown, n)}})
@@ -176,36 +158,23 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   col.push(std::move(legend));
 
   // The chart: the last session (or every one in the days view), the live
-  // point closing the session's curve. Session times are New York minutes.
+  // point closing the session's points.
   const bool days_view = ctx.read_params().param("view") == "days";
-  charts::LineChart chart;
-  chart.x_is_number = days_view;
-  chart.note = std::string(d::tr(ar,
-                                 "No level readings for this session yet. Points are recorded every few minutes during "
-                                 "the session (09:30–16:00 ET).",
-                                 "لا توجد قراءات للمستويات في هذه الجلسة بعد."));
+  GammaShiftChart chart;
+  chart.symbol = std::string(ctx.symbol);
+  chart.shown = shown;
+  chart.empty_text = std::string(d::tr(ar,
+                                       "No level readings for this session yet. Points are recorded every few minutes "
+                                       "during the session (09:30–16:00 ET).",
+                                       "لا توجد قراءات للمستويات في هذه الجلسة بعد."));
   const size_t first = days_view || a.history.empty() ? 0 : a.history.size() - 1;
-  std::vector<charts::ChartSeries> series(kShiftPointLevels);
-  for (size_t n = 0; n < kShiftPointLevels; ++n) {
-    series[n].name = ar ? d::kLooks[n].ar : d::kLooks[n].en;
-    series[n].color = d::kLooks[n].colour;
+  chart.sessions.assign(a.history.begin() + static_cast<std::ptrdiff_t>(first), a.history.end());
+  if (point && !chart.sessions.empty() && chart.sessions.back().session == a.session) {
+    std::vector<GammaShiftPoint>& pts = chart.sessions.back().points;
+    std::erase_if(pts, [&](const GammaShiftPoint& p) { return !(p.x < point->x); });
+    pts.push_back(*point);
   }
-  for (size_t i = first; i < a.history.size(); ++i) {
-    const GammaShiftSession& s = a.history[i];
-    const bool tail = point && i + 1 == a.history.size() && s.session == a.session;
-    std::vector<const GammaShiftPoint*> pts;
-    for (const GammaShiftPoint& p : s.points)
-      if (!tail || p.x < point->x) pts.push_back(&p);
-    if (tail) pts.push_back(&*point);
-    for (const GammaShiftPoint* p : pts) {
-      const double x = days_view ? static_cast<double>(i - first) + p->x : (570 + p->x * 400) * 60'000;
-      for (size_t n = 0; n < kShiftPointLevels; ++n)
-        if (shown[n] && p->levels[n]) series[n].points.emplace_back(x, *p->levels[n]);
-    }
-  }
-  for (charts::ChartSeries& s : series)
-    if (!s.points.empty()) chart.series.push_back(std::move(s));
-  col.push(ui::Container<PaneMsg>(charts::line_chart_canvas(std::move(chart)))
+  col.push(ui::Container<PaneMsg>(gamma_shift_chart_canvas(std::move(chart)))
                .width(ui::Length::fill())
                .height(ui::Length::fill_portion(3)));
 
@@ -221,6 +190,10 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
                             "approximate.",
                             "الجلسات الأقدم مأخوذة من نطاق أسعار تنفيذ تاريخي ضيق: أعلى وأدنى جاما فيها تقريبية."),
                       11, d::kGrey));
+  col.push(ui::Container<PaneMsg>(shift_table_element(
+                                      shift_table_for_tab(a, ctx.read_params().param("tab"), ctx.symbol, ar)))
+               .width(ui::Length::fill())
+               .height(ui::Length::fill_portion(2)));
   return col;
 }
 

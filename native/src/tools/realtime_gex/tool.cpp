@@ -7,7 +7,9 @@
 #include "core/follow/follows.h"
 #include "core/text/outside_text.h"
 #include "native/src/charts/chart_sources.h"
-#include "native/src/tools/not_available/not_available.h"
+#include "native/src/tools/gamma_levels/levels_table.h"
+#include "native/src/tools/realtime_gex/agent/gex_agent_read.h"
+#include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/answers/live_chain.h"
 #include "native/src/tools/realtime_gex/answers/parse_answer.h"
 #include "native/src/tools/realtime_gex/model/gex_chain.h"
@@ -51,8 +53,11 @@ class RealtimeGexTool final : public EntryTool {
                                        std::span<const std::shared_ptr<const LiveFrame>> frames) const override {
     return realtime_gex_apply_frames(request.path, model, frames);
   }
-  // The workspace's own view takes this place once it is built.
-  ToolElement view(const ViewCtx& ctx) const override { return not_available::view(ctx, title(ctx.lang)); }
+  ToolElement view(const ViewCtx& ctx) const override { return realtime_gex_view(ctx); }
+  std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const override {
+    return realtime_gex_agent_read(ctx, gamma_levels::levels_source_note, gex_overlay_layers_input(ctx),
+                                   ctx.wall_s() * 1000);
+  }
 };
 
 }  // namespace

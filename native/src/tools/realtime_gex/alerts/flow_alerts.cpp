@@ -19,8 +19,8 @@
 #include "core/time/date_text.h"
 #include "core/time/gex_dates.h"
 #include "native/src/tools/realtime_gex/alerts/alert_state.h"
+#include "native/src/tools/realtime_gex/alerts/chime_player.h"
 #include "native/src/ui/alert_chimes.h"
-#include "platform/sound.h"
 
 namespace kova::tools::realtime_gex {
 
@@ -123,7 +123,7 @@ void play_chime(const GexAlertSinks& sinks, uint32_t chime) {
   if (sinks.play) {
     sinks.play(wav);
   } else {
-    (void)play_wav(wav);  // copies the bytes and returns; no device is silence
+    play_chime_in_background(wav);  // the audio device opens off the frame
   }
 }
 

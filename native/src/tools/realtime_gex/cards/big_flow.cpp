@@ -1,6 +1,7 @@
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 
 #include <algorithm>
+#include <compare>
 
 #include <fmt/format.h>
 
@@ -63,8 +64,8 @@ std::vector<BigFlowRow> big_flow_rows(const StrikeFlowRaw& flow, size_t count) {
     }
   }
   std::stable_sort(rows.begin(), rows.end(), [](const BigFlowRow& a, const BigFlowRow& b) {
-    if (a.premium != b.premium) return a.premium > b.premium;
-    return a.strike < b.strike;
+    if (const auto c = std::strong_order(b.premium, a.premium); c != 0) return c < 0;
+    return std::strong_order(a.strike, b.strike) < 0;
   });
   if (rows.size() > count) rows.resize(count);
   return rows;

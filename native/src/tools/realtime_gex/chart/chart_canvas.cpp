@@ -1,7 +1,6 @@
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -11,6 +10,7 @@
 #include "core/text/setting_text.h"
 #include "core/text/utf8.h"
 #include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_layers.h"
 #include "native/src/charts/chart_labels.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
@@ -20,50 +20,19 @@ namespace kova::tools::realtime_gex {
 
 namespace chart_canvas_detail {
 
-struct Feed {
-  SipHasher13 h;
-  void num(double v) { h.write_f64_bits(v); }
-  void num(float v) { h.write_f64_bits(static_cast<double>(v)); }
-  void num(int64_t v) { h.write_u64(static_cast<uint64_t>(v)); }
-  void num(uint64_t v) { h.write_u64(v); }
-  void flag(bool v) { h.write_u8(v ? 1 : 0); }
-  void text(std::string_view s) {
-    h.write_u64(s.size());
-    h.write(s);
-  }
-  void colour(const ui::Color& c) {
-    num(c.r), num(c.g), num(c.b), num(c.a);
-  }
-  template <class T>
-  void opt(const std::optional<T>& v) {
-    flag(v.has_value());
-    if (v) num(*v);
-  }
-  void opt_text(const std::optional<std::string>& v) {
-    flag(v.has_value());
-    if (v) text(*v);
-  }
-};
+using Feed = charts::ChartPrintFeed;
+static_assert(sizeof(GexCandle) == 40 && sizeof(StrikeLaneRow) == 24, "no padding bytes in hashed records");
 
 struct CacheKey {
   std::string symbol;
   int64_t x = 0, y = 0, w = 0, h = 0;
   auto operator<=>(const CacheKey&) const = default;
 };
-struct CacheEntry {
-  uint64_t fingerprint = 0;
-  std::optional<std::pair<ui::Size, ui::Geometry>> geometry;
-  uint64_t id = 0;
-};
-struct ThreadCache {
-  std::map<CacheKey, CacheEntry> entries;
-  uint64_t fresh_draws = 0;
-};
+using ThreadCache = charts::ChartLayerCache<kGexLayerCount, CacheKey>;
 ThreadCache& thread_cache() {
   thread_local ThreadCache cache;
   return cache;
 }
-std::atomic<uint64_t> g_entry_ids{0};
 
 int64_t whole(float v) {
   if (std::isnan(v)) return 0;
@@ -99,15 +68,19 @@ bool over_divider(const GexChartProgram& p, const ChartPoints& c) {
 
 }  // namespace chart_canvas_detail
 
-uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& state, std::optional<ui::Point> cursor) {
+GexChartPrints gex_chart_prints(const GexChartProgram& p, const GexChartState& state,
+                                std::optional<ui::Point> cursor) {
   chart_canvas_detail::Feed f;
   f.opt(p.prev_close), f.opt(p.iv_spike), f.opt(p.iv_rv_ratio);
   f.opt(p.view.nav.zto), f.flag(p.view.nav.pscale.has_value());
   if (p.view.nav.pscale) f.num(p.view.nav.pscale->first), f.num(p.view.nav.pscale->second);
   f.opt(p.view.nav.zspan), f.flag(p.view.nav.pfit), f.text(p.view.timeframe), f.num(p.view.bar_secs),
       f.num(static_cast<uint64_t>(p.view.zolder));
+  // Candles and lane rows go in as their bytes (the fields' bit patterns); the
+  // last candle's prices go to the price print only.
   f.num(static_cast<uint64_t>(p.candles.size()));
-  for (const GexCandle& c : p.candles) f.num(c.time), f.num(c.open), f.num(c.high), f.num(c.low), f.num(c.close);
+  f.bytes(p.candles.data(), p.candles.empty() ? 0 : p.candles.size() - 1);
+  if (!p.candles.empty()) f.num(p.candles.back().time);
   f.num(static_cast<uint64_t>(p.levels.size()));
   for (const GexLevel& l : p.levels) f.text(l.name), f.num(l.price);
   f.num(static_cast<uint64_t>(p.edge_chips.size()));
@@ -119,7 +92,7 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& st
     if (l.colours) f.colour(l.colours->first), f.colour(l.colours->second);
     f.flag(l.gross), f.flag(l.money), f.num(static_cast<uint64_t>(l.iv_mode)), f.num(static_cast<uint64_t>(l.kind));
     f.num(static_cast<uint64_t>(l.rows.size()));
-    for (const StrikeLaneRow& r : l.rows) f.num(r.strike), f.num(r.calls), f.num(r.puts);
+    f.bytes(l.rows.data(), l.rows.size());
   }
   const LaneSettings& s = p.lane_settings;
   f.num(static_cast<uint64_t>(s.style)), f.flag(s.values), f.num(s.size), f.flag(s.bars_right),
@@ -153,7 +126,22 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& st
   f.flag(state.lanes.active), f.num(state.lanes.press_x), f.num(state.lanes.current_x);
   f.flag(cursor.has_value());
   if (cursor) f.num(static_cast<int64_t>(std::floor(cursor->x))), f.num(static_cast<int64_t>(std::floor(cursor->y)));
-  return f.h.finish();
+  GexChartPrints out{f.h.finish(), 0};
+  if (!p.candles.empty()) {
+    chart_canvas_detail::Feed price;
+    const GexCandle& last = p.candles.back();
+    price.num(last.open), price.num(last.high), price.num(last.low), price.num(last.close);
+    out.price = price.h.finish();
+  }
+  return out;
+}
+
+uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& state, std::optional<ui::Point> cursor) {
+  const GexChartPrints prints = gex_chart_prints(p, state, cursor);
+  SipHasher13 h;
+  h.write_u64(prints.fixed);
+  h.write_u64(prints.price);
+  return h.finish();
 }
 
 std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, const GexChartProgram& p,
@@ -163,33 +151,30 @@ std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, cons
   if (b.width < 1 || b.height < 1) return {};
   std::optional<ui::Point> at;
   if (cursor.is_over(b)) at = ui::Point{cursor.position.x - b.x, cursor.position.y - b.y};
-  const uint64_t fingerprint = gex_chart_fingerprint(p, state, at);
-  d::ThreadCache& cache = d::thread_cache();
-  const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
-  if (cache.entries.size() > 24 && !cache.entries.contains(key)) cache.entries.clear();
-  auto [it, added] = cache.entries.try_emplace(key);
-  d::CacheEntry& entry = it->second;
-  if (added) entry.id = ++d::g_entry_ids;
-  if (entry.fingerprint != fingerprint) entry.geometry.reset();
+  const GexChartPrints prints = gex_chart_prints(p, state, at);
   const ui::Size size = b.size();
-  if (!entry.geometry || !(entry.geometry->first == size)) {
-    ui::Frame frame(renderer, size);
-    draw_gex_chart(frame, p, state, size, at, gex_animation_now_ms());
-    entry.geometry = std::pair{size, std::move(frame).into_geometry()};
-    ++cache.fresh_draws;
-  }
-  std::vector<ui::Geometry> out{entry.geometry->second};
-  if (gex_animation_until_ms() > gex_animation_now_ms()) {
-    entry.fingerprint = 0;
-    entry.geometry.reset();
-  } else {
-    entry.fingerprint = fingerprint;
-  }
-  return out;
+  const int64_t now = gex_animation_now_ms();
+  const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
+  // The bars keep their places while the price scale and the visible bars hold.
+  const auto scale_print = [&] {
+    charts::ChartPrintFeed f;
+    if (const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state)) {
+      f.plot(layout->scale);
+      f.num(static_cast<uint64_t>(layout->first_visible)), f.num(static_cast<uint64_t>(layout->end_visible));
+    }
+    return f.finish();
+  };
+  const auto draw = [&](GexLayerGeometry& layers, bool price_only) {
+    draw_gex_chart_layers(renderer, layers, p, state, size, at, now, price_only);
+  };
+  // While the lanes ease, the next frame draws afresh.
+  const auto settled = [] { return !(gex_animation_until_ms() > gex_animation_now_ms()); };
+  return d::thread_cache().draw(key, size, prints, scale_print, draw, settled);
 }
 
-size_t gex_chart_cache_entries() { return chart_canvas_detail::thread_cache().entries.size(); }
-uint64_t gex_chart_fresh_draws() { return chart_canvas_detail::thread_cache().fresh_draws; }
+size_t gex_chart_cache_entries() { return chart_canvas_detail::thread_cache().entries(); }
+uint64_t gex_chart_fresh_draws() { return chart_canvas_detail::thread_cache().fresh_draws(); }
+uint64_t gex_chart_price_draws() { return chart_canvas_detail::thread_cache().price_draws(); }
 
 std::pair<ui::EventStatus, std::optional<PaneMsg>> gex_chart_on_event(const GexChartProgram& p, GexChartState& state,
                                                                      const ui::Event& e, const ui::Rectangle& b,

@@ -10,26 +10,37 @@
 #include <utility>
 #include <vector>
 
+#include "native/src/charts/chart_layers.h"
 #include "native/src/tool/tool.h"
+#include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/chart/chart_layout.h"
 #include "toolkit/canvas/canvas.h"
 
 namespace kova::tools::realtime_gex {
 
 // SipHash-1-3 (keys 0) over the program's fields (floats by bit pattern),
-// the drags and the hovered whole pixel.
+// the drags and the hovered whole pixel: `fixed` over everything but the last
+// candle's prices, `price` over those four.
+using GexChartPrints = charts::ChartPrints;
+GexChartPrints gex_chart_prints(const GexChartProgram& program, const GexChartState& state,
+                                std::optional<ui::Point> cursor);
+// Both prints in one.
 uint64_t gex_chart_fingerprint(const GexChartProgram& program, const GexChartState& state,
                                std::optional<ui::Point> cursor);
 
-// Draws the chart through this thread's cache: the stored geometry is used
-// again while the fingerprint and size hold and nothing animates. At most
-// 25 entries: a new key while more than 24 are held empties the cache.
+// Draws the chart through this thread's cache: the stored layers are used
+// again while the prints and size hold and nothing animates; when only the
+// price print moves and the price scale and visible bars stay, only the
+// price layers are drawn again. At most 25 entries: a new key while more
+// than 24 are held empties the cache.
 std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, const GexChartProgram& program,
                                                     const GexChartState& state, const ui::Rectangle& bounds,
                                                     const ui::Cursor& cursor);
-// This thread's cache: entries held and fresh draws so far (tests).
+// This thread's cache: entries held, whole drawings and price-layer
+// drawings so far (tests).
 size_t gex_chart_cache_entries();
 uint64_t gex_chart_fresh_draws();
+uint64_t gex_chart_price_draws();
 
 std::pair<ui::EventStatus, std::optional<PaneMsg>> gex_chart_on_event(const GexChartProgram& program,
                                                                      GexChartState& state, const ui::Event& event,

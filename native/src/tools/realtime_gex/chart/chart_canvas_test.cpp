@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/time/date_text.h"
+#include "native/src/charts/chart_layers_recorded.h"
+#include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
+#include "native/src/tools/realtime_gex/lanes/lane_text.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -35,14 +40,61 @@ TEST(GexChartCanvas, CacheRedrawsOnAPixelOrASizeAndEmptiesPastTwentyFour) {
   EXPECT_EQ(gex_chart_fresh_draws() - start, 1u);
   draw_gex_workspace_canvas(r, p, idle, b, ui::Cursor::at({301.1f, 200.9f}));
   EXPECT_EQ(gex_chart_fresh_draws() - start, 2u);
-  GexChartProgram moved = p;
-  moved.candles.back().close = 100.75;  // a price tick
-  draw_gex_workspace_canvas(r, moved, idle, b, ui::Cursor::at({301.1f, 200.9f}));
-  EXPECT_EQ(gex_chart_fresh_draws() - start, 3u);
   for (int i = 0; i < 30; ++i) draw_gex_workspace_canvas(r, p, idle, {10, 20, 800.0f + i, 500}, ui::Cursor{});
   EXPECT_LE(gex_chart_cache_entries(), 25u);
   EXPECT_EQ(gex_chart_fingerprint(p, idle, ui::Point{1, 2}), gex_chart_fingerprint(p, idle, ui::Point{1.9f, 2.5f}));
   EXPECT_NE(gex_chart_fingerprint(p, idle, std::nullopt), gex_chart_fingerprint(p, idle, ui::Point{1, 2}));
+  set_gex_animation_hooks({});
+}
+
+TEST(GexChartCanvas, PriceTickRedrawsOnlyThePriceLayersWhileTheScaleHolds) {
+  set_gex_animation_hooks({[] { return int64_t{1'000'000'000}; }, nullptr});
+  ui::Renderer r;
+  const GexChartState idle;
+  const ui::Rectangle b{0, 0, 900, 560};
+  GexChartProgram p = canvas_fixture();
+  p.symbol = "QQQ";  // an entry of its own
+  p.levels = {{"CW", 100.8}, {"PW", 99.2}};
+  p.trade_lines = {{std::nullopt, "long 100", 100.2, ui::Color::rgb8(66, 165, 245), true, false}};
+  p.prev_close = 99.5;
+  const ui::Cursor cursor;  // away: the readout shows the last bar
+  draw_gex_workspace_canvas(r, p, idle, b, cursor);
+  const uint64_t fresh = gex_chart_fresh_draws(), ticks = gex_chart_price_draws();
+  const struct {
+    const char* name;
+    double close, high;
+    bool redraws_all;
+  } cases[] = {
+      {"inside the bar", 100.75, 101, false},
+      {"a new high moves the auto scale", 100.9, 101.05, true},
+      {"inside the new scale", 100.5, 101.05, false},
+      {"far beyond the scale", 108, 108, true},
+  };
+  uint64_t want_fresh = fresh, want_ticks = ticks;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    p.candles.back().close = c.close;
+    p.candles.back().high = c.high;
+    const std::vector<ui::Geometry> layers = draw_gex_workspace_canvas(r, p, idle, b, cursor);
+    (c.redraws_all ? want_fresh : want_ticks) += 1;
+    EXPECT_EQ(gex_chart_fresh_draws(), want_fresh);
+    EXPECT_EQ(gex_chart_price_draws(), want_ticks);
+    // The same drawing as a whole fresh one of the ticked program.
+    ui::Frame whole(r, b.size());
+    draw_gex_chart(whole, p, idle, b.size(), std::nullopt, 1'000'000'000);
+    const charts::RecordedLayers expected = charts::recorded_layers({std::move(whole).into_geometry()});
+    const charts::RecordedLayers got = charts::recorded_layers(layers);
+    EXPECT_EQ(got.texts, expected.texts);
+    EXPECT_TRUE(got.primitives == expected.primitives);
+    EXPECT_EQ(got.clipped, 0u);
+    const std::string tag = lane_fixed_text(c.close, 2, LanePlus::omit);
+    EXPECT_TRUE(std::any_of(got.texts.begin(), got.texts.end(), [&](const auto& t) { return std::get<0>(t) == tag; }))
+        << tag;
+  }
+  // Nothing moved: the held layers come back as they are.
+  draw_gex_workspace_canvas(r, p, idle, b, cursor);
+  EXPECT_EQ(gex_chart_fresh_draws(), want_fresh);
+  EXPECT_EQ(gex_chart_price_draws(), want_ticks);
   set_gex_animation_hooks({});
 }
 

@@ -11,6 +11,7 @@
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 #include "native/src/charts/chart_draw.h"
+#include "native/src/charts/chart_layers.h"
 #include "native/src/tools/realtime_gex/chart/chart_parts.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
 
@@ -25,6 +26,24 @@ void rect(ui::Frame& f, float x, float y, float w, float h, ui::Color c) {
 void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size, ui::Horizontal h,
           ui::Vertical v) {
   charts::fill_chart_text(f, charts::chart_text(std::move(s), {x, y}, c, size, h, v, ui::Font::with_name("Inter")));
+}
+
+void RectRun::add(float x, float y, float w, float h) {
+  if (!(w > 0 && h > 0)) return;
+  path_.rectangle(ui::Rectangle{x, y, w, h});
+  any_ = true;
+}
+
+void RectRun::fill(ui::Frame& f, ui::Color c) {
+  if (any_) f.fill(path_, c);
+  path_ = {};
+  any_ = false;
+}
+
+void dashes(ui::Frame& f, float x0, float end, float y, float len, float step, float height, ui::Color c) {
+  RectRun run;
+  for (float x = x0; x < end; x += step) run.add(x, y, std::min(len, end - x), height);
+  run.fill(f, c);
 }
 
 float chars(std::string_view s) { return static_cast<float>(utf8_count(s)); }
@@ -160,23 +179,53 @@ std::optional<std::string> gex_perf_record(double ms, size_t candles, size_t lan
   return std::string(buf);
 }
 
-void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState& state, ui::Size size,
+namespace chart_draw_detail {
+
+// Runs the drawing steps in order; `frame_for` gives each layer's frame, or
+// null for a layer left undrawn.
+template <class FrameFor>
+void draw_gex_steps(FrameFor&& frame_for, const GexChartProgram& p, const GexChartState& state, ui::Size size,
                     std::optional<ui::Point> cursor, int64_t now_ms) {
   namespace c = chart_parts;
-  const int64_t started = chart_draw_detail::steady_now_ms();
-  const auto started_precise = std::chrono::steady_clock::now();
   const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
-  if (layout) {
-    const GexChartLayout& L = *layout;
-    c::Scene s{f, p, state, L, size.width, size.height, cursor, L.scale.left + L.plot_w - L.lanes_w, L.bottom(), {},
-               {}, {}};
-    if (cursor && !(cursor->x >= 0 && cursor->y >= 0 && cursor->x < s.W && cursor->y < s.H)) s.cursor.reset();
-    for (const GexLevel& l : p.levels)
-      if (const float y = L.y(l.price); std::isfinite(y)) s.level_bands.emplace_back(y - 9, y + 9);
-
-    c::draw_regime_backdrop(s);
-    c::draw_price_axis(s);
-    c::draw_time_axis(s);
+  if (!layout) return;
+  const GexChartLayout& L = *layout;
+  ui::Frame* below = frame_for(GexLayer::below);
+  // The scene's frame is the first layer's, or any frame while that layer is kept.
+  ui::Frame* any = below;
+  for (size_t k = 0; !any && k < kGexLayerCount; ++k) any = frame_for(static_cast<GexLayer>(k));
+  if (!any) return;
+  c::Scene s{*any, p, state, L, size.width, size.height, cursor, L.scale.left + L.plot_w - L.lanes_w, L.bottom(), {},
+             {}, {}};
+  if (cursor && !(cursor->x >= 0 && cursor->y >= 0 && cursor->x < s.W && cursor->y < s.H)) s.cursor.reset();
+  for (const GexLevel& l : p.levels)
+    if (const float y = L.y(l.price); std::isfinite(y)) s.level_bands.emplace_back(y - 9, y + 9);
+  for (size_t i = 0; i < L.columns.size() && i < p.lane_cards.size(); ++i) {
+    const GexLaneColumn& col = L.columns[i];
+    if (col.visible && s.cursor && s.cursor->y >= 42 && s.cursor->y <= 60 && s.cursor->x >= col.x0 + 4 &&
+        s.cursor->x <= col.x1 + 4)
+      s.hovered_lane = i;
+  }
+  const bool candles = !p.candles.empty();
+  if (candles && s.cursor && L.scale.bar_px > 0) {
+    const double idx = std::round((s.cursor->x - L.scale.left) / L.scale.bar_px + L.scale.first - 0.5);
+    if (idx >= 0 && idx < static_cast<double>(p.candles.size()) && idx >= static_cast<double>(L.first_visible) &&
+        idx < static_cast<double>(L.end_visible))
+      s.hovered_bar = static_cast<size_t>(idx);
+  }
+  const size_t last = candles ? p.candles.size() - 1 : 0;
+  // A step on a layer's frame; the scene's running state (label bands) carries on.
+  const auto on = [&](GexLayer layer, auto&& step) {
+    if (ui::Frame* f = frame_for(layer)) {
+      c::Scene t = c::scene_on(*f, s);
+      step(t);
+      s.level_bands = std::move(t.level_bands);
+    }
+  };
+  on(GexLayer::below, [&](c::Scene& t) {
+    c::draw_regime_backdrop(t);
+    c::draw_price_axis(t);
+    c::draw_time_axis(t);
     for (size_t i = 0; i < L.columns.size() && i < p.lane_cards.size(); ++i) {
       const GexLaneColumn& col = L.columns[i];
       if (!col.visible) continue;
@@ -184,43 +233,66 @@ void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState&
       in.x0 = col.x0 + 4;
       in.x1 = col.x1 + 4;
       in.axis = L.axis();
-      in.bottom = s.bottom;
+      in.bottom = t.bottom;
       in.values = p.lane_settings.values;
       in.style = p.lane_settings.style;
-      in.exclusion = s.level_bands;
+      in.exclusion = t.level_bands;
       in.symbol = p.symbol;
       in.now_ms = now_ms;
-      draw_gex_lanes(f, p.lane_cards[i], in);
-      if (s.cursor && s.cursor->y >= 42 && s.cursor->y <= 60 && s.cursor->x >= in.x0 && s.cursor->x <= in.x1)
-        s.hovered_lane = i;
+      draw_gex_lanes(t.f, p.lane_cards[i], in);
     }
-    c::draw_levels_and_chips(s);
-    const bool candles = !p.candles.empty();
-    c::draw_candles(s);
-    c::draw_trade_lines(s);
-    if (candles) c::draw_event_marks(s);
-    c::draw_ref_line(s);
-    if (candles) c::draw_last_close(s);
-    c::draw_regime_strip(s);
+    c::draw_levels_and_chips(t);
+    if (candles) c::draw_candles(t, 0, last);
+  });
+  if (candles) on(GexLayer::last_candle, [&](c::Scene& t) { c::draw_candles(t, last, last + 1); });
+  on(GexLayer::marks, [&](c::Scene& t) {
+    c::draw_trade_lines(t);
+    if (candles) c::draw_event_marks(t);
+    c::draw_ref_line(t);
+  });
+  if (candles) on(GexLayer::last_close, [&](c::Scene& t) { c::draw_last_close(t); });
+  on(GexLayer::panes, [&](c::Scene& t) {
+    c::draw_regime_strip(t);
+    if (candles) c::draw_iv_pane(t);
+  });
+  if (candles) on(GexLayer::readout, [&](c::Scene& t) { c::draw_readout(t); });
+  on(GexLayer::overlays, [&](c::Scene& t) {
     if (candles) {
-      if (s.cursor && L.scale.bar_px > 0) {
-        const double idx = std::round((s.cursor->x - L.scale.left) / L.scale.bar_px + L.scale.first - 0.5);
-        if (idx >= 0 && idx < static_cast<double>(p.candles.size()) && idx >= static_cast<double>(L.first_visible) &&
-            idx < static_cast<double>(L.end_visible))
-          s.hovered_bar = static_cast<size_t>(idx);
-      }
-      c::draw_iv_pane(s);
-      c::draw_readout(s);
-      c::draw_crosshair(s);
-      c::draw_box_zoom(s);
-      c::draw_notice(s);
-      c::draw_nav_hints(s);
-      c::draw_lane_tooltip(s);
+      c::draw_crosshair(t);
+      c::draw_box_zoom(t);
+      c::draw_notice(t);
+      c::draw_nav_hints(t);
+      c::draw_lane_tooltip(t);
     } else {
-      c::text(f, "—  no price bars  —", L.plot_w / 2 + 4, L.price_h / 2 + 18, c::kMuted, 11,
+      c::text(t.f, "—  no price bars  —", L.plot_w / 2 + 4, L.price_h / 2 + 18, c::kMuted, 11,
               ui::Horizontal::Center, ui::Vertical::Center);
     }
-  }
+  });
+}
+
+}  // namespace chart_draw_detail
+
+void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState& state, ui::Size size,
+                    std::optional<ui::Point> cursor, int64_t now_ms) {
+  const int64_t started = chart_draw_detail::steady_now_ms();
+  const auto started_precise = std::chrono::steady_clock::now();
+  chart_draw_detail::draw_gex_steps([&](GexLayer) { return &f; }, p, state, size, cursor, now_ms);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();
+  (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);
+}
+
+void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& p,
+                           const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
+                           bool price_only) {
+  const int64_t started = chart_draw_detail::steady_now_ms();
+  const auto started_precise = std::chrono::steady_clock::now();
+  std::array<bool, kGexLayerCount> price{};
+  for (size_t k = 0; k < kGexLayerCount; ++k) price[k] = gex_price_layer(static_cast<GexLayer>(k));
+  charts::LayerFrames<kGexLayerCount> frames(renderer, size, price_only, price);
+  chart_draw_detail::draw_gex_steps([&](GexLayer layer) { return frames[static_cast<size_t>(layer)]; }, p, state,
+                                    size, cursor, now_ms);
+  std::move(frames).into(layers);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();
   (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);

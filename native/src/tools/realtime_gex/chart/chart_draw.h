@@ -4,6 +4,7 @@
 // the IV pane, readout, crosshair, box zoom, notice chip, lane header
 // tooltip and the frame-time report. Main thread; the program is only read.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,22 @@ namespace kova::tools::realtime_gex {
 // clock for the lane easing.
 void draw_gex_chart(ui::Frame& frame, const GexChartProgram& program, const GexChartState& state, ui::Size size,
                     std::optional<ui::Point> cursor, int64_t now_ms);
+
+// The chart in layers, drawn bottom to top in this order. The price layers
+// (the last candle, the last close tag and the readout) are the only ones
+// that read the last candle's prices, so while the layout holds a price tick
+// redraws just those three and keeps the rest.
+enum class GexLayer : uint8_t { below, last_candle, marks, last_close, panes, readout, overlays };
+inline constexpr size_t kGexLayerCount = 7;
+constexpr bool gex_price_layer(GexLayer layer) {
+  return layer == GexLayer::last_candle || layer == GexLayer::last_close || layer == GexLayer::readout;
+}
+using GexLayerGeometry = std::array<ui::Geometry, kGexLayerCount>;
+// Records every layer into `layers`, or with `price_only` just the price
+// layers (the others are left as they are).
+void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& program,
+                           const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
+                           bool price_only);
 
 // The frame-time report: off unless KOVA_TERMINAL_PERF is set (read once);
 // a test may set the switch. Every 5 s of frames gives one line

@@ -107,7 +107,7 @@ void draw_iv_pane(Scene& s) {
     band(iv, 2, kBlue);
     if (spike) {
       const float r = std::round(y(*p.iv_spike));
-      for (float x = 4; x < s.L.plot_w + 4; x += 10) rect(s.f, x, r, std::min(6.0f, s.L.plot_w + 4 - x), 1, kOrange);
+      dashes(s.f, 4, s.L.plot_w + 4, r, 6, 10, 1, kOrange);
       text(s.f, "Spike " + fixed(*p.iv_spike, 1), s.L.plot_w, y(*p.iv_spike) - 2, kOrange, 11, ui::Horizontal::Right,
            ui::Vertical::Bottom);
     }

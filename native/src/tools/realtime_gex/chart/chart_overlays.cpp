@@ -33,10 +33,12 @@ void draw_event_marks(Scene& s) {
     const ui::Color c = m.colour.with_alpha(0.9f);
     const float seg = m.style == 0 ? s.L.price_h : m.style == 1 ? 2.0f : 6.0f;
     const float step = m.style == 0 ? s.L.price_h : m.style == 1 ? 5.0f : 10.0f;
+    RectRun run;
     for (float y = 18;; y += step) {
-      rect(s.f, std::round(x), y, m.width, std::min(seg, s.bottom - y), c);
+      run.add(std::round(x), y, m.width, std::min(seg, s.bottom - y));
       if (!(y + step < s.bottom) || !(step > 0)) break;
     }
+    run.fill(s.f, c);
     if (m.title) {
       const std::string title = charts::ellipsize_label(*m.title, 180, 10);
       const float w = chars(title) * 6 + 10;

@@ -37,8 +37,25 @@ struct Scene {
   std::optional<size_t> hovered_bar;
   std::optional<size_t> hovered_lane;
 };
+// The same scene drawing on another frame (one per layer).
+inline Scene scene_on(ui::Frame& f, const Scene& s) {
+  return Scene{f, s.p, s.state, s.L, s.W, s.H, s.cursor, s.R, s.bottom, s.level_bands, s.hovered_bar, s.hovered_lane};
+}
 
 void rect(ui::Frame& f, float x, float y, float w, float h, ui::Color c);
+// Rectangles of one colour that never overlap (dashes, dotted marks), filled
+// as one path: the same pixels as filling each, one primitive for the run.
+class RectRun {
+ public:
+  void add(float x, float y, float w, float h);
+  void fill(ui::Frame& f, ui::Color c);
+
+ private:
+  ui::Path path_;
+  bool any_ = false;
+};
+// Dashes of `len` every `step` px along a row from x0 up to `end`.
+void dashes(ui::Frame& f, float x0, float end, float y, float len, float step, float height, ui::Color c);
 // A chart text (Inter, line height 1.2) when the guard allows it.
 void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size, ui::Horizontal h, ui::Vertical v);
 float chars(std::string_view s);
@@ -55,7 +72,8 @@ void draw_time_axis(Scene& s);
 void draw_regime_backdrop(Scene& s);
 void draw_regime_strip(Scene& s);
 void draw_levels_and_chips(Scene& s);
-void draw_candles(Scene& s);
+// Candles of bars [from, to) within the visible ones.
+void draw_candles(Scene& s, size_t from, size_t to);
 void draw_trade_lines(Scene& s);
 void draw_ref_line(Scene& s);
 void draw_last_close(Scene& s);

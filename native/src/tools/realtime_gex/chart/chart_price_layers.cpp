@@ -23,10 +23,6 @@ void tag(Scene& s, float y, ui::Color box, const std::string& price, ui::Color i
   text(s.f, price, s.L.plot_w + 10, y, ink, 11, ui::Horizontal::Left, ui::Vertical::Center);
 }
 
-// Dashes of `len` every `step` px along a row from x0 up to `end`.
-void dashes(Scene& s, float x0, float end, float y, float len, float step, float height, ui::Color c) {
-  for (float x = x0; x < end; x += step) rect(s.f, x, y, std::min(len, end - x), height, c);
-}
 
 }  // namespace price_layers_detail
 
@@ -95,7 +91,7 @@ void draw_levels_and_chips(Scene& s) {
     const float lw = style.width;
     const float y0 = std::round(y) - std::floor(lw / 2);
     if (style.dashed)
-      d::dashes(s, 4, s.L.plot_w + 4, y0, 6, 10, lw, style.colour);
+      dashes(s.f, 4, s.L.plot_w + 4, y0, 6, 10, lw, style.colour);
     else
       rect(s.f, 4, y0, std::max(s.L.plot_w, 0.0f), lw, style.colour);
     std::string label = s.p.label_prefix && !s.p.label_prefix->empty()
@@ -149,10 +145,10 @@ void draw_levels_and_chips(Scene& s) {
   }
 }
 
-void draw_candles(Scene& s) {
+void draw_candles(Scene& s, size_t from, size_t to) {
   const float bottom = s.bottom;
   const float bw = std::min(12.0f, std::max(1.0f, 0.7f * s.L.scale.bar_px));
-  for (size_t i = s.L.first_visible; i < s.L.end_visible; ++i) {
+  for (size_t i = std::max(from, s.L.first_visible); i < std::min(to, s.L.end_visible); ++i) {
     const GexCandle& c = s.p.candles[i];
     const float x = s.L.x(static_cast<double>(i));
     if (x < s.L.scale.left) continue;
@@ -180,7 +176,7 @@ void draw_trade_lines(Scene& s) {
       }
     const float row = std::round(y);
     if (t.dashed)
-      d::dashes(s, x0, s.R, row, 6, 10, 1, t.colour);
+      dashes(s.f, x0, s.R, row, 6, 10, 1, t.colour);
     else
       rect(s.f, x0, row, std::max(s.R - x0, 0.0f), 1, t.colour);
     if (start_visible) {
@@ -213,7 +209,7 @@ void draw_ref_line(Scene& s) {
   namespace d = price_layers_detail;
   if (!s.p.ref_price) return;
   const float r = std::round(s.L.y(s.p.ref_price->price));
-  d::dashes(s, 4, s.L.plot_w + 4, r, 3, 6, 1, kLight);
+  dashes(s.f, 4, s.L.plot_w + 4, r, 3, 6, 1, kLight);
   if (const std::optional<RefSlot> slot = ref_slot(s))
     text(s.f, slot->text, 10, slot->y, kLight, 11, ui::Horizontal::Left, ui::Vertical::Center);
   d::tag(s, r, kLight, fixed(s.p.ref_price->price, 2), kTagText);
@@ -225,7 +221,7 @@ void draw_last_close(Scene& s) {
   const ui::Color colour = last.close >= last.open ? kUp : kDown;
   const float y = s.L.y(last.close);
   const float x0 = std::max(s.L.x(static_cast<double>(s.p.candles.size() - 1)) + s.L.scale.bar_px, s.L.scale.left);
-  d::dashes(s, x0, s.L.plot_w + 4, std::round(y), 2, 5, 1, colour);
+  dashes(s.f, x0, s.L.plot_w + 4, std::round(y), 2, 5, 1, colour);
   d::tag(s, y, colour, fixed(last.close, 2), kTagText);
 }
 

@@ -22,24 +22,6 @@ constexpr ui::Color kDriftSalmon = ui::Color::rgb8(255, 138, 133);
 constexpr ui::Color kDriftBlue = ui::Color::rgb8(66, 165, 245);
 constexpr ui::Color kDriftGex = ui::Color::rgb8(121, 134, 203);
 
-void drift_side_row(std::vector<FlowStrikeRow>& out, const StrikeFlowRow& r, size_t base, bool call) {
-  const uint32_t prints = r.prints[call ? 0 : 1];
-  if (prints == 0) return;
-  const double ask = r.premium[base] / 100.0, bid = r.premium[base + 1] / 100.0, mid = r.premium[base + 2] / 100.0;
-  const double two = ask + bid;
-  FlowStrikeRow row;
-  row.strike = r.strike;
-  row.premium = two + mid;
-  row.contracts = static_cast<double>(r.contracts[base]) + r.contracts[base + 1] + r.contracts[base + 2];
-  row.prints = static_cast<int32_t>(std::min<uint32_t>(prints, INT32_MAX));
-  row.call = call;
-  if (two > 0) {
-    const double share = ask / two;
-    row.side = share >= 0.65 ? FlowSide::Ask : share <= 0.35 ? FlowSide::Bid : FlowSide::Mixed;
-  }
-  out.push_back(row);
-}
-
 std::pair<double, double> drift_point(const DriftPoint& p, double value) { return {ny_chart_x(p.t_ms), value}; }
 
 }  // namespace
@@ -47,20 +29,6 @@ std::pair<double, double> drift_point(const DriftPoint& p, double value) { retur
 double ny_chart_x(double utc_ms) {
   const int64_t s = charts::saturating_int64(std::floor(utc_ms / 1000.0));
   return utc_ms + static_cast<double>(ny_utc_offset(s)) * 1000.0;
-}
-
-std::vector<FlowStrikeRow> flow_by_strike_rows(const std::vector<StrikeFlowRow>& records, size_t limit) {
-  std::vector<FlowStrikeRow> out;
-  for (const StrikeFlowRow& r : records) {
-    drift_side_row(out, r, 0, true);
-    drift_side_row(out, r, 3, false);
-  }
-  std::stable_sort(out.begin(), out.end(), [](const FlowStrikeRow& a, const FlowStrikeRow& b) {
-    if (const auto c = std::strong_order(b.premium, a.premium); c != 0) return c < 0;
-    return std::strong_order(a.strike, b.strike) < 0;
-  });
-  if (out.size() > limit) out.resize(limit);
-  return out;
 }
 
 std::string format_signed_dollars(double amount) {

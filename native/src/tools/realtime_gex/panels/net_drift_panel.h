@@ -1,7 +1,7 @@
 #pragma once
-// The NET DRIFT panel's content and the flow-by-strike rows: the symbol's
-// running net call and put premium over today's session from the device's
-// tape, its caption, and the largest flows by strike with their side.
+// The NET DRIFT panel's content: the symbol's running net call and put
+// premium over today's session from the device's tape and its caption. The
+// largest flows by strike are the big-flow card's rows (cards/big_flow.h).
 
 #include <cstdint>
 #include <optional>
@@ -21,22 +21,6 @@ struct StrikeFlowRow;
 namespace kova::tools::realtime_gex {
 
 struct GexNetDrift;
-
-enum class FlowSide : uint8_t { Ask, Bid, Mixed, None };
-
-struct FlowStrikeRow {
-  double strike = 0;
-  double premium = 0;  // dollars
-  double contracts = 0;
-  int32_t prints = 0;
-  FlowSide side = FlowSide::None;
-  bool call = true;
-  friend bool operator==(const FlowStrikeRow&, const FlowStrikeRow&) = default;
-};
-
-// A call and a put row per strike with prints, largest premium first (equal
-// premiums by strike, lowest first), at most `limit`.
-std::vector<FlowStrikeRow> flow_by_strike_rows(const std::vector<StrikeFlowRow>& records, size_t limit);
 
 // "−$1.2M", "$2.50bn", "$12K", "$999" (the unit is chosen before rounding).
 std::string format_signed_dollars(double amount);

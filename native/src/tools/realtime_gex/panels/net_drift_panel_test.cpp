@@ -6,6 +6,7 @@
 #include "core/tapeq/bars.h"
 #include "core/time/date_text.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
+#include "native/src/tools/realtime_gex/cards/big_flow.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -34,14 +35,16 @@ TEST(GexNetDriftPanel, FlowRowsBySideAndPremium) {
   c.strike = 110;
   c.premium = {64'000, 36'000, 0, 100'000, 0, 0};
   c.prints = {1, 1};
-  const auto rows = flow_by_strike_rows({a, b, c}, 10);
+  StrikeFlowRaw flow;
+  flow.strikes = {a, b, c};
+  const auto rows = big_flow_rows(flow, 10);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[0], (FlowStrikeRow{100, 1000, 2, 1, FlowSide::Mixed, true}));
-  EXPECT_EQ(rows[1], (FlowStrikeRow{105, 1000, 10, 3, FlowSide::Ask, false}));
-  EXPECT_EQ(rows[2].side, FlowSide::Mixed);  // 64 % at the ask
-  EXPECT_EQ(rows[3], (FlowStrikeRow{110, 1000, 0, 1, FlowSide::Ask, false}));
-  EXPECT_EQ(rows[4], (FlowStrikeRow{105, 500, 5, 2, FlowSide::None, true}));
-  EXPECT_EQ(flow_by_strike_rows({a, b, c}, 2).size(), 2u);
+  EXPECT_EQ(rows[0], (BigFlowRow{100, 1000, 2, 1, FlowSide::Mix, true}));
+  EXPECT_EQ(rows[1], (BigFlowRow{105, 1000, 10, 3, FlowSide::Ask, false}));
+  EXPECT_EQ(rows[2].side, FlowSide::Mix);  // 64 % at the ask
+  EXPECT_EQ(rows[3], (BigFlowRow{110, 1000, 0, 1, FlowSide::Ask, false}));
+  EXPECT_EQ(rows[4], (BigFlowRow{105, 500, 5, 2, FlowSide::Mid, true}));  // nothing at the bid or ask
+  EXPECT_EQ(big_flow_rows(flow, 2).size(), 2u);
 }
 
 TEST(GexNetDriftPanel, SessionWindowCaptionAndPanel) {

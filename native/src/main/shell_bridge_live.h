@@ -1,0 +1,36 @@
+#pragma once
+// The desk chrome's facts only the live side knows: the stream's replay clock
+// and last end, the feed delay, today's day-summary catch-up, the held prints
+// and the terminal's clock. The live boot installs them once; the bridge
+// reads them on every frame (main thread).
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "native/src/shell/chrome_facts.h"
+#include "platform/clock.h"
+
+namespace kova {
+
+class LiveRuntime;
+namespace live {
+struct LiveLoopContext;
+struct LiveOutcome;
+}
+
+// Fills the live facts from one runtime's records. `mono_ms`/`system_ms` of
+// `facts` are the application clock's; `clock` is the runtime's, whose
+// monotonic instants are carried over as ages.
+// `live_tape_started`: the live tape runs (the day-summary catch-up only
+// fills a running tape).
+void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<live::LiveOutcome>& last_end,
+                            bool live_tape_started, const Clock& clock, ChromeFacts& facts);
+
+// Installs the process-wide filler the bridge calls for every frame (null:
+// none). Once the runtime has ended nothing is filled.
+void install_chrome_live_facts(const std::weak_ptr<LiveRuntime>& live, Clock* clock);
+
+// The installed filler applied to `facts` (nothing when none is installed).
+void apply_chrome_live_facts(ChromeFacts& facts);
+
+}  // namespace kova
