@@ -116,9 +116,10 @@ void BM_MarketPxPass(benchmark::State& state) {
   quotes->stream_running = [] { return true; };
   src.quotes = quotes;
   src.clock = &clock;
+  kova::MarketPx px;
   for (auto _ : state) {
     clock.advance_ms(250);
-    benchmark::DoNotOptimize(kova::market_px_pass(src));
+    benchmark::DoNotOptimize(kova::market_px_pass(px, src));
   }
   kova::with_market_store([&](kova::MarketStore& s) { s = saved; });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The two channels through which other threads reach the application: the
-// application event stream (post_to_app) and the agents' posts
+// application event stream (`AppChannels::post_event`) and the agents' posts
 // (agent_event_send). The event stream holds at most 512 events (a send that
 // finds it full is dropped and counted, so no worker thread ever waits on the
 // window loop); the agents' posts are unbounded. The receiving end is taken
@@ -102,10 +102,22 @@ class EventChannel {
 using AppEventChannel = EventChannel<LiveEvent>;
 using AgentPostChannel = EventChannel<AgentPost>;
 
-// The process-wide channels.
-AppEventChannel& app_event_channel();
-std::shared_ptr<AppEventChannel> app_event_channel_ptr();
-AgentPostChannel& agent_post_channel();
+// The two channels of one application: built with its `Services`, opened by
+// the loop, their receiving ends taken by the subscription. Senders copy the
+// shared pointers (or `post_event`) into the threads that post.
+struct AppChannels {
+  std::shared_ptr<AppEventChannel> events = std::make_shared<AppEventChannel>(live::kAppEventCapacity);
+  std::shared_ptr<AgentPostChannel> agent_posts = std::make_shared<AgentPostChannel>();
+  // A sender onto `events` for worker threads.
+  AppPost post_event() const {
+    return [ch = events](LiveEvent e) { ch->send(std::move(e)); };
+  }
+};
+
+// The agents' post channel `agent_event_send` writes to: the agent state has
+// no `Services` yet, so the boot hands this one to the application's
+// `AppChannels::agent_posts`. Only the boot and the agents use it.
 std::shared_ptr<AgentPostChannel> agent_post_channel_ptr();
+AgentPostChannel& agent_post_channel();
 
 }  // namespace kova

@@ -30,19 +30,20 @@ TEST(AppEventChannelBound, WorkersNeverQueueMoreThan512Events) {
   EXPECT_TRUE(rx->drain().empty());
 }
 
-TEST(AppEventSinkIsolated, CoreSinkPostsThroughTheProcessChannel) {
-  AppEventChannel& ch = app_event_channel();
-  EXPECT_EQ(ch.capacity(), live::kAppEventCapacity);
-  ch.open();
-  auto rx = ch.take(app_event_channel_ptr());
-  ASSERT_TRUE(rx);
+TEST(AppEventSinkIsolated, CoreSinkPostsThroughItsApplicationsChannel) {
+  AppChannels one, other;
+  one.events->open();
+  other.events->open();
+  auto rx = one.events->take(one.events);
+  auto other_rx = other.events->take(other.events);
+  ASSERT_TRUE(rx && other_rx);
   live::CoreEvent e;
   e.kind = live::CoreEventKind::push_changed;
-  app_event_sink().post(e);
+  app_event_sink(one.post_event())->post(e);
   auto got = rx->drain();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, LiveEvent::Kind::push_changed);
-  ch.close();
+  EXPECT_TRUE(other_rx->drain().empty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // as exactly one `Message`.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,11 @@ using WindowId = uint64_t;
 using PaneId = uint64_t;
 
 enum class Axis : uint8_t { horizontal, vertical };
+
+// Results of background work carried by their message (defined beside their
+// handlers).
+struct RecordedSessionsListing;  // planner/replay_picker.h
+struct StableFetchOutcome;       // stable/stable_panel.h
 
 // A pane-grid drag: picked, dropped on a pane (or region) or cancelled.
 struct DragEvent {
@@ -123,12 +129,20 @@ struct PaneFocus { WindowId window = 0; PaneId pane = 0; };
 struct PanePopOut { WindowId window = 0; PaneId pane = 0; };
 struct SetupSaveNumbered {};
 struct EscapeKey {};
-struct Replay { std::string verb; std::string argument; };
+struct Replay {
+  std::string verb;
+  std::string argument;
+  std::shared_ptr<const RecordedSessionsListing> listing;  // the "loaded" verb's
+};
 struct ChooserOpen { WindowId window = 0; PaneId pane = 0; };
 struct ChooserQuery { std::string text; };
 struct ChooserCommit { std::optional<Suggestion> suggestion; };
 struct LinkColour { uint8_t colour = 0; };
-struct StableChain { std::string verb; std::string argument; };
+struct StableChain {
+  std::string verb;
+  std::string argument;
+  std::shared_ptr<const StableFetchOutcome> outcome;  // the "fetched" verb's
+};
 struct OwnChainToggle { WindowId window = 0; PaneId pane = 0; };
 struct SessionDayTick {};
 struct LookChange { kova::LookChange change; };

@@ -52,7 +52,8 @@ JsonResult portal_road(std::string_view access_token, std::string_view path) {
   const std::string rewritten =
       "/api/" + std::string(path.substr(std::string_view("/api/trade-portal/").size()));
   // Answers are kept per member: the token is part of the key.
-  const std::string key = std::string(access_token) + '\n' + rewritten;
+  const auto [d0, d1] = portal_token_digest(access_token);
+  const std::string key = std::to_string(d0) + ':' + std::to_string(d1) + '\n' + rewritten;
   std::shared_ptr<PortalCacheEntry> entry;
   {
     std::lock_guard lock(portal_map_mutex());

@@ -6,6 +6,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/base/hash.h"
 #include "core/json/json.h"
 #include "native/src/client/endpoints.h"
 #include "native/src/client/http.h"
@@ -52,7 +53,9 @@ constexpr std::array<std::string_view, 15> kWriteRoutes = {
 constexpr int64_t kCookieLifeMs = 21'600'000;
 
 struct PortalSession {
-  std::optional<std::string> access_token;
+  // Which member the cookie was made for: a 128-bit digest of the access
+  // token (the session view holds the token itself).
+  std::optional<std::pair<uint64_t, uint64_t>> token_digest;
   std::optional<std::string> cookie;
   std::optional<int64_t> cookie_set_at_ms;
   std::optional<PaperEligibility> paper;
@@ -201,20 +204,21 @@ struct Session {
 };
 
 // Steps 1-5: a session cookie, exchanging one when needed.
+
 std::variant<Session, PortalAnswer> portal_session_for_request(std::string_view access_token) {
   if (access_token.empty()) return PortalAnswer{PortalNoSession{}};
   std::lock_guard exchange(exchange_mutex());
-  std::optional<std::string> token, cookie;
+  const std::pair<uint64_t, uint64_t> digest = portal_token_digest(access_token);
+  std::optional<std::string> cookie;
   std::optional<int64_t> at;
   {
     std::lock_guard lock(session_mutex());
-    if (session().access_token != access_token) {
-      session().access_token = std::string(access_token);
+    if (session().token_digest != digest) {
+      session().token_digest = digest;
       session().cookie.reset();
       session().cookie_set_at_ms.reset();
       session().paper.reset();
     }
-    token = session().access_token;
     cookie = session().cookie;
     at = session().cookie_set_at_ms;
   }
@@ -225,7 +229,7 @@ std::variant<Session, PortalAnswer> portal_session_for_request(std::string_view 
   Result<std::string> url = service_url(ep.trade_portal_base_url, "/sso/exchange");
   if (!url) return PortalAnswer{PortalUnreachable{}};
   boost::json::object body;
-  body["token"] = *token;
+  body["token"] = access_token;
   HttpCall call;
   call.method = "POST";
   call.url = std::move(*url);
@@ -251,7 +255,7 @@ std::variant<Session, PortalAnswer> portal_session_for_request(std::string_view 
   if (!made) return PortalAnswer{PortalNotAccepted{"no portal session"}};
   {
     std::lock_guard lock(session_mutex());
-    if (session().access_token == token) {
+    if (session().token_digest == digest) {
       session().cookie = *made;
       session().cookie_set_at_ms = mono_ms();
     }
@@ -292,6 +296,11 @@ PortalAnswer portal_send(std::string_view path, const boost::json::value* body,
 }
 
 }  // namespace trade_portal_detail
+
+std::pair<uint64_t, uint64_t> portal_token_digest(std::string_view token) {
+  return {siphash13(token, 0x6b6f76615f706f72ull, 0x74616c5f746f6b31ull),
+          siphash13(token, 0x74616c5f746f6b32ull, 0x6b6f76615f706f72ull)};
+}
 
 bool is_portal_read_route(std::string_view path) {
   return trade_portal_detail::in_list(trade_portal_detail::kReadRoutes,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "native/src/client/json_doc.h"
@@ -69,5 +70,9 @@ int portal_writes_in_flight();
 
 // Forgets the token, cookie and eligibility record (at sign-out).
 void reset_portal_session();
+
+// A 128-bit digest of an access token: what the portal's session and answer
+// caches key on, so they hold no copy of the token.
+std::pair<uint64_t, uint64_t> portal_token_digest(std::string_view token);
 
 }  // namespace kova::client

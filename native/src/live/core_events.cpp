@@ -46,14 +46,19 @@ namespace {
 
 class AppEventSink final : public live::EventSink {
  public:
-  void post(live::CoreEvent event) override { post_to_app(live_event_of(event)); }
+  explicit AppEventSink(AppPost post) : post_(std::move(post)) {}
+  void post(live::CoreEvent event) override {
+    if (post_) post_(live_event_of(event));
+  }
+
+ private:
+  AppPost post_;
 };
 
 }  // namespace
 
-live::EventSink& app_event_sink() {
-  static AppEventSink sink;
-  return sink;
+std::shared_ptr<live::EventSink> app_event_sink(AppPost post) {
+  return std::make_shared<AppEventSink>(std::move(post));
 }
 
 }  // namespace kova

@@ -1,7 +1,8 @@
 #pragma once
-// The events worker threads post to the application, and the process-wide
-// sender they post through.
+// The events worker threads post to the application, and the sink the core's
+// threads post them through.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,15 +49,15 @@ struct LiveEvent {
   std::vector<std::shared_ptr<const LiveFrame>> frames;
 };
 
-// Sends one event to the application from any thread. Dropped when no
-// receiver is installed (before the windows run or after they ended).
-void post_to_app(LiveEvent event);
+// Sends one event to the application from any thread (the application
+// channel's sender, `AppChannels::post_event`).
+using AppPost = std::function<void(LiveEvent)>;
 
 // The application's form of one core event.
 LiveEvent live_event_of(const live::CoreEvent& event);
 
 // The sink the core's worker threads (tape threads, the live thread) post
-// through: each event becomes a LiveEvent handed to post_to_app.
-live::EventSink& app_event_sink();
+// through: each event becomes a LiveEvent handed to `post`.
+std::shared_ptr<live::EventSink> app_event_sink(AppPost post);
 
 }  // namespace kova

@@ -54,6 +54,7 @@ struct LiveRuntimeOptions {
   Clock* clock = nullptr;              // the system clock when null
   Clock* vault_clock = nullptr;        // the vault's day and writer clock (null: `clock`)
   live::EventSink* events = nullptr;   // where threads post (null: nothing posted)
+  std::shared_ptr<live::EventSink> events_owned;  // keeps `events` alive when the runtime owns it
   std::shared_ptr<live::PushSink> push;  // the pushed-document store (null: pushes dropped)
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;

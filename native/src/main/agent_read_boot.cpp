@@ -63,9 +63,9 @@ void install_agent_reads(Services& s) {
   };
 }
 
-agentread::GreeksTickHooks terminal_greeks_tick_hooks() {
+agentread::GreeksTickHooks terminal_greeks_tick_hooks(AppPost post) {
   agentread::GreeksTickHooks h = agentread::greeks_tick_hooks();
-  h.post_changed = [] { post_to_app(LiveEvent{LiveEvent::Kind::reads_due}); };
+  h.post_changed = [post = std::move(post)] { post(LiveEvent{LiveEvent::Kind::reads_due}); };
   h.diag = diagnostics_on();
   h.diag_log = [](const std::string& line) { diag_line("greeks", line); };
   h.greeks_log = greeks_log_on();

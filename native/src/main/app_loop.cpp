@@ -43,17 +43,19 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
   });
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
-  app_event_channel().open();
-  agent_post_channel().open();
-  app_event_channel().set_waker([inbox = inbox_] { inbox->host->wake(); });
-  agent_post_channel().set_waker([inbox = inbox_] { inbox->host->wake(); });
+  AppChannels& ch = services_.channels;
+  ch.events->open();
+  ch.agent_posts->open();
+  ch.events->set_waker([inbox = inbox_] { inbox->host->wake(); });
+  ch.agent_posts->set_waker([inbox = inbox_] { inbox->host->wake(); });
 }
 
 AppLoop::~AppLoop() {
-  app_event_channel().set_waker(nullptr);
-  agent_post_channel().set_waker(nullptr);
-  app_event_channel().close();
-  agent_post_channel().close();
+  AppChannels& ch = services_.channels;
+  ch.events->set_waker(nullptr);
+  ch.agent_posts->set_waker(nullptr);
+  ch.events->close();
+  ch.agent_posts->close();
 }
 
 void AppLoop::post(Message m) { inbox_->push(std::move(m)); }
@@ -125,8 +127,8 @@ void AppLoop::refresh_windows() {
 bool AppLoop::pass(std::optional<int64_t> wait_ms) {
   if (ended_) return false;
   if (!streams_taken_) {
-    app_events_ = app_event_channel().take(app_event_channel_ptr());
-    agent_posts_ = agent_post_channel().take(agent_post_channel_ptr());
+    app_events_ = services_.channels.events->take(services_.channels.events);
+    agent_posts_ = services_.channels.agent_posts->take(services_.channels.agent_posts);
     streams_taken_ = true;
   }
   auto events = host_.wait_events(wait_ms);

@@ -241,12 +241,15 @@ class FakeHost final : public WindowHost {
 TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   FakeHost host;
   BootResult boot = app_boot(BootOptions{dir_, false});
-  AppLoop loop(std::move(boot.app), host, nullptr);
+  Services services;
+  services.channels.agent_posts = agent_post_channel_ptr();
+  const AppPost post = services.channels.post_event();
+  AppLoop loop(std::move(boot.app), host, nullptr, std::move(services));
   loop.run_task(std::move(boot.first_task));
   ASSERT_EQ(host.titles.size(), 1u);
   EXPECT_EQ(host.titles.begin()->second, "Kova Terminal 0.12.6 \u2014 Sign in");
   // A worker thread's event arrives as a message.
-  std::thread([] { post_to_app(LiveEvent{LiveEvent::Kind::connection, 2}); }).join();
+  std::thread([&post] { post(LiveEvent{LiveEvent::Kind::connection, 2}); }).join();
   agent_event_send(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
   loop.pass(0);
   EXPECT_EQ(loop.app().live_state, 2);

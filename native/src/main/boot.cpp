@@ -286,6 +286,8 @@ BootResult app_boot(const BootOptions& options) {
                                "The settings folder cannot be written: " + unwritable, app.next_toast_id++, now});
   }
   app.stream_nudge_at = now - 60'000;
+  // The agents' posts reach this application through its channels.
+  out.services.channels.agent_posts = agent_post_channel_ptr();
   // 20. The live side, handed the saved session's token.
   if (options.start_threads) {
     LiveBootOptions live;
@@ -310,7 +312,7 @@ BootResult app_boot(const BootOptions& options) {
   out.services.upkeep.prune_and_agents_upkeep =
       add_agents_upkeep(std::move(out.services.upkeep.prune_and_agents_upkeep), dir);
   // The greeks boards of open panes are rebuilt in the background.
-  if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks());
+  if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks(out.services.channels.post_event()));
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

@@ -42,10 +42,8 @@ class ChartSourcesBoot : public ::testing::Test {
   void TearDown() override {
     replay::set_replay_state(std::nullopt);
     with_market_store([](MarketStore& m) { m = MarketStore{}; });
-    with_market_px([](MarketPxState& s) { s = MarketPxState{}; });
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
-    set_local_revision_sources({});
     local::set_local_tape_source({});
     with_alert_state([](AlertState& s) { s.feed = nullptr; });
   }
@@ -97,7 +95,7 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   EXPECT_EQ(charts::chart_held_tape_day()->newest_ms, kChartBootNow - 3'600'000);
 
   // Market prices are the price loop's ticks of the canonical ticker.
-  with_market_px([](MarketPxState& s) { s.ticks["SPX"] = {{kChartBootNow - 1000, 4999.5}, {kChartBootNow, 5000.25}}; });
+  services_.market_px->with([](MarketPxState& s) { s.ticks["SPX"] = {{kChartBootNow - 1000, 4999.5}, {kChartBootNow, 5000.25}}; });
   const charts::MarketPrices mp = charts::chart_market_prices("SPX");
   ASSERT_EQ(mp.points.size(), 2u);
   EXPECT_EQ(mp.points[1].t_ms, kChartBootNow);
@@ -173,7 +171,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
   charts::set_chart_sources({});
   greeks_board_context().sources = {};
-  set_local_revision_sources({});
   local::set_local_tape_source({});
   with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }

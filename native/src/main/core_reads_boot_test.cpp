@@ -48,7 +48,6 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   EXPECT_TRUE(chain_status_numbers(chain_status_table(), "SPY"));
 
   greeks_board_context().sources = {};
-  set_local_revision_sources({});
   local::set_local_tape_source({});
   set_app_clock(nullptr);
   // The alert state holds the runtime's feed, which ends with this test.

@@ -99,7 +99,6 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
 
   with_push_store([](PushStore& s) { s = PushStore{}; });
   install_device_levels_sources({});
-  set_local_revision_sources({});
   local::set_local_tape_source({});
   set_app_clock(nullptr);
   with_alert_state([](AlertState& s) { s.feed = nullptr; });

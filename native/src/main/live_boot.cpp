@@ -111,7 +111,7 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // live stream's last message and the running tape's newest print; the held
 // tape's day; the resolved quotes and the market price loop's tick ring.
 void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
-                                const std::shared_ptr<QuoteContext>& quotes) {
+                                const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px) {
   const auto replay_position = []() -> std::optional<int64_t> {
     auto s = replay::replay_state_snapshot();
     if (!s) return std::nullopt;
@@ -157,9 +157,9 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     return charts::HeldTapeDay{day, position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
   };
   cs.quote = [quotes](std::string_view symbol) { return resolve_symbol_quote(symbol, *quotes); };
-  cs.market_prices = [](std::string_view canonical) {
+  cs.market_prices = [px = std::move(px)](std::string_view canonical) {
     charts::MarketPrices out;
-    for (const auto& [t_ms, price] : market_price_get(canonical)) out.points.push_back({t_ms, price});
+    for (const auto& [t_ms, price] : market_price_get(*px, canonical)) out.points.push_back({t_ms, price});
     return out;
   };
   charts::set_chart_sources(std::move(cs));
@@ -169,7 +169,7 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over
 // the running tape, the chain store, the chain book and the market store.
-void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
+void install_core_read_sources(Services& services, const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
   LocalRevisionSources rs;
   rs.tape_revision = [weak]() -> std::optional<uint64_t> {
     auto store = running_tape_of(weak);
@@ -189,7 +189,7 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     const int64_t ms = clock->wall_ms();
     return ms >= 0 ? ms / 1000 : 0;
   };
-  set_local_revision_sources(std::move(rs));
+  services.reads.local_revisions = std::move(rs);
 
   auto quotes = std::make_shared<QuoteContext>();
   quotes->wall = clock;
@@ -258,7 +258,7 @@ void install_core_read_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
   };
   pulse::register_pulse_kind(std::move(ps));
 
-  install_live_chart_sources(weak, clock, quotes);
+  install_live_chart_sources(weak, clock, quotes, services.market_px);
 }
 
 }  // namespace
@@ -300,8 +300,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   }
   ro.ca_file = client::http_ca_file();
   ro.clock = clock;
-  ro.events = o.events ? o.events : &app_event_sink();
-  ro.frames = o.frames ? std::move(o.frames) : std::function<void(LiveEvent)>(post_to_app);
+  if (!o.events) ro.events_owned = app_event_sink(services.channels.post_event());
+  ro.events = o.events ? o.events : ro.events_owned.get();
+  ro.frames = o.frames ? std::move(o.frames) : services.channels.post_event();
   // The market channel's records and minute bars go to the market store.
   ro.market_rows = market_rows_into_store;
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
@@ -378,7 +379,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
     parse_data_envelope(path, answer);
   };
-  install_core_read_sources(weak, clock);
+  install_core_read_sources(services, weak, clock);
   install_chrome_live_facts(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.

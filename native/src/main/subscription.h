@@ -22,7 +22,7 @@ struct TimerSpec {
 
 struct SubscriptionBatch {
   bool window_events = true;  // closed, resized, moved
-  bool app_events = true;     // post_to_app stream
+  bool app_events = true;     // the application event channel
   bool agent_posts = true;    // agent_event_send stream
   bool keys = true;           // Tab, Up, Down, Escape, Ctrl+K
   std::vector<TimerSpec> timers;

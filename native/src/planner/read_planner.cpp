@@ -102,18 +102,19 @@ ReadSources standard_read_sources(const ReadServices& s) {
   using namespace read_planner_detail;
   ReadSources out;
   const auto refresh_ms = s.local_request_refresh_ms;
+  const LocalRevisionSources& revisions = s.local_revisions;
   out.push_back(ReadSource{"core:",
-                           [refresh_ms](const PlannedRead& read, const ReadEntry& e, Instant now) {
+                           [refresh_ms, revisions](const PlannedRead& read, const ReadEntry& e, Instant now) {
                              if (!e.received) return true;
                              const Instant at = instant_of(*e.received);
                              const uint64_t period = refresh_ms ? refresh_ms(read.path) : 1000;
                              if (now >= at && static_cast<uint64_t>(now - at) >= period &&
-                                 local_request_revision(read.path) != e.source_stamp)
+                                 local_request_revision(revisions, read.path) != e.source_stamp)
                                return true;
                              return read_age_due(read, e, now);
                            },
-                           [answer = s.answer_local_request](const ReadStart& r, ReadEntry& e) {
-                             e.source_stamp = local_request_revision(r.path);
+                           [answer = s.answer_local_request, revisions](const ReadStart& r, ReadEntry& e) {
+                             e.source_stamp = local_request_revision(revisions, r.path);
                              // The answerer learns the asking tool (a pane's seeded read is
                              // kept per tool); the cached path stays as the tool wrote it.
                              Answerer with_tool;

@@ -16,6 +16,7 @@
 
 #include "native/src/app/app.h"
 #include "native/src/app/task.h"
+#include "native/src/push/core_path.h"
 #include "native/src/tool/tool.h"
 #include "platform/error.h"
 
@@ -69,6 +70,8 @@ struct ReadServices {
   std::function<void(std::string_view tool_id, std::string_view path, const boost::json::value&)>
       store_for_agents;
   std::function<uint64_t(std::string_view path)> local_request_refresh_ms;
+  // The counters the "core:" reads' revision stamps follow.
+  LocalRevisionSources local_revisions;
   std::function<uint64_t(std::string_view path)> local_levels_revision;
   std::function<ModelOrError(std::string_view path)> answer_local_request;
   std::function<ModelOrError(std::string_view path)> answer_device_levels;

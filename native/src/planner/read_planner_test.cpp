@@ -59,7 +59,6 @@ class ReadPlannerTest : public ::testing::Test {
   }
   void TearDown() override {
     set_app_clock(nullptr);
-    set_local_revision_sources({});
   }
 
   PaneId add_pane(WindowId w, const TestTool& tool, std::string symbol, std::string reads) {
@@ -148,7 +147,7 @@ TEST_F(ReadPlannerTest, DeviceReadsFollowTheirStamp) {
   LocalRevisionSources s;
   s.tape_revision = [&]() -> std::optional<uint64_t> { return tape; };
   s.ticker_revision = [&](std::string_view) -> std::optional<uint64_t> { return tape; };
-  set_local_revision_sources(s);
+  services_.local_revisions = s;
   add_pane(1, kGamma, "SPX", "core:pace?symbol=SPX|1");
   ASSERT_EQ(plan_and_answer(), 1u);
   EXPECT_EQ(app_.device_tick_ms, 250u);

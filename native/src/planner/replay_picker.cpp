@@ -14,19 +14,6 @@
 namespace kova {
 namespace replay_picker_detail {
 
-std::mutex& lists_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<uint64_t, std::variant<std::vector<RecordedSession>, std::string>>& lists() {
-  static std::unordered_map<uint64_t, std::variant<std::vector<RecordedSession>, std::string>> l;
-  return l;
-}
-std::atomic<uint64_t>& next_list_id() {
-  static std::atomic<uint64_t> n{1};
-  return n;
-}
-
 bool playing(const ReplayHooks& h) { return h.replay_playing && h.replay_playing(); }
 
 bool is_open(const ReplayPicker& p) { return p.state != ReplayPicker::State::closed; }
@@ -75,9 +62,8 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message, const ReplayHoo
           p.state = ReplayPicker::State::open;
           p.sessions = ReplayPicker::Loading{};
           if (playing(h) || app.access_token.empty() || !h.list_recorded_minutes) return no_task();
-          const uint64_t id = next_list_id().fetch_add(1);
           return job_task(
-              [id, token = app.access_token, list = h.list_recorded_minutes]() -> Message {
+              [token = app.access_token, list = h.list_recorded_minutes]() -> Message {
                 std::variant<std::vector<RecordedSession>, std::string> out =
                     std::string("The recorded sessions could not be listed.");
                 try {
@@ -89,9 +75,9 @@ Task replay_update(App& app, ReplayPicker& p, ReplayMsg message, const ReplayHoo
                   }
                 } catch (...) {
                 }
-                std::lock_guard lock(lists_mutex());
-                lists().insert_or_assign(id, std::move(out));
-                return msg::Replay{"loaded", std::to_string(id)};
+                return msg::Replay{"loaded", "",
+                                   std::make_shared<const RecordedSessionsListing>(
+                                       RecordedSessionsListing{std::move(out)})};
               });
         } else if constexpr (std::is_same_v<M, ReplayMsg::Close>) {
           p.state = ReplayPicker::State::closed;
@@ -205,14 +191,8 @@ std::optional<ReplayMsg> replay_msg_from(const msg::Replay& m) {
   } else if (v == "step") {
     if (auto n = number<int64_t>(a)) return ReplayMsg{ReplayMsg::Step{*n}};
   } else if (v == "loaded") {
-    auto id = number<uint64_t>(a);
-    if (!id) return std::nullopt;
-    std::lock_guard lock(lists_mutex());
-    auto it = lists().find(*id);
-    if (it == lists().end()) return std::nullopt;
-    ReplayMsg out{ReplayMsg::SessionsLoaded{std::move(it->second)}};
-    lists().erase(it);
-    return out;
+    if (!m.listing) return std::nullopt;
+    return ReplayMsg{ReplayMsg::SessionsLoaded{m.listing->result}};
   }
   return std::nullopt;
 }

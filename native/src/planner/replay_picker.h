@@ -18,6 +18,12 @@
 
 namespace kova {
 
+// The platform's answer to a listing of recorded sessions: the sessions or
+// the error text.
+struct RecordedSessionsListing {
+  std::variant<std::vector<RecordedSession>, std::string> result;
+};
+
 struct ReplayMsg {
   struct Open {};
   struct Close {};
@@ -73,7 +79,8 @@ std::optional<std::pair<int64_t, int64_t>> session_minute_span(const RecordedSes
 Task replay_update(App& app, ReplayPicker& picker, ReplayMsg message, const ReplayHooks& hooks);
 
 // msg::Replay's verbs ("open", "close", "select" i, "minute" m, "speed" s,
-// "start", "pause" 0/1, "step" n, "type" m, "take", "stop", "loaded" id)
+// "start", "pause" 0/1, "step" n, "type" m, "take", "stop", "loaded" with
+// its listing)
 // turned into the picker's messages; none for an unknown verb or a bad
 // number.
 std::optional<ReplayMsg> replay_msg_from(const msg::Replay& m);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <mutex>
 
 #include "core/base/hash.h"
 #include "core/local/core_path.h"
@@ -11,20 +10,6 @@
 
 namespace kova {
 namespace core_path_detail {
-
-std::mutex& sources_mutex() {
-  static std::mutex m;
-  return m;
-}
-LocalRevisionSources& sources() {
-  static LocalRevisionSources s;
-  return s;
-}
-
-LocalRevisionSources copy_sources() {
-  std::lock_guard lock(sources_mutex());
-  return sources();
-}
 
 int64_t wall_secs(const LocalRevisionSources& s) {
   if (s.now_secs) return s.now_secs();
@@ -51,14 +36,8 @@ std::optional<int> by_contract_order(std::string_view text) {
   return std::nullopt;
 }
 
-void set_local_revision_sources(LocalRevisionSources sources) {
-  std::lock_guard lock(core_path_detail::sources_mutex());
-  core_path_detail::sources() = std::move(sources);
-}
-
-uint64_t local_request_revision(std::string_view path) {
+uint64_t local_request_revision(const LocalRevisionSources& s, std::string_view path) {
   const local::LocalRequest req = local::parse_core_path(path);
-  const LocalRevisionSources s = core_path_detail::copy_sources();
   auto tape = [&]() -> std::optional<uint64_t> {
     return s.tape_revision ? s.tape_revision() : std::nullopt;
   };

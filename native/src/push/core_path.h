@@ -18,8 +18,9 @@ namespace kova {
 // "net_premium" 5, "largest_print" 6; anything else none.
 std::optional<int> by_contract_order(std::string_view text);
 
-// Where the stamps read their counters; installed by the tape and the live
-// stream at start. A missing hook reads as "not running" / nothing.
+// Where the stamps read their counters: the read services' part, filled by
+// the live boot over the tape and the live stream. A missing function reads as
+// "not running" / nothing.
 struct LocalRevisionSources {
   // The revision counter of the running tape (the replay tape while a
   // recorded session plays); none when no tape runs.
@@ -35,8 +36,6 @@ struct LocalRevisionSources {
   // Wall clock in whole seconds since 1970.
   std::function<int64_t()> now_secs;
 };
-void set_local_revision_sources(LocalRevisionSources sources);
-
-uint64_t local_request_revision(std::string_view path);
+uint64_t local_request_revision(const LocalRevisionSources& sources, std::string_view path);
 
 }  // namespace kova

@@ -223,27 +223,25 @@ TEST(CorePath, RevisionStampsFollowTheirData) {
   };
   s.quote_updates = [&] { return quotes; };
   s.now_secs = [&] { return now; };
-  set_local_revision_sources(s);
-  EXPECT_EQ(local_request_revision("core:status?symbol=SPX"), 10u);
-  EXPECT_EQ(local_request_revision("core:pace?symbol=SPX"), 3u);
-  EXPECT_EQ(local_request_revision("core:pace?symbol=QQQ"), 0u);
-  EXPECT_EQ(local_request_revision("core:pace"), 10u);
-  const uint64_t q = local_request_revision("core:tquotes");
-  EXPECT_EQ(local_request_revision("core:tquotes"), q);
+  EXPECT_EQ(local_request_revision(s, "core:status?symbol=SPX"), 10u);
+  EXPECT_EQ(local_request_revision(s, "core:pace?symbol=SPX"), 3u);
+  EXPECT_EQ(local_request_revision(s, "core:pace?symbol=QQQ"), 0u);
+  EXPECT_EQ(local_request_revision(s, "core:pace"), 10u);
+  const uint64_t q = local_request_revision(s, "core:tquotes");
+  EXPECT_EQ(local_request_revision(s, "core:tquotes"), q);
   now += 1;
-  EXPECT_NE(local_request_revision("core:tquotes"), q);
-  const uint64_t g = local_request_revision("core:greeks?symbol=SPX");
-  EXPECT_EQ(local_request_revision("core:greeks?symbol=SPX"), g);
+  EXPECT_NE(local_request_revision(s, "core:tquotes"), q);
+  const uint64_t g = local_request_revision(s, "core:greeks?symbol=SPX");
+  EXPECT_EQ(local_request_revision(s, "core:greeks?symbol=SPX"), g);
   running = false;
-  EXPECT_EQ(local_request_revision("core:pace?symbol=SPX"), 0u);
+  EXPECT_EQ(local_request_revision(s, "core:pace?symbol=SPX"), 0u);
   // With no tape the edge scan still follows the pushed inputs.
   with_push_store([](PushStore& st) { st = PushStore{}; });
-  const uint64_t e0 = local_request_revision("core:edge_scan?min_z=1");
+  const uint64_t e0 = local_request_revision(s, "core:edge_scan?min_z=1");
   push_store_subscribe("e", "push:/edge/inputs");
   push_store_apply_document({"e", "push:/edge/inputs", 4, 1}, doc("{}"), 10, 0);
-  EXPECT_NE(local_request_revision("core:edge_scan?min_z=1"), e0);
+  EXPECT_NE(local_request_revision(s, "core:edge_scan?min_z=1"), e0);
   with_push_store([](PushStore& st) { st = PushStore{}; });
-  set_local_revision_sources({});
 }
 
 TEST(EdgeRows, ReaderSkipsRowsWithoutSymbol) {

@@ -15,42 +15,20 @@ std::optional<ChainSummary>& last_slot() {
   return s;
 }
 
-// Finished fetches waiting for their message to be handled.
-std::mutex& results_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::unordered_map<uint64_t, Result<StableFetched>>& results() {
-  static std::unordered_map<uint64_t, Result<StableFetched>> r;
-  return r;
-}
-std::atomic<uint64_t>& next_id() {
-  static std::atomic<uint64_t> n{1};
-  return n;
-}
-
 std::string pick(const App& app, std::string_view en, std::string_view ar) {
   return std::string(app.arabic() ? ar : en);
 }
 
-void handle_fetched(App& app, std::string_view argument) {
-  uint64_t id = 0;
-  std::from_chars(argument.data(), argument.data() + argument.size(), id);
-  std::optional<Result<StableFetched>> got;
-  {
-    std::lock_guard lock(results_mutex());
-    auto it = results().find(id);
-    if (it == results().end()) return;
-    got = std::move(it->second);
-    results().erase(it);
-  }
+void handle_fetched(App& app, const StableFetchOutcome* outcome) {
+  if (!outcome) return;
+  const Result<StableFetched>& got = outcome->result;
   app.stable_fetching = false;
-  if (*got) {
-    stable_oi_replace(std::move((*got)->open_interest));
-    last_slot() = std::move((*got)->summary);
+  if (got) {
+    stable_oi_replace(got->open_interest);
+    last_slot() = got->summary;
     return;
   }
-  const std::string& text = got->error().text;
+  const std::string& text = got.error().text;
   app.stable_status = text == "401" ? pick(app, kStableRenewingEn, kStableRenewingAr) : text;
 }
 
@@ -60,8 +38,6 @@ const std::optional<ChainSummary>& stable_last() { return stable_panel_detail::l
 
 void reset_stable_panel() {
   stable_panel_detail::last_slot().reset();
-  std::lock_guard lock(stable_panel_detail::results_mutex());
-  stable_panel_detail::results().clear();
 }
 
 std::optional<Task> chain_setup_request(App& app) {
@@ -73,19 +49,15 @@ std::optional<Task> chain_setup_request(App& app) {
   if (app.stable_fetching || app.access_token.empty()) return std::nullopt;
   app.stable_fetching = true;
   app.stable_status.clear();
-  const uint64_t id = stable_panel_detail::next_id().fetch_add(1);
   return job_task(
-      [id, token = app.access_token, path = req->path, list = req->underlyings]() -> Message {
+      [token = app.access_token, path = req->path, list = req->underlyings]() -> Message {
         Result<StableFetched> r = fail(std::string(kInternalError));
         try {
           r = stable_chain_fetch(token, path, list);
         } catch (...) {
         }
-        {
-          std::lock_guard lock(stable_panel_detail::results_mutex());
-          stable_panel_detail::results().insert_or_assign(id, std::move(r));
-        }
-        return msg::StableChain{std::string(stable_verb::fetched), std::to_string(id)};
+        return msg::StableChain{std::string(stable_verb::fetched), "",
+                                std::make_shared<const StableFetchOutcome>(StableFetchOutcome{std::move(r)})};
       });
 }
 
@@ -103,7 +75,7 @@ Task handle_stable_message(App& app, const msg::StableChain& m) {
         std::from_chars(m.argument.data(), m.argument.data() + m.argument.size(), secs);
     if (ec == std::errc() && ptr == m.argument.data() + m.argument.size()) choice.every = secs;
   } else if (m.verb == stable_verb::fetched) {
-    stable_panel_detail::handle_fetched(app, m.argument);
+    stable_panel_detail::handle_fetched(app, m.outcome.get());
   } else if (m.verb == stable_verb::fetch) {
     const std::vector<std::string> list = parse_underlyings(choice.underlyings);
     for (auto& [wid, window] : app.windows) {

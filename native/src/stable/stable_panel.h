@@ -13,8 +13,8 @@
 
 namespace kova {
 
-// The verbs of msg::StableChain; the argument carries the text, the
-// interval in decimal seconds, or (for "fetched") the id of a finished fetch.
+// The verbs of msg::StableChain; the argument carries the text or the
+// interval in decimal seconds; "fetched" carries the fetch's outcome.
 namespace stable_verb {
 inline constexpr std::string_view underlyings = "underlyings";
 inline constexpr std::string_view expiry = "expiry";
@@ -28,6 +28,11 @@ inline constexpr std::string_view kTypeAnUnderlyingEn = "Type an underlying firs
 inline constexpr std::string_view kTypeAnUnderlyingAr = "اكتب أصلاً أولاً.";
 inline constexpr std::string_view kStableRenewingEn = "Renewing the session…";
 inline constexpr std::string_view kStableRenewingAr = "تجديد الجلسة…";
+
+// What a finished fetch carries back to the handler.
+struct StableFetchOutcome {
+  Result<StableFetched> result;
+};
 
 // Returns a task only for "fetch".
 Task handle_stable_message(App& app, const msg::StableChain& message);

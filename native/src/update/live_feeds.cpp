@@ -312,7 +312,7 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
 
 // The price loop's sources over the live runtime: the running tape, quotes
 // on the pane clock, wake events to the application.
-MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak) {
+MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak, AppPost post) {
   MarketPxSources px;
   px.tape = [weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
@@ -329,7 +329,7 @@ MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak) {
     return live && live->connection_thread_running();
   };
   px.quotes = std::move(quotes);
-  px.wake = [] { post_to_app(LiveEvent{LiveEvent::Kind::wake}); };
+  px.wake = [post = std::move(post)] { post(LiveEvent{LiveEvent::Kind::wake}); };
   px.px_log = price_log_on();
   return px;
 }
@@ -343,13 +343,14 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   auto state = std::make_shared<QuoteHubState>();
   auto px_started = std::make_shared<bool>(false);
   auto sync = [previous, send, extra = std::move(extra_feeds), weak, state, px_started, hooks = services.hub,
+               post = services.channels.post_event(), px = services.market_px,
                reads = services.reads](App& app) {
     if (previous) previous(app);
     const QuoteHubSources src = live_feeds_detail::hub_sources(app, weak.lock(), hooks, reads);
     std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now(), src, state.get());
     // The price loop starts with the first pass that has a live side.
     if (!*px_started && !weak.expired()) {
-      spawn_market_px(live_feeds_detail::market_px_sources(weak));
+      px->start(live_feeds_detail::market_px_sources(weak, post));
       *px_started = true;
     }
     if (extra) {
@@ -362,7 +363,9 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   services.upkeep.quote_and_live_resync = sync;
   services.answers.quote_and_live_resync = sync;
   if (!services.probes.strip_price_moving)
-    services.probes.strip_price_moving = [] { return strip_price_moving(system_clock().monotonic_ms()); };
+    services.probes.strip_price_moving = [px = services.market_px] {
+      return strip_price_moving(*px, system_clock().monotonic_ms());
+    };
   services.upkeep.apply_live_event = [](App& app, const LiveEvent& e) { apply_live_event(app, e, app_now()); };
   services.upkeep.start_frame_applies = [](App& app, const LiveEvent& e) -> Task {
     std::vector<LiveSubHolder> holders;

@@ -23,16 +23,6 @@ namespace {
 constexpr int64_t kTapeWindowMs = 120'000;
 constexpr int64_t kStripMovingMs = 700;
 
-std::mutex& px_mutex() {
-  static std::mutex* mu = new std::mutex();  // taken by "market-px" until it is joined at exit
-  return *mu;
-}
-
-MarketPxState& px_state() {
-  static MarketPxState* s = new MarketPxState();  // read by "market-px" until the process ends
-  return *s;
-}
-
 const Clock& px_clock(const MarketPxSources& src) { return src.clock ? *src.clock : system_clock(); }
 
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
@@ -55,23 +45,49 @@ void px_write_line(const MarketPxSources& src, std::string_view line) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-// The loop's thread: joined at exit so it never runs while statics go away.
-struct PxThread {
-  std::mutex mu;
+}  // namespace
+
+struct MarketPx::Impl {
+  std::mutex state_mu;
+  MarketPxState state;
+  // The loop's thread, stopped through `stop`.
+  std::mutex run_mu;
   std::condition_variable cv;
   bool stop = false;
+  bool started = false;
   std::thread thread;
-  ~PxThread() {
-    {
-      std::lock_guard lock(mu);
-      stop = true;
-    }
-    cv.notify_all();
-    if (thread.joinable()) thread.join();
-  }
 };
 
-}  // namespace
+MarketPx::MarketPx() : impl_(std::make_unique<Impl>()) {}
+
+MarketPx::~MarketPx() {
+  {
+    std::lock_guard lock(impl_->run_mu);
+    impl_->stop = true;
+  }
+  impl_->cv.notify_all();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void MarketPx::with(const std::function<void(MarketPxState&)>& fn) {
+  std::lock_guard lock(impl_->state_mu);
+  fn(impl_->state);
+}
+
+void MarketPx::start(MarketPxSources sources) {
+  std::lock_guard start_lock(impl_->run_mu);
+  if (impl_->started) return;
+  impl_->started = true;
+  Impl* run = impl_.get();
+  auto started = spawn_named_thread("market-px", [this, run, src = std::move(sources)] {
+    for (;;) {
+      const int64_t pause = market_px_pass(*this, src);
+      std::unique_lock lock(run->run_mu);
+      if (run->cv.wait_for(lock, std::chrono::milliseconds(pause), [run] { return run->stop; })) return;
+    }
+  });
+  if (started) impl_->thread = std::move(*started);
+}
 
 std::vector<TapeIndexPrice> tape_index_prices(const tape::TapeStore* store, const std::vector<std::string>& symbols,
                                               int64_t now_ms) {
@@ -129,11 +145,6 @@ std::vector<UnderlyingQuote> ensure_underlying_prices(const std::vector<std::str
   return out;
 }
 
-void with_market_px(const std::function<void(MarketPxState&)>& fn) {
-  std::lock_guard lock(px_mutex());
-  fn(px_state());
-}
-
 int64_t market_px_pause_ms(int64_t elapsed_ms) {
   if (elapsed_ms >= 1'000) return 50;
   return std::max<int64_t>(250 - elapsed_ms, 50);
@@ -152,7 +163,7 @@ std::string px_log_line(const std::vector<SymbolQuote>& quotes, int64_t now_ms) 
   return line;
 }
 
-int64_t market_px_pass(const MarketPxSources& src) {
+int64_t market_px_pass(MarketPx& px, const MarketPxSources& src) {
   const Clock& clock = px_clock(src);
   const int64_t start = clock.monotonic_ms();
   const std::vector<std::string> held = with_market_store([](MarketStore& m) { return m.hold; });
@@ -176,7 +187,7 @@ int64_t market_px_pass(const MarketPxSources& src) {
     if (!q) continue;
     const std::string_view cls = px_source_class(*q);
     with_market_store([&](MarketStore& m) { m.price_changes[q->symbol] = price_source_record_of(*q); });
-    with_market_px([&](MarketPxState& s) {
+    px.with([&](MarketPxState& s) {
       auto it = s.changes.find(symbol);
       const bool differs = it == s.changes.end() ||
                            std::bit_cast<uint64_t>(it->second.price) != std::bit_cast<uint64_t>(q->price) ||
@@ -201,7 +212,7 @@ int64_t market_px_pass(const MarketPxSources& src) {
   }
   if (src.px_log) {
     bool due = false;
-    with_market_px([&](MarketPxState& s) {
+    px.with([&](MarketPxState& s) {
       due = !s.last_log_ms || clock.monotonic_ms() - *s.last_log_ms >= 1'000;
       if (due) s.last_log_ms = clock.monotonic_ms();
     });
@@ -211,25 +222,12 @@ int64_t market_px_pass(const MarketPxSources& src) {
   return market_px_pause_ms(clock.monotonic_ms() - start);
 }
 
-void spawn_market_px(MarketPxSources sources) {
-  static std::once_flag once;
-  std::call_once(once, [&] {
-    static PxThread runner;
-    auto started = spawn_named_thread("market-px", [src = std::move(sources)] {
-      for (;;) {
-        const int64_t pause = market_px_pass(src);
-        std::unique_lock lock(runner.mu);
-        if (runner.cv.wait_for(lock, std::chrono::milliseconds(pause), [] { return runner.stop; })) return;
-      }
-    });
-    if (started) runner.thread = std::move(*started);
-  });
-}
+std::shared_ptr<MarketPx> make_market_px() { return std::make_shared<MarketPx>(); }
 
-bool strip_price_moving(int64_t now_mono_ms) {
+bool strip_price_moving(MarketPx& px, int64_t now_mono_ms) {
   const std::vector<std::string> strip = with_market_store([](MarketStore& m) { return m.strip; });
   bool moving = false;
-  with_market_px([&](MarketPxState& s) {
+  px.with([&](MarketPxState& s) {
     for (const std::string& symbol : strip) {
       auto it = s.changes.find(symbol);
       if (it != s.changes.end() && now_mono_ms - it->second.at_ms < kStripMovingMs) moving = true;
@@ -238,10 +236,10 @@ bool strip_price_moving(int64_t now_mono_ms) {
   return moving;
 }
 
-std::vector<std::pair<int64_t, double>> market_price_get(std::string_view symbol) {
+std::vector<std::pair<int64_t, double>> market_price_get(MarketPx& px, std::string_view symbol) {
   std::vector<std::pair<int64_t, double>> out;
   const std::string c = canonical_ticker(symbol);
-  with_market_px([&](MarketPxState& s) {
+  px.with([&](MarketPxState& s) {
     if (auto it = s.ticks.find(c); it != s.ticks.end()) out.assign(it->second.begin(), it->second.end());
   });
   return out;

@@ -80,25 +80,39 @@ struct MarketPxState {
   std::map<std::string, std::deque<std::pair<int64_t, double>>, std::less<>> ticks;
   std::optional<int64_t> last_log_ms;
 };
-void with_market_px(const std::function<void(MarketPxState&)>& fn);
+
+// The price loop of one application (`Services::market_px`): its records
+// behind their lock and the thread "market-px", stopped and joined when the
+// record goes.
+class MarketPx {
+ public:
+  MarketPx();
+  ~MarketPx();
+  MarketPx(const MarketPx&) = delete;
+  MarketPx& operator=(const MarketPx&) = delete;
+
+  void with(const std::function<void(MarketPxState&)>& fn);
+  // Starts "market-px" once (later calls do nothing).
+  void start(MarketPxSources sources);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // One pass over the market hold list; gives the pause before the next one:
 // 250 ms less the pass's time, at least 50 ms, and 50 ms after a pass of 1 s
 // or more.
-int64_t market_px_pass(const MarketPxSources& sources);
+int64_t market_px_pass(MarketPx& px, const MarketPxSources& sources);
 int64_t market_px_pause_ms(int64_t elapsed_ms);
 
 // The price-log line's text for the kept quotes ("px: " alone for none).
 std::string px_log_line(const std::vector<SymbolQuote>& quotes, int64_t now_ms);
 
-// Starts "market-px" once in the process (later calls do nothing); it runs
-// until the process ends.
-void spawn_market_px(MarketPxSources sources);
-
 // Whether some strip symbol's price changed less than 700 ms ago.
-bool strip_price_moving(int64_t now_mono_ms);
+bool strip_price_moving(MarketPx& px, int64_t now_mono_ms);
 
 // A symbol's recent price points (its tick ring, oldest first).
-std::vector<std::pair<int64_t, double>> market_price_get(std::string_view symbol);
+std::vector<std::pair<int64_t, double>> market_price_get(MarketPx& px, std::string_view symbol);
 
 }  // namespace kova

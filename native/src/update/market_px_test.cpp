@@ -39,7 +39,6 @@ class MarketPxPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
-    with_market_px([](MarketPxState& s) { s = MarketPxState{}; });
     auto quotes = std::make_shared<QuoteContext>();
     quotes->wall = &clock_;
     quotes->now_ms = [this] { return clock_.wall_ms(); };
@@ -52,7 +51,6 @@ class MarketPxPassTest : public ::testing::Test {
   }
   void TearDown() override {
     with_market_store([&](MarketStore& s) { s = saved_; });
-    with_market_px([](MarketPxState& s) { s = MarketPxState{}; });
   }
   // A live feed record of the symbol at the clock's time.
   void record(const std::string& symbol, double price, std::string source = "futures") {
@@ -69,21 +67,22 @@ class MarketPxPassTest : public ::testing::Test {
   }
   PriceChange change(const std::string& symbol) {
     PriceChange c;
-    with_market_px([&](MarketPxState& s) { c = s.changes.at(symbol); });
+    px_.with([&](MarketPxState& s) { c = s.changes.at(symbol); });
     return c;
   }
-  size_t ticks(const std::string& symbol) { return market_price_get(symbol).size(); }
+  size_t ticks(const std::string& symbol) { return market_price_get(px_, symbol).size(); }
 
   ManualClock clock_{1'768'575'600'000'000};
   MarketStore saved_;
   MarketPxSources src_;
+  MarketPx px_;
   int wakes_ = 0;
   std::vector<std::string> lines_;
 };
 
 TEST_F(MarketPxPassTest, ChangesDirectionsAndTicks) {
   record("ES", 101.25);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(wakes_, 1);
   EXPECT_EQ(change("ES").direction, 0);  // no entry before
   EXPECT_EQ(change("ES").source, "feed");
@@ -92,29 +91,29 @@ TEST_F(MarketPxPassTest, ChangesDirectionsAndTicks) {
   // 400 ms later at the same price: no change, no tick.
   clock_.advance_ms(400);
   record("ES", 101.25);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(wakes_, 1);
   EXPECT_EQ(ticks("ES"), 1u);
   // A different price 400 ms later: a rise and a second tick.
   clock_.advance_ms(400);
   record("ES", 101.5);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(wakes_, 2);
   EXPECT_EQ(change("ES").direction, 1);
   EXPECT_EQ(ticks("ES"), 2u);
-  EXPECT_TRUE(strip_price_moving(clock_.monotonic_ms()) == false);  // ES is no strip symbol here
+  EXPECT_TRUE(strip_price_moving(px_, clock_.monotonic_ms()) == false);  // ES is no strip symbol here
   with_market_store([](MarketStore& s) { s.strip = {"ES"}; });
-  EXPECT_TRUE(strip_price_moving(clock_.monotonic_ms() + 699));
-  EXPECT_FALSE(strip_price_moving(clock_.monotonic_ms() + 700));
+  EXPECT_TRUE(strip_price_moving(px_, clock_.monotonic_ms() + 699));
+  EXPECT_FALSE(strip_price_moving(px_, clock_.monotonic_ms() + 700));
 
   // A label change within the feed class alone is no change.
   record("ES", 101.5, "options feed");
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(wakes_, 2);
   // A time that did not move adds no tick even at a new price.
   record("ES", 101.0);
   with_market_store([&](MarketStore& s) { s.records["ES"].t = clock_.wall_ms() - 5; });
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(change("ES").direction, -1);
   EXPECT_EQ(ticks("ES"), 2u);
 }
@@ -122,13 +121,13 @@ TEST_F(MarketPxPassTest, ChangesDirectionsAndTicks) {
 TEST_F(MarketPxPassTest, ThePriceLogIsWrittenOnceASecond) {
   src_.px_log = true;
   record("ES", 101.25);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   clock_.advance_ms(999);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   ASSERT_EQ(lines_.size(), 1u);
   EXPECT_TRUE(lines_[0].starts_with("px: ES 101.25 ")) << lines_[0];
   clock_.advance_ms(1);
-  market_px_pass(src_);
+  market_px_pass(px_, src_);
   EXPECT_EQ(lines_.size(), 2u);
 }
 

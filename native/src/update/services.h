@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "native/src/app/app_channel.h"
 #include "native/src/app/session_view.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
@@ -17,6 +18,9 @@
 namespace kova {
 
 class LiveRuntime;
+class MarketPx;
+// A fresh price loop record (update/market_px.h).
+std::shared_ptr<MarketPx> make_market_px();
 
 // Values the subscription batch reads (each behind its owner's lock or atomic).
 struct SubscriptionProbes {
@@ -53,6 +57,11 @@ struct Services {
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).
   std::shared_ptr<LiveRuntime> live;
+  // The price loop's records and thread (started by the first quote pass
+  // with a live side).
+  std::shared_ptr<MarketPx> market_px = make_market_px();
+  // The two channels other threads post to the application through.
+  AppChannels channels;
   // The session worker threads and agents read; the planner publishes it.
   std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
 };
