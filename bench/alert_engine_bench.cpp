@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/random_contract.h"
 #include "core/alerts/alert_engine.h"
 #include "core/tape/store.h"
 #include "core/tapeq/rule_hits.h"
@@ -89,15 +90,7 @@ const tape::TapeStore& rule_test_day() {
       tape::FeedPrint p;
       p.ticker = i % 4 == 0 ? "SPY" : "T" + std::to_string(rng() % 500);
       p.time_us = kAlertEpochUs + kAlertOpenUs + static_cast<int64_t>(i) * (kAlertSessionUs / static_cast<int64_t>(kPrints));
-      p.expiry_day = 20'521 + static_cast<int64_t>(rng() % 6);
-      p.right = rng() % 2;
-      p.side = rng() % 3;
-      p.strike = 500.0 + static_cast<double>(rng() % 120);
-      p.size = 1 + static_cast<int64_t>(rng() % 30);
-      p.price = 0.05 * static_cast<double>(1 + rng() % 400);
-      p.premium_cents = static_cast<int64_t>(p.price * 10'000.0 + 0.5) * p.size;
-      p.bid = p.price - 0.05;
-      p.ask = p.price + 0.05;
+      bench::fill_random_contract(p, rng);
       p.trade_sequence = static_cast<int64_t>(i);
       batch.push_back(std::move(p));
       if (batch.size() == 20'000 || i + 1 == kPrints) {

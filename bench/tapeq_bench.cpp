@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/random_contract.h"
 #include "core/tape/store.h"
 #include "core/tapeq/activity.h"
 #include "core/tapeq/grid.h"
@@ -46,15 +47,7 @@ const QueryDay& query_day() {
       const size_t other = 1 + static_cast<size_t>(std::pow(static_cast<double>(rng() % 1'000'000) / 1e6, 3) * (kDayTickers - 1));
       p.ticker = names[big ? 0 : other];
       p.time_us = kQueryEpochUs + kQueryOpenUs + static_cast<int64_t>(i) * (kSessionUs / static_cast<int64_t>(kDayPrints));
-      p.expiry_day = 20'521 + static_cast<int64_t>(rng() % 6);
-      p.right = rng() % 2;
-      p.side = rng() % 3;
-      p.strike = 500.0 + static_cast<double>(rng() % 120);
-      p.size = 1 + static_cast<int64_t>(rng() % 30);
-      p.price = 0.05 * static_cast<double>(1 + rng() % 400);
-      p.premium_cents = static_cast<int64_t>(p.price * 10'000.0 + 0.5) * p.size;
-      p.bid = p.price - 0.05;
-      p.ask = p.price + 0.05;
+      bench::fill_random_contract(p, rng);
       p.trade_sequence = static_cast<int64_t>(i);
       p.trade_exchange = static_cast<int64_t>(rng() % 17);
       batch.push_back(std::move(p));

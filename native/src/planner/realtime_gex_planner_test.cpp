@@ -14,6 +14,7 @@
 #include "core/live/event_sink.h"
 #include "native/src/live/live_event.h"
 #include "native/src/live/live_runtime.h"
+#include "native/src/planner/plan_answers_test_support.h"
 #include "native/src/planner/read_planner.h"
 #include "native/src/tool/registry.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
@@ -69,19 +70,7 @@ class GexPlannerTest : public ::testing::Test {
   }
 
   // Plans once and files every answer; returns the paths planned.
-  std::vector<std::string> plan_and_answer() {
-    std::vector<std::string> paths;
-    Task t = read_planner_run(app_, services_, view_);
-    for (auto& item : t.items) {
-      Message m = std::holds_alternative<task::Job>(item) ? std::get<task::Job>(item).run()
-                                                          : std::get<task::Send>(item).message;
-      auto& a = std::get<msg::PaneAnswer>(m);
-      paths.push_back(a.path);
-      cache_store_result(app_.response_cache, ReadKey{a.tool, a.path}, std::move(a.answer), mono_at(app_now()));
-    }
-    clock_.advance_ms(61'000);
-    return paths;
-  }
+  std::vector<std::string> plan_and_answer() { return plan_and_file_answers(app_, services_, view_, clock_); }
   bool planned(std::string_view prefix) const {
     for (const PlannedRead& r : collect_pane_reads(app_, services_))
       if (r.path.starts_with(prefix)) return true;
