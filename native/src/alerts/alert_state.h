@@ -99,7 +99,12 @@ void alerts_housekeeping(int64_t now_mono_ms);
 // log's "alerts_log").
 size_t alert_log_size();
 
-// Copies of the fired events with a sequence number above `seq`, oldest first.
+// Copies of the fired events with a sequence number above `seq`, oldest
+// first: the ring's, then the engine's.
 std::vector<FiredEvent> alert_events_matching(uint64_t seq);
+
+// The fired alerts not yet seen in an alerts pane, and marking them seen.
+uint64_t alert_unread_count();
+void clear_alert_unread();
 
 }  // namespace kova

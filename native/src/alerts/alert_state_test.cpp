@@ -5,10 +5,51 @@
 #include <boost/json.hpp>
 
 #include "core/alerts/alert_feed.h"
+#include "core/alerts/alert_wording.h"
 #include "core/alerts/rule.h"
 
 namespace kova {
 namespace {
+
+// The engine's fired alerts reach the application with their time, author,
+// wording and replay day, and count as unread until seen.
+TEST(AlertStateUpkeep, EngineAlertsReachTheApplication) {
+  alerts::AlertFeed feed;
+  alerts::AlertEvent e;
+  e.rule_id = "big";
+  e.rule_name = "Big";
+  e.ticker = "SPY";
+  e.contract = alerts::AlertContract{"SPY260116P00600000", "2026-01-16"};
+  e.strike = 600;
+  e.put = true;
+  e.value = 3'000'000;
+  e.threshold = 2'000'000;
+  e.at_ms = 1'768'577'400'000;
+  e.author = alerts::Author::agent;
+  e.replay_label = "2026-01-15";
+  feed.state.events.emplace_back(4, e);
+  feed.state.unread = 1;
+  with_alert_state([&](AlertState& s) { s.feed = &feed; });
+  EXPECT_TRUE(alert_events_matching(4).empty());
+  const std::vector<FiredEvent> got = alert_events_matching(3);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].seq, 4u);
+  const AlertEvent& a = got[0].event;
+  EXPECT_EQ(a.rule, "big");
+  EXPECT_EQ(a.expiry, "2026-01-16");
+  EXPECT_EQ(a.right, "P");
+  EXPECT_EQ(a.at_ms, 1'768'577'400'000);
+  EXPECT_EQ(a.author, "agent");
+  EXPECT_EQ(a.replay_label, "2026-01-15");
+  EXPECT_EQ(a.line_en, alerts::alert_line_text(e, false));
+  EXPECT_EQ(a.line_ar, alerts::alert_line_text(e, true));
+  EXPECT_FALSE(a.line_en.empty());
+  EXPECT_EQ(alert_unread_count(), 1u);
+  clear_alert_unread();
+  EXPECT_EQ(alert_unread_count(), 0u);
+  EXPECT_EQ(feed.state.unread, 0u);
+  with_alert_state([](AlertState& s) { s.feed = nullptr; });
+}
 
 // The start-up's rules reach the engine whole; the tick trims its windows.
 TEST(AlertStateUpkeep, RulesReachTheEngineAndTheTickTrimsIt) {

@@ -304,9 +304,9 @@ Task refresh_alert_banners(App& app, bool full) {
     for (const auto& [wid, w] : app.windows) {
       for (const auto& [pid, p] : w.panes) alerts_shown = alerts_shown || (p.tool && (*p.tool)->shows_alerts());
     }
-    if (alerts_shown) with_alert_state([](AlertState& s) { s.unread = 0; });
+    if (alerts_shown) clear_alert_unread();
   }
-  app.unread_alerts = with_alert_state([](AlertState& s) { return s.unread; });
+  app.unread_alerts = alert_unread_count();
   if (full && app.alert_events_pending) {
     app.alert_events_pending = false;
     return refresh_alert_and_agent_answers(app);

@@ -109,23 +109,33 @@ void fill_banners(const App& app, ShellState& s) {
   for (const AlertBanner& b : app.banners) {
     ShellAlertBanner out;
     out.id = b.id;
-    out.at_ms = wall - (mono - b.shown);  // put up at the tick after it fired
-    out.source = b.event.rule;
-    out.label = b.event.rule;
+    const AlertEvent& e = b.event;
+    // The engine's own time; an alert raised elsewhere shows when it was put up.
+    out.at_ms = e.at_ms > 0 ? e.at_ms : wall - (mono - b.shown);
+    out.source = e.rule;
+    out.label = e.rule;
+    std::string author = e.author;
     with_alert_state([&](const AlertState& st) {
       for (const Rule& r : st.rules) {
-        if (r.id != b.event.rule) continue;
+        if (r.id != e.rule) continue;
         if (!r.name.empty()) out.label = r.name;
-        out.author = r.author == "agent"  ? ShellAlertBanner::Author::agent
-                     : r.author == "kova" ? ShellAlertBanner::Author::builtin
-                                          : ShellAlertBanner::Author::member;
+        if (author.empty()) author = r.author;
       }
     });
-    if (replay) out.replay_day = replay->day;
-    const AlertEvent& e = b.event;
-    out.line = e.ticker;
-    if (e.strike > 0) out.line += fmt::format(" {}{}", e.strike, e.right);
-    if (!e.expiry.empty()) out.line += " " + e.expiry;
+    out.author = author == "agent"  ? ShellAlertBanner::Author::agent
+                 : author == "kova" ? ShellAlertBanner::Author::builtin
+                                    : ShellAlertBanner::Author::member;
+    if (e.replay_label) out.replay_day = e.replay_label;
+    else if (replay) out.replay_day = replay->day;
+    const bool ar = app.arabic();
+    if (!e.line_en.empty()) {
+      out.line = ar && !e.line_ar.empty() ? e.line_ar : e.line_en;
+      out.caveat = ar && !e.caveat_ar.empty() ? e.caveat_ar : e.caveat_en;
+    } else {
+      out.line = e.ticker;
+      if (e.strike > 0) out.line += fmt::format(" {}{}", e.strike, e.right);
+      if (!e.expiry.empty()) out.line += " " + e.expiry;
+    }
     s.banners.push_back(std::move(out));
   }
   for (const Toast& t : app.toasts) s.agent_notes.push_back({t.id, t.title, t.body});

@@ -192,7 +192,7 @@ bool banner_quiet(App& app, uint64_t banner, Instant now) {
 }
 
 Task open_alerts(App& app, WindowId window) {
-  with_alert_state([](AlertState& s) { s.unread = 0; });
+  clear_alert_unread();
   app.unread_alerts = 0;
   bool shown = false;
   if (auto w = app.windows.find(window); w != app.windows.end())
