@@ -1,7 +1,5 @@
 #include "native/src/tools/realtime_gex/answers/live_chain.h"
 
-#include <vector>
-
 #include <boost/json/value.hpp>
 
 #include "native/src/live/live_event.h"
@@ -25,11 +23,15 @@ std::optional<PaneModel> realtime_gex_apply_frame(std::string_view path, const P
 
 std::optional<PaneModel> realtime_gex_apply_frames(std::string_view path, const PaneModel& model,
                                                    std::span<const std::shared_ptr<const LiveFrame>> frames) {
-  std::vector<boost::json::value> rows;
-  rows.reserve(frames.size());
+  const GexZqfChain* held = model.get<GexZqfChain>();
+  if (!held || path.find("zqfchain") == std::string_view::npos) return std::nullopt;
+  // The frames' rows are folded where they lie, never copied.
+  GexZqfChain next = *held;
+  bool changed = false;
   for (const std::shared_ptr<const LiveFrame>& f : frames)
-    if (f && f->row) rows.push_back(*f->row);
-  return realtime_gex_apply_frame(path, model, rows);
+    if (f && f->row) changed = fold_gex_chain_row(next, *f->row) || changed;
+  if (!changed) return std::nullopt;
+  return PaneModel::make(std::move(next));
 }
 
 }  // namespace kova::tools::realtime_gex

@@ -153,15 +153,15 @@ int64_t gex_today(int64_t now_s) {
   return time_math::floor_div(now_s + gex_ny_utc_offset(now_s), int64_t{86'400});
 }
 
-bool fold_gex_chain_rows(GexChainVolumes& book, std::span<const boost::json::value> rows) {
+bool fold_gex_chain_row(GexChainVolumes& book, const boost::json::value& row) {
   bool changed = false;
-  for (const boost::json::value& row : rows) {
+  {
     const double strike = json_first_number(row, {"Strike", "strike"});
-    if (!(strike > 0)) continue;
+    if (!(strike > 0)) return false;
     std::string expiry_text = json_field_text(row, "Expiry Date");
     if (expiry_text.empty()) expiry_text = json_field_text(row, "expiry_date");
     const std::optional<int64_t> expiry = parse_chain_date(expiry_text);
-    if (!expiry) continue;
+    if (!expiry) return false;
     std::string type = json_field_text(row, "Option Type");
     if (type.empty()) type = json_field_text(row, "option_type");
     const bool is_call = !type.empty() && ascii_upper(type.front()) == 'C';
@@ -179,10 +179,16 @@ bool fold_gex_chain_rows(GexChainVolumes& book, std::span<const boost::json::val
     auto [held, fresh_delta] = book.delta_by_contract.try_emplace(key, 0.0);
     const double m = fresh_delta ? 0.0 : held->second;
     held->second = d;
-    if (m == d) continue;
+    if (m == d) return changed;
     book.net_delta_by_strike[ExpiryStrike{*expiry, strike_bits_of(strike)}] += d - m;
     changed = true;
   }
+  return changed;
+}
+
+bool fold_gex_chain_rows(GexChainVolumes& book, std::span<const boost::json::value> rows) {
+  bool changed = false;
+  for (const boost::json::value& row : rows) changed = fold_gex_chain_row(book, row) || changed;
   return changed;
 }
 

@@ -81,6 +81,8 @@ int64_t gex_today(int64_t now_s);
 // when it changed. Rows without a positive strike or a readable expiry are
 // skipped, the rest still folded.
 bool fold_gex_chain_rows(GexChainVolumes& book, std::span<const boost::json::value> rows);
+// One row of that fold; true when it changed the book.
+bool fold_gex_chain_row(GexChainVolumes& book, const boost::json::value& row);
 
 // The option roots of a symbol: "SPX" gives SPXW then SPX, "VIX" VIX alone.
 std::vector<std::string> gex_chain_roots(std::string_view symbol);
