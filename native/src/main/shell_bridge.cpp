@@ -460,7 +460,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
           view.symbol_editor = std::pair{m.window, m.pane};
           return {msg::PaneFocus{m.window, m.pane}};
         } else if constexpr (std::is_same_v<M, shell_msg::ArrowKey>) {
-          return {msg::ArrowKey{m.step}};
+          return {msg::ArrowKey{static_cast<int8_t>(m.step)}};
         } else if constexpr (std::is_same_v<M, shell_msg::ShowAlert>) {
           return {msg::BannerOpen{m.window, m.banner}};
         } else if constexpr (std::is_same_v<M, shell_msg::QuietAlert>) {
