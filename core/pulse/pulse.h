@@ -71,12 +71,20 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
+  // Per contract, every row read: sealed chunks and the tail.
   std::vector<CategorySizes> contract_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
   std::vector<uint8_t> growing_marks;  // beside growing_large_prints
-  std::unordered_map<uint32_t, CategorySizes> growing_sizes;
+  // What the tail rows read added to `contract_sizes`, taken off again when
+  // the tail must be read anew.
+  struct TailAdd {
+    uint32_t contract = 0;
+    uint32_t size = 0;
+    uint8_t category = 0;
+  };
+  std::vector<TailAdd> tail_adds;
   // Tail rows read into the growing lists, and the tail's reshape count then.
   size_t tail_rows = 0;
   uint64_t tail_reshapes = 0;

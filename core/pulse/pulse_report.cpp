@@ -298,12 +298,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         }
       }
       CategorySizes sz{};
-      if (e) {
-        if (key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
-        if (!e->growing_sizes.empty())
-          if (auto gs = e->growing_sizes.find(key.contract); gs != e->growing_sizes.end())
-            for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
-      }
+      if (e && key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
