@@ -59,7 +59,7 @@ void PulseCache::reset(int64_t new_day) {
   registry_entries.clear();
   last_read.clear();
   gates.clear();
-  open_round = PulseState{};
+  open_round = PulseOpenRound{};
   row_caches[0] = PulseRowCache{};
   row_caches[1] = PulseRowCache{};
   states[0].reset();

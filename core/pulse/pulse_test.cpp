@@ -219,25 +219,30 @@ TEST(PulseRounds, RoundTimesAndWindows) {
                         Case{k0935 + 300 * kSecUs, 2, k0935 + 600 * kSecUs, k0935 + 300 * kSecUs},
                         Case{33'000'000'000, 0, k0935, 34'200'000'000}}) {
     PulseState s;
+    PulseOpenRound open;
     std::vector<PulseGatedPrint> prints{{10, 10 << 8, 1, 0, 0, lp(10, 20'000'000)}};
-    PulseState copy = pulse_rounds(s, prints, c.newest, cx);
+    pulse_rounds(s, prints, c.newest, cx, open);
     EXPECT_EQ(s.closed_rounds, c.closed) << c.newest;
     EXPECT_EQ(s.next_round_end, c.next_end) << c.newest;
-    ASSERT_TRUE(copy.results[0]) << c.newest;
-    EXPECT_EQ(copy.results[0]->last_round, c.open_round) << c.newest;
+    const auto r = open.result(s, 0);
+    ASSERT_TRUE(r) << c.newest;
+    EXPECT_EQ(r->last_round, c.open_round) << c.newest;
   }
   // A print at exactly 09:35:00 belongs to the window closing at 09:40.
   PulseState s;
+  PulseOpenRound open;
   std::vector<PulseGatedPrint> prints{
       {uint64_t(k0935), uint64_t(k0935) << 8, 1, 0, 0, lp(k0935, 20'000'000)}};
-  pulse_rounds(s, prints, k0935, cx);
+  pulse_rounds(s, prints, k0935, cx, open);
   EXPECT_TRUE(s.groups.empty());
   EXPECT_TRUE(s.closed_prints.empty());
+  EXPECT_EQ(open.group_count(), 1u);
+  EXPECT_EQ(open.group(s, 0).prints, 1u);
   // Seen in an open round, folded into the state only once its window closed.
-  PulseState again = pulse_rounds(s, prints, k0935 + 300 * kSecUs, cx);
+  pulse_rounds(s, prints, k0935 + 300 * kSecUs, cx, open);
   EXPECT_EQ(s.groups.size(), 1u);
   EXPECT_EQ(s.groups[0].prints, 1u);
-  EXPECT_EQ(again.groups[0].prints, 1u);
+  EXPECT_EQ(open.group(s, 0).prints, 1u);
 }
 
 TEST(PulseRounds, LargestKeepsEarlierOnEqualPremium) {
