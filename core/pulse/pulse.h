@@ -400,6 +400,11 @@ struct PulseTags {
 };
 
 struct PulseRow {
+  // First, the fields a call changes most often (beside the shared count).
+  int64_t last_round_ms = 0;
+  double last_value = 0;
+  uint32_t pick_count = 0;
+  uint8_t open = 0;
   bool has_price = false;
   double price = 0;
   bool has_buy_share = false;
@@ -425,18 +430,16 @@ struct PulseRow {
   uint64_t expiry_day = 0;
   double strike = 0;
   int64_t days_to_expiry = 0;
-  double last_value = 0;
   uint64_t size = 0;
   double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0, last_round_ms = 0;
+  int64_t first_round_ms = 0;
   uint32_t prints = 0;
-  uint32_t pick_count = 0;
   uint8_t put = 0;
   uint8_t big = 0;
-  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t fallback = 0, escalated = 0;
   uint8_t largest_side = 0;
   uint8_t price_source = 2;
   uint8_t first_category = 0;
@@ -478,15 +481,39 @@ struct RowLabelInput {
 };
 void label_pulse_row(const RowLabelInput& in, PulseRow& row);
 
+// The row fields a call may change, as the slot's row holds them: a call
+// compares against these and touches the row only where one moved.
+struct PulseRowFigures {
+  int64_t days_to_expiry = 0;
+  bool has_price = false;
+  double price = 0;
+  uint8_t price_source = 2;
+  uint8_t oi_from_table = 0;
+  PulseTags tags;
+  double last_value = 0;
+  uint64_t size = 0;
+  double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
+  int64_t largest_print_ms = 0;
+  double largest_premium = 0;
+  double best_value = 0;
+  int64_t first_round_ms = 0, last_round_ms = 0;
+  uint32_t prints = 0;
+  uint32_t pick_count = 0;
+  uint8_t big = 0;
+  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t largest_side = 0;
+  uint8_t first_category = 0;
+};
+
 struct PulseRowSlot {
   GroupKey key;
   int64_t expiry = 0;  // of the contract, in days since 1970
   bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
-  uint8_t tag_bits = 0;
   std::string compact;  // the open-interest table's symbol
   RowLabelInput input;
+  PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.
   std::shared_ptr<PulseRow> row;
