@@ -286,6 +286,7 @@ struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
+  std::vector<PulseRowOrderKey> spare_keys;  // the call before's, its storage reused
   std::vector<std::pair<const PulseTickerEntry*, uint32_t>> read_since;  // (entry, contract)
   std::vector<const PulseTickerEntry*> restarted_since;
   bool all_since = true;  // too much was read to list: read every row anew
@@ -309,6 +310,9 @@ struct PulseCache {
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
   PulseOpenRound open_round;  // the last call's open round, its storage reused
+  // The last call's context: the gates take it up and bring it up to date
+  // (the registry only grows within a day), the report hands it back.
+  PulseContext context;
   PulseRowCache row_caches[2];  // all tickers, equities only
 
   void reset(int64_t new_day);

@@ -147,6 +147,7 @@ const std::vector<uint32_t>& pulse_row_order(PulseRowCache& rc, std::vector<Puls
   std::sort(moved.begin(), moved.end(), before);
   rc.order.resize(kept.size() + moved.size());
   std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), rc.order.begin(), before);
+  rc.spare_keys = std::move(rc.order_keys);
   rc.order_keys = std::move(keys);
   return rc.order;
 }
@@ -235,7 +236,8 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   // The report's order first, from the results' keys; then the rows are
   // brought up to date in group order (the slots and results lie in that
   // order), each put in its place while at hand.
-  std::vector<PulseRowOrderKey> order_keys(groups);
+  std::vector<PulseRowOrderKey> order_keys = std::move(rc.spare_keys);
+  order_keys.assign(groups, PulseRowOrderKey{});
   for (uint32_t g = 0; g < groups; ++g) {
     const std::optional<PulseGroupResult> r = open.result(state, g);
     if (!r) continue;
@@ -369,6 +371,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
 
+  cache.context = std::move(gated.context);
   report.no_price_tickers = std::move(gated.no_price_tickers);
   report.prints_considered = gated.considered;
   report.prints_passed = gated.passed;
