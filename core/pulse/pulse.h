@@ -286,6 +286,7 @@ struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
+  std::vector<PulseRowOrderKey> spare_keys;  // the call before's, its storage reused
   std::vector<std::pair<const PulseTickerEntry*, uint32_t>> read_since;  // (entry, contract)
   std::vector<const PulseTickerEntry*> restarted_since;
   bool all_since = true;  // too much was read to list: read every row anew
@@ -309,6 +310,9 @@ struct PulseCache {
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
   PulseOpenRound open_round;  // the last call's open round, its storage reused
+  // The last call's context: the gates take it up and bring it up to date
+  // (the registry only grows within a day), the report hands it back.
+  PulseContext context;
   PulseRowCache row_caches[2];  // all tickers, equities only
 
   void reset(int64_t new_day);
@@ -400,6 +404,11 @@ struct PulseTags {
 };
 
 struct PulseRow {
+  // First, the fields a call changes most often (beside the shared count).
+  int64_t last_round_ms = 0;
+  double last_value = 0;
+  uint32_t pick_count = 0;
+  uint8_t open = 0;
   bool has_price = false;
   double price = 0;
   bool has_buy_share = false;
@@ -425,18 +434,16 @@ struct PulseRow {
   uint64_t expiry_day = 0;
   double strike = 0;
   int64_t days_to_expiry = 0;
-  double last_value = 0;
   uint64_t size = 0;
   double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0, last_round_ms = 0;
+  int64_t first_round_ms = 0;
   uint32_t prints = 0;
-  uint32_t pick_count = 0;
   uint8_t put = 0;
   uint8_t big = 0;
-  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t fallback = 0, escalated = 0;
   uint8_t largest_side = 0;
   uint8_t price_source = 2;
   uint8_t first_category = 0;
@@ -478,15 +485,39 @@ struct RowLabelInput {
 };
 void label_pulse_row(const RowLabelInput& in, PulseRow& row);
 
+// The row fields a call may change, as the slot's row holds them: a call
+// compares against these and touches the row only where one moved.
+struct PulseRowFigures {
+  int64_t days_to_expiry = 0;
+  bool has_price = false;
+  double price = 0;
+  uint8_t price_source = 2;
+  uint8_t oi_from_table = 0;
+  PulseTags tags;
+  double last_value = 0;
+  uint64_t size = 0;
+  double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
+  int64_t largest_print_ms = 0;
+  double largest_premium = 0;
+  double best_value = 0;
+  int64_t first_round_ms = 0, last_round_ms = 0;
+  uint32_t prints = 0;
+  uint32_t pick_count = 0;
+  uint8_t big = 0;
+  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t largest_side = 0;
+  uint8_t first_category = 0;
+};
+
 struct PulseRowSlot {
   GroupKey key;
   int64_t expiry = 0;  // of the contract, in days since 1970
   bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
-  uint8_t tag_bits = 0;
   std::string compact;  // the open-interest table's symbol
   RowLabelInput input;
+  PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.
   std::shared_ptr<PulseRow> row;

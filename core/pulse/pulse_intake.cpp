@@ -60,6 +60,7 @@ void PulseCache::reset(int64_t new_day) {
   last_read.clear();
   gates.clear();
   open_round = PulseOpenRound{};
+  context = PulseContext{};
   row_caches[0] = PulseRowCache{};
   row_caches[1] = PulseRowCache{};
   states[0].reset();

@@ -89,6 +89,15 @@ class PulseRowWriter {
     if (!pulse_same((*slot_.row).*field, static_cast<const T&>(value)))
       edit().*field = std::forward<V>(value);
   }
+  // The same for a field the slot's figures mirror: compared there, so an
+  // unchanged row is not read.
+  template <class T, class V>
+  void put(T PulseRow::*field, T PulseRowFigures::*mirror, V&& value) {
+    T& held = slot_.figures.*mirror;
+    if (pulse_same(held, static_cast<const T&>(value))) return;
+    held = value;
+    edit().*field = std::forward<V>(value);
+  }
   PulseRow& edit() {
     if (!editable_) {
       if (slot_.row.use_count() > 1) slot_.row = std::make_shared<PulseRow>(*slot_.row);
@@ -138,6 +147,7 @@ const std::vector<uint32_t>& pulse_row_order(PulseRowCache& rc, std::vector<Puls
   std::sort(moved.begin(), moved.end(), before);
   rc.order.resize(kept.size() + moved.size());
   std::merge(kept.begin(), kept.end(), moved.begin(), moved.end(), rc.order.begin(), before);
+  rc.spare_keys = std::move(rc.order_keys);
   rc.order_keys = std::move(keys);
   return rc.order;
 }
@@ -223,23 +233,39 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         group_read[*g] = 1;
     }
   }
-  // Rows are brought up to date in group order (the slots and results lie in
-  // that order), then handed out in the report's order.
-  std::vector<PulseRowOrderKey> order_keys(groups);
+  // The report's order first, from the results' keys; then the rows are
+  // brought up to date in group order (the slots and results lie in that
+  // order), each put in its place while at hand.
+  std::vector<PulseRowOrderKey> order_keys = std::move(rc.spare_keys);
+  order_keys.assign(groups, PulseRowOrderKey{});
+  for (uint32_t g = 0; g < groups; ++g) {
+    const std::optional<PulseGroupResult> r = open.result(state, g);
+    if (!r) continue;
+    PulseRowOrderKey& k = order_keys[g];
+    k.first_round = r->first_round;
+    k.first_category = r->first_category;
+    k.last_value = r->last_value;
+    k.ticker_hash = r->stats.ticker_hash;
+    k.expiry = r->stats.expiry;
+    k.strike_key = r->stats.strike_key;
+    k.put = r->stats.put;
+    k.used = true;
+  }
+  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
+  std::vector<uint32_t> place(groups, 0);
+  for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
+  report.rows.resize(order.size());
   for (uint32_t g = 0; g < groups; ++g) {
     const std::optional<PulseGroupResult> held = open.result(state, g);
     if (!held) continue;
     const PulseGroupResult& r = *held;
     const GroupKey key = open.key(state, g);
-    PulseRowOrderKey& k = order_keys[g];
-    k.first_round = r.first_round;
-    k.first_category = r.first_category;
-    k.last_value = r.last_value;
-    k.ticker_hash = r.stats.ticker_hash;
-    k.expiry = r.stats.expiry;
-    k.strike_key = r.stats.strike_key;
-    k.put = r.stats.put;
-    k.used = true;
+    // Rows lie apart in memory: the one a few groups on is fetched meanwhile.
+    if (g + 6 < rc.slots.size())
+      if (const PulseRow* ahead = rc.slots[g + 6].row.get()) {
+        __builtin_prefetch(reinterpret_cast<const char*>(ahead) - 16, 1);
+        __builtin_prefetch(ahead, 1);
+      }
     PulseRowSlot& slot = rc.slots[g];
     const PulseTickerEntry* e = entry_of[key.ticker];
     const bool fresh = !slot.built || slot.key != key || !slot.row;
@@ -263,11 +289,11 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       row.expiry_day = static_cast<uint64_t>(expiry);
       row.strike = strike_key / 1000.0;
       row.put = right == 'P' ? 1 : 0;
-      row.days_to_expiry = expiry - day;
     }
     const int64_t expiry = slot.expiry;
     PulseRowWriter w(slot);
-    w.set(&PulseRow::days_to_expiry, expiry - day);
+#define KOVA_PULSE_PUT(field, value) w.put(&PulseRow::field, &PulseRowFigures::field, value)
+    KOVA_PULSE_PUT(days_to_expiry, expiry - day);
     RowLabelInput in = slot.input;
     in.days_to_expiry = expiry - day;
     const bool reread = fresh || !e || rc.all_since || ticker_read[key.ticker] || group_read[g];
@@ -291,7 +317,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       in.single = sz[1];
       in.other = sz[2];
     }
-    uint8_t oi_from_table = slot.row->oi_from_table;
+    uint8_t oi_from_table = slot.figures.oi_from_table;
     if (reread || oi_asked || slot.oi_revision != oi_revision) {
       const std::optional<uint32_t> table_oi = oi_asked ? sources.open_interest(slot.compact)
                                                         : tape::chain_oi_lookup(slot.compact);
@@ -307,48 +333,45 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       w.set(&PulseRow::open_interest, in.open_interest);
       slot.input = in;
     }
-    w.set(&PulseRow::oi_from_table, oi_from_table);
+    KOVA_PULSE_PUT(oi_from_table, oi_from_table);
     const TickerPrice& price = cx.prices[key.ticker];
     const bool has_price = price.source != PriceSource::None;
-    w.set(&PulseRow::has_price, has_price);
-    w.set(&PulseRow::price, has_price ? price.price : 0.0);
-    w.set(&PulseRow::price_source, static_cast<uint8_t>(price.source));
-    if (fresh || slot.tag_bits != r.categories) {
-      PulseTags tags;
-      for (uint8_t c = 0; c < 5; ++c)
-        if (r.categories & (1u << c)) tags.items[tags.count++] = c;
-      w.set(&PulseRow::tags, tags);
-      slot.tag_bits = r.categories;
-    }
-    w.set(&PulseRow::last_value, r.last_value);
-    w.set(&PulseRow::size, r.group.size);
-    w.set(&PulseRow::repeat_score, r.stats.repeat_score);
-    w.set(&PulseRow::strike_score, r.stats.strike_score);
-    w.set(&PulseRow::flow_score, r.stats.flow_score);
-    w.set(&PulseRow::relative_volume, r.stats.relative_volume);
-    w.set(&PulseRow::largest_print_ms, pulse_ms(epoch, r.group.largest.time));
-    w.set(&PulseRow::largest_premium, static_cast<double>(r.group.largest.premium) / 100.0);
-    w.set(&PulseRow::best_value, r.best_value);
-    w.set(&PulseRow::first_round_ms, pulse_ms(epoch, r.first_round));
-    w.set(&PulseRow::last_round_ms, pulse_ms(epoch, r.last_round));
-    w.set(&PulseRow::prints, r.group.prints);
-    w.set(&PulseRow::pick_count, r.pick_count);
-    w.set(&PulseRow::big, static_cast<uint8_t>(r.group.prints >= 11 && r.group.premium > 50'000'000));
-    w.set(&PulseRow::fallback, r.fallback);
-    w.set(&PulseRow::escalated, r.escalated);
-    w.set(&PulseRow::open, r.open);
-    w.set(&PulseRow::largest_side, r.group.largest.side);
-    w.set(&PulseRow::first_category, r.first_category);
+    KOVA_PULSE_PUT(has_price, has_price);
+    KOVA_PULSE_PUT(price, has_price ? price.price : 0.0);
+    KOVA_PULSE_PUT(price_source, static_cast<uint8_t>(price.source));
+    PulseTags tags;
+    for (uint8_t c = 0; c < 5; ++c)
+      if (r.categories & (1u << c)) tags.items[tags.count++] = c;
+    KOVA_PULSE_PUT(tags, tags);
+    KOVA_PULSE_PUT(last_value, r.last_value);
+    KOVA_PULSE_PUT(size, r.group.size);
+    KOVA_PULSE_PUT(repeat_score, r.stats.repeat_score);
+    KOVA_PULSE_PUT(strike_score, r.stats.strike_score);
+    KOVA_PULSE_PUT(flow_score, r.stats.flow_score);
+    KOVA_PULSE_PUT(relative_volume, r.stats.relative_volume);
+    KOVA_PULSE_PUT(largest_print_ms, pulse_ms(epoch, r.group.largest.time));
+    KOVA_PULSE_PUT(largest_premium, static_cast<double>(r.group.largest.premium) / 100.0);
+    KOVA_PULSE_PUT(best_value, r.best_value);
+    KOVA_PULSE_PUT(first_round_ms, pulse_ms(epoch, r.first_round));
+    KOVA_PULSE_PUT(last_round_ms, pulse_ms(epoch, r.last_round));
+    KOVA_PULSE_PUT(prints, r.group.prints);
+    KOVA_PULSE_PUT(pick_count, r.pick_count);
+    KOVA_PULSE_PUT(big, static_cast<uint8_t>(r.group.prints >= 11 && r.group.premium > 50'000'000));
+    KOVA_PULSE_PUT(fallback, r.fallback);
+    KOVA_PULSE_PUT(escalated, r.escalated);
+    KOVA_PULSE_PUT(open, r.open);
+    KOVA_PULSE_PUT(largest_side, r.group.largest.side);
+    KOVA_PULSE_PUT(first_category, r.first_category);
+#undef KOVA_PULSE_PUT
     slot.built = true;
+    report.rows[place[g]] = slot.row;
   }
-  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
-  report.rows.reserve(order.size());
-  for (uint32_t g : order) report.rows.push_back(rc.slots[g].row);
   rc.clear_since();
   report.closed_rounds = state.closed_rounds;
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
 
+  cache.context = std::move(gated.context);
   report.no_price_tickers = std::move(gated.no_price_tickers);
   report.prints_considered = gated.considered;
   report.prints_passed = gated.passed;

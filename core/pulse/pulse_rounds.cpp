@@ -56,6 +56,7 @@ uint64_t PulseContext::key_of(uint32_t ticker, uint32_t contract) const {
 GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& tickers,
                        const PulseState& state, bool equities_only, const PulseQuoteFn& quote) {
   GateOutcome out;
+  out.context = std::move(cache.context);
   out.context.tape_day = cache.day;
   std::vector<std::string> no_price;
   std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
@@ -178,13 +179,17 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   PulseContext& cx = out.context;
   const size_t n = cache.registry.size();
   cx.prices.assign(n, TickerPrice{});
-  cx.names = cache.registry;
-  cx.hashes = cache.registry_hashes;
+  for (size_t i = cx.names.size(); i < n; ++i) {
+    cx.names.push_back(cache.registry[i]);
+    cx.hashes.push_back(cache.registry_hashes[i]);
+  }
+  static const tape::SharedContractKeys no_contracts = std::make_shared<const tape::ContractKeys>();
   cx.tables.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const PulseTickerEntry* e = cache.registry_entries[i];
-    cx.tables[i] = e && e->contract_table ? e->contract_table
-                                          : std::make_shared<const tape::ContractKeys>();
+    const tape::SharedContractKeys& table =
+        e && e->contract_table ? e->contract_table : no_contracts;
+    if (cx.tables[i] != table) cx.tables[i] = table;
   }
   for (const auto& [i, p] : seen_prices) cx.prices[i] = p;
 
