@@ -114,9 +114,11 @@ ProposalsFile read_proposals_text(std::string_view text) {
     const auto* id = po->if_contains("id");
     const auto* rule = po->if_contains("rule");
     if (!id || !id->is_string() || !rule) continue;
-    auto r = rule_from_json(*rule);
-    if (!r || validate_rule(*r) || r->enabled || r->author != "agent" || r->id != id->get_string()) continue;
-    out.proposals.push_back(Proposal{std::string(id->get_string()), std::move(*r), item});
+    auto read = alerts::read_rule_json(*rule);
+    if (!read) continue;
+    alerts::Rule r = alerts::normalize_rule(std::move(*read));
+    if (alerts::validate_rule(r) || r.enabled || r.author != alerts::Author::agent || r.id != id->get_string()) continue;
+    out.proposals.push_back(Proposal{std::string(id->get_string()), std::move(r), item});
   }
   return out;
 }

@@ -49,7 +49,7 @@ bool migrate_agent_perms(AgentsConfig& config);
 
 struct Proposal {
   std::string id;
-  Rule rule;
+  alerts::Rule rule;
   boost::json::value doc;  // the whole stored proposal
 };
 

@@ -97,18 +97,18 @@ std::pair<Saved, bool> boot_layout(const fs::path& dir) {
 
 // Step 4: the alert rules and their source.
 void boot_alerts(const fs::path& dir) {
-  std::vector<Rule> rules;
+  std::vector<alerts::Rule> rules;
   RuleSource source = RuleSource::builtin;
   std::optional<std::string> error;
   auto from_backup = [&] {
     if (auto bak = read_text(dir, "alerts.bak")) {
-      if (auto r = load_alert_rules(*bak)) {
+      if (auto r = alerts::load_alert_rules(*bak)) {
         rules = std::move(*r);
         source = RuleSource::backup;
         return;
       }
     }
-    rules = builtin_alert_rules();
+    rules = alerts::builtin_alert_rules();
     source = RuleSource::builtin;
   };
   auto bytes = dir.empty() ? Result<std::string>(fail("no settings folder", ErrorKind::not_found))
@@ -116,13 +116,15 @@ void boot_alerts(const fs::path& dir) {
   if (!bytes) {
     from_backup();
   } else {
-    Result<std::vector<Rule>> parsed = fail("not text", ErrorKind::parse);
-    if (bytes_are_utf8(*bytes)) parsed = load_alert_rules(*bytes);
-    if (parsed) {
+    if (!bytes_are_utf8(*bytes)) {
+      error = "not text";
+    } else if (auto parsed = alerts::load_alert_rules(*bytes)) {
       rules = std::move(*parsed);
       source = RuleSource::file;
     } else {
-      error = parsed.error().text;
+      error = alerts::rule_problem_text(parsed.error(), false);
+    }
+    if (error) {
       log_damaged("alerts.json", *error);
       set_aside_bad_file(dir / "alerts.json", SetAside::move);
       from_backup();

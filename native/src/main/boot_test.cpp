@@ -82,7 +82,12 @@ TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {
 }
 
 TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
-  const std::string good = R"({"v":1,"rules":[{"id":"mine","name":"Mine","enabled":true,"author":"me"}]})";
+  alerts::Rule mine = alerts::builtin_alert_rules()[0];
+  mine.id = "mine";
+  mine.name = "Mine";
+  mine.enabled = true;
+  mine.author = alerts::Author::me;
+  const std::string good = alerts::rules_file_text({mine});
   struct Case {
     std::string alerts;  // empty: no alerts.json
     bool backup;
@@ -96,6 +101,9 @@ TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
       {"\xff\xfe", false, RuleSource::builtin, true, true},
       {"", true, RuleSource::backup, false, false},
       {good, false, RuleSource::file, false, false},
+      // A rule the engine cannot run makes the whole file unusable.
+      {R"({"v":1,"rules":[{"id":"mine","name":"Mine","enabled":true,"author":"me"}]})", true, RuleSource::backup,
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alerts);
@@ -137,8 +145,12 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
     {"name":"A","perms":{"read":true,"paper_read":true,"paper_trade":true,"backtest":true}},
     {"name":"B","perms":{"read":true},"extra":"kept"}]})");
   auto rule = [](const char* id, bool enabled, const char* author) {
-    return std::string(R"({"id":")") + id + R"(","name":"R","enabled":)" + (enabled ? "true" : "false") +
-           R"(,"author":")" + author + R"("})";
+    alerts::Rule r = alerts::builtin_alert_rules()[0];
+    r.id = id;
+    r.name = "R";
+    r.enabled = enabled;
+    r.author = std::string_view(author) == "agent" ? alerts::Author::agent : alerts::Author::me;
+    return alerts::rule_to_json(r);
   };
   write(dir_ / "agent-proposals.json",
         std::string(R"({"v":1,"day":20000,"made_today":3,"proposals":[)") +
