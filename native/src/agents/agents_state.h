@@ -18,6 +18,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "core/base/locked.h"
 #include "native/src/app/agent_post.h"
 #include "native/src/alerts/alert_state.h"
 #include "platform/error.h"
@@ -80,18 +81,7 @@ struct AgentsState {
 };
 
 // The agents' record behind its lock.
-class AgentsStore {
- public:
-  template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard lock(mu_);
-    return f(state_);
-  }
-
- private:
-  std::mutex mu_;
-  AgentsState state_;
-};
+class AgentsStore : public Locked<AgentsState> {};
 
 std::shared_ptr<AgentsStore> make_agents_store();
 
