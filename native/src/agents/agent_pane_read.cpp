@@ -109,7 +109,7 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
   if (!found || !found->tool) return PaneReadError{PaneReadError::Kind::unknown_tool, {}};
   const ToolRef tool = *found;
   const Tool& t = *tool;
-  const bool paper = env.paper_read ? env.paper_read() : paper_read_allowed();
+  const bool paper = env.paper_read && env.paper_read();
   if (auto note = agent_read_redirect_note(t.id(), paper)) return PaneReadError{PaneReadError::Kind::refused, *note};
   const uint64_t revision = env.revision ? env.revision() : 0;
 

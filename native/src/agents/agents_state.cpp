@@ -25,15 +25,7 @@ bool perm_on(const boost::json::object& perms, std::string_view key) {
 
 }  // namespace agents_state_detail
 
-std::mutex& agents_state_mutex() {
-  static std::mutex mu;
-  return mu;
-}
-
-AgentsState& agents_state_unlocked() {
-  static AgentsState state;
-  return state;
-}
+std::shared_ptr<AgentsStore> make_agents_store() { return std::make_shared<AgentsStore>(); }
 
 bool agents_config_present(const std::filesystem::path& settings_dir) {
   auto doc = agents_state_detail::read_config_doc(settings_dir);
@@ -114,18 +106,16 @@ ProposalsFile read_proposals_text(std::string_view text) {
     const auto* id = po->if_contains("id");
     const auto* rule = po->if_contains("rule");
     if (!id || !id->is_string() || !rule) continue;
-    auto r = rule_from_json(*rule);
-    if (!r || validate_rule(*r) || r->enabled || r->author != "agent" || r->id != id->get_string()) continue;
-    out.proposals.push_back(Proposal{std::string(id->get_string()), std::move(*r), item});
+    auto read = alerts::read_rule_json(*rule);
+    if (!read) continue;
+    alerts::Rule r = alerts::normalize_rule(std::move(*read));
+    if (alerts::validate_rule(r) || r.enabled || r.author != alerts::Author::agent || r.id != id->get_string()) continue;
+    out.proposals.push_back(Proposal{std::string(id->get_string()), std::move(r), item});
   }
   return out;
 }
 
 void agent_event_send(AgentPost post) { agent_post_channel().send(std::move(post)); }
-
-void agent_port_set_signed_in(bool open) {
-  with_agents_state([&](AgentsState& s) { s.signed_in = open; });
-}
 
 void run_agent_link_bridge() {
   std::fputs("kova-terminal: the agent bridge is not available in this build\n", stderr);

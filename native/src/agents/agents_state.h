@@ -1,11 +1,14 @@
 #pragma once
-// The agents' process-wide state as the start-up reaches it: the agents.json
-// configuration with its permission migration, the proposals of
-// agent-proposals.json, the agents' event channel into the application and the
-// bridge mode. The agent server subsystem fills in the server and the checks.
+// The agents' state as the start-up fills it: the agents.json configuration
+// with its permission migration, the proposals of agent-proposals.json, and
+// the bridge mode. One record per terminal, built at boot and held by the
+// services. The agent server subsystem fills in the server and the checks
+// (whether the port may serve is the session view's: a token is published
+// only while a member is signed in with the notice accepted).
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "core/base/locked.h"
 #include "native/src/app/agent_post.h"
 #include "native/src/alerts/alert_state.h"
 #include "platform/error.h"
@@ -49,7 +53,7 @@ bool migrate_agent_perms(AgentsConfig& config);
 
 struct Proposal {
   std::string id;
-  Rule rule;
+  alerts::Rule rule;
   boost::json::value doc;  // the whole stored proposal
 };
 
@@ -70,24 +74,16 @@ struct AgentsState {
   AgentsConfig config;
   ProposalsFile proposals;
   bool listener_running = false;
-  bool signed_in = false;
   // The settings folder, where the agents' files are written; none without one.
   std::optional<std::filesystem::path> folder;
   // The tools fingerprint last written to "agents-catalogue".
   std::optional<uint64_t> last_fingerprint;
 };
 
-std::mutex& agents_state_mutex();
-AgentsState& agents_state_unlocked();
+// The agents' record behind its lock.
+class AgentsStore : public Locked<AgentsState> {};
 
-template <class F>
-decltype(auto) with_agents_state(F&& f) {
-  std::lock_guard lock(agents_state_mutex());
-  return f(agents_state_unlocked());
-}
-
-// Records whether the agent server may serve (signed in, notice accepted).
-void agent_port_set_signed_in(bool open);
+std::shared_ptr<AgentsStore> make_agents_store();
 
 // The bridge mode for assistant apps (standard input and output). Returns
 // when the bridge ends.

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "native/src/app/app.h"
+
 #include "core/base/hash.h"
 #include "core/files/atomic_file.h"
 #include "core/time/market_calendar.h"
@@ -66,10 +68,10 @@ bool lab_session_stays_open(const LabSessionFacts& s, int64_t now_ms, std::strin
   return idle_s < s.idle_limit_s && s.ny_day == today && s.process_running;
 }
 
-void agents_upkeep(const AgentsUpkeepSources& src) {
+void agents_upkeep(AgentsStore& store, const AgentsUpkeepSources& src, bool signed_in) {
   Clock& clock = src.clock ? *src.clock : system_clock();
   // 1. Agent events while the listener runs.
-  const bool listening = with_agents_state([](AgentsState& s) { return s.listener_running; });
+  const bool listening = store.with([](AgentsState& s) { return s.listener_running; });
   if (listening && src.collect_agent_events) src.collect_agent_events();
   // 2. The lab session.
   if (src.check_lab_session) {
@@ -84,27 +86,27 @@ void agents_upkeep(const AgentsUpkeepSources& src) {
     bool signed_in = false;
     std::optional<uint64_t> last;
   };
-  const std::optional<Copy> copy = with_agents_state([](AgentsState& s) -> std::optional<Copy> {
+  const std::optional<Copy> copy = store.with([&](AgentsState& s) -> std::optional<Copy> {
     if (!s.folder) return std::nullopt;
-    return Copy{*s.folder, first_link_perms(s.config), s.signed_in, s.last_fingerprint};
+    return Copy{*s.folder, first_link_perms(s.config), signed_in, s.last_fingerprint};
   });
   if (!copy) return;
   const uint64_t now = tools_fingerprint(copy->perms, copy->signed_in,
                                          src.tools_on_offer ? src.tools_on_offer() : std::vector<std::string>{});
   if (copy->last == now) return;
   if (write_file_atomic(copy->folder / "agents-catalogue", catalogue_text(now)))
-    with_agents_state([&](AgentsState& s) { s.last_fingerprint = now; });
+    store.with([&](AgentsState& s) { s.last_fingerprint = now; });
 }
 
 std::function<void(App&)> add_agents_upkeep(std::function<void(App&)> before, const std::filesystem::path& settings_dir,
-                                            AgentsUpkeepSources sources) {
-  with_agents_state([&](AgentsState& s) {
+                                            std::shared_ptr<AgentsStore> store, AgentsUpkeepSources sources) {
+  store->with([&](AgentsState& s) {
     s.folder = settings_dir.empty() ? std::nullopt : std::optional<std::filesystem::path>(settings_dir);
     s.last_fingerprint.reset();
   });
-  return [before = std::move(before), sources = std::move(sources)](App& app) {
+  return [before = std::move(before), store = std::move(store), sources = std::move(sources)](App& app) {
     if (before) before(app);
-    agents_upkeep(sources);
+    agents_upkeep(*store, sources, !app.access_token.empty() && app.notice_accepted);
   };
 }
 

@@ -78,12 +78,13 @@ struct AgentsUpkeepSources {
 
 // One run of the three steps. The fingerprint is remembered only once the
 // file was written, so a failed write is tried again at the next tick.
-void agents_upkeep(const AgentsUpkeepSources& sources);
+// `signed_in`: a member is signed in and has accepted the notice.
+void agents_upkeep(AgentsStore& store, const AgentsUpkeepSources& sources, bool signed_in);
 
 // Gives the agents' state its folder (none when empty) and returns the
 // tick's upkeep step: `before` (when set), then `agents_upkeep`.
 std::function<void(App&)> add_agents_upkeep(std::function<void(App&)> before,
                                             const std::filesystem::path& settings_dir,
-                                            AgentsUpkeepSources sources = {});
+                                            std::shared_ptr<AgentsStore> store, AgentsUpkeepSources sources = {});
 
 }  // namespace kova

@@ -17,21 +17,19 @@ boost::json::object upkeep_link(bool read) {
 class AgentsUpkeepTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = with_agents_state([](AgentsState& s) { return std::exchange(s, AgentsState{}); });
-    with_agents_state([&](AgentsState& s) { s.folder = folder_.path(); });
+    agents_.with([&](AgentsState& s) { s.folder = folder_.path(); });
   }
-  void TearDown() override {
-    with_agents_state([&](AgentsState& s) { s = std::move(saved_); });
-  }
+  void upkeep() { agents_upkeep(agents_, sources_, signed_in_); }
   // Runs one tick and tells whether it (re)wrote the file.
   bool tick_wrote() {
     std::error_code ec;
     std::filesystem::remove(file(), ec);
-    agents_upkeep(sources_);
+    upkeep();
     return std::filesystem::exists(file());
   }
   std::filesystem::path file() const { return folder_ / "agents-catalogue"; }
-  AgentsState saved_;
+  AgentsStore agents_;
+  bool signed_in_ = false;
   testing::TempFolder folder_{"kova-agents-upkeep"};
   AgentsUpkeepSources sources_;
 };
@@ -44,18 +42,18 @@ TEST_F(AgentsUpkeepTest, TheCatalogueFileIsWrittenOncePerChange) {
   EXPECT_EQ(text.find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_FALSE(tick_wrote());
 
-  with_agents_state([](AgentsState& s) { s.signed_in = true; });
+  signed_in_ = true;
   EXPECT_TRUE(tick_wrote());
-  with_agents_state([](AgentsState& s) { s.config.links = {upkeep_link(true), upkeep_link(true)}; });
+  agents_.with([](AgentsState& s) { s.config.links = {upkeep_link(true), upkeep_link(true)}; });
   EXPECT_TRUE(tick_wrote());
-  with_agents_state([](AgentsState& s) { s.config.links[1] = upkeep_link(false); });
+  agents_.with([](AgentsState& s) { s.config.links[1] = upkeep_link(false); });
   EXPECT_FALSE(tick_wrote());  // only the first link counts
-  with_agents_state([](AgentsState& s) { s.config.links[0] = upkeep_link(false); });
+  agents_.with([](AgentsState& s) { s.config.links[0] = upkeep_link(false); });
   EXPECT_TRUE(tick_wrote());
   sources_.tools_on_offer = [] { return std::vector<std::string>{"guide", "get_status"}; };
   EXPECT_TRUE(tick_wrote());
 
-  with_agents_state([](AgentsState& s) { s.folder.reset(); });
+  agents_.with([](AgentsState& s) { s.folder.reset(); });
   sources_.tools_on_offer = nullptr;
   EXPECT_FALSE(tick_wrote());  // no folder: nothing
 }
@@ -64,12 +62,12 @@ TEST_F(AgentsUpkeepTest, AFailedWriteIsTriedAgainAtTheNextTick) {
   // A file where the folder should be: the write fails.
   const std::filesystem::path missing = folder_ / "not-yet";
   ASSERT_TRUE(write_file_atomic(missing, "x"));
-  with_agents_state([&](AgentsState& s) { s.folder = missing; });
-  agents_upkeep(sources_);
-  EXPECT_FALSE(with_agents_state([](AgentsState& s) { return s.last_fingerprint.has_value(); }));
+  agents_.with([&](AgentsState& s) { s.folder = missing; });
+  upkeep();
+  EXPECT_FALSE(agents_.with([](AgentsState& s) { return s.last_fingerprint.has_value(); }));
   std::filesystem::remove(missing);
   std::filesystem::create_directory(missing);
-  agents_upkeep(sources_);
+  upkeep();
   EXPECT_TRUE(std::filesystem::exists(missing / "agents-catalogue"));
 }
 
@@ -121,12 +119,12 @@ TEST_F(AgentsUpkeepTest, TheTickClosesYesterdaysSessionAndCollectsEventsWhileLis
   };
   int collected = 0;
   sources_.collect_agent_events = [&] { ++collected; };
-  agents_upkeep(sources_);
+  upkeep();
   EXPECT_TRUE(session_open);
   EXPECT_EQ(collected, 0);
   clock.advance_ms(1'000);  // midnight in New York: used a moment ago, closed all the same
-  with_agents_state([](AgentsState& s) { s.listener_running = true; });
-  agents_upkeep(sources_);
+  agents_.with([](AgentsState& s) { s.listener_running = true; });
+  upkeep();
   EXPECT_FALSE(session_open);
   EXPECT_EQ(collected, 1);
 }

@@ -279,8 +279,8 @@ AgentReadEnv& agent_read_env() {
   return env;
 }
 
-bool paper_read_allowed() {
-  return with_agents_state([](const AgentsState& s) {
+bool paper_read_allowed(AgentsStore& store) {
+  return store.with([](const AgentsState& s) {
     if (s.config.links.empty()) return false;
     const auto* perms = s.config.links.front().if_contains("perms");
     if (!perms || !perms->is_object()) return false;
@@ -301,7 +301,8 @@ std::optional<std::string> agent_read_redirect_note(std::string_view id, bool pa
 std::optional<std::string> agent_read_redirect_note(std::string_view id) {
   // The permission is read only where it decides.
   const bool trade = id.size() >= 6 && id.starts_with("trade-");
-  return agent_read_redirect_note(id, trade ? paper_read_allowed() : true);
+  const AgentReadEnv& env = agent_read_env();
+  return agent_read_redirect_note(id, trade ? env.paper_read && env.paper_read() : true);
 }
 
 std::string tool_source_kind(const Tool& tool) {
@@ -325,7 +326,7 @@ PartOutcome read_tool_parts(const AgentReadEnv& env, const ToolRef& tool, const 
   // The member's trade portal account: the permission decides before any
   // held answer is handed out, the member's own pane's included.
   if (p.starts_with("/api/trade-portal/")) {
-    const bool paper = env.paper_read ? env.paper_read() : paper_read_allowed();
+    const bool paper = env.paper_read && env.paper_read();
     if (!paper) {
       out.part = PartRead{std::nullopt, std::nullopt, "platform", "empty", "needs the Paper account permission"};
       out.entry = entry_of_error("the member's trade portal account is not linked for agents", now_mono);

@@ -26,6 +26,7 @@
 
 namespace kova {
 
+class AgentsStore;
 class Clock;
 
 // One read as an agent is told of it.
@@ -86,7 +87,7 @@ struct AgentReadEnv {
   // The active tape's newest print (ms) when it has a day.
   std::function<std::optional<int64_t>()> tape_newest_ms;
   std::function<bool()> day_catchup_running;
-  std::function<bool()> paper_read;  // `paper_read_allowed` when empty
+  std::function<bool()> paper_read;  // none: the permission is off
   // The tool of an id (`tool_by_id` when empty).
   std::function<std::optional<ToolRef>(std::string_view id)> find_tool;
   // The chip a pane's status badge last drew under a chip label, with the
@@ -99,7 +100,7 @@ struct AgentReadEnv {
 AgentReadEnv& agent_read_env();
 
 // The first agent link's "paper_read" permission (false without a link).
-bool paper_read_allowed();
+bool paper_read_allowed(AgentsStore& store);
 
 // The note that replaces a read of a tool agents may not read; none for the rest.
 std::optional<std::string> agent_read_redirect_note(std::string_view tool_id);

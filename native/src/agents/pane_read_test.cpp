@@ -127,8 +127,12 @@ TEST_F(PaneReadFixture, RefusalsAndUnknownTools) {
   EXPECT_TRUE(std::holds_alternative<PaneReadResult>(read("trade-ticket")));
   EXPECT_EQ(std::get<PaneReadError>(read("alerts")).text, "Use list_rules and list_alerts for the alert engine.");
   // No agent link at all: the permission is off.
-  with_agents_state([](AgentsState& s) { s.config.links.clear(); });
-  EXPECT_FALSE(paper_read_allowed());
+  AgentsStore agents;
+  EXPECT_FALSE(paper_read_allowed(agents));
+  agents.with([](AgentsState& s) {
+    s.config.links = {boost::json::object{{"name", "A"}, {"perms", boost::json::object{{"paper_read", true}}}}};
+  });
+  EXPECT_TRUE(paper_read_allowed(agents));
   EXPECT_TRUE(agent_read_redirect_note("trade-ticket"));
   EXPECT_FALSE(agent_read_redirect_note("trade"));  // under six characters
   EXPECT_FALSE(agent_read_redirect_note("gamma-levels"));

@@ -1,8 +1,9 @@
 #pragma once
 // The alert engine's process-wide state as the start-up and the message
 // handler reach it: the rule list and its source, the fired-event ring and the
-// unread count. The alerts subsystem owns the detectors and the rule format;
-// the start-up only loads, stores and reads through the calls below.
+// unread count. The alert engine (core/alerts) owns the detectors, the rule
+// format and its reader; the start-up loads rules with that reader and
+// stores them here.
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -11,41 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include <boost/json/value.hpp>
-
+#include "core/alerts/rule.h"
 #include "native/src/alerts/alert_event.h"
 #include "platform/error.h"
 
 namespace kova::alerts {
 struct AlertFeed;
-struct Rule;
 }  // namespace kova::alerts
 
 namespace kova {
-
-// One alert rule: the fields the start-up reads, and the rule's whole JSON
-// object as read (kept so that a later save writes it back unchanged).
-struct Rule {
-  std::string id;
-  std::string name;
-  bool enabled = false;
-  std::string author;  // "kova" built in, "agent" proposed by an agent, "me" the member's own
-  boost::json::value doc;
-};
-
-// The first problem found in a rule, or nothing.
-std::optional<std::string> validate_rule(const Rule& rule);
-
-// A rule from its JSON object (id, name, enabled, author read; the rest kept).
-Result<Rule> rule_from_json(const boost::json::value& v);
-
-// Reads a rules file {"v": 1, "rules": [...]}: at most 262,144 bytes, "v"
-// exactly 1, at most 50 rules, each valid, ids unique. Errors (kind parse)
-// carry the reader's message.
-Result<std::vector<Rule>> load_alert_rules(std::string_view text);
-
-// The five built-in rules, all switched off.
-std::vector<Rule> builtin_alert_rules();
 
 enum class RuleSource { file, backup, builtin };
 
@@ -58,7 +33,7 @@ struct FiredEvent {
 // The state behind its lock.
 struct AlertState {
   std::filesystem::path settings_dir;
-  std::vector<Rule> rules;
+  std::vector<alerts::Rule> rules;  // as the engine's reader gives them
   uint64_t rules_revision = 0;
   RuleSource source = RuleSource::builtin;
   std::optional<std::string> load_error;  // why alerts.json could not be used
@@ -81,9 +56,6 @@ decltype(auto) with_alert_state(F&& f) {
   std::lock_guard lock(alert_state_mutex());
   return f(alert_state_unlocked());
 }
-
-// The fields of the rules the print feed's engine reads, in rule order.
-std::vector<alerts::Rule> engine_rules_of(const std::vector<Rule>& rules);
 
 // Rebuilds the engine's detectors from the rule list (called under the lock).
 void rebuild_detectors(AlertState& state);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/json.hpp>
-
 #include "core/alerts/alert_feed.h"
 #include "core/alerts/alert_wording.h"
 #include "core/alerts/rule.h"
@@ -51,23 +49,14 @@ TEST(AlertStateUpkeep, EngineAlertsReachTheApplication) {
   with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
-// The start-up's rules reach the engine whole; the tick trims its windows.
+// The start-up's rules reach the engine; the tick trims its windows.
 TEST(AlertStateUpkeep, RulesReachTheEngineAndTheTickTrimsIt) {
   alerts::AlertFeed feed;
   alerts::Rule r = alerts::builtin_alert_rules()[1];  // $2M bought in 60 s
   r.enabled = true;
-  Rule held;
-  held.id = r.id;
-  held.name = r.name;
-  held.enabled = true;
-  held.doc = boost::json::parse(alerts::rule_to_json(r));
-  Rule partial;  // not a whole rule: kept, never run
-  partial.id = "partial";
-  partial.enabled = true;
-  partial.doc = boost::json::parse(R"({"id":"partial"})");
   with_alert_state([&](AlertState& s) {
     s.settings_dir = "/nonexistent-kova-settings";
-    s.rules = {partial, held};
+    s.rules = {r};
     s.feed = &feed;
     rebuild_detectors(s);
     s.ring.push_back(FiredEvent{});

@@ -38,6 +38,7 @@ void install_agent_reads(Services& s) {
   };
   AgentReadEnv& env = agent_read_env();
   env.revision = [view] { return view->revision(); };
+  env.paper_read = [agents = s.agents] { return paper_read_allowed(*agents); };
   env.access_token = [view] { return view->access_token(); };
   env.answer_local_request = s.reads.answer_local_request;
   env.answer_device_levels = s.reads.answer_device_levels;

@@ -97,18 +97,18 @@ std::pair<Saved, bool> boot_layout(const fs::path& dir) {
 
 // Step 4: the alert rules and their source.
 void boot_alerts(const fs::path& dir) {
-  std::vector<Rule> rules;
+  std::vector<alerts::Rule> rules;
   RuleSource source = RuleSource::builtin;
   std::optional<std::string> error;
   auto from_backup = [&] {
     if (auto bak = read_text(dir, "alerts.bak")) {
-      if (auto r = load_alert_rules(*bak)) {
+      if (auto r = alerts::load_alert_rules(*bak)) {
         rules = std::move(*r);
         source = RuleSource::backup;
         return;
       }
     }
-    rules = builtin_alert_rules();
+    rules = alerts::builtin_alert_rules();
     source = RuleSource::builtin;
   };
   auto bytes = dir.empty() ? Result<std::string>(fail("no settings folder", ErrorKind::not_found))
@@ -116,13 +116,15 @@ void boot_alerts(const fs::path& dir) {
   if (!bytes) {
     from_backup();
   } else {
-    Result<std::vector<Rule>> parsed = fail("not text", ErrorKind::parse);
-    if (bytes_are_utf8(*bytes)) parsed = load_alert_rules(*bytes);
-    if (parsed) {
+    if (!bytes_are_utf8(*bytes)) {
+      error = "not text";
+    } else if (auto parsed = alerts::load_alert_rules(*bytes)) {
       rules = std::move(*parsed);
       source = RuleSource::file;
     } else {
-      error = parsed.error().text;
+      error = alerts::rule_problem_text(parsed.error(), false);
+    }
+    if (error) {
       log_damaged("alerts.json", *error);
       set_aside_bad_file(dir / "alerts.json", SetAside::move);
       from_backup();
@@ -140,8 +142,8 @@ void boot_alerts(const fs::path& dir) {
 
 // Steps 8 and 9: the agents' configuration (with its permission migration)
 // and the proposals.
-void boot_agents(const fs::path& dir) {
-  with_agents_state([&](AgentsState& s) {
+void boot_agents(const fs::path& dir, AgentsStore& store) {
+  store.with([&](AgentsState& s) {
     s.config = dir.empty() ? AgentsConfig{} : load_agents_config(dir);
     if (dir.empty() || agents_config_present(dir)) {
       if (migrate_agent_perms(s.config) && !dir.empty()) {
@@ -255,7 +257,8 @@ BootResult app_boot(const BootOptions& options) {
     fs::remove(dir / "agents-port", ec);
   }
   // 8-10.
-  d::boot_agents(dir);
+  std::shared_ptr<AgentsStore> agents = make_agents_store();
+  d::boot_agents(dir, *agents);
   std::shared_ptr<PlaygroundStore> playground = make_playground_store();
   d::boot_playground(dir, *playground);
   // 11-14.
@@ -288,6 +291,7 @@ BootResult app_boot(const BootOptions& options) {
   }
   app.stream_nudge_at = now - 60'000;
   out.services.playground = std::move(playground);
+  out.services.agents = agents;
   // The agents' posts reach this application through its channels.
   out.services.channels.agent_posts = agent_post_channel_ptr();
   // 20. The live side, handed the saved session's token.
@@ -312,7 +316,7 @@ BootResult app_boot(const BootOptions& options) {
   out.services.reads.sources = standard_read_sources(out.services.reads);
   install_agent_reads(out.services);
   out.services.upkeep.prune_and_agents_upkeep =
-      add_agents_upkeep(std::move(out.services.upkeep.prune_and_agents_upkeep), dir);
+      add_agents_upkeep(std::move(out.services.upkeep.prune_and_agents_upkeep), dir, out.services.agents);
   // The greeks boards of open panes are rebuilt in the background.
   if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks(out.services.channels.post_event()));
   // 21-22.

@@ -76,13 +76,18 @@ TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_TRUE(std::holds_alternative<msg::HousekeepingTick>(send.message));
   EXPECT_EQ(with_alert_state([](AlertState& s) { return s.rules.size(); }), 5u);
   EXPECT_EQ(with_alert_state([](AlertState& s) { return s.source; }), RuleSource::builtin);
-  EXPECT_EQ(with_agents_state([](AgentsState& s) { return s.config.perms_v; }), 2);
+  EXPECT_EQ(r.services.agents->with([](AgentsState& s) { return s.config.perms_v; }), 2);
   EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
   EXPECT_TRUE(files_in(dir_).empty());
 }
 
 TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
-  const std::string good = R"({"v":1,"rules":[{"id":"mine","name":"Mine","enabled":true,"author":"me"}]})";
+  alerts::Rule mine = alerts::builtin_alert_rules()[0];
+  mine.id = "mine";
+  mine.name = "Mine";
+  mine.enabled = true;
+  mine.author = alerts::Author::me;
+  const std::string good = alerts::rules_file_text({mine});
   struct Case {
     std::string alerts;  // empty: no alerts.json
     bool backup;
@@ -96,6 +101,9 @@ TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
       {"\xff\xfe", false, RuleSource::builtin, true, true},
       {"", true, RuleSource::backup, false, false},
       {good, false, RuleSource::file, false, false},
+      // A rule the engine cannot run makes the whole file unusable.
+      {R"({"v":1,"rules":[{"id":"mine","name":"Mine","enabled":true,"author":"me"}]})", true, RuleSource::backup,
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.alerts);
@@ -137,8 +145,12 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
     {"name":"A","perms":{"read":true,"paper_read":true,"paper_trade":true,"backtest":true}},
     {"name":"B","perms":{"read":true},"extra":"kept"}]})");
   auto rule = [](const char* id, bool enabled, const char* author) {
-    return std::string(R"({"id":")") + id + R"(","name":"R","enabled":)" + (enabled ? "true" : "false") +
-           R"(,"author":")" + author + R"("})";
+    alerts::Rule r = alerts::builtin_alert_rules()[0];
+    r.id = id;
+    r.name = "R";
+    r.enabled = enabled;
+    r.author = std::string_view(author) == "agent" ? alerts::Author::agent : alerts::Author::me;
+    return alerts::rule_to_json(r);
   };
   write(dir_ / "agent-proposals.json",
         std::string(R"({"v":1,"day":20000,"made_today":3,"proposals":[)") +
@@ -148,8 +160,8 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
             R"({"id":"px","rule":)" + rule("p4", false, "agent") + "}," +
             R"({"id":"BAD","rule":)" + rule("BAD", false, "agent") + "}," +
             R"({"id":"p5","rule":)" + rule("p5", false, "agent") + "}]}");
-  boot();
-  const AgentsConfig config = with_agents_state([](AgentsState& s) { return s.config; });
+  BootResult r = boot();
+  const AgentsConfig config = r.services.agents->with([](AgentsState& s) { return s.config; });
   EXPECT_EQ(config.perms_v, 2);
   EXPECT_TRUE(config.paper_notice);
   for (const auto& link : config.links) {
@@ -160,7 +172,7 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
   const std::string written = read_all(dir_ / "agents.json");
   EXPECT_NE(written.find("\"perms_v\": 2"), std::string::npos);
   EXPECT_NE(written.find("\"extra\": \"kept\""), std::string::npos);
-  const auto proposals = with_agents_state([](AgentsState& s) { return s.proposals; });
+  const auto proposals = r.services.agents->with([](AgentsState& s) { return s.proposals; });
   ASSERT_EQ(proposals.proposals.size(), 2u);
   EXPECT_EQ(proposals.proposals[0].id, "p1");
   EXPECT_EQ(proposals.proposals[1].id, "p5");
@@ -173,9 +185,9 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
   EXPECT_EQ(read_all(dir_ / "agents.json"), v2);
   // An unreadable file is neither migrated nor rewritten.
   write(dir_ / "agents.json", "{broken");
-  boot();
+  r = boot();
   EXPECT_EQ(read_all(dir_ / "agents.json"), "{broken");
-  EXPECT_EQ(with_agents_state([](AgentsState& s) { return s.config.perms_v; }), 0);
+  EXPECT_EQ(r.services.agents->with([](AgentsState& s) { return s.config.perms_v; }), 0);
 }
 
 TEST_F(BootTest, PlaygroundFileHandling) {

@@ -116,10 +116,10 @@ void fill_banners(const App& app, ShellState& s) {
     out.label = e.rule;
     std::string author = e.author;
     with_alert_state([&](const AlertState& st) {
-      for (const Rule& r : st.rules) {
+      for (const alerts::Rule& r : st.rules) {
         if (r.id != e.rule) continue;
         if (!r.name.empty()) out.label = r.name;
-        if (author.empty()) author = r.author;
+        if (author.empty()) author = alerts::author_word(r.author);
       }
     });
     out.author = author == "agent"  ? ShellAlertBanner::Author::agent

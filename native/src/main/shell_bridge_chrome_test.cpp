@@ -155,8 +155,8 @@ TEST(ShellBridgeChrome, BridgeKeepsPulseAndMarksAndLooksUpTheStores) {
 TEST(ShellBridgeChrome, BannersCarryTheRulesAndTheAgentNotes) {
   ManualClock clock(1'767'225'600'000'000, 9'000'000'000);
   set_app_clock(&clock);
-  const std::vector<Rule> saved = with_alert_state([](AlertState& st) { return st.rules; });
-  with_alert_state([](AlertState& st) { st.rules = builtin_alert_rules(); });
+  const std::vector<alerts::Rule> saved = with_alert_state([](AlertState& st) { return st.rules; });
+  with_alert_state([](AlertState& st) { st.rules = alerts::builtin_alert_rules(); });
   App app;
   app.banners.push_back(AlertBanner{AlertEvent{"kova-print-1m", "SPX", 6000, "2026-01-02", "C"}, 7'000, 11});
   app.banners.push_back(AlertBanner{AlertEvent{"gone-rule", "QQQ", 0, "", ""}, 8'500, 12});

@@ -330,9 +330,8 @@ Task read_planner_run(App& app, const ReadServices& h, SessionView& view) {
   namespace steps = read_planner_steps;
   // Quotes and live feeds follow the panes before any read starts.
   if (h.sync_quotes_and_live) h.sync_quotes_and_live(app);
-  // Agent port.
+  // Only a member signed in with the notice accepted reaches the platform.
   const bool open = !app.access_token.empty() && app.notice_accepted;
-  agent_port_set_signed_in(open);
   steps::publish_session(app, h, view, open);
   steps::follow_data_links(app, h, open);
   // Only a signed-in member with the notice accepted, and no renewal running.

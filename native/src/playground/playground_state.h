@@ -11,6 +11,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "core/base/locked.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -41,18 +42,7 @@ struct PlaygroundState {
 
 // The playground's record behind its lock: one per terminal, built at boot
 // and held by the services; the screens read the tools' titles from it.
-class PlaygroundStore {
- public:
-  template <class F>
-  decltype(auto) with(F&& f) {
-    std::lock_guard lock(mu_);
-    return f(state_);
-  }
-
- private:
-  std::mutex mu_;
-  PlaygroundState state_;
-};
+class PlaygroundStore : public Locked<PlaygroundState> {};
 
 std::shared_ptr<PlaygroundStore> make_playground_store();
 

@@ -115,13 +115,11 @@ void apply_session(App& app, const SavedSession& next, const SessionEffects& fx)
     if (!app.settings_dir.empty()) delete_session_file(app.settings_dir);
     if (fx.live_command) fx.live_command(LiveCommand{LiveCommand::Kind::access_token, std::nullopt});
     client::reset_portal_session();
-    agent_port_set_signed_in(false);
   } else {
     // A failed write leaves the session installed in memory; the next renewal
     // writes the file again.
     if (!app.settings_dir.empty()) (void)save_session_file(app.settings_dir, next);
     if (fx.live_command) fx.live_command(LiveCommand{LiveCommand::Kind::access_token, next.access_token});
-    agent_port_set_signed_in(app.notice_accepted);
   }
   app.member_email = next.email;
   app.access_token = next.access_token;

@@ -1,8 +1,12 @@
 #include "native/src/ui/alert_chimes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <thread>
 
 #include "platform/sound.h"
 
@@ -71,6 +75,68 @@ const std::array<std::vector<uint8_t>, 3>& chimes() {
   return built;
 }
 
+// The process's one chime thread (started by the first chime); the newest
+// waiting chime replaces an older one that has not started.
+class ChimeThread {
+ public:
+  ~ChimeThread() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+  void post(std::vector<uint8_t> wav) {
+    {
+      std::lock_guard lock(mu_);
+      next_ = std::move(wav);
+      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    cv_.notify_all();
+  }
+  void set_player(std::function<void(const std::vector<uint8_t>&)> player) {
+    std::lock_guard lock(mu_);
+    player_ = std::move(player);
+  }
+  void wait_idle() {
+    std::unique_lock lock(mu_);
+    idle_cv_.wait(lock, [this] { return !next_ && !busy_; });
+  }
+
+ private:
+  void run() {
+    std::unique_lock lock(mu_);
+    for (;;) {
+      cv_.wait(lock, [this] { return stop_ || next_; });
+      if (stop_) return;
+      std::vector<uint8_t> wav = std::move(*next_);
+      next_.reset();
+      busy_ = true;
+      const std::function<void(const std::vector<uint8_t>&)> player = player_;
+      lock.unlock();
+      if (player) player(wav);
+      else (void)play_wav(wav);  // no device is silence
+      lock.lock();
+      busy_ = false;
+      idle_cv_.notify_all();
+    }
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_, idle_cv_;
+  std::optional<std::vector<uint8_t>> next_;
+  std::function<void(const std::vector<uint8_t>&)> player_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+ChimeThread& chime_thread() {
+  static ChimeThread t;
+  return t;
+}
+
 }  // namespace alert_chimes_detail
 
 std::span<const uint8_t> alert_chime(uint32_t index) {
@@ -78,9 +144,16 @@ std::span<const uint8_t> alert_chime(uint32_t index) {
   return all[index < all.size() ? index : 0];
 }
 
-void play_alert_chime(uint32_t index) {
-  // play_wav copies the bytes and returns at once; a missing device is reported as no_device.
-  (void)play_wav(alert_chime(index));
+void play_alert_chime(uint32_t index) { play_chime_in_background(alert_chime(index)); }
+
+void play_chime_in_background(std::span<const uint8_t> wav) {
+  alert_chimes_detail::chime_thread().post(std::vector<uint8_t>(wav.begin(), wav.end()));
 }
+
+void set_background_chime_player(std::function<void(const std::vector<uint8_t>&)> player) {
+  alert_chimes_detail::chime_thread().set_player(std::move(player));
+}
+
+void wait_for_background_chimes() { alert_chimes_detail::chime_thread().wait_idle(); }
 
 }  // namespace kova::ui_sounds

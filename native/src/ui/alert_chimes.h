@@ -1,9 +1,13 @@
 #pragma once
 // The alert chimes: three short tones synthesised once into WAV files held in
-// memory for the rest of the process, and played asynchronously. Silent where
-// there is no audio device.
+// memory for the rest of the process, and played on a thread of their own, so
+// the first play (which starts the audio system and opens the device) and
+// every later one (which closes the previous device) never hold up a frame.
+// The newest chime waiting replaces an older one that has not started.
+// Silent where there is no audio device.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -25,5 +29,13 @@ std::span<const uint8_t> alert_chime(uint32_t index);
 
 // Plays a chime without waiting for it; no audio device means silence, never an error.
 void play_alert_chime(uint32_t index);
+
+// Hands a copy of a WAV to the chime thread and returns at once.
+void play_chime_in_background(std::span<const uint8_t> wav);
+
+// `player` replaces the system player while set (tests); the wait returns
+// once the chime thread has handed every queued chime to the player.
+void set_background_chime_player(std::function<void(const std::vector<uint8_t>&)> player);
+void wait_for_background_chimes();
 
 }  // namespace kova::ui_sounds

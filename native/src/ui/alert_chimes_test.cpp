@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "native/src/ui/alert_chimes.h"
 #include "platform/sound.h"
@@ -55,8 +57,31 @@ TEST(AlertChimes, SamplesFollowTheEnvelope) {
 TEST(AlertChimes, PlayingWithoutADeviceIsSilent) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   play_alert_chime(1);  // returns at once, never throws or blocks
+  wait_for_background_chimes();
   stop_sounds();
   unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(AlertChimes, PlayOffTheCallingThreadAndTheNewestLast) {
+  std::mutex mu;
+  std::vector<std::vector<uint8_t>> played;
+  std::vector<std::thread::id> threads;
+  set_background_chime_player([&](const std::vector<uint8_t>& wav) {
+    std::lock_guard lock(mu);
+    played.push_back(wav);
+    threads.push_back(std::this_thread::get_id());
+  });
+  const std::vector<uint8_t> a{1, 2}, b{3}, c{4, 5, 6};
+  play_chime_in_background(a);
+  play_chime_in_background(b);
+  play_chime_in_background(c);
+  wait_for_background_chimes();
+  set_background_chime_player({});
+  std::lock_guard lock(mu);
+  ASSERT_FALSE(played.empty());
+  EXPECT_LE(played.size(), 3u);  // a chime not yet started gives way to a newer one
+  EXPECT_EQ(played.back(), c);
+  for (const std::thread::id& id : threads) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 }  // namespace

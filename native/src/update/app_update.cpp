@@ -127,7 +127,6 @@ Task app_update_own(App& app, const Services& services, M& m) {
                              PaneMsg{PaneMsg::Open{OpenPaneRequest{m.tool, "", {}}}});
   } else if constexpr (std::is_same_v<M, msg::NoticeAccept>) {
     app.notice_accepted = true;
-    agent_port_set_signed_in(!app.access_token.empty());
     log_start_state(app);
     return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::NoticeDecline>) {

@@ -23,6 +23,9 @@ class MarketPx;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
 class PlaygroundStore;
+class AgentsStore;
+// An empty agents' record (agents/agents_state.h).
+std::shared_ptr<AgentsStore> make_agents_store();
 // An empty playground record (playground/playground_state.h).
 std::shared_ptr<PlaygroundStore> make_playground_store();
 
@@ -72,6 +75,8 @@ struct Services {
   std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
   // The member's built tools and draft (playground.json), filled by the boot.
   std::shared_ptr<PlaygroundStore> playground = make_playground_store();
+  // The agents' configuration, proposals and catalogue fingerprint.
+  std::shared_ptr<AgentsStore> agents = make_agents_store();
 };
 
 }  // namespace kova

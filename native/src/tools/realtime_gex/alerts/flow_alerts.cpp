@@ -19,7 +19,6 @@
 #include "core/time/date_text.h"
 #include "core/time/gex_dates.h"
 #include "native/src/tools/realtime_gex/alerts/alert_state.h"
-#include "native/src/tools/realtime_gex/alerts/chime_player.h"
 #include "native/src/ui/alert_chimes.h"
 
 namespace kova::tools::realtime_gex {
@@ -123,7 +122,7 @@ void play_chime(const GexAlertSinks& sinks, uint32_t chime) {
   if (sinks.play) {
     sinks.play(wav);
   } else {
-    play_chime_in_background(wav);  // the audio device opens off the frame
+    ui_sounds::play_chime_in_background(wav);  // the audio device opens off the frame
   }
 }
 
