@@ -170,6 +170,55 @@ TEST(PixelFill, RandomRectanglesMatchCairo) {
   EXPECT_GT(direct, 80u) << "the direct path is exercised, not only Cairo";
 }
 
+// Straight-edged fills (a polyline drawn as a band of quads, overlapping at
+// the joints) blend through a coverage mask kept between frames: the first
+// frame, the same frame again, and the shape moved by whole pixels must all
+// come out as Cairo draws them.
+TEST(PixelFill, KeptCoverageMasksMatchCairo) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  SoftRenderer soft;  // one renderer throughout: later frames reuse its masks
+  size_t kept = 0;
+  for (int k = 0; k < 120; ++k) {
+    Path band;
+    float x = 4 + next() * 6, y = 8 + next() * 16;
+    const float half = 0.5f + next();
+    for (int i = 0, n = 2 + int(next() * 30); i < n; ++i) {
+      const float nx = x + next() * 2.5f, ny = std::clamp(y + (next() - 0.5f) * 6, 2.0f, 30.0f);
+      const float len = std::max(std::hypot(nx - x, ny - y), 0.001f);
+      const float ox = -(ny - y) / len * half, oy = (nx - x) / len * half;
+      band.move_to({x + ox, y + oy});
+      band.line_to({nx + ox, ny + oy});
+      band.line_to({nx - ox, ny - oy});
+      band.line_to({x - ox, y - oy});
+      band.close();
+      x = nx, y = ny;
+    }
+    const Color colour{next(), next(), next(), k % 2 ? next() : 1.0f};
+    const Rectangle clip = k % 3 ? Rectangle{0, 0, 48, 32} : Rectangle{0.5f, 0.25f, 47, 31};
+    const float scale = k % 4 == 3 ? 1.5f : 1;
+    for (const Vector shift : {Vector{0, 0}, Vector{0, 0}, Vector{3, -1}}) {
+      SCOPED_TRACE("band " + std::to_string(k) + " moved " + std::to_string(shift.x));
+      Path moved = band;
+      for (auto& c : moved.commands) c.points[0] = {c.points[0].x + shift.x, c.points[0].y + shift.y};
+      const std::vector<Primitive> prims{ramp(), primitive::Fill{moved, colour, k % 5 ? FillRule::NonZero : FillRule::EvenOdd}};
+      Renderer r;
+      r.draw_group(prims, clip);
+      PixelBuffer drawn;
+      drawn.resize(kFillW, kFillH);
+      soft.draw_frame(drawn.view(), scale, std::vector<Rectangle>{{0, 0, kFillW / scale, kFillH / scale}},
+                      kFillBackground, r.layers().active_layers());
+      kept += soft.stats().coverage_fills;
+      const Rectangle phys = clip.scaled(scale).intersection({0, 0, kFillW, kFillH}).value();
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(scale, phys, prims, std::nullopt, {})), 0u);
+    }
+  }
+  EXPECT_GT(kept, 150u) << "the kept masks are exercised, not only Cairo";
+}
+
 TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0), 7 * 256);
   EXPECT_EQ(device_fixed(-3.0), -3 * 256);

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "toolkit/soft/cairo_primitive.h"
+#include "toolkit/soft/coverage_cache.h"
 #include "toolkit/soft/pixel_fill.h"
 #include "toolkit/soft/soft_internal.h"
 #include "toolkit/theme/theme.h"
@@ -73,6 +74,7 @@ struct SoftRenderer::Impl {
   GlyphCache glyphs;
   TextCache text_cache;
   SolidPixels solid;
+  CoverageCache coverage;
   uint64_t frame = 0;
 
   ~Impl() {
@@ -319,6 +321,16 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
     const Color* solid = std::get_if<Color>(&fill->style);
     if (solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
+    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+    if (solid && clip) {
+      const uint32_t pixel = f.impl.solid.pixel(*solid);
+      f.begin_direct();
+      if (f.impl.coverage.fill(f.pixels, *fill, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
+                               f.impl.frame)) {
+        f.stats.coverage_fills++;
+        return;
+      }
+    }
   }
   f.begin_cairo();
   cairo_t* cr = f.cr;
@@ -424,6 +436,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
   cairo_surface_destroy(surface);
   impl_->text_cache.trim();
   impl_->glyphs.trim();
+  if (impl_->frame % 60 == 0) impl_->coverage.trim(impl_->frame, 300);
   // Shadows not drawn for a while leave the cache.
   if (impl_->frame % 300 == 0)
     std::erase_if(impl_->shadows, [&](auto& e) {

@@ -1,0 +1,149 @@
+#include "toolkit/soft/coverage_cache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kova::ui {
+
+namespace coverage_cache_detail {
+
+constexpr size_t kMaxBytes = 32u << 20;
+constexpr int64_t kMaxSide = 4096;
+
+uint64_t mix_hash(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+// Cairo's blend of one pixel at coverage a (see pixel_fill.cpp).
+uint32_t blend(uint32_t s, uint32_t a, uint32_t d) {
+  auto mul = [](uint32_t v, uint32_t k, uint32_t bias) {
+    const uint32_t t = (v & 0x00FF00FFu) * k + bias;
+    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  };
+  if (s >> 24 == 255) {
+    if (a == 255) return s;
+    auto add = [](uint32_t x, uint32_t y) {
+      uint32_t t = x + y;
+      t |= 0x01000100u - ((t >> 8) & 0x00FF00FFu);
+      return t & 0x00FF00FFu;
+    };
+    return add(mul(s, a, 0x007F007Fu), mul(d, 255 - a, 0x007F007Fu)) |
+           add(mul(s >> 8, a, 0x007F007Fu), mul(d >> 8, 255 - a, 0x007F007Fu)) << 8;
+  }
+  const uint32_t src = a == 255 ? s : mul(s, a, 0x00800080u) | mul(s >> 8, a, 0x00800080u) << 8;
+  const uint32_t inv = 255 - (src >> 24);
+  return src + (mul(d, inv, 0x00800080u) | mul(d >> 8, inv, 0x00800080u) << 8);
+}
+
+}  // namespace coverage_cache_detail
+
+bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, double tx, double ty,
+                         const FixedBox& clip, uint32_t premultiplied, uint64_t frame) {
+  namespace d = coverage_cache_detail;
+  const auto& commands = fill.path.commands;
+  if (commands.empty()) return false;
+  // Device points in fixed point, and their reach.
+  std::vector<int64_t> points;
+  std::vector<uint8_t> kinds;
+  points.reserve(commands.size() * 2);
+  kinds.reserve(commands.size());
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const PathCommand& c : commands) {
+    if (c.kind == PathCommand::Kind::QuadTo || c.kind == PathCommand::Kind::CubicTo) return false;
+    kinds.push_back(uint8_t(c.kind));
+    if (c.kind == PathCommand::Kind::Close) continue;
+    const auto x = device_fixed(s * c.points[0].x + tx), y = device_fixed(s * c.points[0].y + ty);
+    if (!x || !y) return false;
+    points.push_back(*x), points.push_back(*y);
+    x0 = std::min(x0, *x), x1 = std::max(x1, *x), y0 = std::min(y0, *y), y1 = std::max(y1, *y);
+  }
+  if (points.empty()) return false;
+  const int64_t left = x0 >> 8, top = y0 >> 8, right = (x1 + 255) >> 8, bottom = (y1 + 255) >> 8;
+  // Pixels the clip covers only in part are masked by Cairo: the path must stay clear of them.
+  const int64_t cl = (clip.x0 + 255) >> 8, ct = (clip.y0 + 255) >> 8, cr = clip.x1 >> 8, cb = clip.y1 >> 8;
+  if (left < std::max<int64_t>(cl, 0) || top < std::max<int64_t>(ct, 0) || right > std::min<int64_t>(cr, px.width) ||
+      bottom > std::min<int64_t>(cb, px.height))
+    return false;
+  const int w = int(std::max<int64_t>(right - left, 1)), h = int(std::max<int64_t>(bottom - top, 1));
+  if (w > d::kMaxSide || h > d::kMaxSide) return false;
+  uint64_t key = d::mix_hash(uint64_t(fill.rule), uint64_t(w) << 32 | uint64_t(h));
+  for (size_t i = 0; i < points.size(); i += 2) {
+    points[i] -= left * 256, points[i + 1] -= top * 256;
+    key = d::mix_hash(key, uint64_t(points[i]) << 32 ^ uint64_t(points[i + 1]));
+  }
+  for (uint8_t k : kinds) key = d::mix_hash(key, k);
+
+  auto it = masks_.find(key);
+  if (it == masks_.end() || it->second.points != points || it->second.kinds != kinds ||
+      it->second.rule != fill.rule || it->second.width != w || it->second.height != h) {
+    // Cairo draws the path, moved to the mask's corner by whole pixels, as
+    // coverage into an 8-bit image. Coordinates go in as exact multiples of
+    // 1/256, so Cairo holds the very same fixed-point values.
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      return false;
+    }
+    cairo_t* cr_mask = cairo_create(img);
+    size_t p = 0;
+    for (uint8_t k : kinds) {
+      const auto kind = PathCommand::Kind(k);
+      if (kind == PathCommand::Kind::Close) {
+        cairo_close_path(cr_mask);
+        continue;
+      }
+      const double x = double(points[p]) / 256, y = double(points[p + 1]) / 256;
+      p += 2;
+      if (kind == PathCommand::Kind::MoveTo)
+        cairo_move_to(cr_mask, x, y);
+      else
+        cairo_line_to(cr_mask, x, y);
+    }
+    cairo_set_fill_rule(cr_mask, fill.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr_mask, 1, 1, 1, 1);
+    cairo_fill(cr_mask);
+    const bool ok = cairo_status(cr_mask) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr_mask);
+    cairo_surface_flush(img);
+    if (!ok) {
+      cairo_surface_destroy(img);
+      return false;
+    }
+    Mask m;
+    m.points = std::move(points);
+    m.kinds = std::move(kinds);
+    m.rule = fill.rule;
+    m.width = w, m.height = h;
+    m.coverage.resize(size_t(w) * size_t(h));
+    const uint8_t* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < h; ++y) std::memcpy(&m.coverage[size_t(y) * size_t(w)], data + size_t(y) * size_t(stride), size_t(w));
+    cairo_surface_destroy(img);
+    if (bytes_ > d::kMaxBytes) masks_.clear(), bytes_ = 0, it = masks_.end();
+    if (it != masks_.end()) bytes_ -= it->second.coverage.size() + it->second.points.size() * 8;
+    bytes_ += m.coverage.size() + m.points.size() * 8;
+    it = masks_.insert_or_assign(key, std::move(m)).first;
+  }
+  Mask& m = it->second;
+  m.last_frame = frame;
+  for (int y = 0; y < m.height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
+    const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
+    for (int x = 0; x < m.width; ++x)
+      if (cov[x]) row[x] = d::blend(premultiplied, cov[x], row[x]);
+  }
+  return true;
+}
+
+void CoverageCache::trim(uint64_t frame, uint64_t idle) {
+  std::erase_if(masks_, [&](const auto& e) {
+    if (frame - e.second.last_frame < idle) return false;
+    bytes_ -= e.second.coverage.size() + e.second.points.size() * 8;
+    return true;
+  });
+}
+
+}  // namespace kova::ui
