@@ -52,13 +52,18 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
   kinds.reserve(commands.size());
   int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
   for (const PathCommand& c : commands) {
-    if (c.kind == PathCommand::Kind::QuadTo || c.kind == PathCommand::Kind::CubicTo) return false;
+    // A quadratic is drawn as a cubic built in user space from the current
+    // point: left to Cairo. Cubics are split in fixed point, by differences,
+    // so a whole-pixel move leaves their flattening alone.
+    if (c.kind == PathCommand::Kind::QuadTo) return false;
     kinds.push_back(uint8_t(c.kind));
-    if (c.kind == PathCommand::Kind::Close) continue;
-    const auto x = device_fixed(s * c.points[0].x + tx), y = device_fixed(s * c.points[0].y + ty);
-    if (!x || !y) return false;
-    points.push_back(*x), points.push_back(*y);
-    x0 = std::min(x0, *x), x1 = std::max(x1, *x), y0 = std::min(y0, *y), y1 = std::max(y1, *y);
+    const int n = c.kind == PathCommand::Kind::Close ? 0 : c.kind == PathCommand::Kind::CubicTo ? 3 : 1;
+    for (int k = 0; k < n; ++k) {
+      const auto x = device_fixed(s * c.points[size_t(k)].x + tx), y = device_fixed(s * c.points[size_t(k)].y + ty);
+      if (!x || !y) return false;
+      points.push_back(*x), points.push_back(*y);
+      x0 = std::min(x0, *x), x1 = std::max(x1, *x), y0 = std::min(y0, *y), y1 = std::max(y1, *y);
+    }
   }
   if (points.empty()) return false;
   const int64_t left = x0 >> 8, top = y0 >> 8, right = (x1 + 255) >> 8, bottom = (y1 + 255) >> 8;
@@ -95,12 +100,17 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
         cairo_close_path(cr_mask);
         continue;
       }
-      const double x = double(points[p]) / 256, y = double(points[p + 1]) / 256;
-      p += 2;
-      if (kind == PathCommand::Kind::MoveTo)
-        cairo_move_to(cr_mask, x, y);
-      else
-        cairo_line_to(cr_mask, x, y);
+      auto at = [&](size_t i) { return double(points[p + i]) / 256; };
+      if (kind == PathCommand::Kind::CubicTo) {
+        cairo_curve_to(cr_mask, at(0), at(1), at(2), at(3), at(4), at(5));
+        p += 6;
+      } else {
+        if (kind == PathCommand::Kind::MoveTo)
+          cairo_move_to(cr_mask, at(0), at(1));
+        else
+          cairo_line_to(cr_mask, at(0), at(1));
+        p += 2;
+      }
     }
     cairo_set_fill_rule(cr_mask, fill.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_set_source_rgba(cr_mask, 1, 1, 1, 1);

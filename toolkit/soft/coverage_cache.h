@@ -1,5 +1,5 @@
 #pragma once
-// Coverage masks of straight-edged solid fills, kept between frames. Cairo
+// Coverage masks of solid fills, kept between frames. Cairo
 // turns a path into a coverage per pixel and blends the colour through it; the
 // coverage depends only on the path's fixed-point device coordinates, and is
 // the same for the path moved by whole pixels. A chart redraws the same
@@ -19,8 +19,8 @@ namespace kova::ui {
 class CoverageCache {
  public:
   // Blends `premultiplied` through the coverage of `fill` (in user space,
-  // mapped by scale `s` and translation `tx`, `ty`) when the path has only
-  // straight edges, its pixels all lie inside the whole pixels of `clip` and
+  // mapped by scale `s` and translation `tx`, `ty`) when the path has no
+  // quadratic curves, its pixels all lie inside the whole pixels of `clip` and
   // of the buffer, and Cairo can hold its coordinates. False (nothing
   // written) otherwise: the fill is left to Cairo.
   bool fill(PixelView px, const primitive::Fill& fill, double s, double tx, double ty, const FixedBox& clip,

@@ -170,8 +170,8 @@ TEST(PixelFill, RandomRectanglesMatchCairo) {
   EXPECT_GT(direct, 80u) << "the direct path is exercised, not only Cairo";
 }
 
-// Straight-edged fills (a polyline drawn as a band of quads, overlapping at
-// the joints) blend through a coverage mask kept between frames: the first
+// Solid fills (a polyline drawn as a band of quads, overlapping at the
+// joints, some with a circle of cubic arcs) blend through a coverage mask kept between frames: the first
 // frame, the same frame again, and the shape moved by whole pixels must all
 // come out as Cairo draws them.
 TEST(PixelFill, KeptCoverageMasksMatchCairo) {
@@ -197,13 +197,15 @@ TEST(PixelFill, KeptCoverageMasksMatchCairo) {
       band.close();
       x = nx, y = ny;
     }
+    if (k % 6 == 5) band.circle({20 + next() * 8, 12 + next() * 8}, 1 + next() * 6);  // cubic arcs
     const Color colour{next(), next(), next(), k % 2 ? next() : 1.0f};
     const Rectangle clip = k % 3 ? Rectangle{0, 0, 48, 32} : Rectangle{0.5f, 0.25f, 47, 31};
     const float scale = k % 4 == 3 ? 1.5f : 1;
     for (const Vector shift : {Vector{0, 0}, Vector{0, 0}, Vector{3, -1}}) {
       SCOPED_TRACE("band " + std::to_string(k) + " moved " + std::to_string(shift.x));
       Path moved = band;
-      for (auto& c : moved.commands) c.points[0] = {c.points[0].x + shift.x, c.points[0].y + shift.y};
+      for (auto& c : moved.commands)
+        for (Point& pt : c.points) pt = {pt.x + shift.x, pt.y + shift.y};
       const std::vector<Primitive> prims{ramp(), primitive::Fill{moved, colour, k % 5 ? FillRule::NonZero : FillRule::EvenOdd}};
       Renderer r;
       r.draw_group(prims, clip);
