@@ -17,27 +17,6 @@ uint64_t mix_hash(uint64_t h, uint64_t v) {
   return h * 0xFF51AFD7ED558CCDull;
 }
 
-// Cairo's blend of one pixel at coverage a (see pixel_fill.cpp).
-uint32_t blend(uint32_t s, uint32_t a, uint32_t d) {
-  auto mul = [](uint32_t v, uint32_t k, uint32_t bias) {
-    const uint32_t t = (v & 0x00FF00FFu) * k + bias;
-    return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-  };
-  if (s >> 24 == 255) {
-    if (a == 255) return s;
-    auto add = [](uint32_t x, uint32_t y) {
-      uint32_t t = x + y;
-      t |= 0x01000100u - ((t >> 8) & 0x00FF00FFu);
-      return t & 0x00FF00FFu;
-    };
-    return add(mul(s, a, 0x007F007Fu), mul(d, 255 - a, 0x007F007Fu)) |
-           add(mul(s >> 8, a, 0x007F007Fu), mul(d >> 8, 255 - a, 0x007F007Fu)) << 8;
-  }
-  const uint32_t src = a == 255 ? s : mul(s, a, 0x00800080u) | mul(s >> 8, a, 0x00800080u) << 8;
-  const uint32_t inv = 255 - (src >> 24);
-  return src + (mul(d, inv, 0x00800080u) | mul(d >> 8, inv, 0x00800080u) << 8);
-}
-
 }  // namespace coverage_cache_detail
 
 bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, double tx, double ty,
@@ -143,7 +122,7 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
     uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
     const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
     for (int x = 0; x < m.width; ++x)
-      if (cov[x]) row[x] = d::blend(premultiplied, cov[x], row[x]);
+      if (cov[x]) row[x] = blend_at_coverage(premultiplied, cov[x], row[x]);
   }
   return true;
 }

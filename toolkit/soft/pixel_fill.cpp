@@ -133,6 +133,14 @@ int64_t ceil_pixel(int64_t v) { return (v + kOne - 1) & ~(kOne - 1); }
 
 }  // namespace pixel_fill_detail
 
+uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d) {
+  namespace k = pixel_fill_detail;
+  if (a == 0) return d;
+  if (s >> 24 == 255) return a == 255 ? s : k::mix(s, a, d);
+  const uint32_t src = a == 255 ? s : k::scale(s, a);
+  return k::over(src, 255 - (src >> 24), d);
+}
+
 bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {
   namespace d = pixel_fill_detail;
   const FixedBox buffer{0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne};

@@ -43,6 +43,10 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
 // box reaches: Cairo then masks, which is left to it.
 bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
 
+// One destination pixel after Cairo blends premultiplied `s` over it at
+// coverage `a` (0-255).
+uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);
+
 // The premultiplied pixel Cairo makes of a colour (after the theme's
 // substitution), asked of Cairo once per colour and kept.
 class SolidPixels {

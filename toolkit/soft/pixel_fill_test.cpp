@@ -62,6 +62,15 @@ PixelBuffer cairo_only(float scale, const Rectangle& clip, const std::vector<Pri
   return out;
 }
 
+// The recorded frame drawn whole by the software renderer.
+PixelBuffer soft_drawn(SoftRenderer& soft, const Renderer& r, float scale) {
+  PixelBuffer drawn;
+  drawn.resize(kFillW, kFillH);
+  soft.draw_frame(drawn.view(), scale, std::vector<Rectangle>{{0, 0, kFillW / scale, kFillH / scale}}, kFillBackground,
+                  r.layers().active_layers());
+  return drawn;
+}
+
 size_t bytes_differing(const PixelBuffer& a, const PixelBuffer& b) {
   size_t n = 0;
   for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
@@ -104,10 +113,7 @@ TEST(PixelFill, RectanglesMatchCairoByteForByte) {
       Renderer r;
       r.draw_group(prims, c.group_clip);
       SoftRenderer soft;
-      PixelBuffer drawn;
-      drawn.resize(kFillW, kFillH);
-      soft.draw_frame(drawn.view(), c.scale, std::vector<Rectangle>{{0, 0, kFillW / c.scale, kFillH / c.scale}},
-                      kFillBackground, r.layers().active_layers());
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
       EXPECT_EQ(soft.stats().direct_fills, c.direct ? 1u : 0u);
       const Rectangle clip = c.group_clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
       EXPECT_EQ(bytes_differing(drawn, cairo_only(c.scale, clip, prims, std::nullopt, {})), 0u);
@@ -130,10 +136,7 @@ TEST(PixelFill, PlainQuadsMatchCairoAndOthersStayWithIt) {
       // Quads draw before a layer's primitives: the quad takes a layer above the ramp.
       r.with_layer({0, 0, 48, 32}, [&](Renderer& above) { above.fill_quad(q, colour); });
       SoftRenderer soft;
-      PixelBuffer drawn;
-      drawn.resize(kFillW, kFillH);
-      soft.draw_frame(drawn.view(), c.scale, std::vector<Rectangle>{{0, 0, kFillW / c.scale, kFillH / c.scale}},
-                      kFillBackground, r.layers().active_layers());
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
       EXPECT_EQ(soft.stats().direct_fills, c.direct ? 1u : 0u);
       EXPECT_EQ(bytes_differing(drawn, cairo_only(c.scale, {0, 0, kFillW, kFillH}, {ramp()}, q, colour)), 0u);
     }
@@ -160,10 +163,7 @@ TEST(PixelFill, RandomRectanglesMatchCairo) {
     Renderer r;
     r.draw_group(prims, clip);
     SoftRenderer soft;
-    PixelBuffer drawn;
-    drawn.resize(kFillW, kFillH);
-    soft.draw_frame(drawn.view(), 1, std::vector<Rectangle>{{0, 0, kFillW, kFillH}}, kFillBackground,
-                    r.layers().active_layers());
+    const PixelBuffer drawn = soft_drawn(soft, r, 1);
     direct += soft.stats().direct_fills;
     ASSERT_EQ(bytes_differing(drawn, cairo_only(1, clip, prims, std::nullopt, {})), 0u);
   }
@@ -209,10 +209,7 @@ TEST(PixelFill, KeptCoverageMasksMatchCairo) {
       const std::vector<Primitive> prims{ramp(), primitive::Fill{moved, colour, k % 5 ? FillRule::NonZero : FillRule::EvenOdd}};
       Renderer r;
       r.draw_group(prims, clip);
-      PixelBuffer drawn;
-      drawn.resize(kFillW, kFillH);
-      soft.draw_frame(drawn.view(), scale, std::vector<Rectangle>{{0, 0, kFillW / scale, kFillH / scale}},
-                      kFillBackground, r.layers().active_layers());
+      const PixelBuffer drawn = soft_drawn(soft, r, scale);
       kept += soft.stats().coverage_fills;
       const Rectangle phys = clip.scaled(scale).intersection({0, 0, kFillW, kFillH}).value();
       ASSERT_EQ(bytes_differing(drawn, cairo_only(scale, phys, prims, std::nullopt, {})), 0u);
