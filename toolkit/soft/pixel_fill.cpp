@@ -91,11 +91,10 @@ struct SolidRun {
     const size_t n = size_t(x1 - x0);
     const uint32_t src = s >> 24 == 255 || a == 255 ? s : scale(s, a);
     const uint32_t inv = 255 - (src >> 24);
+    if (s >> 24 == 255 && a == 255) return store_solid(px, x0, y0, x1, y1, s);
     for (int64_t y = y0; y < y1; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
-      if (s >> 24 == 255 && a == 255)
-        std::fill_n(row, n, s);
-      else if (s >> 24 == 255)
+      if (s >> 24 == 255)
         each_pixel(row, n, [&](auto d) { return mix(s, a, d); });
       else
         each_pixel(row, n, [&](auto d) { return over(src, inv, d); });
@@ -132,6 +131,16 @@ int64_t floor_pixel(int64_t v) { return v & ~(kOne - 1); }
 int64_t ceil_pixel(int64_t v) { return (v + kOne - 1) & ~(kOne - 1); }
 
 }  // namespace pixel_fill_detail
+
+void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
+  if (x1 <= x0 || y1 <= y0) return;
+  // One row built four pixels at a time, then copied: the copy runs at memory speed.
+  const size_t n = size_t(x1 - x0);
+  auto row_at = [&](int64_t y) { return reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0; };
+  uint32_t* first = row_at(y0);
+  pixel_fill_detail::each_pixel(first, n, [pixel](auto d) { return d - d + pixel; });
+  for (int64_t y = y0 + 1; y < y1; ++y) std::memcpy(row_at(y), first, n * sizeof(uint32_t));
+}
 
 uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d) {
   namespace k = pixel_fill_detail;

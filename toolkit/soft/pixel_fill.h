@@ -43,6 +43,10 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
 // box reaches: Cairo then masks, which is left to it.
 bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
 
+// Stores one pixel value across pixels [x0, x1) of rows [y0, y1), which lie
+// inside the buffer (opaque fills and the background).
+void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel);
+
 // One destination pixel after Cairo blends premultiplied `s` over it at
 // coverage `a` (0-255).
 uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);

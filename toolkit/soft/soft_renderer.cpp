@@ -373,9 +373,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
       const int top = std::max(int(f.damage.y), 0), bottom = std::min(int(f.damage.bottom()), pixels.height);
       f.begin_direct();
       const uint32_t bg = impl_->solid.pixel(background);
-      for (int y = top; y < bottom; ++y)
-        std::fill_n(reinterpret_cast<uint32_t*>(pixels.data + size_t(y) * size_t(pixels.stride)) + left,
-                    size_t(std::max(right - left, 0)), bg);
+      store_solid(pixels, left, top, right, bottom, bg);
     } else {
       f.begin_cairo();
       cairo_reset_clip(f.cr);
