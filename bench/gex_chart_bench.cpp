@@ -69,6 +69,9 @@ void BM_GexChartFull1080p(benchmark::State& state) {
     auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
     benchmark::DoNotOptimize(d);
   }
+  state.counters["cairo_shapes"] = double(soft.stats().primitives + soft.stats().quads - soft.stats().direct_fills - soft.stats().coverage_fills);
+  state.counters["kept_masks"] = double(soft.stats().coverage_fills);
+  state.counters["direct_fills"] = double(soft.stats().direct_fills);
 }
 BENCHMARK(BM_GexChartFull1080p)->Unit(benchmark::kMillisecond);
 

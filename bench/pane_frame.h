@@ -26,6 +26,9 @@ void draw_pane_frame_1080p(benchmark::State& state, View view) {
     auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
     benchmark::DoNotOptimize(d);
   }
+  state.counters["cairo_shapes"] = double(soft.stats().primitives + soft.stats().quads - soft.stats().direct_fills - soft.stats().coverage_fills);
+  state.counters["kept_masks"] = double(soft.stats().coverage_fills);
+  state.counters["direct_fills"] = double(soft.stats().direct_fills);
 }
 
 }  // namespace kova::bench

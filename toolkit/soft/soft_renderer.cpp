@@ -14,6 +14,8 @@
 #include <unordered_map>
 
 #include "toolkit/soft/cairo_primitive.h"
+#include "toolkit/soft/coverage_cache.h"
+#include "toolkit/soft/pixel_fill.h"
 #include "toolkit/soft/soft_internal.h"
 #include "toolkit/theme/theme.h"
 
@@ -71,6 +73,8 @@ struct SoftRenderer::Impl {
   std::unordered_map<const Image*, std::pair<std::weak_ptr<const Image>, cairo_surface_t*>> images;
   GlyphCache glyphs;
   TextCache text_cache;
+  SolidPixels solid;
+  CoverageCache coverage;
   uint64_t frame = 0;
 
   ~Impl() {
@@ -96,6 +100,7 @@ struct Frame {
   SoftStats& stats;
   Rectangle damage;  // physical
   Rectangle clip;    // physical: damage cut by the layer
+  bool direct = false;  // pixels were last written by us, not by Cairo
 
   void clip_to(const Rectangle& r) {
     cairo_reset_clip(cr);
@@ -103,7 +108,45 @@ struct Frame {
     cairo_rectangle(cr, r.x, r.y, r.width, r.height);
     cairo_clip(cr);
   }
+
+  // Cairo and the direct fills take turns on the same pixels.
+  void begin_direct() {
+    if (!direct) cairo_surface_flush(surface), direct = true;
+  }
+  void begin_cairo() {
+    if (direct) cairo_surface_mark_dirty(surface), direct = false;
+  }
+
+  // Fills the device box `b` (none: out of Cairo's range) with a solid
+  // colour as Cairo would under the current clip; false leaves it to Cairo.
+  bool fill_direct(std::optional<FixedBox> b, Color c) {
+    if (!b) return false;
+    const auto cut = fixed_rect(clip.x, clip.y, clip.width, clip.height);
+    if (!cut) return false;
+    const uint32_t p = impl.solid.pixel(c);
+    begin_direct();
+    if (!fill_fixed_box(pixels, *b, *cut, p)) return false;
+    stats.direct_fills++;
+    return true;
+  }
 };
+
+// The box of a solid fill of one axis-aligned rectangle path, in device
+// pixels; none when the path is anything else.
+std::optional<FixedBox> rectangle_fill_box(const primitive::Fill& fill, const Transformation& t) {
+  using K = PathCommand::Kind;
+  const auto& k = fill.path.commands;
+  if (k.size() != 5 || k[0].kind != K::MoveTo || k[1].kind != K::LineTo || k[2].kind != K::LineTo ||
+      k[3].kind != K::LineTo || k[4].kind != K::Close)
+    return std::nullopt;
+  const Point a = k[0].points[0], b = k[1].points[0], c = k[2].points[0], d = k[3].points[0];
+  const bool across = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
+  const bool down = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
+  if (!across && !down) return std::nullopt;
+  // As Cairo maps a point through the scale-and-translate matrix.
+  const double s = t.scale_factor(), tx = t.at(0, 3), ty = t.at(1, 3);
+  return fixed_box(s * a.x + tx, s * a.y + ty, s * c.x + tx, s * c.y + ty);
+}
 
 void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii) {
   const float s = f.scale;
@@ -174,6 +217,7 @@ void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii
     f.stats.shadows_reused++;
   }
   it->second.last_frame = f.impl.frame;
+  f.begin_cairo();
   cairo_save(f.cr);
   f.clip_to(f.damage);
   cairo_set_source_surface(f.cr, it->second.surface, x0, y0);
@@ -196,6 +240,14 @@ void draw_quad(Frame& f, const QuadEntry& e) {
   if (q.shadow.color.a > 0) draw_shadow(f, q, radii);
   if (!P.intersection(f.clip)) return;
 
+  const Color* solid = std::get_if<Color>(&e.background);
+  if (solid && !(w > 0) && radii == std::array<float, 4>{} &&
+      f.fill_direct(fixed_rect(double(f.scale) * b.x, double(f.scale) * b.y,
+                                     double(f.scale) * b.width, double(f.scale) * b.height),
+                    *solid))
+    return;
+
+  f.begin_cairo();
   cairo_t* cr = f.cr;
   cairo_save(cr);
   f.clip_to(f.clip);
@@ -266,6 +318,21 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   const Rectangle phys = t.apply(visible_bounds(prim));
   if (!phys.intersection(f.clip)) return;
   f.stats.primitives++;
+  if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
+    const Color* solid = std::get_if<Color>(&fill->style);
+    if (solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
+    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+    if (solid && clip) {
+      const uint32_t pixel = f.impl.solid.pixel(*solid);
+      f.begin_direct();
+      if (f.impl.coverage.fill(f.pixels, *fill, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
+                               f.impl.frame)) {
+        f.stats.coverage_fills++;
+        return;
+      }
+    }
+  }
+  f.begin_cairo();
   cairo_t* cr = f.cr;
   cairo_save(cr);
   apply_transformation(cr, t);
@@ -298,15 +365,27 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
     const Rectangle p = d.scaled(scale);
     const float x0 = std::floor(p.x), y0 = std::floor(p.y);
     f.damage = Rectangle{x0, y0, std::ceil(p.x + p.width) - x0, std::ceil(p.y + p.height) - y0};
-    cairo_reset_clip(f.cr);
-    cairo_identity_matrix(f.cr);
-    cairo_rectangle(f.cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
-    cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_NONE);
-    set_color(f.cr, background);
-    cairo_fill(f.cr);
-    cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
-    cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_DEFAULT);
+    // The background replaces what was there: a plain store of its pixel.
+    // Damage lies on whole pixels (above).
+    if (std::fabs(f.damage.x) < 1e7f && std::fabs(f.damage.y) < 1e7f && std::fabs(f.damage.right()) < 1e7f &&
+        std::fabs(f.damage.bottom()) < 1e7f) {
+      const int left = std::max(int(f.damage.x), 0), right = std::min(int(f.damage.right()), pixels.width);
+      const int top = std::max(int(f.damage.y), 0), bottom = std::min(int(f.damage.bottom()), pixels.height);
+      f.begin_direct();
+      const uint32_t bg = impl_->solid.pixel(background);
+      store_solid(pixels, left, top, right, bottom, bg);
+    } else {
+      f.begin_cairo();
+      cairo_reset_clip(f.cr);
+      cairo_identity_matrix(f.cr);
+      cairo_rectangle(f.cr, f.damage.x, f.damage.y, f.damage.width, f.damage.height);
+      cairo_set_operator(f.cr, CAIRO_OPERATOR_SOURCE);
+      cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_NONE);
+      set_color(f.cr, background);
+      cairo_fill(f.cr);
+      cairo_set_operator(f.cr, CAIRO_OPERATOR_OVER);
+      cairo_set_antialias(f.cr, CAIRO_ANTIALIAS_DEFAULT);
+    }
     for (const Layer& layer : layers) {
       auto clip = f.damage.intersection(layer.bounds.scaled(scale));
       if (!clip) {
@@ -333,7 +412,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         f.clip = layer_clip;
       }
       if (!layer.text.empty()) {
-        cairo_surface_flush(surface);
+        f.begin_direct();
         for (const auto& item : layer.text) {
           Rectangle text_clip = f.clip;
           if (item.kind !=
@@ -347,14 +426,15 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
             draw_text_item(f.pixels, text_clip, scale, S * item.transformation, t, impl_->glyphs,
                            impl_->text_cache, stats_);
         }
-        cairo_surface_mark_dirty(surface);
       }
     }
   }
+  f.begin_cairo();
   cairo_destroy(f.cr);
   cairo_surface_destroy(surface);
   impl_->text_cache.trim();
   impl_->glyphs.trim();
+  if (impl_->frame % 60 == 0) impl_->coverage.trim(impl_->frame, 300);
   // Shadows not drawn for a while leave the cache.
   if (impl_->frame % 300 == 0)
     std::erase_if(impl_->shadows, [&](auto& e) {

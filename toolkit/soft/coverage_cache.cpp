@@ -1,0 +1,138 @@
+#include "toolkit/soft/coverage_cache.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kova::ui {
+
+namespace coverage_cache_detail {
+
+constexpr size_t kMaxBytes = 32u << 20;
+constexpr int64_t kMaxSide = 4096;
+
+uint64_t mix_hash(uint64_t h, uint64_t v) {
+  h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+  return h * 0xFF51AFD7ED558CCDull;
+}
+
+}  // namespace coverage_cache_detail
+
+bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, double tx, double ty,
+                         const FixedBox& clip, uint32_t premultiplied, uint64_t frame) {
+  namespace d = coverage_cache_detail;
+  const auto& commands = fill.path.commands;
+  if (commands.empty()) return false;
+  // Device points in fixed point, and their reach.
+  std::vector<int64_t> points;
+  std::vector<uint8_t> kinds;
+  points.reserve(commands.size() * 2);
+  kinds.reserve(commands.size());
+  int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+  for (const PathCommand& c : commands) {
+    // A quadratic is drawn as a cubic built in user space from the current
+    // point: left to Cairo. Cubics are split in fixed point, by differences,
+    // so a whole-pixel move leaves their flattening alone.
+    if (c.kind == PathCommand::Kind::QuadTo) return false;
+    kinds.push_back(uint8_t(c.kind));
+    const int n = c.kind == PathCommand::Kind::Close ? 0 : c.kind == PathCommand::Kind::CubicTo ? 3 : 1;
+    for (int k = 0; k < n; ++k) {
+      const auto x = device_fixed(s * c.points[size_t(k)].x + tx), y = device_fixed(s * c.points[size_t(k)].y + ty);
+      if (!x || !y) return false;
+      points.push_back(*x), points.push_back(*y);
+      x0 = std::min(x0, *x), x1 = std::max(x1, *x), y0 = std::min(y0, *y), y1 = std::max(y1, *y);
+    }
+  }
+  if (points.empty()) return false;
+  const int64_t left = x0 >> 8, top = y0 >> 8, right = (x1 + 255) >> 8, bottom = (y1 + 255) >> 8;
+  // Pixels the clip covers only in part are masked by Cairo: the path must stay clear of them.
+  const int64_t cl = (clip.x0 + 255) >> 8, ct = (clip.y0 + 255) >> 8, cr = clip.x1 >> 8, cb = clip.y1 >> 8;
+  if (left < std::max<int64_t>(cl, 0) || top < std::max<int64_t>(ct, 0) || right > std::min<int64_t>(cr, px.width) ||
+      bottom > std::min<int64_t>(cb, px.height))
+    return false;
+  const int w = int(std::max<int64_t>(right - left, 1)), h = int(std::max<int64_t>(bottom - top, 1));
+  if (w > d::kMaxSide || h > d::kMaxSide) return false;
+  uint64_t key = d::mix_hash(uint64_t(fill.rule), uint64_t(w) << 32 | uint64_t(h));
+  for (size_t i = 0; i < points.size(); i += 2) {
+    points[i] -= left * 256, points[i + 1] -= top * 256;
+    key = d::mix_hash(key, uint64_t(points[i]) << 32 ^ uint64_t(points[i + 1]));
+  }
+  for (uint8_t k : kinds) key = d::mix_hash(key, k);
+
+  auto it = masks_.find(key);
+  if (it == masks_.end() || it->second.points != points || it->second.kinds != kinds ||
+      it->second.rule != fill.rule || it->second.width != w || it->second.height != h) {
+    // Cairo draws the path, moved to the mask's corner by whole pixels, as
+    // coverage into an 8-bit image. Coordinates go in as exact multiples of
+    // 1/256, so Cairo holds the very same fixed-point values.
+    cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    if (cairo_surface_status(img) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(img);
+      return false;
+    }
+    cairo_t* cr_mask = cairo_create(img);
+    size_t p = 0;
+    for (uint8_t k : kinds) {
+      const auto kind = PathCommand::Kind(k);
+      if (kind == PathCommand::Kind::Close) {
+        cairo_close_path(cr_mask);
+        continue;
+      }
+      auto at = [&](size_t i) { return double(points[p + i]) / 256; };
+      if (kind == PathCommand::Kind::CubicTo) {
+        cairo_curve_to(cr_mask, at(0), at(1), at(2), at(3), at(4), at(5));
+        p += 6;
+      } else {
+        if (kind == PathCommand::Kind::MoveTo)
+          cairo_move_to(cr_mask, at(0), at(1));
+        else
+          cairo_line_to(cr_mask, at(0), at(1));
+        p += 2;
+      }
+    }
+    cairo_set_fill_rule(cr_mask, fill.rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+    cairo_set_source_rgba(cr_mask, 1, 1, 1, 1);
+    cairo_fill(cr_mask);
+    const bool ok = cairo_status(cr_mask) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr_mask);
+    cairo_surface_flush(img);
+    if (!ok) {
+      cairo_surface_destroy(img);
+      return false;
+    }
+    Mask m;
+    m.points = std::move(points);
+    m.kinds = std::move(kinds);
+    m.rule = fill.rule;
+    m.width = w, m.height = h;
+    m.coverage.resize(size_t(w) * size_t(h));
+    const uint8_t* data = cairo_image_surface_get_data(img);
+    const int stride = cairo_image_surface_get_stride(img);
+    for (int y = 0; y < h; ++y) std::memcpy(&m.coverage[size_t(y) * size_t(w)], data + size_t(y) * size_t(stride), size_t(w));
+    cairo_surface_destroy(img);
+    if (bytes_ > d::kMaxBytes) masks_.clear(), bytes_ = 0, it = masks_.end();
+    if (it != masks_.end()) bytes_ -= it->second.coverage.size() + it->second.points.size() * 8;
+    bytes_ += m.coverage.size() + m.points.size() * 8;
+    it = masks_.insert_or_assign(key, std::move(m)).first;
+  }
+  Mask& m = it->second;
+  m.last_frame = frame;
+  for (int y = 0; y < m.height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
+    const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
+    for (int x = 0; x < m.width; ++x)
+      if (cov[x]) row[x] = blend_at_coverage(premultiplied, cov[x], row[x]);
+  }
+  return true;
+}
+
+void CoverageCache::trim(uint64_t frame, uint64_t idle) {
+  std::erase_if(masks_, [&](const auto& e) {
+    if (frame - e.second.last_frame < idle) return false;
+    bytes_ -= e.second.coverage.size() + e.second.points.size() * 8;
+    return true;
+  });
+}
+
+}  // namespace kova::ui

@@ -1,0 +1,46 @@
+#pragma once
+// Coverage masks of solid fills, kept between frames. Cairo
+// turns a path into a coverage per pixel and blends the colour through it; the
+// coverage depends only on the path's fixed-point device coordinates, and is
+// the same for the path moved by whole pixels. A chart redraws the same
+// polylines frame after frame: the mask is made once (by Cairo, into an 8-bit
+// image) and blended here with Cairo's own sums (pixel_fill.h).
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "toolkit/graphics/primitive.h"
+#include "toolkit/soft/pixel_fill.h"
+
+namespace kova::ui {
+
+class CoverageCache {
+ public:
+  // Blends `premultiplied` through the coverage of `fill` (in user space,
+  // mapped by scale `s` and translation `tx`, `ty`) when the path has no
+  // quadratic curves, its pixels all lie inside the whole pixels of `clip` and
+  // of the buffer, and Cairo can hold its coordinates. False (nothing
+  // written) otherwise: the fill is left to Cairo.
+  bool fill(PixelView px, const primitive::Fill& fill, double s, double tx, double ty, const FixedBox& clip,
+            uint32_t premultiplied, uint64_t frame);
+  // Drops masks unused for `idle` frames. Past a budget of 32 MB a new mask
+  // empties the cache first.
+  void trim(uint64_t frame, uint64_t idle);
+  size_t size() const { return masks_.size(); }
+
+ private:
+  struct Mask {
+    std::vector<int64_t> points;  // fixed point, relative to the mask's corner
+    std::vector<uint8_t> kinds;
+    FillRule rule = FillRule::NonZero;
+    int width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+    uint64_t last_frame = 0;
+  };
+  std::unordered_map<uint64_t, Mask> masks_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace kova::ui

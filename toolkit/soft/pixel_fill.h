@@ -1,0 +1,70 @@
+#pragma once
+// Solid fills of axis-aligned rectangles written straight into the pixel
+// buffer, with the exact bytes Cairo gives them: Cairo keeps device
+// coordinates in 24.8 fixed point and gives a lone rectangle's edge pixels the
+// covered fraction of each row and column, blending them with its own
+// rounding. Here the same sums run without building a path, a clip or a
+// pattern for every rectangle. A clip whose edge splits a pixel the rectangle
+// reaches is left to Cairo.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "toolkit/graphics/geometry.h"
+#include "toolkit/soft/soft_renderer.h"
+
+namespace kova::ui {
+
+// Device coordinate to Cairo's 24.8 fixed point (ties to even); none when it
+// is not finite or lies beyond a few million pixels.
+std::optional<int64_t> device_fixed(double v);
+
+// A rectangle in 24.8 fixed point, right and bottom edges excluded.
+struct FixedBox {
+  int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  friend bool operator==(const FixedBox&, const FixedBox&) = default;
+};
+
+// The box between two device corners, in either order (a path's corners).
+std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double y1);
+// The box of a corner and a size as `cairo_rectangle` takes them: Cairo adds
+// the rounded size to the rounded corner.
+std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
+
+// Source-over of one premultiplied pixel (bytes blue, green, red, alpha) across
+// `box`, cut to `clip` and to the buffer, with Cairo's edge coverage and
+// rounding. False (nothing written) when the clip's edge splits a pixel the
+// box reaches: Cairo then masks, which is left to it.
+bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
+
+// Stores one pixel value across pixels [x0, x1) of rows [y0, y1), which lie
+// inside the buffer (opaque fills and the background).
+void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel);
+
+// One destination pixel after Cairo blends premultiplied `s` over it at
+// coverage `a` (0-255).
+uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);
+
+// The premultiplied pixel Cairo makes of a colour (after the theme's
+// substitution), asked of Cairo once per colour and kept.
+class SolidPixels {
+ public:
+  SolidPixels();
+  ~SolidPixels();
+  SolidPixels(const SolidPixels&) = delete;
+  SolidPixels& operator=(const SolidPixels&) = delete;
+
+  uint32_t pixel(Color c);
+
+ private:
+  cairo_surface_t* probe_ = nullptr;
+  std::unordered_map<uint64_t, std::pair<Color, uint32_t>> pixels_;
+};
+
+}  // namespace kova::ui

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "toolkit/graphics/renderer.h"
+#include "toolkit/soft/cairo_primitive.h"
+#include "toolkit/soft/pixel_fill.h"
+#include "toolkit/soft/soft_renderer.h"
+#include "toolkit/theme/theme.h"
+
+namespace kova::ui {
+namespace {
+
+constexpr int kFillW = 48, kFillH = 32;
+constexpr Color kFillBackground = Color::rgb8(19, 23, 34);
+
+// A ramp under everything, so translucent fills blend over many different
+// (and themselves translucent) pixels.
+Primitive ramp() {
+  Path p;
+  p.rectangle({0, 0, float(kFillW), float(kFillH)});
+  LinearGradient g{{0, 0}, {float(kFillW), float(kFillH)}, {}};
+  g.stops[0] = ColorStop{0, Color::rgb8(250, 20, 120, 0.3f)};
+  g.stops[1] = ColorStop{1, Color::rgb8(10, 240, 60, 0.9f)};
+  return primitive::Fill{p, g, FillRule::NonZero};
+}
+
+// The same drawing made by Cairo alone: the background, then each fill under
+// its physical clip and the scale.
+PixelBuffer cairo_only(float scale, const Rectangle& clip, const std::vector<Primitive>& prims,
+                       const std::optional<Quad>& quad, Color quad_colour) {
+  PixelBuffer out;
+  out.resize(kFillW, kFillH);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(out.pixels.data()),
+                                                           CAIRO_FORMAT_ARGB32, kFillW, kFillH, kFillW * 4);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  set_color(cr, kFillBackground);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  for (const Primitive& p : prims) {
+    cairo_save(cr);
+    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_clip(cr);
+    cairo_scale(cr, scale, scale);
+    cairo_draw_primitive(cr, p, [](const primitive::DrawImage&) { return nullptr; });
+    cairo_restore(cr);
+  }
+  if (quad) {
+    cairo_save(cr);
+    cairo_scale(cr, scale, scale);
+    rounded_rectangle_path(cr, quad->bounds, {0, 0, 0, 0});
+    set_color(cr, quad_colour);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  return out;
+}
+
+// The recorded frame drawn whole by the software renderer.
+PixelBuffer soft_drawn(SoftRenderer& soft, const Renderer& r, float scale) {
+  PixelBuffer drawn;
+  drawn.resize(kFillW, kFillH);
+  soft.draw_frame(drawn.view(), scale, std::vector<Rectangle>{{0, 0, kFillW / scale, kFillH / scale}}, kFillBackground,
+                  r.layers().active_layers());
+  return drawn;
+}
+
+size_t bytes_differing(const PixelBuffer& a, const PixelBuffer& b) {
+  size_t n = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
+}
+
+// Every rectangle fill must come out byte for byte as Cairo draws it, whether
+// it took the direct path (whole pixels) or stayed with Cairo (a fractional
+// edge, or a canvas clip off the pixel grid).
+TEST(PixelFill, RectanglesMatchCairoByteForByte) {
+  struct Case {
+    const char* name;
+    Rectangle rect;
+    float scale;
+    Rectangle group_clip;  // logical
+    bool direct;
+  } cases[] = {
+      {"whole pixels", {2, 3, 10, 5}, 1, {0, 0, 48, 32}, true},
+      {"fractional edges", {2.5f, 3.3f, 10.1f, 5.7f}, 1, {0, 0, 48, 32}, true},
+      {"narrower and shorter than a pixel", {7.2f, 9.6f, 0.5f, 0.3f}, 1, {0, 0, 48, 32}, true},
+      {"within Cairo's rounding of a pixel", {2.001f, 3, 9.999f, 5}, 1, {0, 0, 48, 32}, true},
+      {"fractional after scaling", {1, 1, 7, 3}, 1.5f, {0, 0, 32, 20}, true},
+      {"whole after scaling", {2, 2, 6, 4}, 1.5f, {0, 0, 32, 20}, true},
+      {"past every edge", {-5, -5, 60, 40}, 1, {0, 0, 48, 32}, true},
+      {"negative size", {20, 20, -6, -4}, 1, {0, 0, 48, 32}, true},
+      {"zero width draws nothing", {20, 5, 0, 9}, 1, {0, 0, 48, 32}, false},
+      {"cut by a whole-pixel canvas", {0, 0, 48, 32}, 1, {4, 6, 20, 10}, true},
+      {"cut by a fractional canvas", {0, 0, 48, 32}, 1, {4.5f, 6, 20, 10}, false},
+      {"inside a fractional canvas", {8.5f, 9, 10, 5.25f}, 1, {4.5f, 6.65f, 20, 10}, true},
+      {"touching a fractional canvas's edge pixel", {8.5f, 6.9f, 10, 5.25f}, 1, {4.5f, 6.65f, 20, 10}, false},
+  };
+  const Color colours[] = {Color::rgb8(255, 183, 77), Color::rgb8(66, 165, 245, 0.5f),
+                           Color::rgb8(200, 10, 90, 0.013f), Color::rgb8(0, 0, 0, 0), Color{0.3f, 1.4f, -1, 0.7f}};
+  for (const Case& c : cases)
+    for (const Color& colour : colours) {
+      SCOPED_TRACE(std::string(c.name) + " alpha " + std::to_string(colour.a));
+      Path p;
+      p.rectangle(c.rect);
+      const std::vector<Primitive> prims{ramp(), primitive::Fill{p, colour, FillRule::NonZero}};
+      Renderer r;
+      r.draw_group(prims, c.group_clip);
+      SoftRenderer soft;
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
+      EXPECT_EQ(soft.stats().direct_fills, c.direct ? 1u : 0u);
+      const Rectangle clip = c.group_clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
+      EXPECT_EQ(bytes_differing(drawn, cairo_only(c.scale, clip, prims, std::nullopt, {})), 0u);
+    }
+}
+
+TEST(PixelFill, PlainQuadsMatchCairoAndOthersStayWithIt) {
+  struct Case {
+    Rectangle bounds;
+    float scale;
+    bool direct;
+  } cases[] = {{{3, 4, 20, 9}, 1, true}, {{3.25f, 4.6f, 20, 9}, 1, true}, {{2, 2, 10, 6}, 1.5f, true},
+               {{-10, 30, 100, 10}, 1, true}};
+  for (const Case& c : cases)
+    for (const Color& colour : {Color::rgb8(255, 255, 255), Color::rgb8(41, 98, 255, 0.35f)}) {
+      SCOPED_TRACE(std::to_string(c.bounds.x) + " at " + std::to_string(c.scale));
+      const Quad q{c.bounds, Border{}, Shadow{}};
+      Renderer r;
+      r.draw_group({ramp()}, {0, 0, 48, 32});
+      // Quads draw before a layer's primitives: the quad takes a layer above the ramp.
+      r.with_layer({0, 0, 48, 32}, [&](Renderer& above) { above.fill_quad(q, colour); });
+      SoftRenderer soft;
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
+      EXPECT_EQ(soft.stats().direct_fills, c.direct ? 1u : 0u);
+      EXPECT_EQ(bytes_differing(drawn, cairo_only(c.scale, {0, 0, kFillW, kFillH}, {ramp()}, q, colour)), 0u);
+    }
+}
+
+// Many rectangles at random places, sizes and colours, under random clips on
+// and off the pixel grid, against Cairo.
+TEST(PixelFill, RandomRectanglesMatchCairo) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  size_t direct = 0;
+  for (int k = 0; k < 400; ++k) {
+    SCOPED_TRACE("rectangle " + std::to_string(k));
+    const Rectangle rect{next() * 60 - 6, next() * 44 - 6, next() * (k % 4 ? 30.0f : 1.5f), next() * (k % 5 ? 20.0f : 1.5f)};
+    const Rectangle clip = k % 2 ? Rectangle{std::floor(next() * 8), std::floor(next() * 8), 38, 22}
+                                 : Rectangle{next() * 8, next() * 8, 30 + next() * 8, 16 + next() * 8};
+    const Color colour{next(), next(), next(), k % 3 ? next() : 1.0f};
+    Path p;
+    p.rectangle(rect);
+    const std::vector<Primitive> prims{ramp(), primitive::Fill{p, colour, FillRule::NonZero}};
+    Renderer r;
+    r.draw_group(prims, clip);
+    SoftRenderer soft;
+    const PixelBuffer drawn = soft_drawn(soft, r, 1);
+    direct += soft.stats().direct_fills;
+    ASSERT_EQ(bytes_differing(drawn, cairo_only(1, clip, prims, std::nullopt, {})), 0u);
+  }
+  EXPECT_GT(direct, 80u) << "the direct path is exercised, not only Cairo";
+}
+
+// Solid fills (a polyline drawn as a band of quads, overlapping at the
+// joints, some with a circle of cubic arcs) blend through a coverage mask kept between frames: the first
+// frame, the same frame again, and the shape moved by whole pixels must all
+// come out as Cairo draws them.
+TEST(PixelFill, KeptCoverageMasksMatchCairo) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  SoftRenderer soft;  // one renderer throughout: later frames reuse its masks
+  size_t kept = 0;
+  for (int k = 0; k < 120; ++k) {
+    Path band;
+    float x = 4 + next() * 6, y = 8 + next() * 16;
+    const float half = 0.5f + next();
+    for (int i = 0, n = 2 + int(next() * 30); i < n; ++i) {
+      const float nx = x + next() * 2.5f, ny = std::clamp(y + (next() - 0.5f) * 6, 2.0f, 30.0f);
+      const float len = std::max(std::hypot(nx - x, ny - y), 0.001f);
+      const float ox = -(ny - y) / len * half, oy = (nx - x) / len * half;
+      band.move_to({x + ox, y + oy});
+      band.line_to({nx + ox, ny + oy});
+      band.line_to({nx - ox, ny - oy});
+      band.line_to({x - ox, y - oy});
+      band.close();
+      x = nx, y = ny;
+    }
+    if (k % 6 == 5) band.circle({20 + next() * 8, 12 + next() * 8}, 1 + next() * 6);  // cubic arcs
+    const Color colour{next(), next(), next(), k % 2 ? next() : 1.0f};
+    const Rectangle clip = k % 3 ? Rectangle{0, 0, 48, 32} : Rectangle{0.5f, 0.25f, 47, 31};
+    const float scale = k % 4 == 3 ? 1.5f : 1;
+    for (const Vector shift : {Vector{0, 0}, Vector{0, 0}, Vector{3, -1}}) {
+      SCOPED_TRACE("band " + std::to_string(k) + " moved " + std::to_string(shift.x));
+      Path moved = band;
+      for (auto& c : moved.commands)
+        for (Point& pt : c.points) pt = {pt.x + shift.x, pt.y + shift.y};
+      const std::vector<Primitive> prims{ramp(), primitive::Fill{moved, colour, k % 5 ? FillRule::NonZero : FillRule::EvenOdd}};
+      Renderer r;
+      r.draw_group(prims, clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, scale);
+      kept += soft.stats().coverage_fills;
+      const Rectangle phys = clip.scaled(scale).intersection({0, 0, kFillW, kFillH}).value();
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(scale, phys, prims, std::nullopt, {})), 0u);
+    }
+  }
+  EXPECT_GT(kept, 150u) << "the kept masks are exercised, not only Cairo";
+}
+
+TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
+  EXPECT_EQ(device_fixed(7.0), 7 * 256);
+  EXPECT_EQ(device_fixed(-3.0), -3 * 256);
+  EXPECT_EQ(device_fixed(7.0019), 7 * 256) << "nearest 1/256";
+  EXPECT_EQ(device_fixed(7.5 / 256), 8) << "ties to even";
+  EXPECT_EQ(device_fixed(0.5 / 256), 0) << "ties to even";
+  EXPECT_EQ(device_fixed(std::nan("")), std::nullopt);
+  EXPECT_EQ(device_fixed(1e12), std::nullopt);
+  EXPECT_EQ(fixed_rect(1.3, 0, 2.3, 1), (FixedBox{333, 0, 333 + 589, 256})) << "the size is rounded on its own";
+  EXPECT_EQ(fixed_box(5, 4, 1, 2), (FixedBox{256, 512, 1280, 1024})) << "corners in either order";
+}
+
+}  // namespace
+}  // namespace kova::ui
