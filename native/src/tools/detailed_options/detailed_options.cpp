@@ -5,22 +5,14 @@
 
 #include <boost/json/value.hpp>
 
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/not_available/entry_rules.h"
 
 namespace kova::tools::detailed_options {
 
 namespace detailed_detail {
 
-constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kGrey = ui::Color::rgb8(178, 181, 190);
-
-std::string_view param_text(const PaneParams& p, std::string_view key) {
-  const auto it = p.find(std::string(key));
-  return it == p.end() ? std::string_view{} : std::string_view(it->second);
-}
+using namespace pane_view;
 
 double average(double sum, double count) { return count > 0 ? sum / count : 0; }
 
@@ -138,20 +130,20 @@ std::vector<StrikeChart> strike_charts(std::string_view chart, const std::vector
   };
   const auto averages = [&](std::string title, Value total, Value call, Value put) {
     return StrikeChart{std::move(title),
-                       {line("All", d::kGrey, total), line("Calls", d::kTeal, call), line("Puts", d::kSalmon, put)}};
+                       {line("All", d::kSoft, total), line("Calls", d::kTeal, call), line("Puts", d::kRed, put)}};
   };
   if (chart == "sentiment") {
     return {StrikeChart{"Bullish / bearish volume",
                         {line("Bullish", d::kTeal, [](const StrikeBin& b) { return b.bullish; }),
-                         line("Bearish", d::kSalmon, [](const StrikeBin& b) { return b.bearish; })}},
+                         line("Bearish", d::kRed, [](const StrikeBin& b) { return b.bearish; })}},
             StrikeChart{"Sentiment ratio (−1 … +1)",
-                        {line("Ratio", d::kGrey,
+                        {line("Ratio", d::kSoft,
                               [](const StrikeBin& b) {
                                 const double all = b.bullish + b.bearish + b.neutral;
                                 return all != 0 ? (b.bullish - b.bearish) / all : 0.0;
                               }),
                          line("Calls", d::kTeal, [](const StrikeBin& b) { return d::average(b.weighted_sentiment[0], b.volume[0]); }),
-                         line("Puts", d::kSalmon,
+                         line("Puts", d::kRed,
                               [](const StrikeBin& b) { return d::average(b.weighted_sentiment[1], b.volume[1]); })}}};
   }
   if (chart == "delta")
@@ -182,28 +174,28 @@ std::vector<StrikeChart> strike_charts(std::string_view chart, const std::vector
                         {line("Spot gamma", d::kBlue, [scale](const StrikeBin& b) { return b.spot_gamma / scale; })}},
             StrikeChart{"Call / put spot gamma (index)",
                         {line("Calls", d::kTeal, [scale](const StrikeBin& b) { return b.side_spot_gamma[0] / scale; }),
-                         line("Puts", d::kSalmon, [scale](const StrikeBin& b) { return b.side_spot_gamma[1] / scale; })}},
+                         line("Puts", d::kRed, [scale](const StrikeBin& b) { return b.side_spot_gamma[1] / scale; })}},
             StrikeChart{"Gamma exposure",
                         {line("GEX", d::kBlue, [](const StrikeBin& b) { return b.gamma_exposure; }),
                          line("Calls", d::kTeal, [](const StrikeBin& b) { return b.side_gamma_exposure[0]; }),
-                         line("Puts", d::kSalmon, [](const StrikeBin& b) { return b.side_gamma_exposure[1]; })}}};
+                         line("Puts", d::kRed, [](const StrikeBin& b) { return b.side_gamma_exposure[1]; })}}};
   }
   if (chart == "kovaGamma")
     return {StrikeChart{"KOVA gamma (total)", {line("KOVA gamma", d::kBlue, [](const StrikeBin& b) { return b.kova_gamma; })}},
             StrikeChart{"Call / put KOVA gamma",
                         {line("Calls", d::kTeal, [](const StrikeBin& b) { return b.side_kova_gamma[0]; }),
-                         line("Puts", d::kSalmon, [](const StrikeBin& b) { return b.side_kova_gamma[1]; })}}};
+                         line("Puts", d::kRed, [](const StrikeBin& b) { return b.side_kova_gamma[1]; })}}};
   // "volume", the default, and any unknown choice.
   return {StrikeChart{"Volume by side",
                       {line("Buy calls", d::kTeal, [](const StrikeBin& b) { return b.bought[0]; }),
                        line("Sell calls", d::kBlue, [](const StrikeBin& b) { return b.sold[0]; }),
-                       line("Buy puts", d::kSalmon, [](const StrikeBin& b) { return b.bought[1]; }),
+                       line("Buy puts", d::kRed, [](const StrikeBin& b) { return b.bought[1]; }),
                        line("Sell puts", d::kAmber, [](const StrikeBin& b) { return b.sold[1]; })}},
           StrikeChart{"Sentiment (volume-weighted)",
-                      {line("Net", d::kGrey,
+                      {line("Net", d::kSoft,
                             [](const StrikeBin& b) { return b.weighted_sentiment[0] + b.weighted_sentiment[1]; }),
                        line("Calls", d::kTeal, [](const StrikeBin& b) { return b.weighted_sentiment[0]; }),
-                       line("Puts", d::kSalmon, [](const StrikeBin& b) { return b.weighted_sentiment[1]; })}}};
+                       line("Puts", d::kRed, [](const StrikeBin& b) { return b.weighted_sentiment[1]; })}}};
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "native/src/charts/reference_note.h"
 #include "native/src/charts/strike_bars.h"
 #include "native/src/charts/strike_ladder.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/ui/param_widgets.h"
 #include "toolkit/widget/row.h"
@@ -33,18 +34,7 @@ namespace kova::tools::gamma_levels {
 namespace levels_table_detail {
 
 using Elem = ToolElement;
-constexpr ui::Color kLight = ui::Color::rgb8(209, 212, 220);
-constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kMarkGrey = ui::Color::rgb8(178, 181, 190);
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-
-std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
-
-Elem line(std::string_view text, float size, ui::Color c) { return bidi_text<PaneMsg>(text).size(size).color(c); }
+using namespace pane_view;
 
 bool am_name(std::string_view n) { return n == "SPX" || n == "NDX" || n == "RUT"; }
 
@@ -60,10 +50,6 @@ std::string join(const std::vector<std::string>& items, std::string_view sep) {
 }
 
 std::string price_text(std::optional<double> v) { return v ? format_price_adaptive(*v) : "\u2013"; }
-
-ui::SetParamFn<PaneMsg> set_param() {
-  return [](std::string k, std::string v) { return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}}; };
-}
 
 // The provenance line of the header with its colour.
 std::pair<std::string, ui::Color> provenance(const ViewCtx& ctx, std::string_view path, int64_t now_ms) {
@@ -88,7 +74,7 @@ std::pair<std::string, ui::Color> provenance(const ViewCtx& ctx, std::string_vie
     }
     if (book) return {platform_provenance_text(*book, device_levels_wanted(dl.record(), *book), one_book_state(), ar), kOrange};
   }
-  return {std::string(tr(ar, "platform levels", "مستويات المنصة")), kGrey};
+  return {std::string(tr(ar, "platform levels", "مستويات المنصة")), kMuted};
 }
 
 Elem wall_tile(std::string_view caption, std::optional<double> wall, const std::optional<SecondaryMarker>& m,
@@ -236,15 +222,15 @@ ToolElement stat_block_with_note(std::string_view caption, std::string_view valu
   auto hint = ui::Container<PaneMsg>(bidi_text<PaneMsg>(note->explanation).size(11).color(d::kLight))
                   .padding(ui::Padding(4, 8))
                   .max_width(420);
-  ToolElement sub = ui::Tooltip<PaneMsg>(d::line(note->sub_line, 9, d::kGrey), std::move(hint),
+  ToolElement sub = ui::Tooltip<PaneMsg>(d::line(note->sub_line, 9, d::kMuted), std::move(hint),
                                          ui::TooltipPosition::Bottom)
                         .gap(0)
                         .padding(5)
                         .snap_within_viewport(true)
                         .style([](const ui::Theme&) {
                           ui::ContainerStyle st;
-                          st.background = ui::Background{ui::Color::rgb8(30, 34, 45)};
-                          st.border = ui::Border{ui::Color::rgb8(42, 46, 57), 1, 4};
+                          st.background = ui::Background{d::kHover};
+                          st.border = ui::Border{d::kRule, 1, 4};
                           return st;
                         });
   return ui::Column<PaneMsg>().spacing(2).push(stat_block<PaneMsg>(caption, value, colour)).push(std::move(sub));
@@ -252,7 +238,7 @@ ToolElement stat_block_with_note(std::string_view caption, std::string_view valu
 
 ui::Color regime_colour(std::string_view regime) {
   namespace d = levels_table_detail;
-  return regime == "positive" ? d::kTeal : regime == "negative" ? d::kSalmon : d::kGrey;
+  return regime == "positive" ? d::kTeal : regime == "negative" ? d::kRed : d::kMuted;
 }
 
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
@@ -308,7 +294,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   if (std::string* failure = std::get_if<std::string>(&picked)) {
     if (const LevelsAnswer* a = ready_answer<LevelsAnswer>(ctx, path)) {
       const std::string basis = a->mode == "consolidated" && !a->source_symbol.empty() ? a->source_symbol : a->price_of;
-      col.push(d::line(family_source_badge(*a, ar) + " · " + basis, 10, d::kGrey));
+      col.push(d::line(family_source_badge(*a, ar) + " · " + basis, 10, d::kMuted));
     }
     col.push(muted_note<PaneMsg>(*failure));
     return col;
@@ -326,9 +312,9 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   header.push(d::line(prov, 10, prov_colour));
   header.push(d::line(family_source_badge(a, ar), 10, d::kAmber));
   if (s.relation)
-    header.push(d::line(family_source_label(*s.relation, ar), 10, s.relation->identity ? d::kGrey : d::kBlue));
+    header.push(d::line(family_source_label(*s.relation, ar), 10, s.relation->identity ? d::kMuted : d::kBlue));
   if (a.mode == "consolidated") {
-    header.push(d::line(members_line(a.members, ar), 10, d::kGrey));
+    header.push(d::line(members_line(a.members, ar), 10, d::kMuted));
     if (const std::string am = am_monthlies_line(a.members, ar); !am.empty()) header.push(d::line(am, 10, d::kBlue));
     if (const std::optional<std::string> ref = charts::level_reference_note_now(a, ar, ctx.wall_s() * 1000))
       header.push(d::line(*ref, 10, d::kOrange));
@@ -344,7 +330,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
                          "· GF = strike of largest gamma",
                          "الجدران: أكبر فائدة مفتوحة (شراء / بيع)، على أي جانب من السعر · الانقلاب = جاما صفر (ZG) · "
                          "GF = ضربة أكبر جاما"),
-      10, d::kGrey));
+      10, d::kMuted));
   if (a.stale) header.push(d::line(d::tr(ar, "stale", "قديمة"), 10, d::kOrange));
   col.push(std::move(header));
 
@@ -359,14 +345,14 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   tiles.push(d::wall_tile(gamma_rule ? d::tr(ar, "Call wall", "جدار الشراء") : d::tr(ar, "Call wall (OI)", "جدار الشراء (فائدة)"),
                           g.call_wall, g.call_marker, true, d::kTeal, ar, d::adaptive));
   tiles.push(d::wall_tile(gamma_rule ? d::tr(ar, "Put wall", "جدار البيع") : d::tr(ar, "Put wall (OI)", "جدار البيع (فائدة)"),
-                          g.put_wall, g.put_marker, false, d::kSalmon, ar, d::adaptive));
+                          g.put_wall, g.put_marker, false, d::kRed, ar, d::adaptive));
   if (g.call_oi_max || g.put_oi_max)
     tiles.push(stat_block<PaneMsg>(d::tr(ar, "Most OI C / P", "أكبر فائدة ش / ب"),
-                                   d::price_text(g.call_oi_max) + " / " + d::price_text(g.put_oi_max), d::kGrey));
+                                   d::price_text(g.call_oi_max) + " / " + d::price_text(g.put_oi_max), d::kMuted));
   if (variant == TableVariant::ladder) {
     tiles.push(stat_block<PaneMsg>("VGF", d::price_text(g.vol_gamma_flip), d::kBlue));
     tiles.push(stat_block<PaneMsg>("VMAX", d::price_text(g.vol_max_gex), d::kTeal));
-    tiles.push(stat_block<PaneMsg>("VMIN", d::price_text(g.vol_min_gex), d::kSalmon));
+    tiles.push(stat_block<PaneMsg>("VMIN", d::price_text(g.vol_min_gex), d::kRed));
   }
   const std::string_view regime = g.regime == "positive"   ? d::tr(ar, "positive γ", "جاما موجبة")
                                   : g.regime == "negative" ? d::tr(ar, "negative γ", "جاما سالبة")
@@ -380,7 +366,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
     note += fmt::format(fmt::runtime(d::tr(ar, " Volume: the cleared volume of the {} session (daily).",
                                            " الحجم: الحجم المقاصّ لجلسة {} (يومي).")),
                         *a.volume_date);
-  col.push(d::line(note, 9, d::kMarkGrey));
+  col.push(d::line(note, 9, d::kSoft));
 
   if (variant != TableVariant::ladder) {
     col.push(charts::strike_bars_canvas(levels_strike_bars(g.profile, price, variant, ctx.symbol, ar)));
@@ -393,11 +379,11 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   ladder.rows = strike_window(profile, price, 0.6);
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
   ladder.symbol = std::string(ctx.symbol);
-  if (price > 0) ladder.marks.push_back({"Price", price, d::kMarkGrey});
+  if (price > 0) ladder.marks.push_back({"Price", price, d::kSoft});
   if (g.gamma_flip) ladder.marks.push_back({"GF", *g.gamma_flip, d::kAmber});
   if (g.zero_gamma) ladder.marks.push_back({"Flip", *g.zero_gamma, d::kAmber});
   if (g.call_wall) ladder.marks.push_back({"Call wall", *g.call_wall, d::kTeal});
-  if (g.put_wall) ladder.marks.push_back({"Put wall", *g.put_wall, d::kSalmon});
+  if (g.put_wall) ladder.marks.push_back({"Put wall", *g.put_wall, d::kRed});
   for (charts::ChartMark& m : ladder_next_wall_marks(g.call_marker, g.put_marker)) ladder.marks.push_back(std::move(m));
   std::sort(ladder.rows.begin(), ladder.rows.end());
   col.push(charts::strike_ladder_canvas(std::move(ladder)));

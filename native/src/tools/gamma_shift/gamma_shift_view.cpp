@@ -5,6 +5,7 @@
 #include "core/greeks/greeks_board.h"
 #include "core/market/market_kind.h"
 #include "native/src/charts/chart_sources.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/tool_widgets.h"
 #include "native/src/tools/gamma_shift/gamma_shift.h"
 #include "native/src/tools/gamma_shift/shift_chart.h"
@@ -17,23 +18,11 @@ namespace kova::tools::gamma_shift {
 namespace gamma_shift_view_detail {
 
 using Elem = ToolElement;
-constexpr ui::Color kUp = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kDown = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kLight = ui::Color::rgb8(209, 212, 220);
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
-
-std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
-
-ui::SetParamFn<PaneMsg> set_param() {
-  return [](std::string k, std::string v) { return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}}; };
-}
+using namespace pane_view;
 
 Elem toolbar(const ViewCtx& ctx, const std::vector<std::string>& sessions) {
   const bool ar = ctx.lang == Lang::ar;
-  static const PaneParams kNone;
-  const PaneParams& p = ctx.params ? *ctx.params : kNone;
+  const PaneParams& p = view_params(ctx);
   std::vector<Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       p, "scope", "front",
@@ -56,8 +45,6 @@ Elem toolbar(const ViewCtx& ctx, const std::vector<std::string>& sessions) {
       set_param()));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded}, set_param());
 }
-
-Elem small(std::string_view text, float size, ui::Color c) { return bidi_text<PaneMsg>(text).size(size).color(c); }
 
 }  // namespace gamma_shift_view_detail
 
@@ -94,7 +81,7 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   cards.push(stat_block<PaneMsg>(d::tr(ar, "Session", "الجلسة"), a.session.empty() ? "\u2013" : a.session, d::kLight));
   cards.push(stat_block<PaneMsg>(d::tr(ar, "As of (ET)", "حتى (نيويورك)"), a.last_point.empty() ? "\u2013" : a.last_point,
                                  d::kLight));
-  cards.push(stat_block<PaneMsg>(d::tr(ar, "Points", "النقاط"), std::to_string(a.point_count), d::kGrey));
+  cards.push(stat_block<PaneMsg>(d::tr(ar, "Points", "النقاط"), std::to_string(a.point_count), d::kMuted));
   col.push(std::move(cards));
 
   // The live tail.
@@ -117,16 +104,16 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   live_row.spacing(8).align(ui::Alignment::Center);
   if (point && live) {
     const ShiftLevelSet& set = week ? live->week : live->front;
-    live_row.push(d::small(d::tr(ar, "LIVE TAIL · device", "الذيل المباشر · الجهاز"), 10, d::kAmber));
+    live_row.push(d::line(d::tr(ar, "LIVE TAIL · device", "الذيل المباشر · الجهاز"), 10, d::kAmber));
     const std::string sym(ctx.symbol);
     const auto chip = [&](const char* key, std::string text, std::optional<double> v, ui::Color c) {
       live_row.push(flash_value_text<PaneMsg>(fmt::format("gshift|{}|{}", sym, key), v.value_or(0), text, c, 11));
     };
     chip("gf", "GF " + level_value_text(set[1], 1), set[1], d::kBlue);
-    chip("cw", "CW " + level_value_text(set[6], 6), set[6], d::kUp);
-    chip("pw", "PW " + level_value_text(set[7], 7), set[7], d::kDown);
+    chip("cw", "CW " + level_value_text(set[6], 6), set[6], d::kTeal);
+    chip("pw", "PW " + level_value_text(set[7], 7), set[7], d::kRed);
     chip("net", "Net " + level_value_text(set[9], 9), set[9], d::kLight);
-    live_row.push(d::small(fmt::format("{} NY · {}", point->time, age_ago_text(now - live->as_of_ms, ar)), 10, d::kGrey));
+    live_row.push(d::line(fmt::format("{} NY · {}", point->time, age_ago_text(now - live->as_of_ms, ar)), 10, d::kMuted));
   } else {
     std::string why;
     if (!live_greeks)
@@ -135,10 +122,10 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
                 : std::string(d::tr(ar, "no live board on this device", "لا لوحة مباشرة على هذا الجهاز"));
     else
       why = d::tr(ar, "outside today's session", "خارج جلسة اليوم");
-    live_row.push(d::small(fmt::format("{} · {} {} ET · {}", d::tr(ar, "ROUTE ONLY", "المسار فقط"),
-                                       d::tr(ar, "last point", "آخر نقطة"),
-                                       a.last_point.empty() ? "\u2013" : a.last_point, why),
-                           10, d::kGrey));
+    live_row.push(d::line(fmt::format("{} · {} {} ET · {}", d::tr(ar, "ROUTE ONLY", "المسار فقط"),
+                                      d::tr(ar, "last point", "آخر نقطة"),
+                                      a.last_point.empty() ? "\u2013" : a.last_point, why),
+                          10, d::kMuted));
   }
   live_row.push(device_price_header<PaneMsg>("gshift", ctx.symbol, quote, now, ar));
   col.push(std::move(live_row));
@@ -150,7 +137,7 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
   for (size_t n = 1; n < kShiftPointLevels; ++n) {
     const ShiftLevelLook& look = shift_level_look(n);
     const std::string text = std::string(look.dashed ? "\u2504 " : "\u2501 ") + (ar ? look.ar : look.en);
-    legend.push(ui::Button<PaneMsg>(ToolElement(bidi_text<PaneMsg>(text).size(12).color(shown[n] ? look.colour : d::kGrey)))
+    legend.push(ui::Button<PaneMsg>(ToolElement(bidi_text<PaneMsg>(text).size(12).color(shown[n] ? look.colour : d::kMuted)))
                     .on_press(PaneMsg{PaneMsg::SetParam{"lv", toggled_levels(shown, n)}})
                     .padding(ui::Padding(2, 8))
                     .style(flat_dark_button_style));
@@ -179,17 +166,17 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
                .height(ui::Length::fill_portion(3)));
 
   if (a.point_count > 0 && !a.has_volume_levels)
-    col.push(d::small(d::tr(ar,
-                            "Volume levels (VMAX / VMIN / VGF) need intraday volume; they are blank for sessions read "
-                            "from open interest only.",
-                            "مستويات الحجم (VMAX / VMIN / VGF) تحتاج الحجم اليومي."),
-                      11, d::kGrey));
+    col.push(d::line(d::tr(ar,
+                           "Volume levels (VMAX / VMIN / VGF) need intraday volume; they are blank for sessions read "
+                           "from open interest only.",
+                           "مستويات الحجم (VMAX / VMIN / VGF) تحتاج الحجم اليومي."),
+                     11, d::kMuted));
   if (a.narrow_history)
-    col.push(d::small(d::tr(ar,
-                            "Older sessions come from a narrow historical strike window: max / min gamma there are "
-                            "approximate.",
-                            "الجلسات الأقدم مأخوذة من نطاق أسعار تنفيذ تاريخي ضيق: أعلى وأدنى جاما فيها تقريبية."),
-                      11, d::kGrey));
+    col.push(d::line(d::tr(ar,
+                           "Older sessions come from a narrow historical strike window: max / min gamma there are "
+                           "approximate.",
+                           "الجلسات الأقدم مأخوذة من نطاق أسعار تنفيذ تاريخي ضيق: أعلى وأدنى جاما فيها تقريبية."),
+                     11, d::kMuted));
   col.push(ui::Container<PaneMsg>(shift_table_element(
                                       shift_table_for_tab(a, ctx.read_params().param("tab"), ctx.symbol, ar)))
                .width(ui::Length::fill())

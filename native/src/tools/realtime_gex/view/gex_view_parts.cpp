@@ -6,6 +6,7 @@
 
 #include "core/time/date_text.h"
 #include "core/time/market_calendar.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/view/gex_side_panels.h"
 #include "toolkit/controls/button.h"
@@ -19,15 +20,7 @@ namespace kova::tools::realtime_gex {
 
 namespace gex_view_detail {
 
-constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kLine = ui::Color::rgb8(42, 46, 57);
-
-std::string_view param(const PaneParams& p, std::string_view key) {
-  const auto it = p.find(std::string(key));
-  return it == p.end() ? std::string_view{} : std::string_view(it->second);
-}
+using namespace pane_view;
 
 std::string fill(std::string_view tmpl, std::initializer_list<std::string_view> values) {
   std::string out;
@@ -51,7 +44,7 @@ PaneMsg set_pairs(std::vector<std::pair<std::string, std::string>> pairs) {
 
 std::vector<int64_t> explicit_expiries(const PaneParams& params) {
   std::vector<int64_t> out;
-  std::string_view rest = gex_view_detail::param(params, "dtes");
+  std::string_view rest = gex_view_detail::param_text(params, "dtes");
   while (!rest.empty()) {
     const size_t comma = rest.find(',');
     if (const std::optional<int64_t> day = parse_date_epoch_day(rest.substr(0, comma))) out.push_back(*day);
@@ -72,12 +65,12 @@ std::vector<int64_t> upcoming_expiries(std::span<const ChainRowNumbers> rows, in
   return out;
 }
 
-bool gex_weekly_mode(const PaneParams& params) { return gex_view_detail::param(params, "range") == "week"; }
+bool gex_weekly_mode(const PaneParams& params) { return gex_view_detail::param_text(params, "range") == "week"; }
 
 std::optional<std::string_view> active_range_chip(const PaneParams& params, bool has_explicit) {
   if (has_explicit) return std::nullopt;
   if (!gex_weekly_mode(params)) return "0D";
-  const std::string_view x = gex_view_detail::param(params, "xrange");
+  const std::string_view x = gex_view_detail::param_text(params, "xrange");
   if (x == "3m") return "3M";
   if (x == "6m") return "6M";
   if (x == "1y") return "1Y";
@@ -125,7 +118,7 @@ std::optional<ColouredText> iv_pulse_text(size_t near_strikes, std::span<const d
   const size_t count = static_cast<size_t>(
       std::count_if(scores.begin(), scores.end(), [threshold](double s) { return std::fabs(s) >= threshold; }));
   std::string_view label = "LOW";
-  ui::Color colour = gex_view_detail::kGrey;
+  ui::Color colour = gex_view_detail::kMuted;
   if (count >= 5) label = "UNSTABLE", colour = ui::Color::rgb8(255, 87, 34);
   else if (count >= 3) label = "HIGH", colour = ui::Color::rgb8(255, 152, 0);
   else if (count >= 1) label = "MEDIUM", colour = gex_view_detail::kAmber;
@@ -142,7 +135,7 @@ std::string net_gex_text(std::optional<double> billions) {
 ui::Color regime_colour(std::string_view regime) {
   if (regime == "positive") return gex_view_detail::kTeal;
   if (regime == "negative") return gex_view_detail::kAmber;
-  return gex_view_detail::kGrey;
+  return gex_view_detail::kMuted;
 }
 
 std::string regime_badge(std::string_view regime, std::optional<double> billions) {
@@ -166,12 +159,12 @@ std::optional<ColouredText> volume_level_source_note(uint8_t source, bool zqf_li
     if (zqf_live) return std::nullopt;
     return ColouredText{arabic ? "VGF / VMAX / VMIN من ZQF 2 (احتياطي، يُقرأ كل 30 ث: بث ZQF لم يجب بعد)"
                                : "VGF / VMAX / VMIN from ZQF 2 (backup, read every 30 s: the ZQF stream has not answered)",
-                        d::kGrey};
+                        d::kMuted};
   }
   if (source == 1)
     return ColouredText{arabic ? "VGF / VMAX / VMIN من حجم جلسة السلسلة (لا شيء في تغذية ZQF الآن)"
                                : "VGF / VMAX / VMIN from the chain's session volume (the ZQF feed has none now)",
-                        d::kGrey};
+                        d::kMuted};
   return ColouredText{arabic ? "VGF / VMAX / VMIN: لا حجم بعد (تظهر مع حجم الجلسة)"
                              : "VGF / VMAX / VMIN: no traded volume yet (they appear with the session's volume)",
                       d::kAmber};
@@ -195,19 +188,19 @@ GexViewLayout gex_view_layout(const PaneParams& params, float width, float heigh
   namespace d = gex_view_detail;
   const float w = std::isfinite(width) ? width : 1600, h = std::isfinite(height) ? height : 1000;
   GexViewLayout l;
-  l.chart_only = d::param(params, "chartonly") == "on";
-  const bool settings = d::param(params, "settings") == "on";
+  l.chart_only = d::param_text(params, "chartonly") == "on";
+  const bool settings = d::param_text(params, "settings") == "on";
   l.compact = (h < 600 || w < 820) && !l.chart_only;
-  l.lanes = d::param(params, "profile").empty() || d::param(params, "profile") == "on";
+  l.lanes = d::param_text(params, "profile").empty() || d::param_text(params, "profile") == "on";
   l.lanes = l.lanes && w >= 560;
   if (l.compact) {
     l.settings_compact = settings;
     return l;
   }
-  l.rail = d::param(params, "rail") != "off" && !l.chart_only && w >= 820 && h >= 780;
+  l.rail = d::param_text(params, "rail") != "off" && !l.chart_only && w >= 820 && h >= 780;
   if (l.chart_only) return l;
   l.notes = h >= 520;
-  const bool panels = d::param(params, "panels").empty() || d::param(params, "panels") == "on";
+  const bool panels = d::param_text(params, "panels").empty() || d::param_text(params, "panels") == "on";
   if (panels && w >= 900 && h >= 420) {
     l.settings_beside = settings;
     l.side_panels = !settings;
@@ -218,13 +211,13 @@ GexViewLayout gex_view_layout(const PaneParams& params, float width, float heigh
 ToolElement param_pill_chip(std::string text, bool active, std::vector<std::pair<std::string, std::string>> pairs) {
   namespace d = gex_view_detail;
   ui::Button<PaneMsg> b{ToolElement(
-      ui::Text<PaneMsg>(std::move(text)).size(11).color(active ? ui::Color::rgb8(255, 255, 255) : d::kGrey))};
+      ui::Text<PaneMsg>(std::move(text)).size(11).color(active ? ui::Color::rgb8(255, 255, 255) : d::kMuted))};
   b.padding(ui::Padding(2, 8, 2, 8))
       .style([active](const ui::Theme&, ui::ButtonStatus) {
         ui::ButtonStyle s;
-        if (active) s.background = ui::Background(d::kLine);
-        s.text_color = active ? ui::Color::rgb8(255, 255, 255) : d::kGrey;
-        s.border = ui::Border{active ? d::kAmber : d::kLine, 1, ui::Radius(999)};
+        if (active) s.background = ui::Background(d::kRule);
+        s.text_color = active ? ui::Color::rgb8(255, 255, 255) : d::kMuted;
+        s.border = ui::Border{active ? d::kAmber : d::kRule, 1, ui::Radius(999)};
         return s;
       })
       .on_press(d::set_pairs(std::move(pairs)));
@@ -232,27 +225,26 @@ ToolElement param_pill_chip(std::string text, bool active, std::vector<std::pair
 }
 
 ToolElement rail_toggle_button(const PaneParams& params) {
-  const bool shown = gex_view_detail::param(params, "rail") != "off";
+  const bool shown = gex_view_detail::param_text(params, "rail") != "off";
   return param_pill_chip(shown ? "✕ KOVA" : "▸ KOVA", shown, {{"rail", shown ? "off" : "on"}});
 }
 
 ToolElement gex_expiry_chips(const ExpiryChipsInput& in) {
   namespace d = gex_view_detail;
-  static const PaneParams kNone;
-  const PaneParams& p = in.params ? *in.params : kNone;
+  const PaneParams& p = d::params_or_empty(in.params);
   const std::vector<int64_t> listed = explicit_expiries(p);
   const bool weekly = gex_weekly_mode(p);
   const std::optional<std::string_view> active = active_range_chip(p, !listed.empty());
   ui::Row<PaneMsg> row;
   row.spacing(4).align(ui::Alignment::Center);
-  row.push(bidi_text<PaneMsg>(in.arabic ? "KOVA مدة الانتهاء" : "KOVA DTE").size(10).color(d::kGrey));
+  row.push(bidi_text<PaneMsg>(in.arabic ? "KOVA مدة الانتهاء" : "KOVA DTE").size(10).color(d::kMuted));
   static constexpr std::pair<std::string_view, std::pair<std::string_view, std::string_view>> kRanges[] = {
       {"0D", {"0dte", "week"}}, {"Wk", {"week", "week"}}, {"Mo", {"week", "month"}},
       {"3M", {"week", "3m"}},   {"6M", {"week", "6m"}},   {"1Y", {"week", "1y"}}};
   for (const auto& [label, values] : kRanges)
     row.push(param_pill_chip(std::string(label), active == label,
                              {{"range", std::string(values.first)}, {"xrange", std::string(values.second)}, {"dtes", ""}}));
-  row.push(ui::Text<PaneMsg>("·").size(11).color(d::kGrey));
+  row.push(ui::Text<PaneMsg>("·").size(11).color(d::kMuted));
   row.push(param_pill_chip(in.arabic ? "الكل" : "All", weekly && listed.empty(), {{"range", "week"}, {"dtes", ""}}));
   for (size_t i = 0; i < in.upcoming.size() && i < 8; ++i) {
     const int64_t day = in.upcoming[i];
@@ -288,7 +280,7 @@ ToolElement gex_expiry_chips(const ExpiryChipsInput& in) {
     hint.padding(ui::Padding(6)).style([](const ui::Theme& t) {
       ui::ContainerStyle s;
       s.background = ui::Background(ui::Color::rgb8(30, 34, 45));
-      s.border = ui::Border{d::kLine, 1, ui::Radius(t.radius_small)};
+      s.border = ui::Border{d::kRule, 1, ui::Radius(t.radius_small)};
       return s;
     });
     row.push(ui::Tooltip<PaneMsg>(std::move(badge), std::move(hint), ui::TooltipPosition::Bottom));
