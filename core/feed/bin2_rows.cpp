@@ -58,9 +58,9 @@ std::optional<boost::json::object> bin2_read_object(ByteCursor& raw, FeedError& 
   return std::move(v.get_object());
 }
 
-void bin2_append_print(const RawRow& row, std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+void bin2_append_print(const RawRow& row, PrintSlots& out, uint64_t& skipped) {
   if (auto p = tape::raw_row_to_print(row))
-    out.push_back(std::move(*p));
+    out.next() = std::move(*p);
   else
     ++skipped;
 }
@@ -234,7 +234,7 @@ FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw) {
 
 FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
                                   uint8_t block_flags, const TapeDictionary& dict,
-                                  std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+                                  PrintSlots& out, uint64_t& skipped) {
   ByteCursor col[16];
   for (auto& cc : col) {
     auto n = read_varint(block);
@@ -247,7 +247,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
   // Every row reads at least its flags byte, so a count beyond column 0 is
   // bounded by the data: never reserve from the wire count alone.
-  out.reserve(out.size() + static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
 
   uint64_t running_n = header.base_n;
   int64_t running_time = static_cast<int64_t>(header.base_time);
@@ -394,7 +394,11 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         ++skipped;
         continue;
       } else {
-        tape::FeedPrint& p = out.emplace_back();
+        // A reused slot: every field is written.
+        tape::FeedPrint& p = out.next();
+        p.expiry_day.reset();
+        p.dte.reset();
+        p.n.reset();
         char ts[32];
         const size_t ts_len = bin2_format_time(ts, running_time);
         p.time_us = running_time;

@@ -374,23 +374,32 @@ TEST(TapeFrame, Bin2PrintsEqualTheirJsonRows) {
     testing::TapeFrameEncoder bin(day, format, false);
     testing::TapeFrameEncoder json(day, testing::TapeWireFormat::json, false);
     TapeDictionary dict;
-    for (size_t at = 0; at < day.prints.size(); at += 1'000) {
-      std::span<const testing::SyntheticPrint> part(day.prints.data() + at, 1'000);
-      auto b = decode_tape_frame(bytes_of_text(bin.encode(part, {})), dict);
+    // A batch decoded frame after frame writes over the last frame's prints:
+    // nothing of them may show through. The frames differ in length.
+    TapeDictionary reused_dict;
+    DecodedTapeFrame reused;
+    const size_t cuts[] = {0, 700, 1'900, 2'000, 3'300, 3'400, 4'900, 6'000};
+    for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+      std::span<const testing::SyntheticPrint> part(day.prints.data() + cuts[k], cuts[k + 1] - cuts[k]);
+      const std::string frame = bin.encode(part, {});
+      auto b = decode_tape_frame(bytes_of_text(frame), dict);
       auto j = decode_json_tape_frame(json.encode(part, {}));
       ASSERT_TRUE(b && j);
-      ASSERT_EQ(b->prints.size(), j->prints.size());
-      EXPECT_EQ(b->refused, j->refused);
-      for (size_t i = 0; i < b->prints.size(); ++i) {
-        const auto& x = b->prints[i];
-        const auto& y = j->prints[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(x.identity, y.identity);
-        EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
-                           x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
-                  std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
-                           y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
-        EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+      ASSERT_TRUE(decode_tape_frame_into(bytes_of_text(frame), reused_dict, reused));
+      for (const DecodedTapeFrame* got : {&*b, &reused}) {
+        ASSERT_EQ(got->prints.size(), j->prints.size());
+        EXPECT_EQ(got->refused, j->refused);
+        for (size_t i = 0; i < got->prints.size(); ++i) {
+          const auto& x = got->prints[i];
+          const auto& y = j->prints[i];
+          SCOPED_TRACE(i);
+          EXPECT_EQ(x.identity, y.identity);
+          EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
+                             x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
+                    std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
+                             y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
+          EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+        }
       }
     }
   }
