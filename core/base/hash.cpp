@@ -120,18 +120,24 @@ void SipHasher13::write(std::string_view bytes) {
   v3_ = s.v3;
 }
 
+// One block into a hasher's state (one compression round).
+inline void sip_compress_block(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3,
+                               std::uint64_t m) {
+  hash_detail::SipState s{v0, v1, v2, v3};
+  s.v3 ^= m;
+  s.round();
+  s.v0 ^= m;
+  v0 = s.v0;
+  v1 = s.v1;
+  v2 = s.v2;
+  v3 = s.v3;
+}
+
 void SipHasher13::write_u8(std::uint8_t v) {
   length_ += 1;
   tail_ |= static_cast<std::uint64_t>(v) << (8 * tail_count_);
   if (++tail_count_ < 8) return;
-  hash_detail::SipState s{v0_, v1_, v2_, v3_};
-  s.v3 ^= tail_;
-  s.round();
-  s.v0 ^= tail_;
-  v0_ = s.v0;
-  v1_ = s.v1;
-  v2_ = s.v2;
-  v3_ = s.v3;
+  sip_compress_block(v0_, v1_, v2_, v3_, tail_);
   tail_ = 0;
   tail_count_ = 0;
 }
@@ -141,14 +147,7 @@ void SipHasher13::write_u64(std::uint64_t v) {
   length_ += 8;
   const unsigned shift = static_cast<unsigned>(8 * tail_count_);
   const std::uint64_t m = tail_count_ == 0 ? v : tail_ | (v << shift);
-  hash_detail::SipState s{v0_, v1_, v2_, v3_};
-  s.v3 ^= m;
-  s.round();
-  s.v0 ^= m;
-  v0_ = s.v0;
-  v1_ = s.v1;
-  v2_ = s.v2;
-  v3_ = s.v3;
+  sip_compress_block(v0_, v1_, v2_, v3_, m);
   tail_ = tail_count_ == 0 ? 0 : v >> (64 - shift);
 }
 
