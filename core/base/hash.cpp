@@ -1,5 +1,6 @@
 #include "core/base/hash.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kova {
@@ -79,6 +80,13 @@ SipHasher13::SipHasher13(std::uint64_t k0, std::uint64_t k1)
       v2_(k0 ^ hash_detail::kInit2),
       v3_(k1 ^ hash_detail::kInit3) {}
 
+// Up to seven bytes as the low bytes of a little-endian word.
+inline std::uint64_t sip_load_le_partial(const unsigned char* p, std::size_t n) {
+  std::uint64_t v = 0;
+  for (std::size_t i = n; i-- > 0;) v = (v << 8) | p[i];
+  return v;
+}
+
 void SipHasher13::write(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t n = bytes.size();
@@ -89,33 +97,58 @@ void SipHasher13::write(std::string_view bytes) {
     s.round();
     s.v0 ^= m;
   };
-  // Complete a pending partial block first.
-  while (tail_count_ != 0 && n != 0) {
-    tail_ |= static_cast<std::uint64_t>(*p++) << (8 * tail_count_);
-    --n;
-    if (++tail_count_ == 8) {
-      compress(tail_);
-      tail_ = 0;
-      tail_count_ = 0;
-    }
+  // A pending partial block takes the first bytes, a word at a time.
+  if (tail_count_ != 0) {
+    const std::size_t take = std::min<std::size_t>(8 - tail_count_, n);
+    tail_ |= sip_load_le_partial(p, take) << (8 * tail_count_);
+    tail_count_ += take;
+    p += take;
+    n -= take;
+    if (tail_count_ < 8) return;  // all taken; the state is unchanged
+    compress(tail_);
+    tail_ = 0;
+    tail_count_ = 0;
   }
   for (; n >= 8; n -= 8, p += 8) compress(hash_detail::load_le64(p));
-  for (; n != 0; --n) tail_ |= static_cast<std::uint64_t>(*p++) << (8 * tail_count_++);
+  if (n != 0) {
+    tail_ = sip_load_le_partial(p, n);
+    tail_count_ = n;
+  }
   v0_ = s.v0;
   v1_ = s.v1;
   v2_ = s.v2;
   v3_ = s.v3;
 }
 
+// One block into a hasher's state (one compression round).
+inline void sip_compress_block(std::uint64_t& v0, std::uint64_t& v1, std::uint64_t& v2, std::uint64_t& v3,
+                               std::uint64_t m) {
+  hash_detail::SipState s{v0, v1, v2, v3};
+  s.v3 ^= m;
+  s.round();
+  s.v0 ^= m;
+  v0 = s.v0;
+  v1 = s.v1;
+  v2 = s.v2;
+  v3 = s.v3;
+}
+
 void SipHasher13::write_u8(std::uint8_t v) {
-  const char c = static_cast<char>(v);
-  write(std::string_view(&c, 1));
+  length_ += 1;
+  tail_ |= static_cast<std::uint64_t>(v) << (8 * tail_count_);
+  if (++tail_count_ < 8) return;
+  sip_compress_block(v0_, v1_, v2_, v3_, tail_);
+  tail_ = 0;
+  tail_count_ = 0;
 }
 
 void SipHasher13::write_u64(std::uint64_t v) {
-  char b[8];
-  for (int i = 0; i < 8; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  write(std::string_view(b, 8));
+  // The eight bytes complete the pending block; what is left over pends.
+  length_ += 8;
+  const unsigned shift = static_cast<unsigned>(8 * tail_count_);
+  const std::uint64_t m = tail_count_ == 0 ? v : tail_ | (v << shift);
+  sip_compress_block(v0_, v1_, v2_, v3_, m);
+  tail_ = tail_count_ == 0 ? 0 : v >> (64 - shift);
 }
 
 void SipHasher13::write_f64_bits(double v) {

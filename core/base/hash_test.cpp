@@ -128,6 +128,17 @@ TEST(SipHash13, StreamingEqualsOneShot) {
       ASSERT_EQ(h.finish(), kova::siphash13(msg, kK0, kK1)) << cut1 << " " << cut2;
     }
   }
+  // Numbers and single bytes written at every offset within a block.
+  for (std::size_t lead = 0; lead <= 17; ++lead) {
+    kova::SipHasher13 h(kK0, kK1);
+    h.write(std::string_view(msg).substr(0, lead));
+    h.write_u64(0x1122334455667788ULL);
+    h.write_u8(0xA5);
+    h.write_u64(0x8877665544332211ULL);
+    std::string flat = msg.substr(0, lead) + std::string("\x88\x77\x66\x55\x44\x33\x22\x11\xA5", 9) +
+                       std::string("\x11\x22\x33\x44\x55\x66\x77\x88", 8);
+    ASSERT_EQ(h.finish(), kova::siphash13(flat, kK0, kK1)) << lead;
+  }
   // Numbers go in as little-endian bytes; finish() leaves the hasher usable.
   kova::SipHasher13 h;
   h.write("SPX");

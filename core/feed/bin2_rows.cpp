@@ -58,9 +58,9 @@ std::optional<boost::json::object> bin2_read_object(ByteCursor& raw, FeedError& 
   return std::move(v.get_object());
 }
 
-void bin2_append_print(const RawRow& row, std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+void bin2_append_print(const RawRow& row, PrintSlots& out, uint64_t& skipped) {
   if (auto p = tape::raw_row_to_print(row))
-    out.push_back(std::move(*p));
+    out.next() = std::move(*p);
   else
     ++skipped;
 }
@@ -73,10 +73,37 @@ RowValue bin2_signed_value(int64_t v) {
 // "YYYY-MM-DDThh:mm:ss.ffffffZ" for 0 <= time_us < year 10000, by hand.
 constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
 
-size_t bin2_format_time(char* out, int64_t time_us) {
+// The calendar facts of a run of prints: the civil date changes only with
+// the UTC day and the New York day only on a whole UTC hour (its offsets and
+// their changes are whole hours), so each is worked out once per day or hour met.
+struct Bin2DayCache {
+  int64_t utc_day = -1;
+  CivilDate civil{};
+  int64_t utc_hour = -1;
+  int64_t ny_day = 0;
+
+  const CivilDate& civil_of(int64_t day) {
+    if (day != utc_day) {
+      civil = civil_from_days(day);
+      utc_day = day;
+    }
+    return civil;
+  }
+  // `time_us` is at least 0.
+  int64_t ny_day_of(int64_t time_us) {
+    const int64_t hour = time_us / 3'600'000'000;
+    if (hour != utc_hour) {
+      ny_day = ny_day_from_ms(time_us / 1000);
+      utc_hour = hour;
+    }
+    return ny_day;
+  }
+};
+
+size_t bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
   const int64_t day = time_us / 86'400'000'000;
   const int64_t rem = time_us % 86'400'000'000;
-  const CivilDate cd = civil_from_days(day);
+  const CivilDate cd = days.civil_of(day);
   const int64_t y = cd.year;
   const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
   auto two = [](char* at, unsigned v) {
@@ -234,7 +261,7 @@ FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw) {
 
 FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
                                   uint8_t block_flags, const TapeDictionary& dict,
-                                  std::vector<tape::FeedPrint>& out, uint64_t& skipped) {
+                                  PrintSlots& out, uint64_t& skipped) {
   ByteCursor col[16];
   for (auto& cc : col) {
     auto n = read_varint(block);
@@ -247,7 +274,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
   // Every row reads at least its flags byte, so a count beyond column 0 is
   // bounded by the data: never reserve from the wire count alone.
-  out.reserve(out.size() + static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
+  out.reserve(static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
 
   uint64_t running_n = header.base_n;
   int64_t running_time = static_cast<int64_t>(header.base_time);
@@ -265,6 +292,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   if (scratch.spots.size() < dict.tickers.size()) scratch.spots.resize(dict.tickers.size());
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
+  Bin2DayCache days;
 
   for (uint64_t i = 0; i < header.row_count; ++i) {
     uint64_t n;
@@ -394,9 +422,13 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         ++skipped;
         continue;
       } else {
-        tape::FeedPrint& p = out.emplace_back();
+        // A reused slot: every field is written.
+        tape::FeedPrint& p = out.next();
+        p.expiry_day.reset();
+        p.dte.reset();
+        p.n.reset();
         char ts[32];
-        const size_t ts_len = bin2_format_time(ts, running_time);
+        const size_t ts_len = bin2_format_time(ts, running_time, days);
         p.time_us = running_time;
         p.ticker = f.ticker;
         p.contract = f.contract;
@@ -405,7 +437,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         p.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
         if (f.expiry_day) {
           p.expiry_day = f.expiry_day;
-          const int64_t today = ny_day_from_ms(running_time / 1000);
+          const int64_t today = days.ny_day_of(running_time);
           p.dte = static_cast<int32_t>(std::clamp<int64_t>(*f.expiry_day - today, 0, 100'000));
         } else if (*dte > 0 && *dte < 100'000) {
           p.dte = static_cast<int32_t>(*dte);

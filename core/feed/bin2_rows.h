@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,13 +89,46 @@ FeedResult<BlockRowHeader> read_block_row_header(ByteCursor& c);
 // bits of 7 on any other v.
 FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw);
 
+// The prints of one frame written over the slots of the frame before, so
+// that their text buffers are reused: `prints[0, used)` are this frame's,
+// the rest and `spare` are slots to fill. `finish` leaves `prints` holding
+// exactly this frame's prints and keeps the other slots in `spare`.
+struct PrintSlots {
+  std::vector<tape::FeedPrint>& prints;
+  std::vector<tape::FeedPrint>& spare;
+  size_t used = 0;
+
+  // A slot to overwrite whole.
+  tape::FeedPrint& next() {
+    if (used == prints.size()) {
+      if (spare.empty()) {
+        prints.emplace_back();
+      } else {
+        prints.push_back(std::move(spare.back()));
+        spare.pop_back();
+      }
+    }
+    return prints[used++];
+  }
+  void reserve(size_t more) { prints.reserve(used + more); }
+  void finish() {
+    if (used == prints.size()) return;
+    const size_t keep = std::min(prints.size() - used, kMaxSpare - std::min(kMaxSpare, spare.size()));
+    const auto from = prints.begin() + static_cast<std::ptrdiff_t>(used);
+    spare.insert(spare.end(), std::make_move_iterator(from),
+                 std::make_move_iterator(from + static_cast<std::ptrdiff_t>(keep)));
+    prints.resize(used);
+  }
+  static constexpr size_t kMaxSpare = 65'536;  // slots kept beyond a frame's prints
+};
+
 // Reads the sixteen column sections and every row of a block (the cursor sits
-// behind the row header and any dictionary entries). Appends one print per
+// behind the row header and any dictionary entries). Adds one print per
 // accepted row to `out` and counts refused rows in `skipped`. On an error the
-// prints appended so far stay in `out`; the caller drops the frame.
+// prints added so far stay in `out`; the caller drops the frame.
 FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
                                   uint8_t block_flags, const TapeDictionary& dict,
-                                  std::vector<tape::FeedPrint>& out, uint64_t& skipped);
+                                  PrintSlots& out, uint64_t& skipped);
 
 // A print's time as "YYYY-MM-DDThh:mm:ss.ffffffZ" (days and seconds rounded
 // down for times before 1970).

@@ -54,13 +54,25 @@ struct ByteCursor {
   std::span<const uint8_t> rest() const { return {data + pos, static_cast<size_t>(len - pos)}; }
 };
 
-// The whole varint reader; `read_varint` takes one-byte values itself.
+// The whole varint reader; `read_varint` takes one- and two-byte values
+// itself (the decoders' row loops read several per row).
 FeedResult<uint64_t> read_varint_bytes(ByteCursor& c);
-inline FeedResult<uint64_t> read_varint(ByteCursor& c) {
-  if (c.pos < c.len && c.data[c.pos] < 0x80) return c.data[c.pos++];
+[[gnu::always_inline]] inline FeedResult<uint64_t> read_varint(ByteCursor& c) {
+  if (c.pos < c.len) {
+    const uint8_t b0 = c.data[c.pos];
+    if (b0 < 0x80) {
+      ++c.pos;
+      return b0;
+    }
+    if (c.len - c.pos >= 2 && c.data[c.pos + 1] < 0x80) {
+      const uint64_t v = (b0 & 0x7Fu) | uint64_t{c.data[c.pos + 1]} << 7;
+      c.pos += 2;
+      return v;
+    }
+  }
   return read_varint_bytes(c);
 }
-inline FeedResult<int64_t> read_zigzag_varint(ByteCursor& c) {
+[[gnu::always_inline]] inline FeedResult<int64_t> read_zigzag_varint(ByteCursor& c) {
   auto u = read_varint(c);
   if (!u) return tl::unexpected(u.error());
   return static_cast<int64_t>((*u >> 1) ^ (~(*u & 1) + 1));

@@ -6,6 +6,14 @@ namespace kova::feed {
 
 namespace {
 
+// `v` (below 10^8) as eight decimal digits with leading zeros.
+void tape_eight_digits(char* out, uint64_t v) {
+  for (int i = 7; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
 FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDictionary& dict) {
   auto v = read_varint(c);
   if (!v) return tl::unexpected(v.error());
@@ -34,8 +42,8 @@ FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDict
   auto k = read_varint(c);
   if (!k) return tl::unexpected(k.error());
   if (*k > 199'999'999 || *ex > 99'999'999) return feed_fail("contract entry");
-  char expiry[24];
-  std::snprintf(expiry, sizeof expiry, "%08llu", static_cast<unsigned long long>(*ex));
+  char expiry[8];
+  tape_eight_digits(expiry, *ex);
   e.expiry.assign(expiry, 8);
   const char right = (*k & 1) ? 'P' : 'C';
   e.right.assign(1, right);
@@ -46,9 +54,9 @@ FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDict
   if (e.contract.size() < 6) e.contract.append(6 - e.contract.size(), ' ');
   e.contract.append(e.expiry, 2, 6);
   e.contract.push_back(right);
-  char strike[24];
-  std::snprintf(strike, sizeof strike, "%08llu", static_cast<unsigned long long>(thousandths));
-  e.contract.append(strike);
+  char strike[8];
+  tape_eight_digits(strike, thousandths);
+  e.contract.append(strike, 8);
   return e;
 }
 
@@ -83,9 +91,26 @@ FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, T
   return out;
 }
 
+namespace {
+
+FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                        DecodedTapeFrame& out, PrintSlots& slots);
+
+}  // namespace
+
 FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDictionary& dict,
                                         DecodedTapeFrame& out) {
-  out.prints.clear();
+  // The last frame's prints are overwritten in place: their texts keep their room.
+  PrintSlots slots{out.prints, out.spare};
+  auto r = tape_decode_frame_rows(frame, dict, out, slots);
+  slots.finish();
+  return r;
+}
+
+namespace {
+
+FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                        DecodedTapeFrame& out, PrintSlots& slots) {
   out.info = {};
   out.refused = 0;
   ByteCursor c(frame);
@@ -119,7 +144,7 @@ FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDict
       auto d = read_dictionary_entries(body, dict);
       if (!d) return tl::unexpected(d.error());
     }
-    auto rows = decode_bin2_rows(body, *rh, flags, dict, out.prints, out.refused);
+    auto rows = decode_bin2_rows(body, *rh, flags, dict, slots, out.refused);
     if (!rows) return tl::unexpected(rows.error());
   }
   out.info.snapshot = head->flag0;
@@ -131,5 +156,7 @@ FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDict
   if (head->tri_state != 2) out.info.resumed = head->tri_state == 1;
   return {};
 }
+
+}  // namespace
 
 }  // namespace kova::feed

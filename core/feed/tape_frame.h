@@ -15,6 +15,7 @@ struct DecodedTapeFrame {
   std::vector<tape::FeedPrint> prints;
   tape::BatchInfo info;
   uint64_t refused = 0;  // rows the print conversion refused
+  std::vector<tape::FeedPrint> spare;  // slots of earlier frames, reused
 };
 
 // Decodes a whole frame against the stream's dictionaries. A frame with

@@ -5,6 +5,9 @@
 #include "core/feed/feed_writer.h"
 #include "core/feed/inflate.h"
 #include "core/feed/wire_frame.h"
+#include "core/tape/raw_row.h"
+#include "core/time/date_text.h"
+#include "core/time/market_calendar.h"
 #include "testing/gateway_frames.h"
 
 namespace kova::feed {
@@ -110,6 +113,53 @@ TEST(Bin2Rows, RowNumbersTimesAndPrices) {
   EXPECT_EQ(f->prints[3].time_us, static_cast<int64_t>(kT0 + 11));
   EXPECT_EQ(f->prints[3].trade_sequence, 6);
   EXPECT_EQ(f->prints[3].n, 103u);
+}
+
+// Rows on both sides of New York and UTC midnights and of the change to
+// daylight time (2026-03-08 07:00 UTC): each print's days to expiry and its
+// identity (which holds the time text) are those of its own time.
+TEST(Bin2Rows, DaysAcrossMidnightsAndTheClockChange) {
+  const int64_t times[] = {1'772'945'999'999'999, 1'772'946'000'000'000, 1'772'953'199'999'999,
+                           1'772'953'200'000'000, 1'773'028'799'999'999, 1'773'028'800'000'000};
+  Bin2BlockWriter b;
+  b.dictionary.varint(0);
+  b.dictionary.varint(1);
+  b.dictionary.text("SPY");
+  b.dictionary.varint(0);
+  b.dictionary.varint(1);
+  b.dictionary.varint(0);
+  b.dictionary.varint(20260320);
+  b.dictionary.varint(1'200'000);
+  b.base_n = 1;
+  b.base_time = static_cast<uint64_t>(times[0]);
+  int64_t last = times[0];
+  for (const int64_t t : times) {
+    put_row(b, {.contract = 0, .time_delta = t - last, .seq_delta = 1});
+    last = t;
+  }
+  TapeDictionary dict;
+  auto f = decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict);
+  ASSERT_TRUE(f) << f.error().text;
+  ASSERT_EQ(f->prints.size(), std::size(times));
+  const int64_t expiry = *parse_date_epoch_day("20260320");
+  for (size_t i = 0; i < std::size(times); ++i) {
+    SCOPED_TRACE(i);
+    const tape::FeedPrint& p = f->prints[i];
+    ASSERT_EQ(p.time_us, times[i]);
+    EXPECT_EQ(p.dte, expiry - ny_day_from_ms(times[i] / 1000));
+    tape::RawRow row;
+    row[tape::RawField::timestamp] = iso_utc_micros_text(times[i]);
+    row[tape::RawField::ticker] = std::string("SPY");
+    row[tape::RawField::contract] = std::string("SPY   260320C00600000");
+    row[tape::RawField::option_type] = std::string("C");
+    row[tape::RawField::size] = uint64_t{1};
+    row[tape::RawField::premium] = 100.0;
+    row[tape::RawField::trade_sequence] = static_cast<uint64_t>(i + 1);
+    row[tape::RawField::trade_exchange] = uint64_t{4};
+    const auto want = tape::raw_row_to_print(row);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(p.identity, want->identity);
+  }
 }
 
 TEST(Bin2Rows, WholeMillisecondDeltaFollowsTheAlgorithm) {
@@ -374,23 +424,32 @@ TEST(TapeFrame, Bin2PrintsEqualTheirJsonRows) {
     testing::TapeFrameEncoder bin(day, format, false);
     testing::TapeFrameEncoder json(day, testing::TapeWireFormat::json, false);
     TapeDictionary dict;
-    for (size_t at = 0; at < day.prints.size(); at += 1'000) {
-      std::span<const testing::SyntheticPrint> part(day.prints.data() + at, 1'000);
-      auto b = decode_tape_frame(bytes_of_text(bin.encode(part, {})), dict);
+    // A batch decoded frame after frame writes over the last frame's prints:
+    // nothing of them may show through. The frames differ in length.
+    TapeDictionary reused_dict;
+    DecodedTapeFrame reused;
+    const size_t cuts[] = {0, 700, 1'900, 2'000, 3'300, 3'400, 4'900, 6'000};
+    for (size_t k = 0; k + 1 < std::size(cuts); ++k) {
+      std::span<const testing::SyntheticPrint> part(day.prints.data() + cuts[k], cuts[k + 1] - cuts[k]);
+      const std::string frame = bin.encode(part, {});
+      auto b = decode_tape_frame(bytes_of_text(frame), dict);
       auto j = decode_json_tape_frame(json.encode(part, {}));
       ASSERT_TRUE(b && j);
-      ASSERT_EQ(b->prints.size(), j->prints.size());
-      EXPECT_EQ(b->refused, j->refused);
-      for (size_t i = 0; i < b->prints.size(); ++i) {
-        const auto& x = b->prints[i];
-        const auto& y = j->prints[i];
-        SCOPED_TRACE(i);
-        EXPECT_EQ(x.identity, y.identity);
-        EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
-                           x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
-                  std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
-                           y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
-        EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+      ASSERT_TRUE(decode_tape_frame_into(bytes_of_text(frame), reused_dict, reused));
+      for (const DecodedTapeFrame* got : {&*b, &reused}) {
+        ASSERT_EQ(got->prints.size(), j->prints.size());
+        EXPECT_EQ(got->refused, j->refused);
+        for (size_t i = 0; i < got->prints.size(); ++i) {
+          const auto& x = got->prints[i];
+          const auto& y = j->prints[i];
+          SCOPED_TRACE(i);
+          EXPECT_EQ(x.identity, y.identity);
+          EXPECT_EQ(std::tie(x.ticker, x.contract, x.time_us, x.expiry_day, x.dte, x.right, x.side, x.size,
+                             x.premium_cents, x.oi, x.trade_condition, x.trade_sequence, x.trade_exchange, x.n),
+                    std::tie(y.ticker, y.contract, y.time_us, y.expiry_day, y.dte, y.right, y.side, y.size,
+                             y.premium_cents, y.oi, y.trade_condition, y.trade_sequence, y.trade_exchange, y.n));
+          EXPECT_EQ(std::tie(x.price, x.strike, x.bid, x.ask), std::tie(y.price, y.strike, y.bid, y.ask));
+        }
       }
     }
   }
