@@ -107,9 +107,8 @@ GroupWindows::iterator retire_window(RuleDetector& d, GroupWindows::iterator it)
   return next;
 }
 
-// The window of `key`, made (from a spare node when one waits) when absent.
-GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
-  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
+// A new window for `key`, which has none, from a spare node when one waits.
+GroupWindow& new_window(RuleDetector& d, std::string_view key) {
   if (d.spare_windows.empty()) return d.windows.emplace(std::string(key), GroupWindow{}).first->second;
   GroupWindows::node_type node = std::move(d.spare_windows.back());
   d.spare_windows.pop_back();
@@ -128,6 +127,12 @@ GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
   w.last_seen_ms = 0;
   w.largest_stale = false;
   return d.windows.insert(std::move(node)).position->second;
+}
+
+// The window of `key`, made when absent.
+GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
+  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
+  return new_window(d, key);
 }
 
 // The watch restart of one detector at the engine clock `latest`.
@@ -340,14 +345,16 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     GroupWindow* w = nullptr;
     std::optional<double> value;
     if (r.window_secs > 0) {
-      const bool new_key = d.windows.find(key) == d.windows.end();
+      auto found = d.windows.find(key);
+      const bool new_key = found == d.windows.end();
       if ((new_key && d.windows.size() >= kMaxRuleWindows) || d.kept_prints >= kMaxKeptPrints) {
         if (prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
         if (d.kept_prints >= kMaxKeptPrints && prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
+        found = d.windows.find(key);  // the pruning may have taken it
       }
-      w = &window_for_key(d, key);
+      w = found != d.windows.end() ? &found->second : &new_window(d, key);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();
