@@ -52,15 +52,20 @@ struct FlowCacheEntry {
   std::shared_ptr<const StrikeFlowAgg> sums;
 };
 
-struct FlowCache {
+// A process-wide list of entries under its lock, oldest first.
+template <class Entry>
+struct FlowQueue {
   std::mutex mu;
-  std::deque<FlowCacheEntry> entries;  // oldest first
+  std::deque<Entry> entries;
 };
 
-FlowCache& flow_cache() {
-  static FlowCache cache;
-  return cache;
+template <class Entry>
+FlowQueue<Entry>& flow_queue() {
+  static FlowQueue<Entry> queue;
+  return queue;
 }
+
+FlowQueue<FlowCacheEntry>& flow_cache() { return flow_queue<FlowCacheEntry>(); }
 
 // What an answer was built from, per asked root: the ticker (or none) and
 // the facts that change whenever its rows, contracts, summary or held span
@@ -152,15 +157,7 @@ struct FlowAnswerEntry {
   StrikeFlowAnswer answer;
 };
 
-struct FlowAnswerCache {
-  std::mutex mu;
-  std::deque<FlowAnswerEntry> entries;  // oldest first
-};
-
-FlowAnswerCache& flow_answer_cache() {
-  static FlowAnswerCache cache;
-  return cache;
-}
+FlowQueue<FlowAnswerEntry>& flow_answer_cache() { return flow_queue<FlowAnswerEntry>(); }
 
 // Keeps `entry` as the newest answer of its shape.
 void remember_flow_answer(FlowAnswerEntry entry) {
