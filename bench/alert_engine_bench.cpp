@@ -103,13 +103,25 @@ const tape::TapeStore& rule_test_day() {
   return *ctx->store;
 }
 
+// `threshold` 0 keeps the built-in $2M (which this day never reaches); a
+// low one makes the test fire thousands of alerts.
 void BM_RuleTestOverHeldDay(benchmark::State& state) {
   const tape::TapeStore& store = rule_test_day();
   alerts::Rule r = alerts::builtin_alert_rules()[1];  // $2M bought in 60 s per contract, every ticker
   r.enabled = true;
-  for (auto _ : state) benchmark::DoNotOptimize(tapeq::run_rule_on_tape(store, r, 0));
+  if (state.range(0) > 0) r.threshold = static_cast<double>(state.range(0));
+  tapeq::RuleTapeTest last;
+  for (auto _ : state) {
+    last = tapeq::run_rule_on_tape(store, r, 0);
+    benchmark::DoNotOptimize(last);
+  }
   state.SetItemsProcessed(state.iterations() * 3'000'000);
+  // What the test found, to compare runs: the alerts and a sum over them.
+  double check = 0;
+  for (const auto& ev : last.summary.events) check += static_cast<double>(ev.at_ms % 1'000'003) + ev.value;
+  state.counters["alerts"] = static_cast<double>(last.summary.events.size());
+  state.counters["check"] = check;
 }
-BENCHMARK(BM_RuleTestOverHeldDay)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_RuleTestOverHeldDay)->Arg(0)->Arg(20'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -107,9 +107,8 @@ GroupWindows::iterator retire_window(RuleDetector& d, GroupWindows::iterator it)
   return next;
 }
 
-// The window of `key`, made (from a spare node when one waits) when absent.
-GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
-  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
+// A new window for `key`, which has none, from a spare node when one waits.
+GroupWindow& new_window(RuleDetector& d, std::string_view key) {
   if (d.spare_windows.empty()) return d.windows.emplace(std::string(key), GroupWindow{}).first->second;
   GroupWindows::node_type node = std::move(d.spare_windows.back());
   d.spare_windows.pop_back();
@@ -130,6 +129,12 @@ GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
   return d.windows.insert(std::move(node)).position->second;
 }
 
+// The window of `key`, made when absent.
+GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
+  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
+  return new_window(d, key);
+}
+
 // The watch restart of one detector at the engine clock `latest`.
 void restart_detector_watch(RuleDetector& d, int64_t latest, uint8_t reason, uint64_t missed) {
   const int64_t span = std::max<int64_t>(60'000, window_ms_of(d.rule));
@@ -144,9 +149,10 @@ void restart_detector_watch(RuleDetector& d, int64_t latest, uint8_t reason, uin
 
 std::string expiry_text_of(const std::optional<int64_t>& day) { return day ? day_text(*day) : std::string(); }
 
-}  // namespace
-
-uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
+// Expires the windows at `cut_ms` (as expire_detector_windows) in one walk,
+// listing the windows left in `left` when asked.
+uint64_t expire_windows_listing(RuleDetector& d, int64_t cut_ms,
+                                std::vector<std::pair<int64_t, GroupWindows::iterator>>* left) {
   const int64_t cutoff = cut_ms - window_ms_of(d.rule);
   const int64_t cooldown = cooldown_ms_of(d.rule);
   uint64_t removed = 0;
@@ -157,6 +163,7 @@ uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
     if (w.prints.empty() && !cooling) {
       it = retire_window(d, it);
     } else {
+      if (left) left->emplace_back(w.last_seen_ms, it);
       ++it;
     }
   }
@@ -164,23 +171,29 @@ uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
   return removed;
 }
 
+}  // namespace
+
+uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
+  return expire_windows_listing(d, cut_ms, nullptr);
+}
+
 bool prune_detector(RuleDetector& d, int64_t now) {
-  expire_detector_windows(d, now);
+  // The windows left after expiry with their last-seen times, listed in the
+  // same walk: the eviction below needs no second walk of the table.
+  thread_local std::vector<std::pair<int64_t, GroupWindows::iterator>> left;
+  left.clear();
+  expire_windows_listing(d, now, &left);
   bool changed = false;
   if (d.windows.size() >= kMaxRuleWindows) {
-    std::vector<int64_t> seen;
-    seen.reserve(d.windows.size());
-    for (const auto& [key, w] : d.windows) seen.push_back(w.last_seen_ms);
-    const auto at = seen.begin() + static_cast<ptrdiff_t>(seen.size() / 10);
-    std::nth_element(seen.begin(), at, seen.end());
-    const int64_t cutoff = *at;
+    const auto at = left.begin() + static_cast<ptrdiff_t>(left.size() / 10);
+    std::nth_element(left.begin(), at, left.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int64_t cutoff = at->first;
     uint64_t dropped = 0;
-    for (auto it = d.windows.begin(); it != d.windows.end();) {
-      if (it->second.last_seen_ms <= cutoff) {
+    for (const auto& [seen, it] : left) {
+      if (seen <= cutoff) {
         dropped += it->second.prints.size();
-        it = retire_window(d, it);
-      } else {
-        ++it;
+        retire_window(d, it);
       }
     }
     lower_kept(d, dropped);
@@ -332,14 +345,16 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     GroupWindow* w = nullptr;
     std::optional<double> value;
     if (r.window_secs > 0) {
-      const bool new_key = d.windows.find(key) == d.windows.end();
+      auto found = d.windows.find(key);
+      const bool new_key = found == d.windows.end();
       if ((new_key && d.windows.size() >= kMaxRuleWindows) || d.kept_prints >= kMaxKeptPrints) {
         if (prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
         if (d.kept_prints >= kMaxKeptPrints && prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
+        found = d.windows.find(key);  // the pruning may have taken it
       }
-      w = &window_for_key(d, key);
+      w = found != d.windows.end() ? &found->second : &new_window(d, key);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();

@@ -80,6 +80,10 @@ std::optional<BoardFigures> board_figures(ChainEntry& entry, double spot, int64_
   std::unordered_map<double, double> strike_gex;
   std::vector<LevelEngineRow> engine_rows;
   std::vector<GammaContractRow> level_rows;
+  fig.rows.reserve(entry.contracts.size());
+  engine_rows.reserve(entry.contracts.size());
+  level_rows.reserve(entry.contracts.size());
+  strike_gex.reserve(entry.strike_gex.size());
   for (const auto& [key, c] : entry.contracts) {
     const int64_t day = contract_key_day(key);
     const int64_t close = expiry_close_ms(day);

@@ -52,15 +52,20 @@ struct FlowCacheEntry {
   std::shared_ptr<const StrikeFlowAgg> sums;
 };
 
-struct FlowCache {
+// A process-wide list of entries under its lock, oldest first.
+template <class Entry>
+struct FlowQueue {
   std::mutex mu;
-  std::deque<FlowCacheEntry> entries;  // oldest first
+  std::deque<Entry> entries;
 };
 
-FlowCache& flow_cache() {
-  static FlowCache cache;
-  return cache;
+template <class Entry>
+FlowQueue<Entry>& flow_queue() {
+  static FlowQueue<Entry> queue;
+  return queue;
 }
+
+FlowQueue<FlowCacheEntry>& flow_cache() { return flow_queue<FlowCacheEntry>(); }
 
 // What an answer was built from, per asked root: the ticker (or none) and
 // the facts that change whenever its rows, contracts, summary or held span
@@ -152,15 +157,7 @@ struct FlowAnswerEntry {
   StrikeFlowAnswer answer;
 };
 
-struct FlowAnswerCache {
-  std::mutex mu;
-  std::deque<FlowAnswerEntry> entries;  // oldest first
-};
-
-FlowAnswerCache& flow_answer_cache() {
-  static FlowAnswerCache cache;
-  return cache;
-}
+FlowQueue<FlowAnswerEntry>& flow_answer_cache() { return flow_queue<FlowAnswerEntry>(); }
 
 // Keeps `entry` as the newest answer of its shape.
 void remember_flow_answer(FlowAnswerEntry entry) {
@@ -190,9 +187,16 @@ std::string strike_text_of(double v) {
   return std::string(buf, r.ptr);
 }
 
-// The sums of one ticker's view, reusing and refreshing the cache.
-StrikeFlowAgg ticker_flow_sums(const std::shared_ptr<const std::string>& name, const tape::ChunkRange& view,
-                               std::optional<uint32_t> expiry, uint64_t from, uint64_t to) {
+// The sums of one ticker's view in two parts: its sealed chunks (shared with
+// the cache, refreshed there) and the rest. Sums add up part by part, so the
+// two are merged like the sums of two roots.
+struct TickerFlowSums {
+  std::shared_ptr<const StrikeFlowAgg> sealed;
+  StrikeFlowAgg tail;
+};
+
+TickerFlowSums ticker_flow_sums(const std::shared_ptr<const std::string>& name, const tape::ChunkRange& view,
+                                std::optional<uint32_t> expiry, uint64_t from, uint64_t to) {
   const tape::ContractKeys& keys = *view.contract_keys;
   const size_t s = view.closed_count == 0 ? 0 : view.closed_count - 1;
   std::shared_ptr<const StrikeFlowAgg> reused;
@@ -209,23 +213,26 @@ StrikeFlowAgg ticker_flow_sums(const std::shared_ptr<const std::string>& name, c
       break;
     }
   }
-  StrikeFlowAgg agg = reused ? *reused : StrikeFlowAgg{};
-  for (size_t i = n; i < s; ++i) strike_flow_add_chunk(agg, keys, *view.chunks[i], expiry, from, to);
-  if (!reused || n != s) {
+  TickerFlowSums out;
+  if (reused && n == s) {
+    out.sealed = std::move(reused);
+  } else {
+    auto agg = reused ? std::make_shared<StrikeFlowAgg>(*reused) : std::make_shared<StrikeFlowAgg>();
+    for (size_t i = n; i < s; ++i) strike_flow_add_chunk(*agg, keys, *view.chunks[i], expiry, from, to);
+    out.sealed = agg;
     auto chunks = std::make_shared<const std::vector<tape::SharedChunk>>(view.chunks.begin(),
                                                                          view.chunks.begin() + static_cast<ptrdiff_t>(s));
-    auto sums = std::make_shared<const StrikeFlowAgg>(agg);
     std::lock_guard lock(flow_cache().mu);
     auto& entries = flow_cache().entries;
     std::erase_if(entries, [&](const FlowCacheEntry& e) {
       return e.name == name && e.expiry == expiry && e.from == from && e.to == to;
     });
-    entries.push_back({name, expiry, from, to, std::move(chunks), std::move(sums)});
+    entries.push_back({name, expiry, from, to, std::move(chunks), out.sealed});
     while (entries.size() > kStrikeFlowCacheEntries) entries.pop_front();
   }
   for (size_t i = s; i < view.chunks.size(); ++i)
-    strike_flow_add_chunk(agg, keys, *view.chunks[i], expiry, from, to);
-  return agg;
+    strike_flow_add_chunk(out.tail, keys, *view.chunks[i], expiry, from, to);
+  return out;
 }
 
 struct KeptSummary {
@@ -481,7 +488,7 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
   bool complete = true;
   std::optional<tape::HeldSpan> span;
   std::vector<KeptSummary> summaries;
-  std::vector<StrikeFlowAgg> sums;
+  std::vector<TickerFlowSums> sums;
   std::vector<FlowTickerStamp> built_from;
   for (const auto name : names) {
     const tape::SharedTicker entry = tape::tape_ticker_entry(store, name);
@@ -509,11 +516,13 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
   // Merge by strike, in the order of the roots.
   std::map<uint32_t, std::vector<FlowMinute>> by_strike;
   std::map<uint32_t, uint64_t> expiry_prints;
-  for (const auto& agg : sums) {
-    for (const auto& [day, count] : agg.expiry_prints) expiry_prints[day] += count;
-    for (size_t i = 0; i < agg.strikes.size(); ++i) {
-      auto& list = by_strike[agg.strikes[i]];
-      for (const auto& m : agg.minutes[i]) flow_minute_add(flow_minute_at(list, m.minute), m);
+  for (const auto& part : sums) {
+    for (const StrikeFlowAgg* agg : {part.sealed.get(), &part.tail}) {
+      for (const auto& [day, count] : agg->expiry_prints) expiry_prints[day] += count;
+      for (size_t i = 0; i < agg->strikes.size(); ++i) {
+        auto& list = by_strike[agg->strikes[i]];
+        for (const auto& m : agg->minutes[i]) flow_minute_add(flow_minute_at(list, m.minute), m);
+      }
     }
   }
   for (const auto& kept : summaries) {

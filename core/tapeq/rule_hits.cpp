@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
+#include <unordered_map>
 
 #include "core/tape/tape_coverage.h"
 #include "core/tapeq/print_record.h"
@@ -63,6 +64,15 @@ bool rule_test_place(const tape::ChunkRange& rows, uint32_t ticker, size_t chunk
   }
   return false;
 }
+
+// A contract's key and symbol as the test first made them, in one place:
+// symbols of up to 40 bytes sit inline, longer ones in `long_symbol`.
+struct RuleTestContract {
+  uint64_t key = 0;
+  uint32_t length = 0;
+  bool made = false;
+  char text[40];
+};
 
 uint64_t rule_test_mix(uint64_t x) {
   x ^= x >> 30;
@@ -193,7 +203,8 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
   // Contract symbols are written once per ticker and contract.
-  std::vector<std::vector<std::string>> symbols(views.size());
+  std::vector<std::vector<RuleTestContract>> contracts(views.size());
+  std::unordered_map<uint64_t, std::string> long_symbol;  // by ticker << 32 | contract index
   std::vector<uint64_t> name_hashes(views.size());
   for (size_t i = 0; i < views.size(); ++i) name_hashes[i] = rule_test_name_hash(*views[i].name);
   alerts::AlertPrint p;
@@ -210,14 +221,26 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
     const uint64_t side_bits = (chunk.words[r] >> 8) & 3;
     const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
     const uint32_t size = chunk.size[r];
-    const tape::ContractKeys& keys = *view.rows.contract_keys;
-    const uint64_t key = contract_index < keys.size() ? keys[contract_index] : 0;
-    std::vector<std::string>& names = symbols[cur.ticker];
-    if (names.size() <= contract_index) names.resize(contract_index + 1);
-    std::string& symbol = names[contract_index];
-    if (symbol.empty()) symbol = tape::scan_contract_symbol(*view.name, key, true);
+    std::vector<RuleTestContract>& known = contracts[cur.ticker];
+    if (known.size() <= contract_index) known.resize(std::max<size_t>(contract_index + 1, known.size() * 2));
+    RuleTestContract& c = known[contract_index];
+    if (!c.made) {
+      const tape::ContractKeys& keys = *view.rows.contract_keys;
+      c.key = contract_index < keys.size() ? keys[contract_index] : 0;
+      const std::string symbol = tape::scan_contract_symbol(*view.name, c.key, true);
+      c.length = static_cast<uint32_t>(symbol.size());
+      if (symbol.size() <= sizeof c.text)
+        std::copy(symbol.begin(), symbol.end(), c.text);
+      else
+        long_symbol[uint64_t{cur.ticker} << 32 | contract_index] = symbol;
+      c.made = true;
+    }
+    const uint64_t key = c.key;
     p.ticker.assign(*view.name);
-    p.contract.assign(symbol);
+    if (c.length <= sizeof c.text)
+      p.contract.assign(c.text, c.length);
+    else
+      p.contract.assign(long_symbol.at(uint64_t{cur.ticker} << 32 | contract_index));
     p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
     p.expiry = tape::contract_expiry(key);
     const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);
