@@ -273,7 +273,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
       ShellPane& pane = out.panes[pid];
       pane.tool = p.tool;
       pane.symbol = p.symbol;
-      pane.params = p.params;
+      pane.params = &p.params;
       pane.ui = &p.ui;
       pane.link = p.link;
       pane.chain_tool = p.tool && tool_axis_params(p.tool->id()).has_value();

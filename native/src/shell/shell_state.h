@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -22,12 +23,22 @@
 
 namespace kova {
 
+// The parameters of a pane that has none.
+inline const PaneParams& no_pane_params() {
+  static const PaneParams none;
+  return none;
+}
+
+// A pane as the screens read it: views of the application's pane record and
+// of the screens' own picker query (nothing is copied; they stay valid while
+// the records they view do, which outlive the frame), and what the bridge
+// works out for the screens.
 struct ShellPane {
   std::optional<ToolRef> tool;
-  std::string symbol;
-  std::string pending_symbol;  // typed in the symbol editor
-  PaneParams params;
-  std::string picker_query;
+  std::string_view symbol;
+  std::string_view pending_symbol;  // typed in the symbol editor
+  const PaneParams* params = &no_pane_params();
+  std::string_view picker_query;
   const PaneUiState* ui = nullptr;
   uint8_t link = 0;
   bool chain_tool = false;  // its tool takes the Stable chain's two axes
