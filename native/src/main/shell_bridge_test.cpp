@@ -90,6 +90,11 @@ TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   EXPECT_EQ(p.picker_query, "gam");
   EXPECT_EQ(p.ui, &app.windows[1].panes[7].ui);
   EXPECT_EQ(s.windows.at(1).focused, 7u);
+  // The pane's texts and parameters are the application's own, not copies.
+  const PaneState& record = app.windows[1].panes[7];
+  EXPECT_EQ(p.params, &record.params);
+  EXPECT_EQ(p.symbol.data(), record.symbol.data());
+  EXPECT_EQ(p.pending_symbol.data(), record.symbol_edit.data());
 }
 
 // Each screen message reaches the handler as its own kind; the group list and
