@@ -95,6 +95,41 @@ KeptPrint kept_of(const AlertPrint& p) {
 
 void lower_kept(RuleDetector& d, uint64_t by) { d.kept_prints = d.kept_prints > by ? d.kept_prints - by : 0; }
 
+// At most this many emptied windows wait for a new key.
+constexpr size_t kSpareWindows = 512;
+
+// Erases the window at `it`, keeping its node (key text and print queue
+// memory) for a later key; gives the next position.
+GroupWindows::iterator retire_window(RuleDetector& d, GroupWindows::iterator it) {
+  if (d.spare_windows.size() >= kSpareWindows) return d.windows.erase(it);
+  const auto next = std::next(it);
+  d.spare_windows.push_back(d.windows.extract(it));
+  return next;
+}
+
+// The window of `key`, made (from a spare node when one waits) when absent.
+GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
+  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
+  if (d.spare_windows.empty()) return d.windows.emplace(std::string(key), GroupWindow{}).first->second;
+  GroupWindows::node_type node = std::move(d.spare_windows.back());
+  d.spare_windows.pop_back();
+  node.key().assign(key);
+  // As a new GroupWindow, keeping the queue's memory (a moved or new deque
+  // allocates).
+  GroupWindow& w = node.mapped();
+  w.last_fired_ms.reset();
+  w.last_held_ms.reset();
+  w.prints.clear();
+  w.bought_cents = 0;
+  w.sold_cents = 0;
+  w.total_cents = 0;
+  w.contracts = 0;
+  w.largest_cents = 0;
+  w.last_seen_ms = 0;
+  w.largest_stale = false;
+  return d.windows.insert(std::move(node)).position->second;
+}
+
 // The watch restart of one detector at the engine clock `latest`.
 void restart_detector_watch(RuleDetector& d, int64_t latest, uint8_t reason, uint64_t missed) {
   const int64_t span = std::max<int64_t>(60'000, window_ms_of(d.rule));
@@ -120,7 +155,7 @@ uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
     removed += window_drop_until(w, cutoff);
     const bool cooling = w.last_fired_ms && cut_ms - *w.last_fired_ms < cooldown;
     if (w.prints.empty() && !cooling) {
-      it = d.windows.erase(it);
+      it = retire_window(d, it);
     } else {
       ++it;
     }
@@ -136,13 +171,14 @@ bool prune_detector(RuleDetector& d, int64_t now) {
     std::vector<int64_t> seen;
     seen.reserve(d.windows.size());
     for (const auto& [key, w] : d.windows) seen.push_back(w.last_seen_ms);
-    std::sort(seen.begin(), seen.end());
-    const int64_t cutoff = seen[seen.size() / 10];
+    const auto at = seen.begin() + static_cast<ptrdiff_t>(seen.size() / 10);
+    std::nth_element(seen.begin(), at, seen.end());
+    const int64_t cutoff = *at;
     uint64_t dropped = 0;
     for (auto it = d.windows.begin(); it != d.windows.end();) {
       if (it->second.last_seen_ms <= cutoff) {
         dropped += it->second.prints.size();
-        it = d.windows.erase(it);
+        it = retire_window(d, it);
       } else {
         ++it;
       }
@@ -235,17 +271,30 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     ++e.duplicates;
     return {};
   }
-  e.recent_fingerprints.insert(p.fingerprint);
   e.recent_order.push_back(p.fingerprint);
   if (e.recent_order.size() > kDuplicateWindow) {
-    e.recent_fingerprints.erase(e.recent_order.front());
+    // The oldest fingerprint's node carries the new one (no allocation).
+    auto node = e.recent_fingerprints.extract(e.recent_order.front());
     e.recent_order.pop_front();
+    if (node) {
+      node.value() = p.fingerprint;
+      e.recent_fingerprints.insert(std::move(node));
+    } else {
+      e.recent_fingerprints.insert(p.fingerprint);
+    }
+  } else {
+    e.recent_fingerprints.insert(p.fingerprint);
   }
   ++e.prints;
   const int64_t now = std::max(e.latest_ms, p.time_ms);
   if (p.time_ms > e.latest_ms) {
     e.latest_ms = p.time_ms;
-    const int64_t day = ny_day_from_ms(p.time_ms);
+    const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);
+    if (minute != e.day_minute) {
+      e.day_minute = minute;
+      e.day_of_minute = ny_day_from_ms(p.time_ms);
+    }
+    const int64_t day = e.day_of_minute;
     if (e.day && *e.day != day)
       for (RuleDetector& d : e.detectors) {
         d.fired_today = 0;
@@ -278,10 +327,6 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     const std::string_view key = r.group == Group::contract ? std::string_view(p.contract)
                                  : r.group == Group::ticker ? std::string_view(p.ticker)
                                                             : std::string_view();
-    auto window_of = [&d](std::string_view k) -> GroupWindow& {
-      auto it = d.windows.find(k);
-      return it != d.windows.end() ? it->second : d.windows.emplace(std::string(k), GroupWindow{}).first->second;
-    };
 
     GroupWindow single;
     GroupWindow* w = nullptr;
@@ -294,7 +339,7 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
         if (d.kept_prints >= kMaxKeptPrints && prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
       }
-      w = &window_of(key);
+      w = &window_for_key(d, key);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();
@@ -332,7 +377,7 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     const AlertFacts facts = window_facts(w ? *w : single, r.measure);
     if (r.cooldown_secs > 0) {
       if (!keyed && d.windows.size() >= kMaxRuleWindows) prune_detector(d, now);
-      GroupWindow& mark = window_of(key);
+      GroupWindow& mark = window_for_key(d, key);
       mark.last_fired_ms = now;
       mark.last_seen_ms = now;
     }

@@ -57,7 +57,9 @@ struct KeptPrint {
 };
 
 // One group's window. Prints of a side above 2 are kept and counted as prints
-// but enter no sum and never hold the largest premium.
+// but enter no sum and never hold the largest premium. A window reused for a
+// new key is reset field by field (see window_for_key): a new field is reset
+// there too.
 struct GroupWindow {
   std::optional<int64_t> last_fired_ms;
   std::optional<int64_t> last_held_ms;
@@ -89,6 +91,8 @@ struct RuleDetector {
   int64_t last_held_ms = 0;
   uint8_t last_held_reason = kNoCaveat;
   GroupWindows windows;
+  // Windows taken out of `windows`, kept with their memory for new keys.
+  std::vector<GroupWindows::node_type> spare_windows;
   uint64_t kept_prints = 0;
   uint64_t missed_prints = 0;
   uint32_t fired_today = 0;
@@ -154,6 +158,10 @@ struct AlertEngine {
   std::unordered_set<uint64_t> recent_fingerprints;
   int64_t latest_ms = 0;  // the engine clock: the newest print time seen
   std::optional<int64_t> day;
+  // New York's day of the last whole minute looked up (days change only on
+  // whole minutes).
+  int64_t day_minute = INT64_MIN;
+  int64_t day_of_minute = 0;
   double floor = 0;  // dollars: the whole-market stream's floor
   uint64_t prints = 0;
   uint64_t duplicates = 0;

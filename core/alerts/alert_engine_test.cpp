@@ -190,6 +190,23 @@ TEST(AlertEngine, TooManyGroupsEvictTheLeastRecentlySeen) {
   EXPECT_EQ(d.watch_since_ms, kT0 + 5'000);
 }
 
+TEST(AlertEngine, EvictedWindowsComeBackEmptyForNewKeys) {
+  AlertEngine e = build_alert_engine({engine_rule(Measure::total_premium, 3, 3600)});
+  PrintMaker mk;
+  evaluate_rules_on_print(e, mk(kT0, 200, 0, "C0"));
+  ASSERT_EQ(evaluate_rules_on_print(e, mk(kT0, 200, 0, "C0")).size(), 1u);  // $4: fired, cooling
+  for (int i = 1; i < 2000; ++i) evaluate_rules_on_print(e, mk(kT0 + i, 100, 0, "C" + std::to_string(i)));
+  // The evicted windows' sums, prints and cooldowns stay behind.
+  EXPECT_TRUE(evaluate_rules_on_print(e, mk(kT0 + 5'000, 200, 0, "new")).empty());
+  const RuleDetector& d = e.detectors[0];
+  EXPECT_FALSE(d.windows.contains("C0"));
+  EXPECT_EQ(d.windows.at("new").prints.size(), 1u);
+  const auto fired = evaluate_rules_on_print(e, mk(kT0 + 5'001, 200, 0, "new"));
+  ASSERT_EQ(fired.size(), 1u);
+  EXPECT_EQ(fired[0].value, 4);
+  EXPECT_EQ(fired[0].facts.prints, 2u);
+}
+
 TEST(AlertEngine, RebuildKeepsUnchangedRules) {
   Rule a = engine_rule(Measure::total_premium, 1e9, 60);
   Rule b = a;

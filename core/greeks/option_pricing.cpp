@@ -62,33 +62,56 @@ BsParts bs_parts(double spot, double strike, double years, double vol) {
 }
 
 // The price and vega of `black_scholes_greeks`, by the same arithmetic, none
-// exactly when it gives none; a put skips the third normal_cdf its delta
-// takes (finite whenever its price is).
+// exactly when it gives none (its delta is finite whenever its price is).
 struct PriceVega {
   double price;
   double vega;
 };
 std::optional<PriceVega> bs_price_vega(bool put, double spot, double strike, double years, double vol);
 
-}  // namespace
-
-double normal_cdf(double x) {
-  const double z = -x * 0.7071067811865476;
-  const double a = std::fabs(z);
-  if (a < 3) {
-    double term = a;
-    double sum = a;
-    int n = 0;
-    while (term > sum * 1e-17) {
-      ++n;
-      term = term * 2 * a * a / (2 * n + 1);
-      sum += term;
-    }
-    double erf = std::exp(-a * a) * kTwoOverSqrtPi * sum;
-    if (z < 0) erf = -erf;
-    return (1 - erf) * 0.5;
+// erf(|z|) e^(|z|^2) sqrt(pi) / 2 by its series, for |z| below 3: each term
+// is the last times 2 z^2 / (2n + 1), until a term is below 1e-17 of the sum.
+double erf_series_sum(double a) {
+  double term = a;
+  double sum = a;
+  int n = 0;
+  while (term > sum * 1e-17) {
+    ++n;
+    term = term * 2 * a * a / (2 * n + 1);
+    sum += term;
   }
-  // Modified Lentz evaluation of a + (1/2)/(a + (2/2)/(a + ...)).
+  return sum;
+}
+
+// The same for two arguments at once, step for step as above: the two chains
+// of divisions overlap instead of waiting on each other.
+void erf_series_sums(double a, double b, double& sum_a, double& sum_b) {
+  double ta = a, sa = a, tb = b, sb = b;
+  int n = 0;
+  while (ta > sa * 1e-17 && tb > sb * 1e-17) {
+    ++n;
+    ta = ta * 2 * a * a / (2 * n + 1);
+    tb = tb * 2 * b * b / (2 * n + 1);
+    sa += ta;
+    sb += tb;
+  }
+  for (int m = n; ta > sa * 1e-17;) {
+    ++m;
+    ta = ta * 2 * a * a / (2 * m + 1);
+    sa += ta;
+  }
+  for (int m = n; tb > sb * 1e-17;) {
+    ++m;
+    tb = tb * 2 * b * b / (2 * m + 1);
+    sb += tb;
+  }
+  sum_a = sa;
+  sum_b = sb;
+}
+
+// erfc(a) for a at or above 3 (or not a number): modified Lentz evaluation of
+// a + (1/2)/(a + (2/2)/(a + ...)).
+double erfc_fraction(double a) {
   double f = a;
   double c = a;
   double d = 0;
@@ -102,7 +125,57 @@ double normal_cdf(double x) {
     f *= delta;
     if (std::fabs(delta - 1) < 1e-16) break;
   }
-  const double erfc = std::exp(-a * a) / (f * kSqrtPi);
+  return std::exp(-a * a) / (f * kSqrtPi);
+}
+
+// normal_cdf(x) and normal_cdf(-x), both exactly as normal_cdf gives them:
+// the two differ only in the sign they put on erf(|x|/sqrt 2).
+struct CdfPair {
+  double at;       // normal_cdf(x)
+  double at_neg;   // normal_cdf(-x)
+};
+
+CdfPair cdf_pair_from_series(double z, double a, double sum) {
+  const double erf = std::exp(-a * a) * kTwoOverSqrtPi * sum;
+  const double signed_erf = z < 0 ? -erf : erf;
+  return {(1 - signed_erf) * 0.5, (1 - -signed_erf) * 0.5};
+}
+
+CdfPair cdf_pair_from_fraction(double z, double a) {
+  const double erfc = erfc_fraction(a);
+  const double up = erfc * 0.5;
+  const double down = (2 - erfc) * 0.5;
+  return {z >= 0 ? up : down, -z >= 0 ? up : down};
+}
+
+// The pairs of two arguments.
+void normal_cdf_pairs(double x, double y, CdfPair& px, CdfPair& py) {
+  const double zx = -x * 0.7071067811865476;
+  const double zy = -y * 0.7071067811865476;
+  const double ax = std::fabs(zx);
+  const double ay = std::fabs(zy);
+  if (ax < 3 && ay < 3) {
+    double sx = 0, sy = 0;
+    erf_series_sums(ax, ay, sx, sy);
+    px = cdf_pair_from_series(zx, ax, sx);
+    py = cdf_pair_from_series(zy, ay, sy);
+    return;
+  }
+  px = ax < 3 ? cdf_pair_from_series(zx, ax, erf_series_sum(ax)) : cdf_pair_from_fraction(zx, ax);
+  py = ay < 3 ? cdf_pair_from_series(zy, ay, erf_series_sum(ay)) : cdf_pair_from_fraction(zy, ay);
+}
+
+}  // namespace
+
+double normal_cdf(double x) {
+  const double z = -x * 0.7071067811865476;
+  const double a = std::fabs(z);
+  if (a < 3) {
+    double erf = std::exp(-a * a) * kTwoOverSqrtPi * erf_series_sum(a);
+    if (z < 0) erf = -erf;
+    return (1 - erf) * 0.5;
+  }
+  const double erfc = erfc_fraction(a);
   return z >= 0 ? erfc * 0.5 : (2 - erfc) * 0.5;
 }
 
@@ -123,16 +196,18 @@ std::optional<OptionGreeks> black_scholes_greeks(OptionRight right, double spot,
   g.vanna = -phi * d2 / vol;
   g.charm = -phi * (2 * kOptionRate * years - d2 * s) / (2 * years * s);
   const double decay = vol * spot * phi / (2 * sqrt_t);
+  CdfPair n1, n2;
+  normal_cdf_pairs(d1, d2, n1, n2);
   if (right == OptionRight::call) {
-    const double nd1 = normal_cdf(d1);
-    const double nd2 = normal_cdf(d2);
+    const double nd1 = n1.at;
+    const double nd2 = n2.at;
     g.price = spot * nd1 - strike * disc * nd2;
     g.delta = nd1;
     g.theta = -kOptionRate * strike * disc * nd2 - decay;
   } else {
-    const double nmd2 = normal_cdf(-d2);
-    g.price = strike * disc * nmd2 - spot * normal_cdf(-d1);
-    g.delta = normal_cdf(d1) - 1;
+    const double nmd2 = n2.at_neg;
+    g.price = strike * disc * nmd2 - spot * n1.at_neg;
+    g.delta = n1.at - 1;
     g.theta = kOptionRate * strike * disc * nmd2 - decay;
   }
   for (double v : {g.price, g.delta, g.gamma, g.vega, g.theta, g.vanna, g.charm}) {
@@ -151,13 +226,15 @@ std::optional<PriceVega> bs_price_vega(bool put, double spot, double strike, dou
   if (!p.finite) return std::nullopt;
   double price = 0;
   double theta = 0;
+  CdfPair n1, n2;
+  normal_cdf_pairs(p.d1, p.d2, n1, n2);
   if (!put) {
-    const double nd2 = normal_cdf(p.d2);
-    price = spot * normal_cdf(p.d1) - strike * p.disc * nd2;
+    const double nd2 = n2.at;
+    price = spot * n1.at - strike * p.disc * nd2;
     theta = -kOptionRate * strike * p.disc * nd2 - p.decay;
   } else {
-    const double nmd2 = normal_cdf(-p.d2);
-    price = strike * p.disc * nmd2 - spot * normal_cdf(-p.d1);
+    const double nmd2 = n2.at_neg;
+    price = strike * p.disc * nmd2 - spot * n1.at_neg;
     theta = kOptionRate * strike * p.disc * nmd2 - p.decay;
   }
   if (!std::isfinite(price) || !std::isfinite(theta)) return std::nullopt;

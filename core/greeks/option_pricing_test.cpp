@@ -275,6 +275,61 @@ TEST(OptionPricing, Black76RoundTripsAndTypes) {
   EXPECT_FALSE(black76_implied_vol(4999, 5000, 100000, 0.25, "C"));  // beyond 500 % volatility
 }
 
+// The pricer written plainly, one normal_cdf call per figure as in the
+// formulas: the pricer shares work between the calls and must still give
+// these figures bit for bit.
+OptionGreeks plain_bs_greeks(bool put, double spot, double strike, double years, double vol) {
+  const double sqrt_t = std::sqrt(years);
+  const double s = vol * sqrt_t;
+  const double d1 = (std::log(spot / strike) + (0.04 + 0.5 * vol * vol) * years) / s;
+  const double d2 = d1 - s;
+  const double disc = std::exp(-0.04 * years);
+  const double phi = std::exp(-0.5 * d1 * d1) / 2.5066282746310002;
+  OptionGreeks g;
+  g.gamma = phi / (spot * s);
+  g.vega = spot * phi * sqrt_t;
+  g.vanna = -phi * d2 / vol;
+  g.charm = -phi * (2 * 0.04 * years - d2 * s) / (2 * years * s);
+  const double decay = vol * spot * phi / (2 * sqrt_t);
+  if (!put) {
+    g.price = spot * normal_cdf(d1) - strike * disc * normal_cdf(d2);
+    g.delta = normal_cdf(d1);
+    g.theta = -0.04 * strike * disc * normal_cdf(d2) - decay;
+  } else {
+    g.price = strike * disc * normal_cdf(-d2) - spot * normal_cdf(-d1);
+    g.delta = normal_cdf(d1) - 1;
+    g.theta = 0.04 * strike * disc * normal_cdf(-d2) - decay;
+  }
+  return g;
+}
+
+TEST(OptionPricing, SharedCdfWorkKeepsEveryFigureExact) {
+  // Spots put d1 and d2 on either side of |x| = 3 sqrt 2 (where normal_cdf
+  // changes method), at 0 and far out; volatilities from 1 % to 500 %.
+  std::vector<double> spots;
+  for (double m = 0.3; m < 3.5; m *= 1.013) spots.push_back(100 * m);
+  for (double spot : {100.0, 100 * std::exp(-0.04 * 0.5 - 0.5 * 0.04 * 0.04 * 0.5), 1e-3, 1e5}) spots.push_back(spot);
+  size_t compared = 0;
+  for (double spot : spots) {
+    for (double t : {kMinYearsToExpiry, 0.02, 0.5, 3.0}) {
+      for (double v : {0.01, 0.04, 0.2, 0.9, 5.0}) {
+        for (bool put : {false, true}) {
+          const auto got = black_scholes_greeks(put ? OptionRight::put : OptionRight::call, spot, 100, t, v);
+          const OptionGreeks want = plain_bs_greeks(put, spot, 100, t, v);
+          if (!got) continue;  // a figure that is not finite
+          ++compared;
+          SCOPED_TRACE(::testing::Message() << "put " << put << " S " << spot << " T " << t << " vol " << v);
+          EXPECT_EQ(got->price, want.price);
+          EXPECT_EQ(got->delta, want.delta);
+          EXPECT_EQ(got->theta, want.theta);
+          EXPECT_EQ(got->gamma, want.gamma);
+        }
+      }
+    }
+  }
+  EXPECT_GT(compared, 3000u);
+}
+
 // 16:00 New York on the DST switch days, as the formula gives it: the offset
 // is judged at 05:00 UTC, before either switch, so both Sundays keep the
 // night's offset for their close.

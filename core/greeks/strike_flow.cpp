@@ -1,6 +1,7 @@
 #include "core/greeks/strike_flow.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <deque>
@@ -59,6 +60,127 @@ struct FlowCache {
 FlowCache& flow_cache() {
   static FlowCache cache;
   return cache;
+}
+
+// What an answer was built from, per asked root: the ticker (or none) and
+// the facts that change whenever its rows, contracts, summary or held span
+// do.
+struct FlowTickerStamp {
+  std::weak_ptr<const tape::TickerTape> ticker;
+  const void* keys = nullptr;
+  const void* last_closed = nullptr;
+  uint64_t revision = 0;
+  uint64_t print_count = 0;
+  uint64_t stored_prints = 0;
+  uint64_t trimmed_before_us = 0;
+  uint64_t newest_us = 0;
+  uint64_t tail_rows = 0;
+  uint64_t tail_reshapes = 0;
+  uint64_t closed = 0;
+  uint64_t key_count = 0;
+  uint64_t summary_to_us = 0;
+  uint64_t summary_deltas = 0;
+  bool has_ticker = false;
+  bool has_summary = false;
+};
+
+FlowTickerStamp flow_ticker_stamp(const tape::SharedTicker& entry) {
+  FlowTickerStamp st;
+  if (!entry) return st;
+  const tape::TickerData& d = entry->data;
+  st.ticker = entry;
+  st.has_ticker = true;
+  st.keys = d.contract_keys.get();
+  st.last_closed = d.closed_chunks.empty() ? nullptr : d.closed_chunks.back().chunk.get();
+  st.revision = entry->revision.load();
+  st.print_count = d.print_count;
+  st.stored_prints = d.stored_prints;
+  st.trimmed_before_us = d.trimmed_before_us;
+  st.newest_us = d.newest_us;
+  st.tail_rows = d.tail.rows();
+  st.tail_reshapes = d.tail_reshapes;
+  st.closed = d.closed_chunks.size();
+  st.key_count = d.contract_keys->size();
+  if (d.summary_part) {
+    st.has_summary = true;
+    st.summary_to_us = d.summary_part->to_us;
+    st.summary_deltas = d.summary_part->deltas.size();
+  }
+  return st;
+}
+
+bool same_flow_stamp(const FlowTickerStamp& a, const FlowTickerStamp& b) {
+  const bool same_ticker = !a.ticker.owner_before(b.ticker) && !b.ticker.owner_before(a.ticker);
+  return same_ticker && a.has_ticker == b.has_ticker && (!a.has_ticker || !a.ticker.expired()) &&
+         a.keys == b.keys && a.last_closed == b.last_closed && a.revision == b.revision &&
+         a.print_count == b.print_count && a.stored_prints == b.stored_prints &&
+         a.trimmed_before_us == b.trimmed_before_us && a.newest_us == b.newest_us && a.tail_rows == b.tail_rows &&
+         a.tail_reshapes == b.tail_reshapes && a.closed == b.closed && a.key_count == b.key_count &&
+         a.has_summary == b.has_summary && a.summary_to_us == b.summary_to_us &&
+         a.summary_deltas == b.summary_deltas;
+}
+
+bool same_flow_coverage(const tape::TapeCoverage& a, const tape::TapeCoverage& b) {
+  const auto same_summary = [](const std::optional<tape::DaySummaryCover>& x,
+                               const std::optional<tape::DaySummaryCover>& y) {
+    if (x.has_value() != y.has_value()) return false;
+    if (!x) return true;
+    return x->floor_positive == y->floor_positive && std::bit_cast<uint64_t>(x->floor_usd) ==
+               std::bit_cast<uint64_t>(y->floor_usd) && x->from_ms == y->from_ms && x->to_ms == y->to_ms &&
+           x->kind == y->kind;
+  };
+  const auto same_floor = [](const std::optional<double>& x, const std::optional<double>& y) {
+    return x.has_value() == y.has_value() && (!x || std::bit_cast<uint64_t>(*x) == std::bit_cast<uint64_t>(*y));
+  };
+  return a.since == b.since && same_floor(a.floor_usd, b.floor_usd) && a.newest_print == b.newest_print &&
+         a.held_from == b.held_from && same_summary(a.day_summary, b.day_summary) && a.gaps == b.gaps &&
+         a.gap_total == b.gap_total && a.skipped == b.skipped && a.missed == b.missed && a.complete == b.complete &&
+         a.filling == b.filling;
+}
+
+// A whole answer with what it was built from: asked again with nothing new
+// on the tape it is handed out as it is; when only the tape's newest time or
+// the coverage note moved, a copy with those two renewed.
+struct FlowAnswerEntry {
+  std::string args;
+  std::vector<FlowTickerStamp> stamps;
+  int64_t epoch = 0;
+  int64_t day = 0;
+  uint64_t store_revision = 0;
+  std::optional<int64_t> newest_ms;
+  tape::TapeCoverage coverage;
+  StrikeFlowAnswer answer;
+};
+
+struct FlowAnswerCache {
+  std::mutex mu;
+  std::deque<FlowAnswerEntry> entries;  // oldest first
+};
+
+FlowAnswerCache& flow_answer_cache() {
+  static FlowAnswerCache cache;
+  return cache;
+}
+
+// Keeps `entry` as the newest answer of its shape.
+void remember_flow_answer(FlowAnswerEntry entry) {
+  std::lock_guard lock(flow_answer_cache().mu);
+  auto& entries = flow_answer_cache().entries;
+  std::erase_if(entries, [&](const FlowAnswerEntry& e) { return e.args == entry.args; });
+  entries.push_back(std::move(entry));
+  while (entries.size() > kStrikeFlowCacheEntries) entries.pop_front();
+}
+
+// Every argument an answer depends on, as one text.
+std::string flow_args_text(const local::CoreArgs& args) {
+  std::string out;
+  for (const char* name : {"roots", "symbol", "expiry", "from", "to", "raw", "measure", "mode", "k", "movers", "win"}) {
+    const auto v = args.get(name);
+    out += v ? "1" : "0";
+    if (v) out += *v;
+    out += '\x1f';
+  }
+  return out;
 }
 
 // The shortest decimal text that reads back to the same number.
@@ -294,26 +416,89 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
   const int64_t epoch = store.epoch_us.load();
   const uint64_t from = tape::tape_offset_from_ms(epoch, local::int_arg_or(args, "from", 0));
   const uint64_t to = tape::tape_offset_from_ms(epoch, local::int_arg_or(args, "to", local::kFarFutureMs));
+  const int64_t day = store.day.load();
+  const uint64_t store_revision = store.revision.load();
+  const bool want_raw = args.get("raw") == std::optional<std::string_view>("1");
+  const bool want_movers = args.get("movers") == std::optional<std::string_view>("1");
+  std::string args_text = flow_args_text(args);
+  const auto summary_in_window = [&](const tape::TickerData& d) {
+    if (!d.summary_part) return false;
+    const uint64_t u = d.summary_part->to_us;
+    return u < to && from <= std::max(u, kFlowOpenUs);
+  };
+
+  // The last answer of this shape, when its tickers have not moved since.
+  {
+    std::vector<FlowTickerStamp> stamps;
+    std::optional<tape::HeldSpan> span;
+    bool any_summary = false;
+    for (const auto name : names) {
+      const tape::SharedTicker entry = tape::tape_ticker_entry(store, name);
+      if (!entry) {
+        stamps.emplace_back();
+        continue;
+      }
+      auto lock = tape::lock_ticker(*entry);
+      stamps.push_back(flow_ticker_stamp(entry));
+      if (!span) span = tape::held_span_of(entry->data);
+      any_summary |= summary_in_window(entry->data);
+    }
+    std::optional<FlowAnswerEntry> hit;
+    {
+      std::lock_guard lock(flow_answer_cache().mu);
+      for (const auto& e : flow_answer_cache().entries) {
+        if (e.args != args_text || e.epoch != epoch || e.day != day || e.store_revision != store_revision ||
+            e.stamps.size() != stamps.size())
+          continue;
+        bool same = true;
+        for (size_t i = 0; i < stamps.size() && same; ++i) same = same_flow_stamp(e.stamps[i], stamps[i]);
+        if (same) hit = e;
+        break;
+      }
+    }
+    if (hit) {
+      const auto newest_ms = tapeq::tape_as_of(store);
+      auto coverage = tape::tape_window_coverage(store, names.front(), from, to, span, !any_summary);
+      if (newest_ms == hit->newest_ms && same_flow_coverage(coverage, hit->coverage)) return hit->answer;
+      if (!want_movers || newest_ms == hit->newest_ms) {
+        const StrikeFlowAnswer renewed = std::visit(
+            [&](const auto& model) -> StrikeFlowAnswer {
+              auto copy = std::make_shared<std::remove_cvref_t<decltype(*model)>>(*model);
+              copy->newest_ms = newest_ms;
+              copy->coverage = coverage;
+              return std::shared_ptr<const std::remove_cvref_t<decltype(*model)>>(std::move(copy));
+            },
+            hit->answer);
+        hit->newest_ms = newest_ms;
+        hit->coverage = std::move(coverage);
+        hit->answer = renewed;
+        remember_flow_answer(std::move(*hit));
+        return renewed;
+      }
+    }
+  }
 
   bool complete = true;
   std::optional<tape::HeldSpan> span;
   std::vector<KeptSummary> summaries;
   std::vector<StrikeFlowAgg> sums;
+  std::vector<FlowTickerStamp> built_from;
   for (const auto name : names) {
     const tape::SharedTicker entry = tape::tape_ticker_entry(store, name);
-    if (!entry) continue;
+    if (!entry) {
+      built_from.emplace_back();
+      continue;
+    }
     tape::ChunkRange view;
     tape::HeldSpan held;
     {
       auto lock = tape::lock_ticker(*entry);
       const auto& d = entry->data;
+      built_from.push_back(flow_ticker_stamp(entry));
       held = tape::held_span_of(d);
       if (!span) span = held;
-      if (d.summary_part) {
-        const uint64_t u = d.summary_part->to_us;
-        if (u < to && from <= std::max(u, kFlowOpenUs))
-          summaries.push_back({d.summary_part->deltas, d.contract_keys, std::max(u, from)});
-      }
+      if (summary_in_window(d))
+        summaries.push_back({d.summary_part->deltas, d.contract_keys, std::max(d.summary_part->to_us, from)});
       d.contract_keys_lent = true;
       view = tape::ticker_snapshot(d);
     }
@@ -367,14 +552,19 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
     rows.push_back(std::move(row));
   }
 
-  const int64_t day = store.day.load();
   const bool has_day = day != tape::kNoDay;
   const auto coverage = tape::tape_window_coverage(store, names.front(), from, to, span, summaries.empty());
   const auto newest_ms = tapeq::tape_as_of(store);
   const int64_t from_ms = tape::tape_ms_from_offset(epoch, from);
   const int64_t to_ms = tape::tape_ms_from_offset(epoch, to);
 
-  if (args.get("raw") == std::optional<std::string_view>("1")) {
+  const auto remember = [&](StrikeFlowAnswer answer) {
+    remember_flow_answer({std::move(args_text), std::move(built_from), epoch, day, store_revision, newest_ms,
+                          coverage, answer});
+    return answer;
+  };
+
+  if (want_raw) {
     StrikeFlowRaw raw;
     raw.newest_ms = newest_ms;
     raw.coverage = coverage;
@@ -386,7 +576,7 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
     raw.from_ms = from_ms;
     raw.to_ms = to_ms;
     raw.complete = complete;
-    return std::make_shared<const StrikeFlowRaw>(std::move(raw));
+    return remember(std::make_shared<const StrikeFlowRaw>(std::move(raw)));
   }
 
   StrikeFlow flow;
@@ -430,7 +620,7 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
     }
   }
 
-  if (args.get("movers") == std::optional<std::string_view>("1")) {
+  if (want_movers) {
     const int64_t win = local::int_arg_or(args, "win", 30);
     const int64_t end = newest_ms ? std::min(*newest_ms, to_ms) : to_ms;
     int64_t start = std::max(from_ms, end - win * 60'000);
@@ -442,12 +632,16 @@ tl::expected<StrikeFlowAnswer, std::string> tape_strike_flow(const tape::TapeSto
   std::string label(roots);
   for (size_t p = 0; (p = label.find(',', p)) != std::string::npos;) label.replace(p, 1, " + "), p += 3;
   flow.label = std::move(label);
-  return std::make_shared<const StrikeFlow>(std::move(flow));
+  return remember(std::make_shared<const StrikeFlow>(std::move(flow)));
 }
 
 void clear_strike_flow_cache() {
-  std::lock_guard lock(flow_cache().mu);
-  flow_cache().entries.clear();
+  {
+    std::lock_guard lock(flow_cache().mu);
+    flow_cache().entries.clear();
+  }
+  std::lock_guard lock(flow_answer_cache().mu);
+  flow_answer_cache().entries.clear();
 }
 
 size_t strike_flow_cache_size() {

@@ -206,6 +206,33 @@ TEST_F(StrikeFlowTest, CacheReusesSealedPrefixAndGivesTheSameAnswer) {
   EXPECT_LE(strike_flow_cache_size(), kStrikeFlowCacheEntries);
 }
 
+TEST_F(StrikeFlowTest, RepeatAsksReuseTheAnswerUntilTheTapeMoves) {
+  sft::ingest(*ctx, {sft::feed_print("SPX", 10 * sft::kHourUs, 5800, 3)});
+  const auto args = flow_args({{"symbol", "SPX"}, {"k", "5800"}});
+  const auto movers = flow_args({{"symbol", "SPX"}, {"movers", "1"}});
+  const auto first = std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, args).value());
+  const auto first_movers = std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, movers).value());
+  EXPECT_EQ(std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, args).value()), first);
+
+  // Another ticker's print moves only the tape's newest time: the same
+  // figures with the new time, and movers measured up to it.
+  sft::ingest(*ctx, {sft::feed_print("QQQ", 10 * sft::kHourUs + 40 * sft::kMinuteUs, 500, 1)});
+  const auto later = std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, args).value());
+  EXPECT_NE(later, first);
+  EXPECT_EQ(later->newest_ms, (sft::kEpochUs + 10 * sft::kHourUs + 40 * sft::kMinuteUs) / 1000);
+  EXPECT_EQ(later->series.at("5800"), first->series.at("5800"));
+  EXPECT_EQ(later->totals[0].call_net, 3);
+  const auto later_movers = std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, movers).value());
+  EXPECT_EQ(later_movers->movers_window->end_ms, static_cast<double>(*later->newest_ms));
+  EXPECT_NE(later_movers->movers_window->end_ms, first_movers->movers_window->end_ms);
+
+  // A print of the asked root gives new figures.
+  sft::ingest(*ctx, {sft::feed_print("SPX", 10 * sft::kHourUs + 41 * sft::kMinuteUs, 5800, 4)});
+  const auto grown = std::get<std::shared_ptr<const StrikeFlow>>(tape_strike_flow(*ctx->store, args).value());
+  EXPECT_EQ(grown->totals[0].call_net, 7);
+  EXPECT_EQ(grown->series.at("5800").size(), 2u);
+}
+
 TEST_F(StrikeFlowTest, MoversRankAndFallBackToTheAverageBucket) {
   std::vector<tape::FeedPrint> prints;
   // Four candidates in the last minutes; no z with fewer than five.

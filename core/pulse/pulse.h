@@ -71,12 +71,20 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
+  // Per contract, every row read: sealed chunks and the tail.
   std::vector<CategorySizes> contract_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
   std::vector<uint8_t> growing_marks;  // beside growing_large_prints
-  std::unordered_map<uint32_t, CategorySizes> growing_sizes;
+  // What the tail rows read added to `contract_sizes`, taken off again when
+  // the tail must be read anew.
+  struct TailAdd {
+    uint32_t contract = 0;
+    uint32_t size = 0;
+    uint8_t category = 0;
+  };
+  std::vector<TailAdd> tail_adds;
   // Tail rows read into the growing lists, and the tail's reshape count then.
   size_t tail_rows = 0;
   uint64_t tail_reshapes = 0;
@@ -174,23 +182,52 @@ struct GroupKeyHash {
   size_t operator()(const GroupKey& k) const;
 };
 
+// Per group, what the picks ask of its statistics.
+inline constexpr uint8_t kPickRepeat = 1;     // repeat score 25 or more
+inline constexpr uint8_t kPickSold = 2;
+inline constexpr uint8_t kPickFlow = 4;       // flow score above 0
+inline constexpr uint8_t kPickVolume = 8;     // relative volume 7 or more
+inline constexpr uint8_t kPickLargeName = 16;
+inline constexpr uint8_t kPickBlock = 32;
+uint8_t pulse_pick_bits(const PulseGroupStats& s);
+
 struct PulseState {
   std::vector<GroupKey> keys;
   std::vector<PulseGroup> groups;
   std::vector<PulseGroupStats> stats;
+  std::vector<uint8_t> pick_bits;  // beside stats
   std::vector<uint8_t> changed;
+  // Whether the group changed since its result last took its values.
+  std::vector<uint8_t> stale;
   std::vector<std::optional<PulseGroupResult>> results;
   std::vector<uint8_t> picked;
   std::unordered_map<GroupKey, uint64_t, GroupKeyHash> group_index;
   std::unordered_set<PrintId, PrintIdHash> closed_prints;
   uint64_t next_round_end = kFirstRoundEndUs;
   uint32_t closed_rounds = 0;
+};
 
-  // Everything but `closed_prints` and `group_index` (the open round's copy:
-  // it finds the groups the state holds through the state's index).
-  PulseState open_copy() const;
-  // The same into `c`, reusing its storage.
-  void open_copy_into(PulseState& c) const;
+// The open round, laid over the state it ran on and leaving it as it was:
+// the groups its prints changed or made, and what it picked. A call copies
+// only what the open round changed.
+struct PulseOpenRound {
+  uint64_t round_time = 0;
+  size_t base_groups = 0;          // the state's groups when it ran
+  std::vector<GroupKey> new_keys;  // the groups it made, numbered from base_groups
+  std::unordered_map<GroupKey, uint64_t, GroupKeyHash> new_index;
+  std::vector<uint32_t> overlay_of;  // by group: its place in `groups`/`stats`, or none
+  std::vector<uint64_t> overlaid;    // by place: the group
+  std::vector<PulseGroup> groups;
+  std::vector<PulseGroupStats> stats;
+  std::vector<uint8_t> picks;  // by group: 0 none, else 1 + category, fallback at bit 3
+
+  size_t group_count() const { return base_groups + new_keys.size(); }
+  GroupKey key(const PulseState& state, uint64_t g) const;
+  const PulseGroup& group(const PulseState& state, uint64_t g) const;
+  // The group's result as the open round leaves it (the state's, with its pick).
+  std::optional<PulseGroupResult> result(const PulseState& state, uint64_t g) const;
+  // The group found by key: the state's, else one the open round made.
+  std::optional<uint64_t> find(const PulseState& state, const GroupKey& key) const;
 };
 
 struct PulseGatedPrint {
@@ -271,7 +308,7 @@ struct PulseCache {
   std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> last_read;
   std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
-  PulseState open_round;  // the last call's open-round copy, its storage reused
+  PulseOpenRound open_round;  // the last call's open round, its storage reused
   PulseRowCache row_caches[2];  // all tickers, equities only
 
   void reset(int64_t new_day);
@@ -331,16 +368,12 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
 void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
                      const PulseLargePrint& print);
 
-// Runs the closed rounds on `state` and gives the copy the open round ran on.
-// `newest` in µs since the tape epoch.
-// `after_closed` runs between the closed rounds and the open one (timing).
-PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
-                        uint64_t newest, const PulseContext& context,
-                        const std::function<void()>& after_closed = {});
-// The same with the copy made in `copy` (its storage reused).
-void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& prints,
-                       uint64_t newest, const PulseContext& context, PulseState& copy,
-                       const std::function<void()>& after_closed = {});
+// Runs the closed rounds on `state`, then the open one at `newest` (µs since
+// the tape epoch) into `open`, its storage reused. `after_closed` runs
+// between the closed rounds and the open one (timing).
+void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints, uint64_t newest,
+                  const PulseContext& context, PulseOpenRound& open,
+                  const std::function<void()>& after_closed = {});
 
 void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
                             bool open);

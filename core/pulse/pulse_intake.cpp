@@ -59,7 +59,7 @@ void PulseCache::reset(int64_t new_day) {
   registry_entries.clear();
   last_read.clear();
   gates.clear();
-  open_round = PulseState{};
+  open_round = PulseOpenRound{};
   row_caches[0] = PulseRowCache{};
   row_caches[1] = PulseRowCache{};
   states[0].reset();
@@ -256,37 +256,37 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       // The tail is read where it stands: only the rows added at its end
       // since the last call, unless rows already read have moved.
       const tape::TapeChunk& tail = d.tail;
-      if (!e->read_once || d.tail_reshapes != e->tail_reshapes || tail.rows() < e->tail_rows) {
-        e->growing_sizes.clear();
+      bool tail_anew =
+          !e->read_once || d.tail_reshapes != e->tail_reshapes || tail.rows() < e->tail_rows;
+      if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
+        // Every size is read again, the tail's with them.
+        std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
+        e->sealed_large_prints.clear();
+        e->sealed_marks.clear();
+        e->tail_adds.clear();
+        already = 0;
+        tail_anew = true;
+      }
+      if (tail_anew) {
+        for (const PulseTickerEntry::TailAdd& a : e->tail_adds)
+          e->contract_sizes[a.contract][a.category] -= a.size;
+        e->tail_adds.clear();
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
         pulse_note_restart(cache, *e);
       }
       pulse_stamp_rows(cache, *e, tail, e->tail_rows, tail.rows());
-      if (tail.rows() - e->tail_rows > 256) {
-        // Many rows: summed in a table first, one map entry per contract after.
-        std::vector<CategorySizes> scratch(contracts, CategorySizes{});
-        pulse_rows_intake(
-            tail, e->tail_rows, tail.rows(),
-            [&](uint32_t contract, size_t cat, uint32_t size) {
-              if (contract >= scratch.size()) scratch.resize(size_t{contract} + 1, CategorySizes{});
-              scratch[contract][cat] += size;
-            },
-            e->growing_large_prints);
-        for (size_t c = 0; c < scratch.size(); ++c)
-          if (scratch[c][0] != 0 || scratch[c][1] != 0 || scratch[c][2] != 0) {
-            CategorySizes& held = e->growing_sizes[static_cast<uint32_t>(c)];
-            for (size_t i = 0; i < 3; ++i) held[i] += scratch[c][i];
-          }
-      } else {
-        pulse_rows_intake(
-            tail, e->tail_rows, tail.rows(),
-            [&](uint32_t contract, size_t cat, uint32_t size) {
-              if (size != 0) e->growing_sizes[contract][cat] += size;
-            },
-            e->growing_large_prints);
-      }
+      pulse_rows_intake(
+          tail, e->tail_rows, tail.rows(),
+          [&](uint32_t contract, size_t cat, uint32_t size) {
+            if (size == 0) return;
+            if (contract >= e->contract_sizes.size())
+              e->contract_sizes.resize(size_t{contract} + 1, CategorySizes{});
+            e->contract_sizes[contract][cat] += size;
+            e->tail_adds.push_back({contract, size, static_cast<uint8_t>(cat)});
+          },
+          e->growing_large_prints);
       e->growing_marks.resize(e->growing_large_prints.size(), 0);
       e->tail_rows = tail.rows();
       e->tail_reshapes = d.tail_reshapes;
@@ -295,13 +295,6 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       e->change_counter = ticker->revision.load();
       e->read_once = true;
       e->implied_for.reset();
-    }
-    if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
-      std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
-      e->sealed_large_prints.clear();
-      e->sealed_marks.clear();
-      pulse_note_restart(cache, *e);
-      already = 0;
     }
     for (size_t i = already; i < snapshot.size(); ++i) {
       pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);

@@ -118,24 +118,11 @@ void pulse_take_labels(PulseRowWriter& w, PulseRow&& from) {
   w.set(&PulseRow::horizon, std::move(from.horizon));
 }
 
-// The order of the groups holding a result. The last call's order is kept
-// for the groups whose keys stand; the others are sorted and merged in.
-const std::vector<uint32_t>& pulse_row_order(PulseRowCache& rc, const PulseState& copy) {
-  const size_t n = copy.results.size();
-  std::vector<PulseRowOrderKey> keys(n);
-  for (size_t g = 0; g < n; ++g) {
-    const std::optional<PulseGroupResult>& r = copy.results[g];
-    if (!r) continue;
-    PulseRowOrderKey& k = keys[g];
-    k.first_round = r->first_round;
-    k.first_category = r->first_category;
-    k.last_value = r->last_value;
-    k.ticker_hash = r->stats.ticker_hash;
-    k.expiry = r->stats.expiry;
-    k.strike_key = r->stats.strike_key;
-    k.put = r->stats.put;
-    k.used = true;
-  }
+// The order of the groups holding a result (`keys` by group, `used` where
+// one is held). The last call's order is kept for the groups whose keys
+// stand; the others are sorted and merged in.
+const std::vector<uint32_t>& pulse_row_order(PulseRowCache& rc, std::vector<PulseRowOrderKey>&& keys) {
+  const size_t n = keys.size();
   std::vector<uint8_t> placed(n, 0);
   std::vector<uint32_t> kept, moved;
   kept.reserve(n);
@@ -193,9 +180,8 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   const int64_t newest_abs = tape.newest_us.load();
   const uint64_t newest = newest_abs > epoch ? static_cast<uint64_t>(newest_abs - epoch) : 0;
   uint64_t closed_us = 0;
-  PulseState& copy = cache.open_round;
-  pulse_rounds_into(state, gated.prints, newest, gated.context, copy,
-                    [&] { closed_us = elapsed(); });
+  PulseOpenRound& open = cache.open_round;
+  pulse_rounds(state, gated.prints, newest, gated.context, open, [&] { closed_us = elapsed(); });
   const uint64_t open_us = elapsed();
   report.rounds_us = open_us > report.reading_us ? open_us - report.reading_us : 0;
   const bool timing = pulse_timing_on();
@@ -205,18 +191,17 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     else
       std::fputs(line.c_str(), stderr);
   };
+  const size_t groups = open.group_count();
   if (timing)
     write_timing(fmt::format(
         "pulse: reading {} µs, gates to {} µs, closed rounds to {} µs, rounds to {} µs, groups {}, "
         "new prints {}\n",
-        report.reading_us, gates_us, closed_us,
-        open_us, copy.groups.size(), gated.prints.size()));
+        report.reading_us, gates_us, closed_us, open_us, groups, gated.prints.size()));
 
-  // Rows from the copy's results.
+  // Rows from the open round's results.
   const PulseContext& cx = gated.context;
   PulseRowCache& rc = cache.row_caches[equities_only ? 1 : 0];
-  const std::vector<uint32_t>& order = pulse_row_order(rc, copy);
-  if (rc.slots.size() < copy.groups.size()) rc.slots.resize(copy.groups.size());
+  if (rc.slots.size() < groups) rc.slots.resize(groups);
   // Per registry index: the tape's ticker and the cache's entry.
   std::vector<const tape::SharedTicker*> tape_of(cx.names.size(), nullptr);
   std::vector<const PulseTickerEntry*> entry_of(cx.names.size(), nullptr);
@@ -227,31 +212,34 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   const bool oi_asked = static_cast<bool>(sources.open_interest);
   const uint64_t oi_revision = oi_asked ? 0 : tape::chain_oi_revision();
   // The groups and tickers whose day figures the intakes read since.
-  std::vector<uint8_t> group_read(copy.results.size(), 0);
+  std::vector<uint8_t> group_read(groups, 0);
   std::vector<uint8_t> ticker_read(cx.names.size(), 0);
   if (!rc.all_since) {
     for (const PulseTickerEntry* e : rc.restarted_since)
       if (e->registry < ticker_read.size()) ticker_read[e->registry] = 1;
     for (const auto& [e, contract] : rc.read_since) {
       if (e->registry >= ticker_read.size()) continue;
-      const GroupKey k{e->registry, contract};
-      uint64_t g = UINT64_MAX;
-      if (auto held = state.group_index.find(k); held != state.group_index.end())
-        g = held->second;
-      else if (auto made = copy.group_index.find(k); made != copy.group_index.end())
-        g = made->second;
-      if (g < group_read.size()) group_read[g] = 1;
+      if (const auto g = open.find(state, GroupKey{e->registry, contract}); g && *g < groups)
+        group_read[*g] = 1;
     }
   }
   // Rows are brought up to date in group order (the slots and results lie in
   // that order), then handed out in the report's order.
-  std::vector<uint32_t> place(copy.results.size(), 0);
-  for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
-  report.rows.resize(order.size());
-  for (uint32_t g = 0; g < copy.results.size(); ++g) {
-    if (!copy.results[g]) continue;
-    const PulseGroupResult& r = *copy.results[g];
-    const GroupKey key = copy.keys[g];
+  std::vector<PulseRowOrderKey> order_keys(groups);
+  for (uint32_t g = 0; g < groups; ++g) {
+    const std::optional<PulseGroupResult> held = open.result(state, g);
+    if (!held) continue;
+    const PulseGroupResult& r = *held;
+    const GroupKey key = open.key(state, g);
+    PulseRowOrderKey& k = order_keys[g];
+    k.first_round = r.first_round;
+    k.first_category = r.first_category;
+    k.last_value = r.last_value;
+    k.ticker_hash = r.stats.ticker_hash;
+    k.expiry = r.stats.expiry;
+    k.strike_key = r.stats.strike_key;
+    k.put = r.stats.put;
+    k.used = true;
     PulseRowSlot& slot = rc.slots[g];
     const PulseTickerEntry* e = entry_of[key.ticker];
     const bool fresh = !slot.built || slot.key != key || !slot.row;
@@ -298,12 +286,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         }
       }
       CategorySizes sz{};
-      if (e) {
-        if (key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
-        if (!e->growing_sizes.empty())
-          if (auto gs = e->growing_sizes.find(key.contract); gs != e->growing_sizes.end())
-            for (size_t i = 0; i < 3; ++i) sz[i] += gs->second[i];
-      }
+      if (e && key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
@@ -357,8 +340,10 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     w.set(&PulseRow::largest_side, r.group.largest.side);
     w.set(&PulseRow::first_category, r.first_category);
     slot.built = true;
-    report.rows[place[g]] = slot.row;
   }
+  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
+  report.rows.reserve(order.size());
+  for (uint32_t g : order) report.rows.push_back(rc.slots[g].row);
   rc.clear_since();
   report.closed_rounds = state.closed_rounds;
   slot = std::move(state);

@@ -208,25 +208,6 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   return out;
 }
 
-PulseState PulseState::open_copy() const {
-  PulseState c;
-  open_copy_into(c);
-  return c;
-}
-
-void PulseState::open_copy_into(PulseState& c) const {
-  c.keys = keys;
-  c.groups = groups;
-  c.stats = stats;
-  c.changed = changed;
-  c.results = results;
-  c.picked = picked;
-  c.group_index.clear();
-  c.next_round_end = next_round_end;
-  c.closed_rounds = closed_rounds;
-  c.closed_prints.clear();
-}
-
 namespace {
 
 // Adds a print to group g of the state, made when `fresh`.
@@ -238,6 +219,7 @@ void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool f
     made.largest = print;
     state.groups.push_back(made);
     state.changed.push_back(0);
+    state.stale.push_back(1);
     state.results.emplace_back();
     state.picked.push_back(0);
   }
@@ -249,19 +231,6 @@ void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool f
   state.changed[g] = 1;
 }
 
-// The open round's add: groups the state holds are found through its index,
-// the copy's own index holds only the groups the open round made.
-void pulse_open_group_add(PulseState& copy, const PulseState& base, uint32_t ticker,
-                          uint32_t contract, const PulseLargePrint& print) {
-  const GroupKey key{ticker, contract};
-  if (auto held = base.group_index.find(key); held != base.group_index.end()) {
-    pulse_group_fold(copy, key, held->second, false, print);
-    return;
-  }
-  auto [it, fresh] = copy.group_index.try_emplace(key, copy.groups.size());
-  pulse_group_fold(copy, key, it->second, fresh, print);
-}
-
 }  // namespace
 
 void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
@@ -269,42 +238,6 @@ void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
   const GroupKey key{ticker, contract};
   auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
   pulse_group_fold(state, key, it->second, fresh, print);
-}
-
-PulseState pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
-                        uint64_t newest, const PulseContext& context,
-                        const std::function<void()>& after_closed) {
-  PulseState copy;
-  pulse_rounds_into(state, prints, newest, context, copy, after_closed);
-  return copy;
-}
-
-void pulse_rounds_into(PulseState& state, const std::vector<PulseGatedPrint>& prints,
-                       uint64_t newest, const PulseContext& context, PulseState& copy,
-                       const std::function<void()>& after_closed) {
-  uint64_t e = state.next_round_end;
-  size_t next = 0;
-  while (newest >= e) {
-    for (; next < prints.size() && prints[next].time < e; ++next) {
-      const PulseGatedPrint& p = prints[next];
-      pulse_group_add(state, p.ticker, p.contract, p.print);
-      state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
-      if (p.mark) *p.mark |= p.mark_bit;
-    }
-    if (!state.groups.empty()) {
-      pulse_round_statistics(state, context, e, false);
-      state.closed_rounds += 1;
-    }
-    e += kRoundUs;
-  }
-  state.next_round_end = e;
-  if (after_closed) after_closed();
-  state.open_copy_into(copy);
-  for (; next < prints.size(); ++next)
-    pulse_open_group_add(copy, state, prints[next].ticker, prints[next].contract,
-                         prints[next].print);
-  if (!copy.groups.empty())
-    pulse_round_statistics(copy, context, std::max(newest, kOpenFloorUs), true);
 }
 
 double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
@@ -324,6 +257,17 @@ bool pulse_tie_less(const PulseGroupStats& a, const PulseGroupStats& b) {
   return a.put < b.put;
 }
 
+uint8_t pulse_pick_bits(const PulseGroupStats& s) {
+  uint8_t b = 0;
+  if (s.repeat_score >= 25) b |= kPickRepeat;
+  if (s.sold) b |= kPickSold;
+  if (s.flow_score > 0) b |= kPickFlow;
+  if (s.relative_volume >= 7) b |= kPickVolume;
+  if (s.large_name) b |= kPickLargeName;
+  if (s.block) b |= kPickBlock;
+  return b;
+}
+
 namespace {
 
 // a before b when (a1, a2) is larger in total order, then the ties.
@@ -334,15 +278,51 @@ bool pulse_desc_less(double a1, double b1, double a2, double b2, const PulseGrou
   return pulse_tie_less(a, b);
 }
 
-void pulse_record_pick(PulseState& s, uint64_t g, uint8_t fallback, PulsePickCategory category,
-                       double value, uint64_t round_time, bool open) {
+// A group's statistics from its figures and the call's prices.
+PulseGroupStats pulse_group_stats(const PulseGroup& grp, const GroupKey& key, uint64_t g,
+                                  const PulseContext& context) {
+  const uint64_t ckey = context.key_of(key.ticker, key.contract);
+  PulseGroupStats st;
+  st.group = g;
+  st.expiry = tape::contract_expiry(ckey);
+  st.strike_key = tape::contract_strike(ckey);
+  st.put = tape::contract_is_put(ckey) ? 1 : 0;
+  const double k = st.strike_key / 1000.0;
+  std::optional<double> s;
+  if (key.ticker < context.prices.size() && context.prices[key.ticker].source != PriceSource::None)
+    s = context.prices[key.ticker].price;
+  st.strike_score = pulse_strike_score(k, s, st.expiry, context.tape_day);
+  st.block = grp.premium >= 1 &&
+             static_cast<double>(grp.largest.premium) >= 0.2 * static_cast<double>(grp.premium);
+  st.repeat_score = grp.prints >= 3 ? 25 : 0;
+  st.premium_usd = static_cast<double>(grp.premium) / 100.0;
+  st.relative_volume = static_cast<double>(grp.size) / 700.0;
+  st.sold = grp.largest.side == 1 ? 1 : 0;
+  const std::string_view name =
+      key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
+  st.large_name = pulse_large_name(name) ? 1 : 0;
+  st.ticker_hash = key.ticker < context.hashes.size() ? context.hashes[key.ticker] : 0;
+  const double p = std::clamp(st.strike_score / 100.0, 0.0, 1.0);
+  st.flow_score = ((1 - p) * (-0.22) + std::min(st.repeat_score / 100.0, 1.0) * p) * st.premium_usd;
+  return st;
+}
+
+// The value a pick of this category records.
+double pulse_pick_value(PulsePickCategory c, const PulseGroup& grp, const PulseGroupStats& st) {
+  return c == PulsePickCategory::BlockPrint ? static_cast<double>(grp.largest.premium) / 100.0
+                                            : st.premium_usd;
+}
+
+// A pick on a result: made on the first, else folded in. `group` and
+// `stats` are copied when `take_values`.
+void pulse_fold_pick(std::optional<PulseGroupResult>& r, const PulseGroup& group,
+                     const PulseGroupStats& stats, bool take_values, uint8_t fallback,
+                     PulsePickCategory category, double value, uint64_t round_time, bool open) {
   const uint8_t c = static_cast<uint8_t>(category);
-  s.picked[g] = 1;
-  std::optional<PulseGroupResult>& r = s.results[g];
   if (!r) {
     PulseGroupResult n;
-    n.group = s.groups[g];
-    n.stats = s.stats[g];
+    n.group = group;
+    n.stats = stats;
     n.first_round = n.last_round = round_time;
     n.best_value = n.last_value = value;
     n.pick_count = 1;
@@ -358,8 +338,10 @@ void pulse_record_pick(PulseState& s, uint64_t g, uint8_t fallback, PulsePickCat
   r->last_round = round_time;
   r->pick_count += 1;
   r->last_value = value;
-  r->group = s.groups[g];
-  r->stats = s.stats[g];
+  if (take_values) {
+    r->group = group;
+    r->stats = stats;
+  }
   r->open |= open ? 1 : 0;
   r->fallback = fallback;
   if (value > 0 && value >= 1.5 * r->best_value) {
@@ -370,53 +352,34 @@ void pulse_record_pick(PulseState& s, uint64_t g, uint8_t fallback, PulsePickCat
   }
 }
 
-}  // namespace
+// Candidate lists, kept between rounds so a round allocates nothing.
+struct PulsePickScratch {
+  std::vector<uint64_t> list;
+};
 
-void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
-                            bool open) {
-  const size_t n = state.groups.size();
-  if (state.stats.size() < n) state.stats.resize(n);
-  for (size_t g = 0; g < n; ++g) {
-    if (!state.changed[g]) continue;
-    state.changed[g] = 0;
-    const PulseGroup& grp = state.groups[g];
-    const GroupKey key = state.keys[g];
-    const uint64_t ckey = context.key_of(key.ticker, key.contract);
-    PulseGroupStats st;
-    st.group = g;
-    st.expiry = tape::contract_expiry(ckey);
-    st.strike_key = tape::contract_strike(ckey);
-    st.put = tape::contract_is_put(ckey) ? 1 : 0;
-    const double k = st.strike_key / 1000.0;
-    std::optional<double> s;
-    if (key.ticker < context.prices.size() &&
-        context.prices[key.ticker].source != PriceSource::None)
-      s = context.prices[key.ticker].price;
-    st.strike_score = pulse_strike_score(k, s, st.expiry, context.tape_day);
-    st.block = grp.premium >= 1 && static_cast<double>(grp.largest.premium) >=
-                                       0.2 * static_cast<double>(grp.premium);
-    st.repeat_score = grp.prints >= 3 ? 25 : 0;
-    st.premium_usd = static_cast<double>(grp.premium) / 100.0;
-    st.relative_volume = static_cast<double>(grp.size) / 700.0;
-    st.sold = grp.largest.side == 1 ? 1 : 0;
-    const std::string_view name =
-        key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
-    st.large_name = pulse_large_name(name) ? 1 : 0;
-    st.ticker_hash = key.ticker < context.hashes.size() ? context.hashes[key.ticker] : 0;
-    const double p = std::clamp(st.strike_score / 100.0, 0.0, 1.0);
-    st.flow_score =
-        ((1 - p) * (-0.22) + std::min(st.repeat_score / 100.0, 1.0) * p) * st.premium_usd;
-    state.stats[g] = st;
-  }
-  std::fill(state.picked.begin(), state.picked.end(), 0);
-  const auto& S = state.stats;
+PulsePickScratch& pulse_pick_scratch() {
+  thread_local PulsePickScratch scratch;
+  return scratch;
+}
 
-  auto take = [&](std::vector<uint64_t> c, size_t keep, auto less) {
+// The round's picks over the groups' statistics, in pick order: `pick(g,
+// fallback, category)` for each group picked, at most once a group
+// (`picked` is cleared first and marks them).
+template <class Pick>
+void pulse_select(const std::vector<PulseGroupStats>& S, const std::vector<uint8_t>& bits,
+                  size_t n, std::vector<uint8_t>& picked, Pick&& pick_one) {
+  std::fill(picked.begin(), picked.begin() + static_cast<ptrdiff_t>(n), 0);
+  std::vector<uint64_t>& c = pulse_pick_scratch().list;
+  auto where = [&](uint8_t mask, uint8_t want) {
+    c.clear();
+    for (uint64_t g = 0; g < n; ++g)
+      if ((bits[g] & mask) == want) c.push_back(g);
+  };
+  auto take = [&](size_t keep, auto less) {
     const size_t k = std::min(keep, c.size());
     std::partial_sort(c.begin(), c.begin() + static_cast<ptrdiff_t>(k), c.end(),
                       [&](uint64_t a, uint64_t b) { return less(S[a], S[b]); });
     c.resize(k);
-    return c;
   };
   auto volume = [](const PulseGroupStats& a, const PulseGroupStats& b) {
     return pulse_desc_less(a.relative_volume, b.relative_volume, a.premium_usd, b.premium_usd, a, b);
@@ -429,55 +392,217 @@ void pulse_round_statistics(PulseState& state, const PulseContext& context, uint
                            b.premium_usd * std::max(b.relative_volume, 1.0), a.premium_usd,
                            b.premium_usd, a, b);
   };
-  auto pick = [&](const std::vector<uint64_t>& groups, uint8_t fallback, PulsePickCategory c) {
-    for (uint64_t g : groups) {
-      if (state.picked[g]) continue;
-      pulse_record_pick(state, g, fallback, c, S[g].premium_usd, round_time, open);
+  auto pick = [&](uint8_t fallback, PulsePickCategory category) {
+    for (uint64_t g : c) {
+      if (picked[g]) continue;
+      picked[g] = 1;
+      pick_one(g, fallback, category);
     }
-  };
-  auto where = [&](auto keep) {
-    std::vector<uint64_t> out;
-    for (uint64_t g = 0; g < n; ++g)
-      if (keep(S[g])) out.push_back(g);
-    return out;
   };
 
   // Repeated.
-  {
-    auto c = where([](const PulseGroupStats& s) { return s.repeat_score >= 25 && !s.sold; });
-    uint8_t fallback = 0;
-    if (c.empty()) {
-      c = where([](const PulseGroupStats&) { return true; });
-      fallback = 1;
-    }
-    pick(take(std::move(c), 10, volume), fallback, PulsePickCategory::Repeated);
+  where(kPickRepeat | kPickSold, kPickRepeat);
+  uint8_t fallback = 0;
+  if (c.empty()) {
+    where(0, 0);
+    fallback = 1;
   }
+  take(10, volume);
+  pick(fallback, PulsePickCategory::Repeated);
   // Top scored.
-  {
-    auto c = where([](const PulseGroupStats& s) {
-      return !s.sold && s.relative_volume >= 7 && s.flow_score > 0;
-    });
-    if (c.empty()) c = where([](const PulseGroupStats& s) { return !s.sold && s.flow_score > 0; });
-    if (!c.empty()) {
-      pick(take(std::move(c), 6, score), 0, PulsePickCategory::TopScored);
-    } else {
-      auto all = where([](const PulseGroupStats& s) { return !s.sold; });
-      pick(take(std::move(all), 6, weighted), 1, PulsePickCategory::TopScored);
-    }
+  where(kPickSold | kPickVolume | kPickFlow, kPickVolume | kPickFlow);
+  if (c.empty()) where(kPickSold | kPickFlow, kPickFlow);
+  if (!c.empty()) {
+    take(6, score);
+    pick(0, PulsePickCategory::TopScored);
+  } else {
+    where(kPickSold, 0);
+    take(6, weighted);
+    pick(1, PulsePickCategory::TopScored);
   }
   // Sold at the bid.
-  pick(where([](const PulseGroupStats& s) { return s.sold != 0; }), 0,
-       PulsePickCategory::SoldAtBid);
+  where(kPickSold, kPickSold);
+  pick(0, PulsePickCategory::SoldAtBid);
   // Beyond the large names.
-  pick(take(where([](const PulseGroupStats& s) { return !s.sold && !s.large_name; }), 8, volume),
-       0, PulsePickCategory::BeyondLargeNames);
-  // Block prints: the value is the largest print's premium.
-  for (uint64_t g = 0; g < n; ++g) {
-    if (!S[g].block || state.picked[g]) continue;
-    pulse_record_pick(state, g, 0, PulsePickCategory::BlockPrint,
-                      static_cast<double>(state.groups[g].largest.premium) / 100.0, round_time,
-                      open);
+  where(kPickSold | kPickLargeName, 0);
+  take(8, volume);
+  pick(0, PulsePickCategory::BeyondLargeNames);
+  // Block prints.
+  where(kPickBlock, kPickBlock);
+  pick(0, PulsePickCategory::BlockPrint);
+}
+
+}  // namespace
+
+void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
+                            bool open) {
+  const size_t n = state.groups.size();
+  if (state.stats.size() < n) state.stats.resize(n);
+  if (state.pick_bits.size() < n) state.pick_bits.resize(n, 0);
+  if (state.stale.size() < n) state.stale.resize(n, 1);
+  for (size_t g = 0; g < n; ++g) {
+    if (!state.changed[g]) continue;
+    state.changed[g] = 0;
+    state.stats[g] = pulse_group_stats(state.groups[g], state.keys[g], g, context);
+    state.pick_bits[g] = pulse_pick_bits(state.stats[g]);
+    state.stale[g] = 1;
   }
+  pulse_select(state.stats, state.pick_bits, n, state.picked,
+               [&](uint64_t g, uint8_t fallback, PulsePickCategory c) {
+                 const PulseGroup& grp = state.groups[g];
+                 const PulseGroupStats& st = state.stats[g];
+                 pulse_fold_pick(state.results[g], grp, st, state.stale[g] != 0, fallback, c,
+                                 pulse_pick_value(c, grp, st), round_time, open);
+                 state.stale[g] = 0;
+               });
+}
+
+GroupKey PulseOpenRound::key(const PulseState& state, uint64_t g) const {
+  return g < base_groups ? state.keys[g] : new_keys[g - base_groups];
+}
+
+const PulseGroup& PulseOpenRound::group(const PulseState& state, uint64_t g) const {
+  if (g < overlay_of.size() && overlay_of[g] != UINT32_MAX) return groups[overlay_of[g]];
+  return state.groups[g];
+}
+
+std::optional<uint64_t> PulseOpenRound::find(const PulseState& state, const GroupKey& k) const {
+  if (auto held = state.group_index.find(k); held != state.group_index.end()) return held->second;
+  if (auto made = new_index.find(k); made != new_index.end()) return made->second;
+  return std::nullopt;
+}
+
+std::optional<PulseGroupResult> PulseOpenRound::result(const PulseState& state, uint64_t g) const {
+  std::optional<PulseGroupResult> r;
+  if (g < base_groups) r = state.results[g];
+  const uint8_t p = g < picks.size() ? picks[g] : 0;
+  if (!p) return r;
+  const auto c = static_cast<PulsePickCategory>((p & 7) - 1);
+  const bool over = g < overlay_of.size() && overlay_of[g] != UINT32_MAX;
+  const PulseGroup& grp = over ? groups[overlay_of[g]] : state.groups[g];
+  const PulseGroupStats& st = over ? stats[overlay_of[g]] : state.stats[g];
+  pulse_fold_pick(r, grp, st, true, static_cast<uint8_t>(p >> 3), c, pulse_pick_value(c, grp, st),
+                  round_time, true);
+  return r;
+}
+
+namespace {
+
+// The open round: its prints are folded into the state's groups in place
+// (new groups appended), the changed groups' statistics worked out, the picks
+// taken; then the changed values move to the overlay and the state is put
+// back as it was.
+void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const PulseGatedPrint* to,
+                      uint64_t round_time, const PulseContext& context, PulseOpenRound& open) {
+  const size_t base = state.groups.size();
+  open.round_time = round_time;
+  open.base_groups = base;
+  open.new_keys.clear();
+  open.new_index.clear();
+  open.overlaid.clear();
+  open.groups.clear();
+  open.stats.clear();
+  open.overlay_of.assign(base, UINT32_MAX);
+  // The state's values of the groups it changes, put back after.
+  struct Saved {
+    uint64_t g;
+    PulseGroup group;
+    uint8_t changed;
+  };
+  std::vector<Saved> saved;
+  auto touch = [&](uint64_t g) {
+    if (open.overlay_of[g] != UINT32_MAX) return;
+    open.overlay_of[g] = static_cast<uint32_t>(open.overlaid.size());
+    open.overlaid.push_back(g);
+  };
+  if (state.stats.size() < base) state.stats.resize(base);
+  if (state.pick_bits.size() < base) state.pick_bits.resize(base, 0);
+  if (state.stale.size() < base) state.stale.resize(base, 1);
+  for (uint64_t g = 0; g < base; ++g)
+    if (state.changed[g]) touch(g);
+  for (const PulseGatedPrint* p = from; p != to; ++p) {
+    const GroupKey key{p->ticker, p->contract};
+    uint64_t g;
+    if (auto held = state.group_index.find(key); held != state.group_index.end()) {
+      g = held->second;
+      if (open.overlay_of[g] == UINT32_MAX) saved.push_back({g, state.groups[g], state.changed[g]});
+      touch(g);
+      pulse_group_fold(state, key, g, false, p->print);
+    } else {
+      auto [it, fresh] = open.new_index.try_emplace(key, state.groups.size());
+      g = it->second;
+      if (fresh) {
+        open.new_keys.push_back(key);
+        open.overlay_of.push_back(UINT32_MAX);
+        touch(g);
+      }
+      pulse_group_fold(state, key, g, fresh, p->print);
+    }
+  }
+  const size_t n = state.groups.size();
+  state.stats.resize(n);
+  state.pick_bits.resize(n, 0);
+  // Saved statistics of the state's groups, put back after.
+  std::vector<std::pair<PulseGroupStats, uint8_t>> saved_stats;
+  saved_stats.reserve(open.overlaid.size());
+  for (uint64_t g : open.overlaid) {
+    saved_stats.emplace_back(state.stats[g], state.pick_bits[g]);
+    const PulseGroupStats st = pulse_group_stats(state.groups[g], state.keys[g], g, context);
+    state.stats[g] = st;
+    state.pick_bits[g] = pulse_pick_bits(st);
+    open.groups.push_back(state.groups[g]);
+    open.stats.push_back(st);
+  }
+  open.picks.assign(n, 0);
+  pulse_select(state.stats, state.pick_bits, n, state.picked,
+               [&](uint64_t g, uint8_t fallback, PulsePickCategory c) {
+                 open.picks[g] = static_cast<uint8_t>((static_cast<uint8_t>(c) + 1) | fallback << 3);
+               });
+  // Put the state back.
+  for (size_t i = 0; i < open.overlaid.size(); ++i) {
+    const uint64_t g = open.overlaid[i];
+    if (g >= base) continue;
+    state.stats[g] = saved_stats[i].first;
+    state.pick_bits[g] = saved_stats[i].second;
+  }
+  for (const Saved& v : saved) {
+    state.groups[v.g] = v.group;
+    state.changed[v.g] = v.changed;
+  }
+  state.keys.resize(base);
+  state.groups.resize(base);
+  state.stats.resize(base);
+  state.pick_bits.resize(base);
+  state.changed.resize(base);
+  state.stale.resize(base);
+  state.results.resize(base);
+  state.picked.resize(base);
+}
+
+}  // namespace
+
+void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints, uint64_t newest,
+                  const PulseContext& context, PulseOpenRound& open,
+                  const std::function<void()>& after_closed) {
+  uint64_t e = state.next_round_end;
+  size_t next = 0;
+  while (newest >= e) {
+    for (; next < prints.size() && prints[next].time < e; ++next) {
+      const PulseGatedPrint& p = prints[next];
+      pulse_group_add(state, p.ticker, p.contract, p.print);
+      state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
+      if (p.mark) *p.mark |= p.mark_bit;
+    }
+    if (!state.groups.empty()) {
+      pulse_round_statistics(state, context, e, false);
+      state.closed_rounds += 1;
+    }
+    e += kRoundUs;
+  }
+  state.next_round_end = e;
+  if (after_closed) after_closed();
+  pulse_open_round(state, prints.data() + next, prints.data() + prints.size(),
+                   std::max(newest, kOpenFloorUs), context, open);
 }
 
 }  // namespace kova::pulse

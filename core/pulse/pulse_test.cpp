@@ -99,8 +99,6 @@ TEST(PulseIntake, LegCategoriesAndLargePrintThreshold) {
   const size_t large = e.sealed_large_prints.size() + e.growing_large_prints.size();
   EXPECT_EQ(large, 1u);
   CategorySizes total{};
-  for (const auto& [c, s] : e.growing_sizes)
-    for (size_t i = 0; i < 3; ++i) total[i] += s[i];
   for (const auto& s : e.contract_sizes)
     for (size_t i = 0; i < 3; ++i) total[i] += s[i];
   EXPECT_EQ(total[0], 100u);
@@ -221,25 +219,30 @@ TEST(PulseRounds, RoundTimesAndWindows) {
                         Case{k0935 + 300 * kSecUs, 2, k0935 + 600 * kSecUs, k0935 + 300 * kSecUs},
                         Case{33'000'000'000, 0, k0935, 34'200'000'000}}) {
     PulseState s;
+    PulseOpenRound open;
     std::vector<PulseGatedPrint> prints{{10, 10 << 8, 1, 0, 0, lp(10, 20'000'000)}};
-    PulseState copy = pulse_rounds(s, prints, c.newest, cx);
+    pulse_rounds(s, prints, c.newest, cx, open);
     EXPECT_EQ(s.closed_rounds, c.closed) << c.newest;
     EXPECT_EQ(s.next_round_end, c.next_end) << c.newest;
-    ASSERT_TRUE(copy.results[0]) << c.newest;
-    EXPECT_EQ(copy.results[0]->last_round, c.open_round) << c.newest;
+    const auto r = open.result(s, 0);
+    ASSERT_TRUE(r) << c.newest;
+    EXPECT_EQ(r->last_round, c.open_round) << c.newest;
   }
   // A print at exactly 09:35:00 belongs to the window closing at 09:40.
   PulseState s;
+  PulseOpenRound open;
   std::vector<PulseGatedPrint> prints{
       {uint64_t(k0935), uint64_t(k0935) << 8, 1, 0, 0, lp(k0935, 20'000'000)}};
-  pulse_rounds(s, prints, k0935, cx);
+  pulse_rounds(s, prints, k0935, cx, open);
   EXPECT_TRUE(s.groups.empty());
   EXPECT_TRUE(s.closed_prints.empty());
+  EXPECT_EQ(open.group_count(), 1u);
+  EXPECT_EQ(open.group(s, 0).prints, 1u);
   // Seen in an open round, folded into the state only once its window closed.
-  PulseState again = pulse_rounds(s, prints, k0935 + 300 * kSecUs, cx);
+  pulse_rounds(s, prints, k0935 + 300 * kSecUs, cx, open);
   EXPECT_EQ(s.groups.size(), 1u);
   EXPECT_EQ(s.groups[0].prints, 1u);
-  EXPECT_EQ(again.groups[0].prints, 1u);
+  EXPECT_EQ(open.group(s, 0).prints, 1u);
 }
 
 TEST(PulseRounds, LargestKeepsEarlierOnEqualPremium) {
@@ -498,6 +501,65 @@ TEST(PulseDay, SyntheticDaySecondBySecondEqualsFresh) {
   EXPECT_EQ(pulse_row_keys(kept), pulse_row_keys(fresh));
   EXPECT_EQ(kept.closed_rounds, fresh.closed_rounds);
   EXPECT_EQ(kept.prints_passed, fresh.prints_passed);
+}
+
+// Late prints on a few busy tickers, played in arrival order: tails split
+// into sealed chunks, late rows land in chunks already read and in the middle
+// of tails. What the kept cache read equals a fresh cache's read of the final
+// tape (the picks may differ: a late print misses its closed round).
+TEST(PulseDay, LatePrintsOnBusyTickersReadAsFresh) {
+  testing::SyntheticDayOptions o;
+  o.tickers = 3;
+  o.prints = 30'000;
+  o.late_share = 0.05;
+  o.from_us = 34'200'000'000;
+  o.span_us = 3'600'000'000;
+  const testing::SyntheticDay day = testing::make_synthetic_day(o);
+  const std::vector<tape::FeedPrint> feed = testing::synthetic_feed_prints(day);
+  auto ctx = make_context();
+  PulseCache cache;
+  PulseSources src;
+  src.quote = [](std::string_view) -> std::optional<PulseQuote> { return PulseQuote{100, 0, true}; };
+  src.open_interest = [](std::string_view) -> std::optional<uint32_t> { return std::nullopt; };
+  for (size_t i = 0; i < feed.size(); i += 250) {
+    ingest(*ctx, std::vector<tape::FeedPrint>(feed.begin() + i,
+                                              feed.begin() + std::min(feed.size(), i + 250)));
+    tape_pulse_report(cache, *ctx->store, false, src);
+  }
+  const PulseReport kept = tape_pulse_report(cache, *ctx->store, false, src);
+  PulseCache fresh_cache;
+  const PulseReport fresh = tape_pulse_report(fresh_cache, *ctx->store, false, src);
+  EXPECT_EQ(kept.prints_considered, fresh.prints_considered);
+  EXPECT_EQ(kept.prints_passed, fresh.prints_passed);
+  auto large = [](const PulseTickerEntry& e) {
+    std::vector<std::tuple<uint64_t, uint32_t, uint32_t>> out;
+    for (const auto* list : {&e.sealed_large_prints, &e.growing_large_prints})
+      for (const PulseLargePrint& p : *list) out.emplace_back(p.time_code, p.trade_sequence, p.contract);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  size_t sealed = 0;
+  for (const auto& [name, e] : cache.tickers) {
+    const PulseTickerEntry& f = fresh_cache.tickers.at(name);
+    sealed += e.sealed_chunks.size();
+    EXPECT_EQ(e.contract_sizes, f.contract_sizes) << name;
+    EXPECT_EQ(large(e), large(f)) << name;
+  }
+  EXPECT_GT(sealed, 1u);
+  // A row's day figures are the tape's, whichever cache made it.
+  std::map<std::string, std::string> figures;
+  auto figure = [](const PulseRow& x) {
+    return fmt::format("{} {} {} {} {}", x.day_volume, x.buy_share, x.multi_share,
+                       x.classified_share, x.structure_label);
+  };
+  for (const PulseRowRef& row : fresh.rows) figures[*row->contract_symbol] = figure(*row);
+  size_t matched = 0;
+  for (const PulseRowRef& row : kept.rows)
+    if (auto it = figures.find(*row->contract_symbol); it != figures.end()) {
+      EXPECT_EQ(figure(*row), it->second) << *row->contract_symbol;
+      ++matched;
+    }
+  EXPECT_GT(matched, 0u);
 }
 
 // A late print placed among tail rows already read makes the tail be read

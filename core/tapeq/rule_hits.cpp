@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
-#include <queue>
 
 #include "core/tape/tape_coverage.h"
 #include "core/tapeq/print_record.h"
@@ -24,15 +23,30 @@ struct RuleTestCursor {
   uint32_t ticker = 0;
   uint32_t chunk = 0;
   uint32_t row = 0;
-  // The smallest first: a min-heap through std::priority_queue.
-  bool operator<(const RuleTestCursor& o) const {
-    if (time_key != o.time_key) return time_key > o.time_key;
-    if (sequence != o.sequence) return sequence > o.sequence;
-    if (ticker != o.ticker) return ticker > o.ticker;
-    if (chunk != o.chunk) return chunk > o.chunk;
-    return row > o.row;
-  }
 };
+
+// Merge order: time, trade sequence, then ticker (one cursor per ticker, so
+// no two cursors tie).
+bool rule_test_before(const RuleTestCursor& a, const RuleTestCursor& b) {
+  if (a.time_key != b.time_key) return a.time_key < b.time_key;
+  if (a.sequence != b.sequence) return a.sequence < b.sequence;
+  return a.ticker < b.ticker;
+}
+
+// A binary min-heap of cursors: the smallest at 0.
+void rule_test_sift_down(std::vector<RuleTestCursor>& heap, size_t i) {
+  const size_t n = heap.size();
+  const RuleTestCursor moving = heap[i];
+  for (;;) {
+    size_t c = 2 * i + 1;
+    if (c >= n) break;
+    if (c + 1 < n && rule_test_before(heap[c + 1], heap[c])) ++c;
+    if (!rule_test_before(heap[c], moving)) break;
+    heap[i] = heap[c];
+    i = c;
+  }
+  heap[i] = moving;
+}
 
 // The cursor at (chunk, row) or the first row of a later chunk; false past
 // the ticker's rows.
@@ -161,7 +175,7 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   }
   const std::vector<tape::TickerRowsView> views = tape::tickers_with_rows_since(tickers, from);
 
-  std::priority_queue<RuleTestCursor> heap;
+  std::vector<RuleTestCursor> heap;
   uint64_t held_from = 0;
   for (size_t i = 0; i < views.size(); ++i) {
     const tape::ChunkRange& rows = views[i].rows;
@@ -170,11 +184,12 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
       const size_t r = tape::first_row_at_or_after(*rows.chunks[c], from);
       RuleTestCursor cur;
       if (r < rows.chunks[c]->rows() && rule_test_place(rows, static_cast<uint32_t>(i), c, r, cur)) {
-        heap.push(cur);
+        heap.push_back(cur);
         break;
       }
     }
   }
+  for (size_t i = heap.size() / 2; i-- > 0;) rule_test_sift_down(heap, i);
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
   // Contract symbols are written once per ticker and contract.
@@ -182,36 +197,53 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   std::vector<uint64_t> name_hashes(views.size());
   for (size_t i = 0; i < views.size(); ++i) name_hashes[i] = rule_test_name_hash(*views[i].name);
   alerts::AlertPrint p;
+  // New York's day changes only on whole minutes: it is worked out once a minute.
+  int64_t day_minute = INT64_MIN;
+  int64_t ny_day = 0;
   while (!heap.empty()) {
-    const RuleTestCursor cur = heap.top();
-    heap.pop();
+    RuleTestCursor& cur = heap.front();
     const tape::TickerRowsView& view = views[cur.ticker];
     const tape::TapeChunk& chunk = *view.rows.chunks[cur.chunk];
-    const tape::OptionPrint row = tape::decode_row(chunk, cur.row);
+    const size_t r = cur.row;
+    const uint64_t time_us = tape::row_time_us(chunk, r);
+    const uint32_t contract_index = chunk.contract_index[r];
+    const uint64_t side_bits = (chunk.words[r] >> 8) & 3;
+    const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
+    const uint32_t size = chunk.size[r];
     const tape::ContractKeys& keys = *view.rows.contract_keys;
-    const uint64_t key = row.contract_index < keys.size() ? keys[row.contract_index] : 0;
+    const uint64_t key = contract_index < keys.size() ? keys[contract_index] : 0;
     std::vector<std::string>& names = symbols[cur.ticker];
-    if (names.size() <= row.contract_index) names.resize(row.contract_index + 1);
-    std::string& symbol = names[row.contract_index];
+    if (names.size() <= contract_index) names.resize(contract_index + 1);
+    std::string& symbol = names[contract_index];
     if (symbol.empty()) symbol = tape::scan_contract_symbol(*view.name, key, true);
     p.ticker.assign(*view.name);
     p.contract.assign(symbol);
-    p.time_ms = tape::tape_ms_from_offset(epoch_us, row.time_us);
+    p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
     p.expiry = tape::contract_expiry(key);
-    p.dte = alerts::alert_print_dte(p.expiry, p.time_ms);
+    const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);
+    if (minute != day_minute) {
+      day_minute = minute;
+      ny_day = ny_day_from_ms(p.time_ms);
+    }
+    p.dte = static_cast<int32_t>(std::clamp<int64_t>(*p.expiry - ny_day, 0, 100'000));
     p.strike = tape::contract_strike(key) / 1000.0;
     p.put = tape::contract_is_put(key);
-    p.side = row.side;
-    p.size = row.size;
-    p.premium_cents = row.premium;
-    p.price = row.price / 10'000.0;
+    p.side = side;
+    p.size = size;
+    p.premium_cents = tape::row_premium(chunk, r);
+    p.price = chunk.price[r] / 10'000.0;
     p.fingerprint = rule_test_mix(name_hashes[cur.ticker] ^ rule_test_mix(key) ^
-                                  rule_test_mix(row.time_us * 4 + row.side) ^ (uint64_t{row.size} << 1));
+                                  rule_test_mix(time_us * 4 + side) ^ (uint64_t{size} << 1));
     if (!out.first_print_ms) out.first_print_ms = p.time_ms;
     out.last_print_ms = p.time_ms;
     alerts::detector_feed_print(detector, p);
-    RuleTestCursor next;
-    if (rule_test_place(view.rows, cur.ticker, cur.chunk, cur.row + 1, next)) heap.push(next);
+    if (rule_test_place(view.rows, cur.ticker, cur.chunk, cur.row + 1, cur)) {
+      rule_test_sift_down(heap, 0);
+    } else {
+      heap.front() = heap.back();
+      heap.pop_back();
+      if (!heap.empty()) rule_test_sift_down(heap, 0);
+    }
   }
   out.summary = alerts::take_detector_summary(std::move(detector));
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "toolkit/widget/widget.h"
+#include "toolkit/controls/content_wrapper.h"
 
 namespace kova::ui {
 
@@ -16,9 +16,9 @@ struct MouseAreaState {
 };
 
 template <class Msg>
-class MouseArea final : public Widget<Msg> {
+class MouseArea final : public ContentWrapper<Msg> {
  public:
-  explicit MouseArea(Element<Msg> content) : content_(std::move(content)) {}
+  explicit MouseArea(Element<Msg> content) : ContentWrapper<Msg>(std::move(content)) {}
 
   KOVA_UI_SETTER(MouseArea, on_press, Msg, on_press_ = std::move(v))
   KOVA_UI_SETTER(MouseArea, on_release, Msg, on_release_ = std::move(v))
@@ -32,26 +32,12 @@ class MouseArea final : public Widget<Msg> {
   KOVA_UI_SETTER(MouseArea, on_move, std::function<Msg(Point)>, on_move_ = std::move(v))
   KOVA_UI_SETTER(MouseArea, interaction, Interaction, interaction_ = v)
 
-  Lengths size() const override { return content_->size(); }
-  Lengths size_hint() const override { return content_->size(); }
-  LayoutBox layout(StateTree& tree, Renderer& renderer, const Limits& limits) override {
-    return content_->layout(tree.children[0], renderer, limits);
-  }
-  void draw(const StateTree& tree, Renderer& renderer, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const override {
-    content_->draw(tree.children[0], renderer, theme, style, layout, cursor, viewport);
-  }
   StateTag tag() const override { return tag_of<MouseAreaState>(); }
   StatePtr state() const override { return make_state(MouseAreaState{}); }
-  std::vector<StateTree> children() const override { return build_children(std::span(&content_, 1)); }
-  void diff(StateTree& tree) const override { tree.diff_children(std::span(&content_, 1)); }
-  void operate(StateTree& tree, const LayoutBox& layout, Renderer& renderer, Operation& operation) override {
-    content_->operate(tree.children[0], layout, renderer, operation);
-  }
   EventStatus on_event(StateTree& tree, const Event& event, const LayoutBox& layout, const Cursor& cursor,
                        Renderer& renderer, Clipboard& clipboard, WidgetShell<Msg>& shell,
                        const Rectangle& viewport) override {
-    if (content_->on_event(tree.children[0], event, layout, cursor, renderer, clipboard, shell, viewport) ==
+    if (ContentWrapper<Msg>::on_event(tree, event, layout, cursor, renderer, clipboard, shell, viewport) ==
         EventStatus::Captured)
       return EventStatus::Captured;
     auto& st = tree.state_as<MouseAreaState>();
@@ -94,17 +80,12 @@ class MouseArea final : public Widget<Msg> {
   }
   Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
                                 const Rectangle& viewport, const Renderer& renderer) const override {
-    const Interaction inner = content_->mouse_interaction(tree.children[0], layout, cursor, viewport, renderer);
+    const Interaction inner = ContentWrapper<Msg>::mouse_interaction(tree, layout, cursor, viewport, renderer);
     if (inner == Interaction::None && interaction_ && cursor.is_over(layout.bounds)) return *interaction_;
     return inner;
   }
-  std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& renderer,
-                                             Vector translation) override {
-    return content_->overlay(tree.children[0], layout, renderer, translation);
-  }
 
  private:
-  Element<Msg> content_;
   std::optional<Msg> on_press_, on_release_, on_right_press_, on_right_release_, on_middle_press_,
       on_middle_release_, on_enter_, on_exit_;
   std::function<Msg(ScrollDelta)> on_scroll_;

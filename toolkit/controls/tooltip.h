@@ -3,6 +3,7 @@
 // It shows at once and never takes the pointer or a click away from what lies
 // beneath it.
 
+#include "toolkit/controls/content_wrapper.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/overlay_group.h"
 
@@ -64,25 +65,16 @@ class TooltipHint final : public Overlay<Msg> {
 };
 
 template <class Msg>
-class Tooltip final : public Widget<Msg> {
+class Tooltip final : public ContentWrapper<Msg> {
  public:
   Tooltip(Element<Msg> content, Element<Msg> hint, TooltipPosition position)
-      : content_(std::move(content)), hint_(std::move(hint)), position_(position) {}
+      : ContentWrapper<Msg>(std::move(content)), hint_(std::move(hint)), position_(position) {}
 
   KOVA_UI_SETTER(Tooltip, gap, float, gap_ = v)
   KOVA_UI_SETTER(Tooltip, padding, float, padding_ = v)
   KOVA_UI_SETTER(Tooltip, snap_within_viewport, bool, snap_ = v)
   KOVA_UI_SETTER(Tooltip, style, std::function<ContainerStyle(const Theme&)>, class_ = std::move(v))
 
-  Lengths size() const override { return content_->size(); }
-  Lengths size_hint() const override { return content_->size_hint(); }
-  LayoutBox layout(StateTree& tree, Renderer& r, const Limits& limits) override {
-    return content_->layout(tree.children[0], r, limits);
-  }
-  void draw(const StateTree& tree, Renderer& r, const Theme& theme, const InheritedStyle& style,
-            const LayoutBox& layout, const Cursor& cursor, const Rectangle& viewport) const override {
-    content_->draw(tree.children[0], r, theme, style, layout, cursor, viewport);
-  }
   StateTag tag() const override { return tag_of<TooltipState>(); }
   StatePtr state() const override { return make_state(TooltipState{}); }
   std::vector<StateTree> children() const override {
@@ -107,15 +99,11 @@ class Tooltip final : public Widget<Msg> {
     const bool was_idle = !st.hovered;
     st.hovered = cursor.is_over(layout.bounds) ? std::optional<Point>(cursor.position) : std::nullopt;
     if (was_idle != !st.hovered) shell.invalidate_layout();
-    return content_->on_event(tree.children[0], e, layout, cursor, r, cb, shell, viewport);
-  }
-  Interaction mouse_interaction(const StateTree& tree, const LayoutBox& layout, const Cursor& cursor,
-                                const Rectangle& viewport, const Renderer& r) const override {
-    return content_->mouse_interaction(tree.children[0], layout, cursor, viewport, r);
+    return ContentWrapper<Msg>::on_event(tree, e, layout, cursor, r, cb, shell, viewport);
   }
   std::optional<OverlayElement<Msg>> overlay(StateTree& tree, const LayoutBox& layout, Renderer& r,
                                              Vector translation) override {
-    auto inner = content_->overlay(tree.children[0], layout, r, translation);
+    auto inner = ContentWrapper<Msg>::overlay(tree, layout, r, translation);
     const auto& st = tree.state_as<TooltipState>();
     std::optional<OverlayElement<Msg>> hint;
     if (st.hovered) {
@@ -130,7 +118,8 @@ class Tooltip final : public Widget<Msg> {
   }
 
  private:
-  Element<Msg> content_, hint_;
+  using ContentWrapper<Msg>::content_;
+  Element<Msg> hint_;
   TooltipPosition position_;
   float gap_ = 0, padding_ = 5;
   bool snap_ = true;

@@ -41,6 +41,7 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
   host_.set_tape_source([live = services_.live]() -> std::shared_ptr<const tape::TapeStore> {
     return live ? live->answer_tape() : nullptr;
   });
+  host_.set_playground(services_.playground);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

@@ -157,8 +157,8 @@ void boot_agents(const fs::path& dir) {
 }
 
 // Step 10: the playground's tools.
-void boot_playground(const fs::path& dir) {
-  with_playground_state([&](PlaygroundState& s) {
+void boot_playground(const fs::path& dir, PlaygroundStore& store) {
+  store.with([&](PlaygroundState& s) {
     s.tools.clear();
     s.draft.reset();
     s.saving_off = false;
@@ -256,7 +256,8 @@ BootResult app_boot(const BootOptions& options) {
   }
   // 8-10.
   d::boot_agents(dir);
-  d::boot_playground(dir);
+  std::shared_ptr<PlaygroundStore> playground = make_playground_store();
+  d::boot_playground(dir, *playground);
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
@@ -286,6 +287,7 @@ BootResult app_boot(const BootOptions& options) {
                                "The settings folder cannot be written: " + unwritable, app.next_toast_id++, now});
   }
   app.stream_nudge_at = now - 60'000;
+  out.services.playground = std::move(playground);
   // The agents' posts reach this application through its channels.
   out.services.channels.agent_posts = agent_post_channel_ptr();
   // 20. The live side, handed the saved session's token.

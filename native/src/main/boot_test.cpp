@@ -180,20 +180,20 @@ TEST_F(BootTest, MigratesAgentPermissionsOnceAndKeepsValidProposals) {
 
 TEST_F(BootTest, PlaygroundFileHandling) {
   write(dir_ / "playground.json", R"({"tools":[]})");
-  boot();
+  BootResult r = boot();
   bool damaged = false;
   for (const auto& n : files_in(dir_)) damaged = damaged || (n.starts_with("playground.damaged-") && n.ends_with(".json"));
   EXPECT_TRUE(damaged);
   EXPECT_FALSE(fs::exists(dir_ / "playground.json"));
-  EXPECT_FALSE(with_playground_state([](PlaygroundState& s) { return s.saving_off; }));
+  EXPECT_FALSE(r.services.playground->with([](PlaygroundState& s) { return s.saving_off; }));
 
   write(dir_ / "playground.json", R"({"v":1,"tools":[{"id":"a","spec":{}},{"id":"b","spec":[]}],"draft":null})");
-  boot();
-  EXPECT_EQ(with_playground_state([](PlaygroundState& s) { return s.tools.size(); }), 2u);
+  r = boot();
+  EXPECT_EQ(r.services.playground->with([](PlaygroundState& s) { return s.tools.size(); }), 2u);
 
   write(dir_ / "playground.json", "\xff\xff");
-  boot();
-  EXPECT_TRUE(with_playground_state([](PlaygroundState& s) { return s.saving_off; }));
+  r = boot();
+  EXPECT_TRUE(r.services.playground->with([](PlaygroundState& s) { return s.saving_off; }));
   EXPECT_TRUE(fs::exists(dir_ / "playground.json")) << "an unreadable file is never moved or overwritten";
 }
 

@@ -244,9 +244,13 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   dh.chains = &chain_store();
   DeviceLevelsSources dls = push_device_levels_sources(std::move(dh));
   // The wants go to the quote hub's device-levels record.
-  dls.want = [](std::string_view root, std::string_view set) { want_device_levels(root, set); };
-  dls.wanted = [](std::string_view root) { return device_levels_wanted(root); };
-  dls.want_family = [](std::string_view family) { want_level_group_symbol(family); };
+  dls.want = [levels = services.hub.levels](std::string_view root, std::string_view set) {
+    want_device_levels(*levels, root, set);
+  };
+  dls.wanted = [levels = services.hub.levels](std::string_view root) { return device_levels_wanted(*levels, root); };
+  dls.want_family = [levels = services.hub.levels](std::string_view family) {
+    want_level_group_symbol(*levels, family);
+  };
   install_device_levels_sources(std::move(dls));
 
   // The pulse report takes a quote only when its source note can name it.

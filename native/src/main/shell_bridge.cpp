@@ -154,7 +154,7 @@ void note_strip_prices(ShellViewState& view, ChromeFacts& f) {
 // The lookups of the pane chrome into the process-wide stores: device
 // levels, greeks provenance, the answers' times, the family table and the
 // member's published tools.
-void fill_pane_lookups(const App& app, ChromeFacts& f) {
+void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& f) {
   f.levels_state = [](std::string_view path) -> std::optional<std::pair<bool, int64_t>> {
     if (!path.starts_with("local:levels/")) return std::nullopt;
     return device_levels().local_levels_path_state(path);
@@ -177,8 +177,9 @@ void fill_pane_lookups(const App& app, ChromeFacts& f) {
                                  });
   };
   f.in_family_table = [](std::string_view symbol) { return family_of_ticker(symbol).family != nullptr; };
-  f.user_tool_titles = [](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
-    return with_playground_state([&](const PlaygroundState& p) -> std::optional<std::pair<std::string, std::string>> {
+  f.user_tool_titles = [store = view.playground](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
+    if (!store) return std::nullopt;
+    return store->with([&](const PlaygroundState& p) -> std::optional<std::pair<std::string, std::string>> {
       for (const UserTool& t : p.tools)
         if (t.id == id) return std::pair{t.title_en, t.title_ar};
       return std::nullopt;
@@ -225,7 +226,7 @@ void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
     if (const std::shared_ptr<const tape::TapeStore> tape = view.tape())
       if (const int64_t us = tape->newest_us.load(); us > 0) f.tape_newest_ms = us / 1000;
   apply_chrome_live_facts(f);
-  fill_pane_lookups(app, f);
+  fill_pane_lookups(app, view, f);
   if (view.chrome) view.chrome(app, f);
   note_strip_prices(view, f);
 }

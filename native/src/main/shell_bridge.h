@@ -16,6 +16,7 @@
 #include "native/src/shell/shell_state.h"
 
 namespace kova {
+class PlaygroundStore;
 namespace tape {
 struct TapeStore;
 }
@@ -28,6 +29,8 @@ struct ShellViewState {
   FrameRing frames;
   // The tape the chooser's most-active lists read; none until it is set up.
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
+  // The member's built tools, whose titles the pane chrome shows; none: no titles.
+  std::shared_ptr<PlaygroundStore> playground;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

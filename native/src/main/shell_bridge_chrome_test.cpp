@@ -91,7 +91,8 @@ TEST(ShellBridgeChrome, BridgeKeepsPulseAndMarksAndLooksUpTheStores) {
   WinSpec spec;
   spec.tree = pane_tree({"gamma-levels", "SPX", {}, 0});
   open_desk_window(app, spec);
-  with_playground_state([](PlaygroundState& p) {
+  auto playground = std::make_shared<PlaygroundStore>();
+  playground->with([](PlaygroundState& p) {
     UserTool t;
     t.id = "u-7";
     t.title_en = "Skew watch";
@@ -99,6 +100,7 @@ TEST(ShellBridgeChrome, BridgeKeepsPulseAndMarksAndLooksUpTheStores) {
     p.tools.push_back(std::move(t));
   });
   ShellViewState view;
+  view.playground = playground;
   double price = 100;
   view.chrome = [&](const App&, ChromeFacts& f) {
     // Later fillers see the bridge's lookups; the strip's quote is the test's.
@@ -145,7 +147,6 @@ TEST(ShellBridgeChrome, BridgeKeepsPulseAndMarksAndLooksUpTheStores) {
   clock.advance_ms(100);
   s = shell_state_of(app, view);
   EXPECT_EQ(s.chrome.price_mark("ES")->at_mono, 9'600) << "an unchanged price keeps the mark";
-  with_playground_state([](PlaygroundState& p) { p.tools.clear(); });
   set_app_clock(nullptr);
 }
 

@@ -156,6 +156,8 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
     view_.tape = std::move(source);
   }
 
+  void set_playground(std::shared_ptr<PlaygroundStore> store) override { view_.playground = std::move(store); }
+
   void update(std::vector<ShellMsg>& messages) override {
     for (ShellMsg& m : messages) {
       for (Message& out : messages_of(std::move(m), view_)) {

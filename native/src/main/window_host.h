@@ -15,6 +15,7 @@
 namespace kova {
 
 struct App;
+class PlaygroundStore;
 namespace tape {
 struct TapeStore;
 }
@@ -63,6 +64,8 @@ class WindowHost {
   virtual void set_tape_source(std::function<std::shared_ptr<const tape::TapeStore>()> source) {
     (void)source;
   }
+  // The member's built tools the screens take titles from; none until it is set.
+  virtual void set_playground(std::shared_ptr<PlaygroundStore> store) { (void)store; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

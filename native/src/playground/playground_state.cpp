@@ -6,15 +6,7 @@
 
 namespace kova {
 
-std::mutex& playground_state_mutex() {
-  static std::mutex mu;
-  return mu;
-}
-
-PlaygroundState& playground_state_unlocked() {
-  static PlaygroundState state;
-  return state;
-}
+std::shared_ptr<PlaygroundStore> make_playground_store() { return std::make_shared<PlaygroundStore>(); }
 
 Result<UserTool> user_tool_from_stored(const boost::json::value& v) {
   const auto* o = v.if_object();

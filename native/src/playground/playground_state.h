@@ -1,8 +1,9 @@
 #pragma once
-// The playground's process-wide state as the start-up fills it: the member's
+// The playground's state as the start-up fills it: the member's
 // built tools from playground.json, the draft, and whether saving is allowed.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,14 +39,22 @@ struct PlaygroundState {
   bool saving_off = false;
 };
 
-std::mutex& playground_state_mutex();
-PlaygroundState& playground_state_unlocked();
+// The playground's record behind its lock: one per terminal, built at boot
+// and held by the services; the screens read the tools' titles from it.
+class PlaygroundStore {
+ public:
+  template <class F>
+  decltype(auto) with(F&& f) {
+    std::lock_guard lock(mu_);
+    return f(state_);
+  }
 
-template <class F>
-decltype(auto) with_playground_state(F&& f) {
-  std::lock_guard lock(playground_state_mutex());
-  return f(playground_state_unlocked());
-}
+ private:
+  std::mutex mu_;
+  PlaygroundState state_;
+};
+
+std::shared_ptr<PlaygroundStore> make_playground_store();
 
 // The contents of playground.json ({"v", "tools", "draft"}).
 struct PlaygroundFile {

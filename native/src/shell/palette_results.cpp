@@ -27,11 +27,12 @@ bool holds(std::string_view text, std::string_view part) { return text.find(part
 }  // namespace palette_results_detail
 
 std::vector<PaletteRow> palette_results(const ShellState& s, std::string_view query) {
-  return palette_results(query, s.arabic(), s.chrome.replaying);
+  return palette_results(query, s.lang, s.chrome.replaying);
 }
 
-std::vector<PaletteRow> palette_results(std::string_view query, bool ar, bool replay_running) {
+std::vector<PaletteRow> palette_results(std::string_view query, Lang lang, bool replay_running) {
   namespace d = palette_results_detail;
+  const bool ar = is_arabic(lang);
   const std::string q = d::ascii_lower(query);
   std::vector<PaletteRow> rows;
   if (!q.empty()) {
@@ -52,7 +53,7 @@ std::vector<PaletteRow> palette_results(std::string_view query, bool ar, bool re
                        d::holds(t->title(Lang::ar), query) || d::holds(d::ascii_lower(t->group()), q) ||
                        d::holds(t->id(), q);
     if (!match) continue;
-    rows.push_back({std::string(t->title(lang_from_arabic(ar))), PaletteRow::Kind::ToolRow, std::string(t->id()),
+    rows.push_back({std::string(t->title(lang)), PaletteRow::Kind::ToolRow, std::string(t->id()),
                     std::string(group_label(t->group(), ar))});
   }
   std::string ticker(query);

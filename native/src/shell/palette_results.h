@@ -26,7 +26,7 @@ struct PaletteRow {
 // at most three rows. An empty query lists the first 8 tools.
 std::vector<PaletteRow> palette_results(const ShellState& state, std::string_view query);
 // The same for an interface language and whether a replay runs.
-std::vector<PaletteRow> palette_results(std::string_view query, bool arabic, bool replay_running);
+std::vector<PaletteRow> palette_results(std::string_view query, Lang lang, bool replay_running);
 
 // The palette's card over a dimmed window: the search box (id "palette"),
 // the rows with the highlighted one, and the keys hint; a press outside the

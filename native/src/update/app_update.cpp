@@ -181,7 +181,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::Pane>) {
     if (const PaneState* p = find_pane(app, m.window, m.pane);
         p && std::holds_alternative<PaneMsg::SetParam>(m.message.kind))
-      note_recent_futures_root(p->symbol);
+      note_recent_futures_root(*services.hub.levels, p->symbol);
     return handle_pane_message(app, m);
   } else if constexpr (std::is_same_v<M, msg::PaneTitle>) {
     if (PaneState* p = find_pane(app, m.window, m.pane))
@@ -202,7 +202,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
   } else if constexpr (std::is_same_v<M, msg::PaneFocus>) {
     if (const PaneState* p = find_pane(app, m.window, m.pane)) {
       app.focused_pane[m.window] = m.pane;
-      note_recent_futures_root(p->symbol);
+      note_recent_futures_root(*services.hub.levels, p->symbol);
     }
   } else if constexpr (std::is_same_v<M, msg::PaneMaximize>) {
     if (find_pane(app, m.window, m.pane)) app.windows[m.window].maximized = m.pane;

@@ -1,5 +1,6 @@
 #pragma once
-// The device levels' shared record, behind one lock: the recent futures
+// The device levels' record, behind one lock (one per terminal, held by the
+// services' quote hub part and shared with the levels' sources): the recent futures
 // roots, the levels requests waiting for the next planning pass, which roots
 // the pass selected (and whose expiries documents it holds), the chain
 // document counts per root and expiry set, and the group symbols whose
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,18 +39,23 @@ struct DeviceLevelsState {
   std::vector<std::string> groups;
 };
 
+struct DeviceLevelsStore {
+  std::mutex mu;
+  DeviceLevelsState state;
+};
+
 // Runs `fn` under the record's lock.
-void with_device_levels(const std::function<void(DeviceLevelsState&)>& fn);
+void with_device_levels(DeviceLevelsStore& store, const std::function<void(DeviceLevelsState&)>& fn);
 
 // The levels' side: asks for a root's levels on the next pass; whether the
 // last pass selected the root; asks for a symbol's futures group prices (no
 // repeats, at most 16 waiting).
-void want_device_levels(std::string_view root, std::string_view expiries);
-bool device_levels_wanted(std::string_view root);
-void want_level_group_symbol(std::string_view symbol);
+void want_device_levels(DeviceLevelsStore& store, std::string_view root, std::string_view expiries);
+bool device_levels_wanted(DeviceLevelsStore& store, std::string_view root);
+void want_level_group_symbol(DeviceLevelsStore& store, std::string_view symbol);
 
 // The hub's side: the group symbols of this pass (the current list), after
 // which the waiting list becomes the current one.
-std::vector<std::string> take_level_group_symbols();
+std::vector<std::string> take_level_group_symbols(DeviceLevelsStore& store);
 
 }  // namespace kova

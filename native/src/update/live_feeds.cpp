@@ -307,6 +307,7 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
   src.pane_reads = [collect](const App& a) { return collect_pane_reads(a, collect); };
   src.push.expiry_doc_count = hooks.expiry_doc_count;
   src.push.levels_path_root = hooks.levels_path_root;
+  src.push.levels = hooks.levels;
   return src;
 }
 

@@ -74,9 +74,11 @@ std::vector<WantedFeed> plan_push_subscriptions(const std::vector<PlannedRead>& 
     counted.emplace(key);
   }
   // 2-3. The waiting levels requests and what is held for them.
+  DeviceLevelsStore scratch;
+  DeviceLevelsStore& levels = src.levels ? *src.levels : scratch;
   std::vector<DeviceLevelsRequest> taken;
   std::vector<std::string> recent;
-  with_device_levels([&](DeviceLevelsState& s) {
+  with_device_levels(levels, [&](DeviceLevelsState& s) {
     taken = std::move(s.pending);
     s.pending.clear();
     recent = s.recent_futures_roots;
@@ -92,7 +94,7 @@ std::vector<WantedFeed> plan_push_subscriptions(const std::vector<PlannedRead>& 
   int64_t budget = counted.size() > kPushBudget ? 0 : static_cast<int64_t>(kPushBudget - counted.size());
   const bool chain_refused = with_push_store([](PushStore& s) { return s.chain_refused; });
 
-  with_device_levels([&](DeviceLevelsState& s) {
+  with_device_levels(levels, [&](DeviceLevelsState& s) {
     std::vector<std::string> selected;
     if (!chain_refused) {
       // 6. By root: one claim per root, the recent roots first.
@@ -153,7 +155,7 @@ std::vector<WantedFeed> plan_push_subscriptions(const std::vector<PlannedRead>& 
     if (chain_refused && r.path.starts_with("local:levels/") && src.levels_path_root)
       if (auto root = src.levels_path_root(r.path)) wanted.push_back(expiries_path(*root));
   }
-  with_device_levels([&](DeviceLevelsState& s) {
+  with_device_levels(levels, [&](DeviceLevelsState& s) {
     for (const std::string& root : s.expiries_roots) wanted.push_back(expiries_path(root));
   });
 

@@ -6,6 +6,7 @@
 // gateway refused, or turned away as busy less than 5 s ago. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "native/src/update/live_feeds.h"
 
 namespace kova {
+
+struct DeviceLevelsStore;
 
 inline constexpr size_t kPushBudget = 32;
 inline constexpr int64_t kPushBusyMs = 5'000;
@@ -28,6 +31,9 @@ struct PushPlanSources {
   std::function<std::optional<std::string>(std::string_view path)> levels_path_root;
   // Whether a pushed document is held for the path (empty: the push store).
   std::function<bool(std::string_view path)> doc_held;
+  // The device-levels record the levels requests wait in and the selection
+  // is stored in (none: no levels requests).
+  std::shared_ptr<DeviceLevelsStore> levels;
 };
 
 // The futures roots of the levels documents the panes read ("/api/levels?"

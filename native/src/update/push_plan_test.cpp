@@ -16,7 +16,6 @@ class PushPlanTest : public ::testing::Test {
   void SetUp() override { reset(); }
   void TearDown() override { reset(); }
   static void reset() {
-    with_device_levels([](DeviceLevelsState& s) { s = DeviceLevelsState{}; });
     with_push_store([](PushStore& s) {
       s.refused_keys.clear();
       s.busy_keys.clear();
@@ -31,31 +30,32 @@ class PushPlanTest : public ::testing::Test {
   std::vector<WantedFeed> plan(int64_t now = 100'000) {
     return plan_push_subscriptions(reads_, pane_levels_roots(reads_), src_, now);
   }
-  static std::vector<std::string> selected() {
+  std::vector<std::string> selected() {
     std::vector<std::string> out;
-    with_device_levels([&](DeviceLevelsState& s) { out = s.selected_roots; });
+    with_device_levels(levels_, [&](DeviceLevelsState& s) { out = s.selected_roots; });
     return out;
   }
-  static std::vector<std::string> expiries_roots() {
+  std::vector<std::string> expiries_roots() {
     std::vector<std::string> out;
-    with_device_levels([&](DeviceLevelsState& s) { out = s.expiries_roots; });
+    with_device_levels(levels_, [&](DeviceLevelsState& s) { out = s.expiries_roots; });
     return out;
   }
   std::vector<PlannedRead> reads_;
-  PushPlanSources src_;
+  PushPlanSources src_{.levels = std::make_shared<DeviceLevelsStore>()};
+  DeviceLevelsStore& levels_ = *src_.levels;
 };
 
 TEST_F(PushPlanTest, WithTheBudgetSpentOnlyRootsThePanesReadLevelsForAreSelected) {
   news_docs(32);
   read("/api/levels?symbol=SPX&mode=0dte");  // counted, and gives ES to the levels roots
   EXPECT_EQ(pane_levels_roots(reads_), (std::vector<std::string>{"ES"}));
-  want_device_levels("NQ", "all");
-  want_device_levels("ES", "0dte");
-  want_device_levels("ES", "all");  // the same root counts once
+  want_device_levels(levels_, "NQ", "all");
+  want_device_levels(levels_, "ES", "0dte");
+  want_device_levels(levels_, "ES", "all");  // the same root counts once
   const std::vector<WantedFeed> feeds = plan();
   EXPECT_EQ(selected(), (std::vector<std::string>{"ES"}));
-  EXPECT_TRUE(device_levels_wanted("ES"));
-  EXPECT_FALSE(device_levels_wanted("NQ"));
+  EXPECT_TRUE(device_levels_wanted(levels_, "ES"));
+  EXPECT_FALSE(device_levels_wanted(levels_, "NQ"));
   // The 33rd eligible document is not asked for.
   ASSERT_EQ(feeds.size(), 32u);
   EXPECT_EQ(feeds.front().request.args_json, R"({"key":"/api/news/feed?limit=1"})");
@@ -69,9 +69,9 @@ TEST_F(PushPlanTest, WithTheBudgetSpentOnlyRootsThePanesReadLevelsForAreSelected
 
 TEST_F(PushPlanTest, RecentRootsClaimTheBudgetFirst) {
   news_docs(31);  // budget 1
-  with_device_levels([](DeviceLevelsState& s) { s.recent_futures_roots = {"NQ"}; });
-  want_device_levels("ES", "all");
-  want_device_levels("NQ", "all");
+  with_device_levels(levels_, [](DeviceLevelsState& s) { s.recent_futures_roots = {"NQ"}; });
+  want_device_levels(levels_, "ES", "all");
+  want_device_levels(levels_, "NQ", "all");
   plan();
   EXPECT_EQ(selected(), (std::vector<std::string>{"NQ"}));
 }
@@ -84,9 +84,9 @@ TEST_F(PushPlanTest, AfterAChainRefusalRootsClaimTheirChainDocuments) {
   news_docs(27);  // budget 5
   src_.doc_held = [](std::string_view path) { return path == "/expiries?root=ES" || path == "/expiries?root=NQ"; };
   src_.expiry_doc_count = [](std::string_view root, std::string_view) -> uint64_t { return root == "ES" ? 4 : 1; };
-  want_device_levels("ES", "all");
-  want_device_levels("NQ", "all");
-  want_device_levels("RTY", "all");  // no expiries document yet: the fallback
+  want_device_levels(levels_, "ES", "all");
+  want_device_levels(levels_, "NQ", "all");
+  want_device_levels(levels_, "RTY", "all");  // no expiries document yet: the fallback
   std::vector<WantedFeed> feeds = plan();
   EXPECT_EQ(selected(), (std::vector<std::string>{"ES"}));  // 5 >= 4 + 1: budget 0, NQ skipped
   EXPECT_EQ(expiries_roots(), (std::vector<std::string>{"ES"}));  // no budget left for the fallback
@@ -97,8 +97,8 @@ TEST_F(PushPlanTest, AfterAChainRefusalRootsClaimTheirChainDocuments) {
   // With budget left the fallback's expiries document is asked for.
   reads_.clear();
   news_docs(20);
-  want_device_levels("ES", "all");
-  want_device_levels("RTY", "all");
+  want_device_levels(levels_, "ES", "all");
+  want_device_levels(levels_, "RTY", "all");
   feeds = plan();
   EXPECT_EQ(expiries_roots(), (std::vector<std::string>{"ES", "RTY"}));
   EXPECT_EQ(feeds.back().request.topic, "/expiries?root=RTY");

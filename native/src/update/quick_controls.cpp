@@ -50,7 +50,7 @@ std::optional<Task> open_in_first_window(App& app, std::string_view tool,
 
 std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query) {
   std::vector<PaletteEntry> out;
-  for (PaletteRow& row : palette_results(query, app.arabic(), replay::replay_active.load())) {
+  for (PaletteRow& row : palette_results(query, app.lang(), replay::replay_active.load())) {
     switch (row.kind) {
       case PaletteRow::Kind::ReplayRow: out.push_back({PaletteEntry::Kind::replay_open, ""}); break;
       case PaletteRow::Kind::ToolRow: out.push_back({PaletteEntry::Kind::tool, std::move(row.value)}); break;

@@ -186,7 +186,8 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
   if (!src.tape_started)
     for (const LiveFeedRequest& r : src.alert_feeds) out.push_back(WantedFeed{"alerts#engine", r});
 
-  const std::vector<std::string> held = market_hold_sync(app, now_ms, take_level_group_symbols());
+  const std::vector<std::string> held = market_hold_sync(
+      app, now_ms, src.push.levels ? take_level_group_symbols(*src.push.levels) : std::vector<std::string>{});
   if (!held.empty()) {
     boost::json::object params;
     params["bars"] = true;

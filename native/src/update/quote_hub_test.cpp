@@ -164,12 +164,13 @@ TEST_F(QuoteHubTest, APassListsEachHolderInOrder) {
 
 TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
   with_market_store([](MarketStore& s) { s.strip = {"BTC"}; });
-  want_level_group_symbol("ES");
-  want_level_group_symbol("ES");
-  market_hold_sync(app_, 0, take_level_group_symbols());  // the pass that moves it in
-  const std::vector<std::string> held = market_hold_sync(app_, 0, take_level_group_symbols());
+  DeviceLevelsStore levels;
+  want_level_group_symbol(levels, "ES");
+  want_level_group_symbol(levels, "ES");
+  market_hold_sync(app_, 0, take_level_group_symbols(levels));  // the pass that moves it in
+  const std::vector<std::string> held = market_hold_sync(app_, 0, take_level_group_symbols(levels));
   EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
-  EXPECT_TRUE(take_level_group_symbols().empty());
+  EXPECT_TRUE(take_level_group_symbols(levels).empty());
 }
 
 // The chain status table's asks reach the "greeks#quotes" subscription

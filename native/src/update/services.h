@@ -11,6 +11,7 @@
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
 #include "native/src/session/session.h"
+#include "native/src/update/device_levels_state.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
 #include "native/src/update/quote_hub.h"
@@ -21,6 +22,9 @@ class LiveRuntime;
 class MarketPx;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
+class PlaygroundStore;
+// An empty playground record (playground/playground_state.h).
+std::shared_ptr<PlaygroundStore> make_playground_store();
 
 // Values the subscription batch reads (each behind its owner's lock or atomic).
 struct SubscriptionProbes {
@@ -43,6 +47,8 @@ struct QuoteHubHooks {
   // The device levels' chain documents and levels paths (see PushPlanSources).
   std::function<uint64_t(std::string_view, std::string_view)> expiry_doc_count;
   std::function<std::optional<std::string>(std::string_view)> levels_path_root;
+  // The device levels' wants, selection and group symbols.
+  std::shared_ptr<DeviceLevelsStore> levels = std::make_shared<DeviceLevelsStore>();
 };
 
 struct Services {
@@ -64,6 +70,8 @@ struct Services {
   AppChannels channels;
   // The session worker threads and agents read; the planner publishes it.
   std::shared_ptr<SessionView> session_view = std::make_shared<SessionView>();
+  // The member's built tools and draft (playground.json), filled by the boot.
+  std::shared_ptr<PlaygroundStore> playground = make_playground_store();
 };
 
 }  // namespace kova

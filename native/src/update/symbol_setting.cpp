@@ -119,25 +119,21 @@ bool set_pane_symbol(App& app, WindowId window, PaneId pane, std::string_view te
   return true;
 }
 
-void note_recent_futures_root(std::string_view symbol) {
+void note_recent_futures_root(DeviceLevelsStore& store, std::string_view symbol) {
   const FamilyLookup found = family_of_ticker(symbol);
   if (!found.family || !found.family->futures_root) return;
   const std::string root(*found.family->futures_root);
-  with_device_levels([&](DeviceLevelsState& s) {
+  with_device_levels(store, [&](DeviceLevelsState& s) {
     std::erase(s.recent_futures_roots, root);
     s.recent_futures_roots.insert(s.recent_futures_roots.begin(), root);
     if (s.recent_futures_roots.size() > kRecentFuturesRoots) s.recent_futures_roots.resize(kRecentFuturesRoots);
   });
 }
 
-std::vector<std::string> recent_futures_roots() {
+std::vector<std::string> recent_futures_roots(DeviceLevelsStore& store) {
   std::vector<std::string> out;
-  with_device_levels([&](DeviceLevelsState& s) { out = s.recent_futures_roots; });
+  with_device_levels(store, [&](DeviceLevelsState& s) { out = s.recent_futures_roots; });
   return out;
-}
-
-void clear_recent_futures_roots() {
-  with_device_levels([](DeviceLevelsState& s) { s.recent_futures_roots.clear(); });
 }
 
 }  // namespace kova

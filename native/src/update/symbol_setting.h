@@ -11,6 +11,9 @@
 #include "native/src/app/message.h"
 
 namespace kova {
+
+struct DeviceLevelsStore;
+
 namespace tape {
 struct TapeStore;
 }
@@ -39,10 +42,8 @@ bool set_pane_symbol(App& app, WindowId window, PaneId pane, std::string_view te
 // Puts the futures root of the symbol's family at the front of the recent
 // roots (at most 16, no repeats). Symbols of no family, or of a family without
 // futures (the crypto ones), change nothing.
-void note_recent_futures_root(std::string_view symbol);
+void note_recent_futures_root(DeviceLevelsStore& store, std::string_view symbol);
 // A copy of the recent futures roots, most recent first.
-std::vector<std::string> recent_futures_roots();
-// Empties the list (tests; the list is never stored).
-void clear_recent_futures_roots();
+std::vector<std::string> recent_futures_roots(DeviceLevelsStore& store);
 
 }  // namespace kova

@@ -125,33 +125,33 @@ TEST(SetPaneSymbol, MessagesSetTheSymbol) {
 }
 
 TEST(RecentFuturesRoots, FocusAndParametersNoteFamilies) {
-  clear_recent_futures_roots();
+  Services services;
+  DeviceLevelsStore& levels = *services.hub.levels;
   App app = symbol_linked_desk();
   app.windows[1].panes[3].symbol = "NDX";
   app.windows[1].panes[1].symbol = "SPY";
-  app_update(app, msg::PaneFocus{1, 1});
-  app_update(app, msg::PaneFocus{1, 3});
-  EXPECT_EQ(recent_futures_roots(), (std::vector<std::string>{"NQ", "ES"}));
-  app_update(app, msg::Pane{1, 1, PaneMsg{PaneMsg::SetParam{"view", "x"}}});
-  EXPECT_EQ(recent_futures_roots(), (std::vector<std::string>{"ES", "NQ"}));
-  note_recent_futures_root("BTC");
-  note_recent_futures_root("NVDA");
-  EXPECT_EQ(recent_futures_roots(), (std::vector<std::string>{"ES", "NQ"}));
+  app_update(app, services, msg::PaneFocus{1, 1});
+  app_update(app, services, msg::PaneFocus{1, 3});
+  EXPECT_EQ(recent_futures_roots(levels), (std::vector<std::string>{"NQ", "ES"}));
+  app_update(app, services, msg::Pane{1, 1, PaneMsg{PaneMsg::SetParam{"view", "x"}}});
+  EXPECT_EQ(recent_futures_roots(levels), (std::vector<std::string>{"ES", "NQ"}));
+  note_recent_futures_root(levels, "BTC");
+  note_recent_futures_root(levels, "NVDA");
+  EXPECT_EQ(recent_futures_roots(levels), (std::vector<std::string>{"ES", "NQ"}));
 
-  clear_recent_futures_roots();
+  DeviceLevelsStore fresh;
   std::vector<std::string> roots;
   // Every family member in turn: each family's root once, newest first.
   for (const FamilyMember& m : family_members()) {
     const FamilyLookup found = family_of_ticker(m.ticker);
-    note_recent_futures_root(m.ticker);
+    note_recent_futures_root(fresh, m.ticker);
     if (!found.family || !found.family->futures_root) continue;
     std::erase(roots, std::string(*found.family->futures_root));
     roots.insert(roots.begin(), std::string(*found.family->futures_root));
   }
   ASSERT_GE(roots.size(), 10u);
   if (roots.size() > 16) roots.resize(16);
-  EXPECT_EQ(recent_futures_roots(), roots);
-  clear_recent_futures_roots();
+  EXPECT_EQ(recent_futures_roots(fresh), roots);
 }
 
 }  // namespace
