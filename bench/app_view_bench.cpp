@@ -8,22 +8,23 @@
 namespace {
 
 kova::ShellState sixteen_pane_state() {
-  using kova::DeskPaneNode;
+  using N = kova::ui::PaneNode;
+  using A = kova::ui::SplitAxis;
+  using kova::ui::PaneId;
+  using kova::ui::SplitId;
   kova::ShellState s = kova::shell_testing::desk_state(false);
   kova::ShellWindow& w = s.windows[1];
   w.panes.clear();
   // A 4 x 4 grid: four columns of four panes.
   uint64_t split = 1;
   auto column = [&](kova::ShellPaneId first) {
-    auto a = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, DeskPaneNode::leaf(first),
-                                DeskPaneNode::leaf(first + 1));
-    auto b = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, DeskPaneNode::leaf(first + 2),
-                                DeskPaneNode::leaf(first + 3));
-    return DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, std::move(a), std::move(b));
+    auto a = N::split(SplitId{split++}, A::Horizontal, 0.5f, N::leaf(PaneId{first}), N::leaf(PaneId{first + 1}));
+    auto b = N::split(SplitId{split++}, A::Horizontal, 0.5f, N::leaf(PaneId{first + 2}), N::leaf(PaneId{first + 3}));
+    return N::split(SplitId{split++}, A::Horizontal, 0.5f, std::move(a), std::move(b));
   };
-  auto left = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(1), column(5));
-  auto right = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(9), column(13));
-  w.layout = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, std::move(left), std::move(right));
+  auto left = N::split(SplitId{split++}, A::Vertical, 0.5f, column(1), column(5));
+  auto right = N::split(SplitId{split++}, A::Vertical, 0.5f, column(9), column(13));
+  w.layout = N::split(SplitId{split++}, A::Vertical, 0.5f, std::move(left), std::move(right));
   for (kova::ShellPaneId id = 1; id <= 16; ++id) {
     kova::ShellPane p;
     p.tool = kova::TOOLS[(id * 3) % kova::TOOLS.size()];

@@ -34,7 +34,10 @@ void chrome_bench_facts(kova::ChromeFacts& f) {
 }
 
 kova::ShellState twelve_pane_state() {
-  using kova::DeskPaneNode;
+  using N = kova::ui::PaneNode;
+  using A = kova::ui::SplitAxis;
+  using kova::ui::PaneId;
+  using kova::ui::SplitId;
   kova::ShellState s = kova::shell_testing::desk_state(false);
   kova::ShellWindow& w = s.windows[1];
   w.width = 1920;
@@ -43,14 +46,12 @@ kova::ShellState twelve_pane_state() {
   // Four columns of three panes.
   uint64_t split = 1;
   auto column = [&](kova::ShellPaneId first) {
-    auto low = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.5f, DeskPaneNode::leaf(first + 1),
-                                      DeskPaneNode::leaf(first + 2));
-    return DeskPaneNode::split_of(split++, DeskPaneNode::Axis::horizontal, 0.33f, DeskPaneNode::leaf(first),
-                                  std::move(low));
+    auto low = N::split(SplitId{split++}, A::Horizontal, 0.5f, N::leaf(PaneId{first + 1}), N::leaf(PaneId{first + 2}));
+    return N::split(SplitId{split++}, A::Horizontal, 0.33f, N::leaf(PaneId{first}), std::move(low));
   };
-  auto left = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(1), column(4));
-  auto right = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, column(7), column(10));
-  w.layout = DeskPaneNode::split_of(split++, DeskPaneNode::Axis::vertical, 0.5f, std::move(left), std::move(right));
+  auto left = N::split(SplitId{split++}, A::Vertical, 0.5f, column(1), column(4));
+  auto right = N::split(SplitId{split++}, A::Vertical, 0.5f, column(7), column(10));
+  w.layout = N::split(SplitId{split++}, A::Vertical, 0.5f, std::move(left), std::move(right));
   for (kova::ShellPaneId id = 1; id <= 12; ++id) {
     kova::ShellPane p;
     p.tool = kova::TOOLS[(id * 5) % kova::TOOLS.size()];

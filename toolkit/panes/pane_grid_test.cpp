@@ -206,6 +206,27 @@ TEST(PaneGridState, CloseAndSplitEdges) {
   EXPECT_EQ(r.at(c), (Rectangle{50, 0, 50, 100}));
 }
 
+// A shared tree is never changed in place: an edit leaves the tree a view
+// still holds as it was, and one that changes nothing keeps the same tree.
+TEST(PaneTree, EditsCopyTheSharedTree) {
+  PaneTree tree = lone_pane(PaneId{1});
+  const PaneTree held = tree;
+  auto split = [](PaneId pane, PaneId added, SplitId id) {
+    return [=](std::unique_ptr<PaneNode>& t) { return tree_split(t, pane, SplitAxis::Vertical, added, id); };
+  };
+  ASSERT_TRUE(edit_tree(tree, split(PaneId{1}, PaneId{2}, SplitId{7})));
+  ASSERT_TRUE(edit_tree(tree, split(PaneId{2}, PaneId{3}, SplitId{8})));
+  EXPECT_EQ(pane_count(*held), 1u);
+  EXPECT_EQ(pane_count(*tree), 3u);
+  const PaneTree before = tree;
+  EXPECT_FALSE(edit_tree(tree, split(PaneId{9}, PaneId{4}, SplitId{9}))) << "no pane 9";
+  EXPECT_FALSE(edit_tree(tree, [](std::unique_ptr<PaneNode>& t) { return tree_resize(*t, SplitId{5}, 0.3f); }));
+  EXPECT_EQ(tree, before);
+  ASSERT_TRUE(edit_tree(tree, [](std::unique_ptr<PaneNode>& t) { return tree_resize(*t, SplitId{8}, 0.3f); }));
+  EXPECT_FLOAT_EQ(before->second->ratio, 0.5f);
+  EXPECT_FLOAT_EQ(tree->second->ratio, 0.3f);
+}
+
 }  // namespace
 }  // namespace kova::ui
 

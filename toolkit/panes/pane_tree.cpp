@@ -30,6 +30,12 @@ std::unique_ptr<PaneNode> PaneNode::clone() const {
 }
 PaneId PaneNode::first_pane() const { return kind == Kind::Pane ? PaneId{id} : first->first_pane(); }
 
+PaneTree lone_pane(PaneId p) { return PaneNode::leaf(p); }
+
+std::size_t pane_count(const PaneNode& tree) {
+  return tree.kind == PaneNode::Kind::Pane ? 1 : pane_count(*tree.first) + pane_count(*tree.second);
+}
+
 float round_away(float v) { return std::round(v); }
 
 std::pair<Rectangle, Rectangle> divide(const Rectangle& r, SplitAxis axis, float ratio, float s) {

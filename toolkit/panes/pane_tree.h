@@ -3,6 +3,7 @@
 // give a rectangle, the split lines and the drop regions, and the edits the
 // application applies to it (split, drop, swap, resize, close).
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,23 @@ struct PaneNode {
   // The first pane found by going down first parts.
   PaneId first_pane() const;
 };
+
+// The tree as an application holds it: shared and never changed in place, so
+// a view hands the same tree to the grid without copying it. Edits build a
+// changed copy (`edit_tree`).
+using PaneTree = std::shared_ptr<const PaneNode>;
+PaneTree lone_pane(PaneId p);
+// Runs `edit` (taking `std::unique_ptr<PaneNode>&`, answering whether it
+// changed anything) on a copy of `tree`, which takes the copy when it did.
+template <class Edit>
+bool edit_tree(PaneTree& tree, Edit&& edit) {
+  std::unique_ptr<PaneNode> copy = tree->clone();
+  if (!edit(copy)) return false;
+  tree = std::move(copy);
+  return true;
+}
+// The number of panes (leaves).
+std::size_t pane_count(const PaneNode& tree);
 
 struct SplitRegion {
   SplitAxis axis;

@@ -23,18 +23,13 @@
 
 namespace kova {
 
-// A window's pane layout: a binary split tree over pane handles.
-struct PaneNode {
-  PaneId pane = 0;  // a leaf when `parts` is empty
-  Axis axis = Axis::horizontal;
-  float ratio = 0.5f;
-  std::vector<PaneNode> parts;  // a split: exactly two
-  bool is_leaf() const { return parts.empty(); }
-};
-
+// A window's pane layout: the split tree the screens' pane grid lays out
+// (pane ids are the window's pane handles; split ids stay with their split
+// while the tree changes) and the next handles to give.
 struct PaneLayout {
-  PaneNode root;
+  ui::PaneTree root = ui::lone_pane(ui::PaneId{0});
   PaneId next_pane = 1;
+  uint64_t next_split = 0;
 };
 
 struct PaneState {

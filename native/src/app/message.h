@@ -18,13 +18,16 @@
 #include "native/src/tool/pane_msg.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tool/tool_ref.h"
+#include "toolkit/panes/pane_tree.h"
 
 namespace kova {
 
 using WindowId = uint64_t;
 using PaneId = uint64_t;
 
-enum class Axis : uint8_t { horizontal, vertical };
+// Horizontal: the dividing line is horizontal (first part above); vertical:
+// the parts side by side (first left).
+using Axis = ui::SplitAxis;
 
 // Results of background work carried by their message (defined beside their
 // handlers).
@@ -37,7 +40,7 @@ struct DragEvent {
   Kind kind = Kind::cancelled;
   PaneId pane = 0;
   std::optional<PaneId> target;
-  std::optional<uint8_t> region;  // edge of the target (0 top, 1 right, 2 bottom, 3 left), none: the centre
+  std::optional<ui::Edge> region;  // edge of the target, none: its centre
 };
 
 // A result of a background job: a model or an error text.
@@ -97,7 +100,7 @@ struct WindowResized { WindowId window = 0; float width = 0, height = 0; };
 struct PaneAnswer { std::string tool; std::string path; uint64_t refresh_secs = 0; ModelOrError answer; };
 struct LiveEvent { kova::LiveEvent event; };
 struct FramesApplied { std::string tool; std::string path; uint64_t revision = 0; std::optional<PaneModel> model; };
-struct PaneSplit { WindowId window = 0; PaneId pane = 0; Axis axis = Axis::horizontal; };
+struct PaneSplit { WindowId window = 0; PaneId pane = 0; Axis axis = Axis::Horizontal; };
 struct PaneClose { WindowId window = 0; PaneId pane = 0; };
 struct PaneMaximize { WindowId window = 0; PaneId pane = 0; };
 struct PaneRestore { WindowId window = 0; };

@@ -9,19 +9,6 @@
 namespace kova {
 namespace desk_setups_detail {
 
-// The split holding `pane` as one of its two parts, and which part.
-PaneNode* parent_of(PaneNode& node, PaneId pane, size_t& index) {
-  if (node.is_leaf()) return nullptr;
-  for (size_t i = 0; i < node.parts.size(); ++i) {
-    if (node.parts[i].is_leaf() && node.parts[i].pane == pane) {
-      index = i;
-      return &node;
-    }
-    if (PaneNode* found = parent_of(node.parts[i], pane, index)) return found;
-  }
-  return nullptr;
-}
-
 void set_status(App& app, bool saved) {
   if (saved) {
     app.desk_status = app.arabic() ? "تم حفظ الإعداد." : "Setup saved.";
@@ -34,32 +21,23 @@ void set_status(App& app, bool saved) {
 
 std::optional<PaneId> split_pane(DeskWindow& w, PaneId pane, Axis axis) {
   if (w.panes.size() >= kMaxPanesPerWindow || !w.panes.contains(pane)) return std::nullopt;
-  PaneNode* leaf = pane_leaf(w.layout.root, pane);
-  if (!leaf) return std::nullopt;
+  if (!ui::tree_contains(*w.layout.root, ui::PaneId{pane})) return std::nullopt;
   const PaneId id = w.layout.next_pane++;
   PaneState fresh;
   fresh.symbol = "SPX";
   fresh.symbol_edit = "SPX";
   w.panes[id] = std::move(fresh);
-  PaneNode old = std::move(*leaf);
-  PaneNode added;
-  added.pane = id;
-  *leaf = PaneNode{};
-  leaf->axis = axis;
-  leaf->ratio = 0.5f;
-  leaf->parts.push_back(std::move(old));
-  leaf->parts.push_back(std::move(added));
+  split_leaf(w.layout, pane, axis, id);
   w.maximized.reset();
   return id;
 }
 
 bool close_pane(DeskWindow& w, PaneId pane) {
   if (w.panes.size() < 2 || !w.panes.contains(pane)) return false;
-  size_t index = 0;
-  PaneNode* parent = desk_setups_detail::parent_of(w.layout.root, pane, index);
-  if (!parent) return false;
-  PaneNode sibling = std::move(parent->parts[1 - index]);
-  *parent = std::move(sibling);
+  if (!ui::edit_tree(w.layout.root, [&](std::unique_ptr<ui::PaneNode>& tree) {
+        return ui::tree_remove(tree, ui::PaneId{pane}).has_value();
+      }))
+    return false;
   w.panes.erase(pane);
   if (w.maximized == pane) w.maximized.reset();
   return true;

@@ -35,20 +35,21 @@ float clamp_size(float v, float lo, float hi) {
   return std::clamp(v, lo, hi);
 }
 
-PaneNode node_from_tree(const Tree& tree, PaneLayout& layout, std::map<PaneId, PaneState>& panes) {
-  PaneNode n;
+// Pane and split handles are given in pre-order.
+std::unique_ptr<ui::PaneNode> node_from_tree(const Tree& tree, PaneLayout& layout, std::map<PaneId, PaneState>& panes) {
   if (const auto* p = std::get_if<PaneSpec>(&tree.node)) {
-    n.pane = layout.next_pane++;
-    panes[n.pane] = pane_from_spec(*p);
-    return n;
+    const PaneId id = layout.next_pane++;
+    panes[id] = pane_from_spec(*p);
+    return ui::PaneNode::leaf(ui::PaneId{id});
   }
   const auto& s = std::get<SplitSpec>(tree.node);
-  n.axis = s.horizontal ? Axis::horizontal : Axis::vertical;
-  n.ratio = std::isnan(s.ratio) ? 0.5f : std::clamp(s.ratio, 0.08f, 0.92f);
+  const ui::SplitId split{layout.next_split++};
+  const Axis axis = s.horizontal ? Axis::Horizontal : Axis::Vertical;
+  const float ratio = std::isnan(s.ratio) ? 0.5f : std::clamp(s.ratio, 0.08f, 0.92f);
   static const Tree kPicker{PaneSpec{"picker", "", {}, 0}};
-  n.parts.push_back(node_from_tree(s.parts.size() > 0 ? s.parts[0] : kPicker, layout, panes));
-  n.parts.push_back(node_from_tree(s.parts.size() > 1 ? s.parts[1] : kPicker, layout, panes));
-  return n;
+  auto first = node_from_tree(s.parts.size() > 0 ? s.parts[0] : kPicker, layout, panes);
+  auto second = node_from_tree(s.parts.size() > 1 ? s.parts[1] : kPicker, layout, panes);
+  return ui::PaneNode::split(split, axis, ratio, std::move(first), std::move(second));
 }
 
 }  // namespace desk_windows_detail
@@ -64,12 +65,12 @@ PaneSpec spec_from_pane(const PaneState& p) {
 
 namespace desk_windows_detail {
 
-Tree tree_from_node(const PaneNode& n, const DeskWindow& w) {
-  if (n.is_leaf()) {
-    auto it = w.panes.find(n.pane);
+Tree tree_from_node(const ui::PaneNode& n, const DeskWindow& w) {
+  if (n.kind == ui::PaneNode::Kind::Pane) {
+    auto it = w.panes.find(n.id);
     return pane_tree(it == w.panes.end() ? PaneSpec{"picker", "", {}, 0} : spec_from_pane(it->second));
   }
-  return split_tree(n.axis == Axis::horizontal, n.ratio, tree_from_node(n.parts[0], w), tree_from_node(n.parts[1], w));
+  return split_tree(n.axis == Axis::Horizontal, n.ratio, tree_from_node(*n.first, w), tree_from_node(*n.second, w));
 }
 
 std::size_t count_panes_in_text(const std::string& text) {
@@ -159,7 +160,7 @@ Task open_desk_windows(App& app, const std::vector<WinSpec>& specs) {
 }
 
 Tree tree_from_window(const DeskWindow& window) {
-  return desk_windows_detail::tree_from_node(window.layout.root, window);
+  return desk_windows_detail::tree_from_node(*window.layout.root, window);
 }
 
 std::vector<WinSpec> capture_desk_windows(const App& app) {
@@ -212,11 +213,13 @@ void save_layout_file(App& app) {
   }
 }
 
-PaneNode* pane_leaf(PaneNode& node, PaneId pane) {
-  if (node.is_leaf()) return node.pane == pane ? &node : nullptr;
-  for (PaneNode& part : node.parts)
-    if (PaneNode* found = pane_leaf(part, pane)) return found;
-  return nullptr;
+bool split_leaf(PaneLayout& layout, PaneId pane, Axis axis, PaneId added, bool added_first) {
+  const ui::SplitId split{layout.next_split};
+  const bool done = ui::edit_tree(layout.root, [&](std::unique_ptr<ui::PaneNode>& tree) {
+    return ui::tree_split(tree, ui::PaneId{pane}, axis, ui::PaneId{added}, split, added_first);
+  });
+  if (done) ++layout.next_split;
+  return done;
 }
 
 bool add_tool_pane(App& app, WindowId window, const std::string& tool) {
@@ -225,22 +228,14 @@ bool add_tool_pane(App& app, WindowId window, const std::string& tool) {
   DeskWindow& w = it->second;
   for (const auto& [id, p] : w.panes)
     if (p.tool && p.tool->id() == tool) return false;
-  PaneNode* target = nullptr;
-  if (auto f = app.focused_pane.find(window); f != app.focused_pane.end()) target = pane_leaf(w.layout.root, f->second);
-  if (!target) {
-    target = &w.layout.root;
-    while (!target->is_leaf()) target = &target->parts.front();
-  }
+  // Beside the focused pane, else the first pane down the first parts.
+  PaneId target = w.layout.root->first_pane().value;
+  if (auto f = app.focused_pane.find(window);
+      f != app.focused_pane.end() && ui::tree_contains(*w.layout.root, ui::PaneId{f->second}))
+    target = f->second;
   const PaneId id = w.layout.next_pane++;
   w.panes[id] = pane_from_spec(PaneSpec{tool, "", {}, 0});
-  PaneNode old = std::move(*target);
-  PaneNode added;
-  added.pane = id;
-  *target = PaneNode{};
-  target->axis = Axis::horizontal;
-  target->ratio = 0.5f;
-  target->parts.push_back(std::move(old));
-  target->parts.push_back(std::move(added));
+  split_leaf(w.layout, target, Axis::Horizontal, id);
   w.maximized.reset();
   app.focused_pane[window] = id;
   return true;

@@ -72,7 +72,9 @@ Task refresh_alert_and_agent_answers(App& app);
 // The window tree as a layout record.
 Tree tree_from_window(const DeskWindow& window);
 
-// The leaf of `pane` under `node`, or null.
-PaneNode* pane_leaf(PaneNode& node, PaneId pane);
+// Splits the leaf of `pane` in two, half each: the pane and the new pane
+// `added` (first when `added_first`), under a new split handle. False when
+// `pane` is not in the tree.
+bool split_leaf(PaneLayout& layout, PaneId pane, Axis axis, PaneId added, bool added_first = false);
 
 }  // namespace kova

@@ -7,39 +7,6 @@
 #include "native/src/desk/desk_windows.h"
 
 namespace kova {
-namespace {
-
-// The leaf of `pane` taken out of the tree (its sibling takes the parent's
-// place); false when it is the root or missing.
-bool detach_leaf(PaneNode& node, PaneId pane) {
-  if (node.is_leaf()) return false;
-  for (size_t i = 0; i < node.parts.size(); ++i) {
-    if (node.parts[i].is_leaf() && node.parts[i].pane == pane) {
-      PaneNode sibling = std::move(node.parts[1 - i]);
-      node = std::move(sibling);
-      return true;
-    }
-    if (detach_leaf(node.parts[i], pane)) return true;
-  }
-  return false;
-}
-
-// `node` becomes a split of itself and the leaf `pane`, the leaf on `region`'s
-// side (0 top, 1 right, 2 bottom, 3 left).
-void place_beside(PaneNode& node, PaneId pane, uint8_t region) {
-  PaneNode leaf;
-  leaf.pane = pane;
-  PaneNode old = std::move(node);
-  node = PaneNode{};
-  node.axis = region == 0 || region == 2 ? Axis::horizontal : Axis::vertical;
-  node.ratio = 0.5f;
-  const bool first = region == 0 || region == 3;
-  node.parts.push_back(first ? std::move(leaf) : std::move(old));
-  node.parts.push_back(first ? std::move(old) : std::move(leaf));
-}
-
-}  // namespace
-
 bool pane_dragged(DeskWindow& w, const DragEvent& drag) {
   if (drag.kind != DragEvent::Kind::dropped || !w.panes.contains(drag.pane)) return false;
   if (drag.target && *drag.target == drag.pane) return false;
@@ -48,11 +15,23 @@ bool pane_dragged(DeskWindow& w, const DragEvent& drag) {
     std::swap(w.panes[drag.pane], w.panes[*drag.target]);
     return true;
   }
-  if (!drag.region || *drag.region > 3 || w.panes.size() < 2) return false;
-  if (!detach_leaf(w.layout.root, drag.pane)) return false;
-  PaneNode* at = drag.target ? pane_leaf(w.layout.root, *drag.target) : &w.layout.root;
-  if (!at) return false;
-  place_beside(*at, drag.pane, *drag.region);
+  if (!drag.region || static_cast<uint8_t>(*drag.region) > 3 || w.panes.size() < 2) return false;
+  const ui::Edge edge = *drag.region;
+  const Axis axis = edge == ui::Edge::Top || edge == ui::Edge::Bottom ? Axis::Horizontal : Axis::Vertical;
+  const bool first = edge == ui::Edge::Top || edge == ui::Edge::Left;
+  const ui::PaneId moved{drag.pane};
+  const ui::SplitId split{w.layout.next_split};
+  const bool done = ui::edit_tree(w.layout.root, [&](std::unique_ptr<ui::PaneNode>& tree) {
+    if (!ui::tree_remove(tree, moved)) return false;
+    if (drag.target) return ui::tree_split(tree, ui::PaneId{*drag.target}, axis, moved, split, first);
+    // Onto the window's edge: the whole rest of the tree on the other side.
+    std::unique_ptr<ui::PaneNode> leaf = ui::PaneNode::leaf(moved);
+    tree = first ? ui::PaneNode::split(split, axis, 0.5f, std::move(leaf), std::move(tree))
+                 : ui::PaneNode::split(split, axis, 0.5f, std::move(tree), std::move(leaf));
+    return true;
+  });
+  if (!done) return false;
+  ++w.layout.next_split;
   w.maximized.reset();
   return true;
 }
@@ -91,12 +70,11 @@ bool merge_popped_window(App& app, WindowId closing) {
   for (const auto& [id, p] : closed->second.panes) {
     if (into.panes.empty()) break;
     const PaneId beside = into.panes.rbegin()->first;
-    PaneNode* leaf = pane_leaf(into.layout.root, beside);
-    if (!leaf) break;
+    if (!ui::tree_contains(*into.layout.root, ui::PaneId{beside})) break;
     PaneId fresh = into.layout.next_pane++;
     while (into.panes.contains(fresh)) fresh = into.layout.next_pane++;
     into.panes[fresh] = pane_from_spec(spec_from_pane(p));
-    place_beside(*leaf, fresh, 1);
+    split_leaf(into.layout, beside, Axis::Vertical, fresh);  // on its right
     moved = true;
   }
   if (moved) into.maximized.reset();

@@ -8,9 +8,9 @@
 namespace kova {
 
 // A drop of `drag.pane`: onto the centre of another pane swaps the two; onto
-// an edge region (0 top, 1 right, 2 bottom, 3 left) of a pane moves it beside
-// that pane on that side; with no target, onto that edge of the whole
-// window. Gives whether the window changed (picks and cancels never do).
+// an edge region of a pane moves it beside that pane on that side; with no
+// target, onto that edge of the whole window. Gives whether the window
+// changed (picks and cancels never do); a drop it cannot make changes nothing.
 bool pane_dragged(DeskWindow& window, const DragEvent& drag);
 
 // Moves the pane into a new window of 820 × 620 at the old window's place

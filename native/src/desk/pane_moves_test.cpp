@@ -10,20 +10,20 @@ namespace {
 
 // Leaves of a window's tree in order, as "symbol" texts joined by blanks,
 // with "|" for side-by-side splits and "/" for stacked ones.
-std::string shape(const DeskWindow& w, const PaneNode& n) {
-  if (n.is_leaf()) return w.panes.at(n.pane).symbol;
-  return "(" + shape(w, n.parts[0]) + (n.axis == Axis::vertical ? " | " : " / ") + shape(w, n.parts[1]) + ")";
+std::string shape(const DeskWindow& w, const ui::PaneNode& n) {
+  if (n.kind == ui::PaneNode::Kind::Pane) return w.panes.at(n.id).symbol;
+  return "(" + shape(w, *n.first) + (n.axis == Axis::Vertical ? " | " : " / ") + shape(w, *n.second) + ")";
 }
 
 // Three panes A | (B / C).
 DeskWindow three_panes() {
   DeskWindow w;
-  w.layout.root.pane = 1;
+  w.layout.root = ui::lone_pane(ui::PaneId{1});
   w.layout.next_pane = 2;
   w.panes[1].symbol = "A";
-  const PaneId b = *split_pane(w, 1, Axis::vertical);
+  const PaneId b = *split_pane(w, 1, Axis::Vertical);
   w.panes[b].symbol = "B";
-  const PaneId c = *split_pane(w, b, Axis::horizontal);
+  const PaneId c = *split_pane(w, b, Axis::Horizontal);
   w.panes[c].symbol = "C";
   return w;
 }
@@ -36,19 +36,25 @@ TEST(PaneMoves, DropsSwapMoveBesideOrToTheWindowEdge) {
     std::string after;
   };
   const Case cases[] = {
-      {{K::dropped, 1, PaneId{3}, std::nullopt}, true, "(C | (B / A))"},  // the centre: swapped
-      {{K::dropped, 1, PaneId{2}, uint8_t{0}}, true, "((A / B) / C)"},    // above B
-      {{K::dropped, 3, PaneId{1}, uint8_t{3}}, true, "((C | A) | B)"},    // left of A
-      {{K::dropped, 2, std::nullopt, uint8_t{2}}, true, "((A | C) / B)"}, // the window's bottom edge
+      {{K::dropped, 1, PaneId{3}, std::nullopt}, true, "(C | (B / A))"},     // the centre: swapped
+      {{K::dropped, 1, PaneId{2}, ui::Edge::Top}, true, "((A / B) / C)"},    // above B
+      {{K::dropped, 3, PaneId{1}, ui::Edge::Left}, true, "((C | A) | B)"},   // left of A
+      {{K::dropped, 1, PaneId{2}, ui::Edge::Right}, true, "((B | A) / C)"},  // right of B
+      {{K::dropped, 2, std::nullopt, ui::Edge::Bottom},
+       true,
+       "((A | C) / B)"},  // the window's bottom edge
+      {{K::dropped, 3, std::nullopt, ui::Edge::Left},
+       true,
+       "(C | (A | B))"},  // the window's left edge
       {{K::picked, 1, PaneId{3}, std::nullopt}, false, "(A | (B / C))"},
       {{K::cancelled, 1, PaneId{3}, std::nullopt}, false, "(A | (B / C))"},
-      {{K::dropped, 1, PaneId{1}, std::nullopt}, false, "(A | (B / C))"},  // onto itself
-      {{K::dropped, 1, PaneId{9}, uint8_t{1}}, false, "(A | (B / C))"},    // a pane not there
+      {{K::dropped, 1, PaneId{1}, std::nullopt}, false, "(A | (B / C))"},     // onto itself
+      {{K::dropped, 1, PaneId{9}, ui::Edge::Right}, false, "(A | (B / C))"},  // a pane not there
   };
   for (const Case& c : cases) {
     DeskWindow w = three_panes();
     EXPECT_EQ(pane_dragged(w, c.drag), c.changed) << c.after;
-    EXPECT_EQ(shape(w, w.layout.root), c.after);
+    EXPECT_EQ(shape(w, *w.layout.root), c.after);
     EXPECT_EQ(w.panes.size(), 3u);
   }
 }

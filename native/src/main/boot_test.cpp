@@ -65,8 +65,8 @@ TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {
   for (const auto& [id, p] : w.panes) tools.push_back(p.tool ? std::string(p.tool->id()) : "?");
   EXPECT_EQ(tools, (std::vector<std::string>{"gamma-levels", "net-drift", "market-climate", "news-feed",
                                              "economic-calendar"}));
-  EXPECT_EQ(w.layout.root.ratio, 0.58f);
-  EXPECT_EQ(w.layout.root.axis, Axis::horizontal);
+  EXPECT_EQ(w.layout.root->ratio, 0.58f);
+  EXPECT_EQ(w.layout.root->axis, Axis::Horizontal);
   EXPECT_TRUE(app.saved.last.empty()) << "the default window is not recorded until a save captures it";
   EXPECT_EQ(app.saved_layout_text, layout_to_json(Saved{}));
   // The first task opens the window, then one housekeeping tick.
@@ -263,7 +263,7 @@ TEST_F(BootTest, SavedLayoutOpensItsWindowsAndIsNotRewritten) {
   const DeskWindow& dw = r.app.windows.begin()->second;
   EXPECT_EQ(dw.w, 480.0f);
   EXPECT_EQ(dw.h, 4320.0f);
-  EXPECT_EQ(dw.layout.root.ratio, 0.92f);
+  EXPECT_EQ(dw.layout.root->ratio, 0.92f);
   const PaneState& a = dw.panes.at(1);
   const PaneState& b = dw.panes.at(2);
   EXPECT_EQ(a.symbol, "SPY");

@@ -37,16 +37,6 @@ namespace kova {
 
 namespace shell_bridge_detail {
 
-DeskPaneNode desk_node_from(const PaneNode& node, uint64_t& next_split) {
-  if (node.is_leaf() || node.parts.size() != 2) return DeskPaneNode::leaf(node.pane);
-  const uint64_t handle = next_split++;
-  const auto axis = node.axis == Axis::horizontal ? DeskPaneNode::Axis::horizontal
-                                                  : DeskPaneNode::Axis::vertical;
-  DeskPaneNode first = desk_node_from(node.parts[0], next_split);
-  DeskPaneNode second = desk_node_from(node.parts[1], next_split);
-  return DeskPaneNode::split_of(handle, axis, node.ratio, std::move(first), std::move(second));
-}
-
 void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   if (app.palette) {
     s.palette_window = app.palette->window;
@@ -264,11 +254,6 @@ shell_msg::Replay shell_replay_msg(const std::optional<ReplayMsg>& message) {
       message->kind);
 }
 
-DeskPaneNode desk_node_of(const PaneNode& node) {
-  uint64_t next = 0;
-  return shell_bridge_detail::desk_node_from(node, next);
-}
-
 ShellState shell_state_of(const App& app, ShellViewState& view) {
   ShellState s;
   s.lang = app.lang();
@@ -282,14 +267,14 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
     ShellWindow& out = s.windows[wid];
     out.width = w.w;
     out.height = w.h;
-    out.layout = desk_node_of(w.layout.root);
+    out.layout = w.layout.root;
     out.maximised = w.maximized;
     if (auto f = app.focused_pane.find(wid); f != app.focused_pane.end()) out.focused = f->second;
     for (const auto& [pid, p] : w.panes) {
       ShellPane& pane = out.panes[pid];
       pane.tool = p.tool;
       pane.symbol = p.symbol;
-      pane.params = p.params;
+      pane.params = &p.params;
       pane.ui = &p.ui;
       pane.link = p.link;
       pane.chain_tool = p.tool && tool_axis_params(p.tool->id()).has_value();
@@ -369,6 +354,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
                                                                 : DragEvent::Kind::cancelled;
           drag.pane = m.drag.pane;
           drag.target = m.drag.target;
+          drag.region = m.drag.region;
           return {msg::PaneDragged{m.window, drag}};
         } else if constexpr (std::is_same_v<M, shell_msg::SplitResized>) {
           return {msg::PaneResized{m.window, m.split, m.ratio}};
@@ -429,7 +415,7 @@ std::vector<Message> messages_of(ShellMsg message, ShellViewState& view) {
         } else if constexpr (std::is_same_v<M, shell_msg::OpenPalette>) {
           return {msg::PaletteOpen{m.window}};
         } else if constexpr (std::is_same_v<M, shell_msg::SplitPane>) {
-          return {msg::PaneSplit{m.window, m.pane, m.axis == 1 ? Axis::vertical : Axis::horizontal}};
+          return {msg::PaneSplit{m.window, m.pane, m.axis == 1 ? Axis::Vertical : Axis::Horizontal}};
         } else if constexpr (std::is_same_v<M, shell_msg::ClosePane>) {
           return {msg::PaneClose{m.window, m.pane}};
         } else if constexpr (std::is_same_v<M, shell_msg::MaximizePane>) {

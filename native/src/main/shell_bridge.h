@@ -60,10 +60,6 @@ struct ShellViewState {
 // the first desk window.
 ShellState shell_state_of(const App& app, ShellViewState& view);
 
-// A window's split tree as the screens lay it out; splits are numbered in
-// pre-order from 0, the numbering the handler's resize message uses.
-DeskPaneNode desk_node_of(const PaneNode& node);
-
 // The application messages a shell message stands for, in order; messages
 // that only change what the screens keep are applied to `view` instead.
 std::vector<Message> messages_of(ShellMsg message, ShellViewState& view);

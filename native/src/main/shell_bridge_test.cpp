@@ -9,14 +9,6 @@
 namespace kova {
 namespace {
 
-PaneNode leaf(PaneId id) { return PaneNode{id, Axis::horizontal, 0.5f, {}}; }
-PaneNode split(Axis axis, float ratio, PaneNode a, PaneNode b) {
-  PaneNode n{0, axis, ratio, {}};
-  n.parts.push_back(std::move(a));
-  n.parts.push_back(std::move(b));
-  return n;
-}
-
 // The rail's Data links button adds a pane beside the focused one; a second
 // press finds it there and changes nothing.
 TEST(ShellBridge, DataLinksButtonAddsAPaneBesideTheFocusedOne) {
@@ -37,33 +29,43 @@ TEST(ShellBridge, DataLinksButtonAddsAPaneBesideTheFocusedOne) {
   ASSERT_TRUE(w.panes.at(3).tool);
   EXPECT_EQ(w.panes.at(3).tool->id(), "data-links");
   EXPECT_EQ(app.focused_pane.at(win), 3u);
-  const PaneNode& right = w.layout.root.parts.at(1);
-  ASSERT_EQ(right.parts.size(), 2u) << "the focused pane's place is split";
-  EXPECT_EQ(right.parts[0].pane, 2u);
-  EXPECT_EQ(right.parts[1].pane, 3u);
+  const ui::PaneNode& right = *w.layout.root->second;
+  ASSERT_EQ(right.kind, ui::PaneNode::Kind::Split) << "the focused pane's place is split";
+  EXPECT_TRUE(right.first->is_pane(ui::PaneId{2}));
+  EXPECT_TRUE(right.second->is_pane(ui::PaneId{3}));
 }
 
-// The screens number splits the way the handler's resize message finds them:
-// pre-order from 0, so a resize of a nested split reaches that split.
-TEST(ShellBridge, SplitHandlesFollowTheHandlersNumbering) {
+// The screens lay out the window's own split tree, not a copy, and a resize
+// names its split by the handle the tree gives it, which stays with that
+// split while panes are split, moved and closed around it. A tree a view
+// holds never changes under it.
+TEST(ShellBridge, ScreensShareTheTreeAndResizeFindsItsSplit) {
   App app;
-  DeskWindow& w = app.windows[3];
-  w.layout.root = split(Axis::horizontal, 0.58f, split(Axis::vertical, 0.5f, leaf(1), leaf(2)),
-                        split(Axis::vertical, 0.34f, leaf(3), leaf(4)));
-  for (PaneId p = 1; p <= 4; ++p) w.panes[p];
+  WinSpec spec;
+  spec.tree = split_tree(true, 0.58f, split_tree(false, 0.5f, pane_tree({"alerts", "", {}, 0}), pane_tree({"alerts", "", {}, 0})),
+                         split_tree(false, 0.34f, pane_tree({"alerts", "", {}, 0}), pane_tree({"alerts", "", {}, 0})));
+  open_desk_window(app, spec);
+  const WindowId win = app.windows.begin()->first;
+  const DeskWindow& w = app.windows.at(win);
   ShellViewState view;
-  const ShellState s = shell_state_of(app, view);
-  const DeskPaneNode& root = s.windows.at(3).layout;
-  EXPECT_EQ(root.split, 0u);
-  EXPECT_EQ(root.axis, DeskPaneNode::Axis::horizontal);
-  EXPECT_EQ(root.parts[0].split, 1u);
-  EXPECT_EQ(root.parts[0].axis, DeskPaneNode::Axis::vertical);
-  EXPECT_EQ(root.parts[1].split, 2u);
-  EXPECT_EQ(root.parts[1].parts[1].pane, 4u);
+  const ShellState before = shell_state_of(app, view);
+  EXPECT_EQ(before.windows.at(win).layout, w.layout.root);
 
-  for (Message m : messages_of(shell_msg::SplitResized{3, 2, 0.7f}, view)) app_update(app, std::move(m));
-  EXPECT_FLOAT_EQ(w.layout.root.parts[1].ratio, 0.7f);
-  EXPECT_FLOAT_EQ(w.layout.root.parts[0].ratio, 0.5f);
+  const uint64_t lower = w.layout.root->second->id;
+  for (Message m : messages_of(shell_msg::SplitPane{win, 1, 1}, view)) app_update(app, std::move(m));
+  for (Message m : messages_of(shell_msg::ClosePane{win, 2}, view)) app_update(app, std::move(m));
+  ASSERT_EQ(ui::pane_count(*w.layout.root), 4u);
+  for (Message m : messages_of(shell_msg::SplitResized{win, lower, 0.7f}, view)) app_update(app, std::move(m));
+  EXPECT_FLOAT_EQ(w.layout.root->second->ratio, 0.7f);
+  EXPECT_FLOAT_EQ(w.layout.root->ratio, 0.58f);
+  EXPECT_FLOAT_EQ(w.layout.root->first->ratio, 0.5f) << "pane 1's new split";
+  for (Message m : messages_of(shell_msg::SplitResized{win, 99, 0.2f}, view)) app_update(app, std::move(m));
+  EXPECT_EQ(shell_state_of(app, view).windows.at(win).layout, w.layout.root) << "an unknown split changes nothing";
+
+  const ui::PaneNode& held = *before.windows.at(win).layout;
+  EXPECT_FLOAT_EQ(held.second->ratio, 0.34f);
+  EXPECT_EQ(ui::pane_count(held), 4u);
+  EXPECT_TRUE(held.first->first->is_pane(ui::PaneId{1}));
 }
 
 TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
@@ -88,6 +90,11 @@ TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   EXPECT_EQ(p.picker_query, "gam");
   EXPECT_EQ(p.ui, &app.windows[1].panes[7].ui);
   EXPECT_EQ(s.windows.at(1).focused, 7u);
+  // The pane's texts and parameters are the application's own, not copies.
+  const PaneState& record = app.windows[1].panes[7];
+  EXPECT_EQ(p.params, &record.params);
+  EXPECT_EQ(p.symbol.data(), record.symbol.data());
+  EXPECT_EQ(p.pending_symbol.data(), record.symbol_edit.data());
 }
 
 // Each screen message reaches the handler as its own kind; the group list and
@@ -129,8 +136,8 @@ TEST(ShellBridge, ChromeMessagesMapOntoTheHandlersKinds) {
     EXPECT_EQ(out.size(), 1u);
     return out.empty() ? Message(msg::Idle{}) : std::move(out[0]);
   };
-  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 1})).axis, Axis::vertical);
-  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 0})).axis, Axis::horizontal);
+  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 1})).axis, Axis::Vertical);
+  EXPECT_EQ(std::get<msg::PaneSplit>(one(shell_msg::SplitPane{1, 2, 0})).axis, Axis::Horizontal);
   EXPECT_EQ(std::get<msg::SetupLoad>(one(shell_msg::SwitchDesk{"Flow"})).name, "Flow");
   EXPECT_TRUE(std::holds_alternative<msg::SetupSaveNumbered>(one(shell_msg::SaveDeskAsNewTab{})));
   EXPECT_EQ(std::get<msg::PaletteOpen>(one(shell_msg::OpenPalette{3})).window, 3u);

@@ -41,11 +41,4 @@ std::string replay_status_text(const replay::ReplayState& s, bool arabic) {
   return fmt::format("{:.0f}x · {}", s.speed, t);
 }
 
-std::size_t layout_tree_size(const DeskPaneNode& tree) {
-  if (tree.is_leaf()) return 1;
-  std::size_t n = 0;
-  for (const DeskPaneNode& part : tree.parts) n += layout_tree_size(part);
-  return n;
-}
-
 }  // namespace kova

@@ -25,7 +25,4 @@ std::string replay_status_text(const replay::ReplayState& session, bool arabic);
 // "HH:MM:SS NY" of an epoch time.
 std::string ny_clock_label(int64_t ms);
 
-// The number of pane leaves of a window's split tree.
-std::size_t layout_tree_size(const DeskPaneNode& tree);
-
 }  // namespace kova

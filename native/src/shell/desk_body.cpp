@@ -16,36 +16,23 @@ namespace desk_body_detail {
 
 using Msg = ShellMsg;
 
-void place(const DeskPaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
-  if (n.is_leaf() || n.parts.size() != 2) {
-    out.push_back({n.pane, r});
+void place(const ui::PaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
+  if (n.kind == ui::PaneNode::Kind::Pane) {
+    out.push_back({n.id, r});
     return;
   }
   const float ratio = std::clamp(n.ratio, 0.0f, 1.0f);
-  if (n.axis == DeskPaneNode::Axis::vertical) {
+  if (n.axis == ui::SplitAxis::Vertical) {
     const float first = std::max(std::round(r.width * ratio - spacing / 2), 0.0f);
     const float second = std::max(r.width - first - spacing, 0.0f);
-    place(n.parts[0], {r.x, r.y, first, r.height}, spacing, out);
-    place(n.parts[1], {r.x + first + spacing, r.y, second, r.height}, spacing, out);
+    place(*n.first, {r.x, r.y, first, r.height}, spacing, out);
+    place(*n.second, {r.x + first + spacing, r.y, second, r.height}, spacing, out);
   } else {
     const float first = std::max(std::round(r.height * ratio - spacing / 2), 0.0f);
     const float second = std::max(r.height - first - spacing, 0.0f);
-    place(n.parts[0], {r.x, r.y, r.width, first}, spacing, out);
-    place(n.parts[1], {r.x, r.y + first + spacing, r.width, second}, spacing, out);
+    place(*n.first, {r.x, r.y, r.width, first}, spacing, out);
+    place(*n.second, {r.x, r.y + first + spacing, r.width, second}, spacing, out);
   }
-}
-
-// The split tree as the pane grid lays it out: "vertical" splits put their
-// parts side by side, as the grid's vertical axis does.
-std::unique_ptr<ui::PaneNode> grid_node(const DeskPaneNode& n) {
-  if (n.is_leaf() || n.parts.size() != 2) return ui::PaneNode::leaf(ui::PaneId{n.pane});
-  const ui::SplitAxis axis =
-      n.axis == DeskPaneNode::Axis::vertical ? ui::SplitAxis::Vertical : ui::SplitAxis::Horizontal;
-  return ui::PaneNode::split(ui::SplitId{n.split}, axis, n.ratio, grid_node(n.parts[0]),
-                             grid_node(n.parts[1]));
-}
-std::shared_ptr<const ui::PaneNode> grid_tree(const DeskPaneNode& layout) {
-  return std::shared_ptr<const ui::PaneNode>(grid_node(layout));
 }
 
 ShellElement icon_glyph(uint32_t cp, float size) {
@@ -157,7 +144,7 @@ ui::Size pane_area_size(const ShellState& s, ShellWindowId window, const ShellWi
                    120.0f)};
 }
 
-std::vector<PaneRegion> pane_regions(const DeskPaneNode& layout, ui::Rectangle area,
+std::vector<PaneRegion> pane_regions(const ui::PaneNode& layout, ui::Rectangle area,
                                      float spacing) {
   std::vector<PaneRegion> out;
   desk_body_detail::place(layout, area, spacing, out);
@@ -201,7 +188,7 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
     ctx.widths[*w.maximised] = area.width;
     ctx.heights[*w.maximised] = area.height;
   } else {
-    for (const PaneRegion& r : pane_regions(w.layout, {0, 0, area.width, area.height}, 1)) {
+    for (const PaneRegion& r : pane_regions(*w.layout, {0, 0, area.width, area.height}, 1)) {
       ctx.widths[r.pane] = r.rect.width;
       ctx.heights[r.pane] = r.rect.height;
     }
@@ -225,13 +212,13 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
         ui::PaneId{id}, ui::PaneContent<Msg>(pane_body(ctx, id, w.panes.at(id), true))));
   } else {
     std::vector<std::pair<ui::PaneId, ui::PaneContent<Msg>>> contents;
-    for (const PaneRegion& r : pane_regions(w.layout, grid_area, gap)) {
+    for (const PaneRegion& r : pane_regions(*w.layout, grid_area, gap)) {
       auto it = w.panes.find(r.pane);
       if (it == w.panes.end()) continue;
       contents.emplace_back(ui::PaneId{r.pane},
                             ui::PaneContent<Msg>(pane_body(ctx, r.pane, it->second, false)));
     }
-    panes.emplace(std::move(contents), d::grid_tree(w.layout));
+    panes.emplace(std::move(contents), w.layout);
   }
   panes->spacing(gap).on_click(clicked).on_resize(6, resized).style(desk_pane_grid_style);
   auto grid = ui::Container<Msg>(std::move(*panes))

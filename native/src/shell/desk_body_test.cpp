@@ -71,14 +71,14 @@ TEST(DeskBody, GroupsAndSelectedGroup) {
 
 TEST(DeskBody, RegionsTileTheAreaWithTheSpacing) {
   const ShellWindow w = shell_testing::default_desk_window();
-  const auto regions = pane_regions(w.layout, {0, 0, 1308, 790}, 1);
+  const auto regions = pane_regions(*w.layout, {0, 0, 1308, 790}, 1);
   ASSERT_EQ(regions.size(), 4u);
   EXPECT_EQ(regions[0].rect.width + 1 + regions[2].rect.width, 1308);
   EXPECT_EQ(regions[0].rect.height + 1 + regions[1].rect.height, 790);
   EXPECT_EQ(regions[2].rect.x, regions[0].rect.width + 1);
   EXPECT_EQ(regions[3].rect.y, regions[2].rect.height + 1);
   // One leaf takes the whole area.
-  EXPECT_EQ(pane_regions(DeskPaneNode::leaf(5), {0, 0, 600, 400}, 1)[0].rect,
+  EXPECT_EQ(pane_regions(*ui::lone_pane(ui::PaneId{5}), {0, 0, 600, 400}, 1)[0].rect,
             (ui::Rectangle{0, 0, 600, 400}));
 }
 

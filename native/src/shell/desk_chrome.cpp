@@ -55,7 +55,7 @@ std::string pane_title_text(const ShellState& s, const ShellPane& pane) {
   if (!pane.tool) return ar ? "اختر أداة" : "Choose a tool";
   const Tool& tool = **pane.tool;
   if (tool.id() == "my-tool" && s.chrome.user_tool_titles) {
-    if (auto p = pane.params.find("tool"); p != pane.params.end())
+    if (auto p = pane.params->find("tool"); p != pane.params->end())
       if (auto titles = s.chrome.user_tool_titles(p->second))
         return ar && !titles->second.empty() ? titles->second : titles->first;
   }
@@ -123,7 +123,7 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
       focused ? shell_colors::kWhiteText : d::kTitleGrey));
   if (takes_symbol) {
     if (s.symbol_editor && s.symbol_editor->first == window && s.symbol_editor->second == pane_id) {
-      left.push_back(ui::TextInput<Msg>("SPX", pane.pending_symbol)
+      left.push_back(ui::TextInput<Msg>("SPX", std::string(pane.pending_symbol))
                          .id(fmt::format("sym-{}", pane_id))
                          .font(face(kFaceMono, ui::Weight::Semibold))
                          .size(11)
@@ -142,7 +142,7 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
       const std::optional<ui::Color> link =
           pane.link ? std::optional(link_group_colour(pane.link)) : std::nullopt;
       if (link) content.push_back(d::dot(*link, 6, 3));
-      content.push_back(ui::Text<Msg>(pane.symbol)
+      content.push_back(ui::Text<Msg>(std::string(pane.symbol))
                             .font(face(kFaceMono, ui::Weight::Semibold))
                             .size(11)
                             .wrapping(ui::Wrapping::None));
@@ -171,7 +171,7 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
     }
   }
   if (!narrow && pane.tool && tool_axis_params((*pane.tool)->id())) {
-    const bool own = pane.params.count("_own") != 0;
+    const bool own = pane.params->count("_own") != 0;
     auto chip = ui::Button<Msg>(bidi_text<Msg>(own ? (ar ? "سلسلة خاصة" : "OWN CHAIN") : (ar ? "شريط السلسلة" : "CHAIN BAR"))
                                     .size(9)
                                     .wrapping(ui::Wrapping::None)

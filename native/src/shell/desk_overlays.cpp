@@ -73,10 +73,10 @@ ui::Point chooser_card_origin(const ShellState& s, ShellWindowId window, ShellPa
     const float area_w = std::max(w.width - kRailWidth - (list_open ? kGroupListWidth : 0), 100.0f);
     const float area_h = std::max(w.height - kTopBarHeight - (strip ? kStableStripHeight + 1 : 0) - kStatusBarHeight, 100.0f);
     std::optional<ui::Rectangle> rect;
-    if (w.layout.is_leaf() && w.layout.pane == pane) {
+    if (w.layout->is_pane(ui::PaneId{pane})) {
       rect = ui::Rectangle{0, 0, area_w, area_h};
     } else {
-      for (const PaneRegion& r : pane_regions(w.layout, {0, 0, area_w, area_h}, 1))
+      for (const PaneRegion& r : pane_regions(*w.layout, {0, 0, area_w, area_h}, 1))
         if (r.pane == pane) rect = r.rect;
     }
     if (rect) {

@@ -53,15 +53,16 @@ TEST(UnderlyingChooser, CardHangsUnderItsPaneAndStaysInTheWindow) {
     s.windows[1].width = c.width;
     if (c.list_open) s.group_list = {1, "GEX"};
     if (c.chain_tool) s.windows[1].panes[4].chain_tool = true;
-    if (std::string_view(c.what) == "right pane clamped") s.windows[1].layout.ratio = 0.9f;
+    if (std::string_view(c.what) == "right pane clamped")
+      ui::edit_tree(s.windows[1].layout, [](std::unique_ptr<ui::PaneNode>& t) { return ui::tree_resize(*t, ui::SplitId{1}, 0.9f); });
     const ui::Point at = chooser_card_origin(s, c.unknown_window ? 9 : 1, c.pane);
     if (std::string_view(c.what) == "strip shown") {
       const float area_h = 860 - 44 - 34 - 26;
-      const auto regions = pane_regions(s.windows[1].layout, {0, 0, 1308, area_h}, 1);
+      const auto regions = pane_regions(*s.windows[1].layout, {0, 0, 1308, area_h}, 1);
       EXPECT_FLOAT_EQ(at.y, 44 + 34 + regions[1].rect.y + 34);
       EXPECT_FLOAT_EQ(at.x, 60);
     } else if (std::string_view(c.what) == "arabic right edge") {
-      const auto regions = pane_regions(s.windows[1].layout, {0, 0, 1308, 790}, 1);
+      const auto regions = pane_regions(*s.windows[1].layout, {0, 0, 1308, 790}, 1);
       EXPECT_FLOAT_EQ(at.x, regions[0].rect.width - 368);
       EXPECT_FLOAT_EQ(at.y, 78);
     } else {
@@ -71,7 +72,7 @@ TEST(UnderlyingChooser, CardHangsUnderItsPaneAndStaysInTheWindow) {
   }
   // A window not in the map clamps against 628.
   ShellState s = desk_state(false);
-  s.windows[1].layout = DeskPaneNode::leaf(1);
+  s.windows[1].layout = ui::lone_pane(ui::PaneId{1});
   s.windows[1].width = 3000;
   EXPECT_FLOAT_EQ(chooser_card_origin(s, 1, 1).x, 60);
 }

@@ -48,13 +48,6 @@ TEST(ChromeTexts, AgesLabelsAndReplayStatus) {
   EXPECT_EQ(replay_status_text(s, true), "متوقفة · 10:00:05 NY");
   s.phase = replay::PhaseEnded{};
   EXPECT_EQ(replay_status_text(s, false), "ended · 10:00:05 NY");
-
-  using A = DeskPaneNode::Axis;
-  EXPECT_EQ(layout_tree_size(DeskPaneNode::leaf(1)), 1u);
-  EXPECT_EQ(layout_tree_size(DeskPaneNode::split_of(
-                1, A::vertical, 0.5f, DeskPaneNode::leaf(1),
-                DeskPaneNode::split_of(2, A::horizontal, 0.5f, DeskPaneNode::leaf(2), DeskPaneNode::leaf(3)))),
-            3u);
 }
 
 TEST(FeedChip, FeedStateByFrameAgePrintsAndHours) {

@@ -152,7 +152,7 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
-  const ReadParams params{record.symbol, &record.params, ctx.lang, wall_clock};
+  const ReadParams params{record.symbol, record.params, ctx.lang, wall_clock};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -160,12 +160,12 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
     const Tool& tool = **record.tool;
     const ResponseCache empty;
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
-    ViewCtx vctx{tool.id(), cache, &record.params, record.symbol, record.ui, ctx.lang};
+    ViewCtx vctx{tool.id(), cache, record.params, record.symbol, record.ui, ctx.lang};
     vctx.wall_clock = wall_clock;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
-    const auto bar = record.params.find("_bar");
-    vctx.toolbar_unfolded = bar != record.params.end() && !bar->second.empty();
+    const auto bar = record.params->find("_bar");
+    vctx.toolbar_unfolded = bar != record.params->end() && !bar->second.empty();
     ToolElement view = tool.view(vctx);
     const std::optional<std::string> error = pane_refresh_error(tool, params, vctx.answers());
     const ShellWindowId window = ctx.window;

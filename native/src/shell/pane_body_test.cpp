@@ -71,9 +71,10 @@ TEST(PaneBody, ViewContextCarriesTheContentSizeByTheMarginRule) {
   for (const Case& c : cases) {
     ProbeTool probe;
     probe.edge = c.edge;
+    const PaneParams params{{"_bar", c.edge ? "1" : ""}};
     ShellPane pane;
     pane.tool = ToolRef{&probe};
-    pane.params["_bar"] = c.edge ? "1" : "";
+    pane.params = &params;
     PaneBodyCtx ctx;
     if (c.width) ctx.widths[7] = *c.width;
     if (c.height) ctx.heights[7] = *c.height;

@@ -44,6 +44,7 @@ class ChromeProbe final : public Tool {
 struct ChromeDesk {
   ChromeProbe probe;
   ResponseCache cache;
+  PaneParams params;  // the pane's, which the screens view
   ShellState s = shell_testing::desk_state(false);
   ChromeDesk() {
     s.cache = &cache;
@@ -55,6 +56,7 @@ struct ChromeDesk {
     ShellPane& p = pane();
     p.tool = ToolRef{&probe};
     p.symbol = "SPX";
+    p.params = &params;
   }
   ShellPane& pane() { return s.windows[1].panes[1]; }
   void answered(std::string path, int64_t ms_ago) {
@@ -229,14 +231,14 @@ TEST(PaneTitleBar, RightPressOpensTheSymbolEditor) {
 TEST(PaneTitleBar, TitlesAndLinkColours) {
   ChromeDesk d;
   d.probe.id_ = "my-tool";
-  d.pane().params["tool"] = "t-1";
+  d.params["tool"] = "t-1";
   d.s.chrome.user_tool_titles = [](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
     if (id == "t-1") return std::pair<std::string, std::string>{"Mine", ""};
     return std::nullopt;
   };
   d.s.lang = Lang::ar;
   EXPECT_EQ(pane_title_text(d.s, d.pane()), "Mine");  // empty Arabic title
-  d.pane().params["tool"] = "gone";
+  d.params["tool"] = "gone";
   EXPECT_EQ(pane_title_text(d.s, d.pane()), "مسبار");
   d.pane().tool.reset();
   EXPECT_EQ(pane_title_text(d.s, d.pane()), "اختر أداة");

@@ -130,7 +130,7 @@ std::optional<PaneAsks> ask_pane(const ShellState& s, const ShellPane& pane) {
   const Tool& tool = **pane.tool;
   PaneAsks a;
   a.tool_id = std::string(tool.id());
-  const ReadParams params{pane.symbol, &pane.params, s.lang, s.wall_clock};
+  const ReadParams params{pane.symbol, pane.params, s.lang, s.wall_clock};
   const Answers answers{a.tool_id, s.cache};
   a.reads = tool.reads_with_answers(params, answers);
   a.extra = tool.extra_reads(params, answers);
@@ -553,10 +553,10 @@ namespace pane_sources_detail {
 
 void record_badge(const ShellState& s, const ShellPane& pane, const PaneAsks& asks, const std::optional<BadgeFace>& b) {
   if (!s.chrome.diagnostics || !b) return;
-  const auto mode = pane.params.find("lmode");
+  const auto mode = pane.params->find("lmode");
   const std::string label = chip_label_upper(
       asks.tool_id, pane.symbol,
-      mode == pane.params.end() ? std::nullopt : std::optional<std::string_view>(mode->second));
+      mode == pane.params->end() ? std::nullopt : std::optional<std::string_view>(mode->second));
   const std::string tool = diag_safe_text(asks.tool_id), symbol = diag_safe_text(pane.symbol);
   std::optional<std::string> line;
   {

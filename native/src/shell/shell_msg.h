@@ -9,18 +9,21 @@
 
 #include "native/src/look/look.h"
 #include "native/src/tool/pane_msg.h"
+#include "toolkit/panes/pane_tree.h"
 
 namespace kova {
 
 using ShellWindowId = uint64_t;
 using ShellPaneId = uint64_t;
 
-// A pane-grid drag: picked, dropped on a pane, or cancelled.
+// A pane-grid drag: picked, dropped (on a pane's centre or edge region, or
+// with no pane onto that edge of the window) or cancelled.
 struct ShellDrag {
   enum class Kind : uint8_t { picked, dropped, cancelled };
   Kind kind = Kind::cancelled;
   ShellPaneId pane = 0;
   std::optional<ShellPaneId> target;
+  std::optional<ui::Edge> region;  // none: the target's centre
 };
 
 namespace shell_msg {

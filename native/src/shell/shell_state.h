@@ -11,44 +11,34 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "native/src/shell/chrome_facts.h"
 #include "native/src/shell/shell_msg.h"
 #include "native/src/tool/tool.h"
+#include "toolkit/panes/pane_tree.h"
 #include "toolkit/widget/widget.h"
 
 namespace kova {
 
-// A window's pane layout: a leaf pane, or a split of exactly two parts.
-// `vertical` splits place the parts side by side (a vertical dividing line),
-// horizontal ones place them one above the other.
-struct DeskPaneNode {
-  enum class Axis : uint8_t { horizontal, vertical };
-  ShellPaneId pane = 0;  // a leaf when `parts` is empty
-  uint64_t split = 0;    // the split's handle
-  Axis axis = Axis::vertical;
-  float ratio = 0.5f;
-  std::vector<DeskPaneNode> parts;
+// The parameters of a pane that has none.
+inline const PaneParams& no_pane_params() {
+  static const PaneParams none;
+  return none;
+}
 
-  bool is_leaf() const { return parts.empty(); }
-  static DeskPaneNode leaf(ShellPaneId id) { return DeskPaneNode{id, 0, Axis::vertical, 0.5f, {}}; }
-  static DeskPaneNode split_of(uint64_t handle, Axis axis, float ratio, DeskPaneNode a,
-                               DeskPaneNode b) {
-    DeskPaneNode n{0, handle, axis, ratio, {}};
-    n.parts.push_back(std::move(a));
-    n.parts.push_back(std::move(b));
-    return n;
-  }
-};
-
+// A pane as the screens read it: views of the application's pane record and
+// of the screens' own picker query (nothing is copied; they stay valid while
+// the records they view do, which outlive the frame), and what the bridge
+// works out for the screens.
 struct ShellPane {
   std::optional<ToolRef> tool;
-  std::string symbol;
-  std::string pending_symbol;  // typed in the symbol editor
-  PaneParams params;
-  std::string picker_query;
+  std::string_view symbol;
+  std::string_view pending_symbol;  // typed in the symbol editor
+  const PaneParams* params = &no_pane_params();
+  std::string_view picker_query;
   const PaneUiState* ui = nullptr;
   uint8_t link = 0;
   bool chain_tool = false;  // its tool takes the Stable chain's two axes
@@ -57,7 +47,9 @@ struct ShellPane {
 struct ShellWindow {
   float width = 1000;
   float height = 680;
-  DeskPaneNode layout;
+  // The window's split tree, shared with the application (`Vertical` splits
+  // place their parts side by side).
+  ui::PaneTree layout = ui::lone_pane(ui::PaneId{0});
   std::optional<ShellPaneId> maximised;
   std::optional<ShellPaneId> focused;
   std::map<ShellPaneId, ShellPane> panes;

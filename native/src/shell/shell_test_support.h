@@ -25,12 +25,11 @@ inline ShellWindow default_desk_window() {
   ShellWindow w;
   w.width = 1360;
   w.height = 860;
-  using A = DeskPaneNode::Axis;
-  w.layout = DeskPaneNode::split_of(
-      1, A::vertical, 0.58f,
-      DeskPaneNode::split_of(2, A::horizontal, 0.5f, DeskPaneNode::leaf(1), DeskPaneNode::leaf(2)),
-      DeskPaneNode::split_of(3, A::horizontal, 0.34f, DeskPaneNode::leaf(3),
-                             DeskPaneNode::leaf(4)));
+  using N = ui::PaneNode;
+  using A = ui::SplitAxis;
+  w.layout = N::split(ui::SplitId{1}, A::Vertical, 0.58f,
+                      N::split(ui::SplitId{2}, A::Horizontal, 0.5f, N::leaf(ui::PaneId{1}), N::leaf(ui::PaneId{2})),
+                      N::split(ui::SplitId{3}, A::Horizontal, 0.34f, N::leaf(ui::PaneId{3}), N::leaf(ui::PaneId{4})));
   const std::pair<const char*, const char*> panes[] = {
       {"gamma-levels", "SPX"}, {"net-drift", "SPX"}, {"market-climate", ""}, {"news-feed", ""}};
   ShellPaneId id = 1;

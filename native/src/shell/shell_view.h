@@ -64,7 +64,7 @@ struct PaneRegion {
   ui::Rectangle rect;
 };
 // The leaves of a split tree laid out in `area`, `spacing` between neighbours.
-std::vector<PaneRegion> pane_regions(const DeskPaneNode& layout, ui::Rectangle area, float spacing);
+std::vector<PaneRegion> pane_regions(const ui::PaneNode& layout, ui::Rectangle area, float spacing);
 
 // Groups in picker order, each once at the place of its first tool.
 std::vector<std::string_view> tool_groups();

@@ -40,15 +40,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 
-PaneNode* find_split(PaneNode& n, uint64_t& index, uint64_t wanted) {
-  if (n.is_leaf()) return nullptr;
-  if (index++ == wanted) return &n;
-  for (auto& part : n.parts) {
-    if (auto* found = find_split(part, index, wanted)) return found;
-  }
-  return nullptr;
-}
-
 template <class M, class... Kinds>
 inline constexpr bool kOneOf = (std::is_same_v<M, Kinds> || ...);
 
@@ -223,10 +214,10 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (!open.empty()) return batch3(std::move(open), read_planner_run(app, services.reads, *services.session_view));
   } else if constexpr (std::is_same_v<M, msg::PaneResized>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end() && std::isfinite(m.ratio)) {
-      uint64_t index = 0;
-      if (PaneNode* n = d::find_split(it->second.layout.root, index, m.split)) {
-        n->ratio = std::clamp(m.ratio, 0.08f, 0.92f);
-      }
+      const float ratio = std::clamp(m.ratio, 0.08f, 0.92f);
+      ui::edit_tree(it->second.layout.root, [&](std::unique_ptr<ui::PaneNode>& tree) {
+        return ui::tree_resize(*tree, ui::SplitId{m.split}, ratio);
+      });
     }
   } else if constexpr (std::is_same_v<M, msg::PaneSplit>) {
     if (auto it = app.windows.find(m.window); it != app.windows.end() && split_pane(it->second, m.pane, m.axis))

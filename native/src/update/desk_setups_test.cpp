@@ -9,10 +9,10 @@ namespace {
 
 DeskWindow window_of_panes(size_t n) {
   DeskWindow w;
-  w.layout.root.pane = 1;
+  w.layout.root = ui::lone_pane(ui::PaneId{1});
   w.layout.next_pane = 2;
   w.panes[1];
-  for (size_t i = 1; i < n; ++i) split_pane(w, 1, Axis::horizontal);
+  for (size_t i = 1; i < n; ++i) split_pane(w, 1, Axis::Horizontal);
   return w;
 }
 
@@ -20,12 +20,12 @@ TEST(DeskPanes, SplitLimitAndCloseRules) {
   DeskWindow w = window_of_panes(11);
   ASSERT_EQ(w.panes.size(), 11u);
   w.maximized = 1;
-  const std::optional<PaneId> added = split_pane(w, 1, Axis::vertical);
+  const std::optional<PaneId> added = split_pane(w, 1, Axis::Vertical);
   ASSERT_TRUE(added);
   EXPECT_EQ(w.panes.at(*added).symbol, "SPX");
   EXPECT_FALSE(w.panes.at(*added).tool);
   EXPECT_FALSE(w.maximized);
-  EXPECT_FALSE(split_pane(w, 1, Axis::vertical)) << "a 13th pane";
+  EXPECT_FALSE(split_pane(w, 1, Axis::Vertical)) << "a 13th pane";
   EXPECT_EQ(w.panes.size(), 12u);
 
   w.maximized = *added;
@@ -38,8 +38,7 @@ TEST(DeskPanes, SplitLimitAndCloseRules) {
   EXPECT_FALSE(close_pane(one, 1));
   DeskWindow two = window_of_panes(2);
   ASSERT_TRUE(close_pane(two, 1));
-  EXPECT_TRUE(two.layout.root.is_leaf());
-  EXPECT_EQ(two.layout.root.pane, 2u);
+  EXPECT_TRUE(two.layout.root->is_pane(ui::PaneId{2}));
 }
 
 TEST(DeskSetups, NamesLimitsAndNumbering) {

@@ -23,7 +23,7 @@ TEST(PersonaPost, ThePostedMessageReachesThePaneAndTheLayoutFile) {
   PaneState& pane = app.windows[1].panes[1];
   pane.tool = tool_by_id("quant-personas");
   pane.params["open"] = "P-post";
-  app.windows[1].layout.root.pane = 1;  // the window's one pane, as the layout file holds it
+  app.windows[1].layout.root = ui::lone_pane(ui::PaneId{1});  // the window's one pane, as the layout file holds it
   host_mirror_persona_answer("P-post", PersonaChatMirror{PersonaChatMirror::Kind::answered, "what now?", "wait", ""});
   app_update(app, msg::AgentPost{AgentPost{AgentPost::Kind::persona_message, "", "P-post", false}});
   set_app_clock(nullptr);
