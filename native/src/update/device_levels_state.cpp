@@ -6,8 +6,7 @@
 namespace kova {
 
 void with_device_levels(DeviceLevelsStore& store, const std::function<void(DeviceLevelsState&)>& fn) {
-  std::lock_guard lock(store.mu);
-  fn(store.state);
+  store.with(fn);
 }
 
 void want_device_levels(DeviceLevelsStore& store, std::string_view root, std::string_view expiries) {

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/base/locked.h"
 
 namespace kova {
 
@@ -39,10 +40,7 @@ struct DeviceLevelsState {
   std::vector<std::string> groups;
 };
 
-struct DeviceLevelsStore {
-  std::mutex mu;
-  DeviceLevelsState state;
-};
+class DeviceLevelsStore : public Locked<DeviceLevelsState> {};
 
 // Runs `fn` under the record's lock.
 void with_device_levels(DeviceLevelsStore& store, const std::function<void(DeviceLevelsState&)>& fn);
