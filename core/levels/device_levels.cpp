@@ -294,6 +294,14 @@ bool DeviceLevels::device_levels_enabled() const {
   return true;
 }
 
+DeviceLevelsSelection DeviceLevels::selection() {
+  return s_.selection ? s_.selection() : device_levels_selection(*record_);
+}
+
+bool DeviceLevels::root_selected(std::string_view root) {
+  return s_.wanted ? s_.wanted(root) : device_levels_wanted(*record_, root);
+}
+
 bool DeviceLevels::device_levels_inputs_ready(std::string_view root, std::string_view set) const {
   const std::vector<std::string> paths = device_levels_expiry_paths(root, set);
   if (paths.empty() || !s_.doc_exists) return false;
@@ -373,7 +381,7 @@ DeviceLevelsReads DeviceLevels::device_levels_for_pane(bool consolidated, std::s
   } else {
     want_device_levels(*record_, root, normal);
   }
-  if (s_.wanted ? !s_.wanted(root) : !device_levels_wanted(*record_, root)) return out;
+  if (!root_selected(root)) return out;
   const std::string symbol = family_of_ticker(pane_symbol).ticker;
   out.reads = device_levels_read_list(consolidated, symbol, root, normal);
   if (out.reads.empty()) return out;

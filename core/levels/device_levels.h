@@ -72,6 +72,9 @@ struct DeviceLevelsSources {
   std::function<void(std::string_view root, std::string_view set)> want;
   std::function<bool(std::string_view root)> wanted;
   std::function<void(std::string_view family)> want_family;
+  // The hub's selection: one-book mode and the roots computed now, copied
+  // under the hub record's lock alone.
+  std::function<DeviceLevelsSelection()> selection;
 };
 
 struct SpotQuote {
@@ -144,6 +147,10 @@ class DeviceLevels {
   std::vector<LevelsReadRequest> device_levels_read_list(bool consolidated, std::string_view symbol,
                                                          std::string_view root, std::string_view set);
   bool device_levels_enabled() const;
+  // The last hold pass's selection (the hub's when bound, else this record's).
+  DeviceLevelsSelection selection();
+  // Whether the last hold pass selected `root`.
+  bool root_selected(std::string_view root);
   bool device_levels_inputs_ready(std::string_view root, std::string_view set) const;
   bool device_levels_ready(const LocalLevelsRequest& request);
   std::pair<bool, int64_t> local_levels_path_state(std::string_view path);

@@ -38,6 +38,11 @@ bool device_levels_wanted(DeviceLevelsRecord& record, std::string_view root) {
   return std::find(roots.begin(), roots.end(), root) != roots.end();
 }
 
+DeviceLevelsSelection device_levels_selection(DeviceLevelsRecord& record) {
+  std::lock_guard lock(record.mu);
+  return DeviceLevelsSelection{record.state.one_book, record.state.selected_roots};
+}
+
 std::vector<LevelsWant> take_device_levels_wants(DeviceLevelsRecord& record) {
   std::lock_guard lock(record.mu);
   return std::exchange(record.state.pending, {});

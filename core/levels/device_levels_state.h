@@ -26,8 +26,18 @@ struct LevelsWantState {
   std::vector<LevelsWant> pending;       // filled by the panes, taken by the hold pass
   std::vector<LevelsWant> last_requests;
   std::vector<std::string> selected_roots;        // roots whose device levels are computed now
+  // The pass selected by root: each futures options book takes one live key
+  // (its chain book), so the device computes one book per key.
+  bool one_book = false;
   std::vector<std::string> expiries_roots;
   std::map<std::string, size_t> chain_counts;     // "root|set" -> chain documents
+};
+
+// The last pass's selection as the panes read it: whether the device is in
+// one-book mode and the roots whose device levels are computed now.
+struct DeviceLevelsSelection {
+  bool one_book = false;
+  std::vector<std::string> roots;
 };
 
 inline constexpr size_t kMaxWantedLevelFamilies = 16;
@@ -56,6 +66,8 @@ int expiry_set_rank(std::string_view set);
 void want_device_levels(DeviceLevelsRecord& record, std::string_view root, std::string_view set);
 // The root is among the roots the hold pass selected.
 bool device_levels_wanted(DeviceLevelsRecord& record, std::string_view root);
+// The selection, copied under the record's lock.
+DeviceLevelsSelection device_levels_selection(DeviceLevelsRecord& record);
 // The hold pass's side: takes the pending requests (leaving none).
 std::vector<LevelsWant> take_device_levels_wants(DeviceLevelsRecord& record);
 // Adds a family unless listed or 16 are listed.

@@ -251,6 +251,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   dls.want_family = [levels = services.hub.levels](std::string_view family) {
     want_level_group_symbol(*levels, family);
   };
+  dls.selection = [levels = services.hub.levels] { return device_levels_selection(*levels); };
   install_device_levels_sources(std::move(dls));
 
   // The pulse report takes a quote only when its source note can name it.

@@ -23,6 +23,15 @@ bool device_levels_wanted(DeviceLevelsStore& store, std::string_view root) {
   return found;
 }
 
+DeviceLevelsSelection device_levels_selection(DeviceLevelsStore& store) {
+  DeviceLevelsSelection out;
+  with_device_levels(store, [&](DeviceLevelsState& s) {
+    out.one_book = s.one_book;
+    out.roots = s.selected_roots;
+  });
+  return out;
+}
+
 void want_level_group_symbol(DeviceLevelsStore& store, std::string_view symbol) {
   with_device_levels(store, [&](DeviceLevelsState& s) {
     if (s.pending_groups.size() >= kLevelGroupSymbols) return;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/base/locked.h"
+#include "core/levels/device_levels_state.h"
 
 namespace kova {
 
@@ -33,6 +34,9 @@ struct DeviceLevelsState {
   std::vector<DeviceLevelsRequest> pending;
   std::vector<DeviceLevelsRequest> last_requests;
   std::vector<std::string> selected_roots;
+  // Set by each pass: selected by root (each futures options book one live
+  // key, so one book per key) rather than by chain documents.
+  bool one_book = false;
   std::vector<std::string> expiries_roots;
   std::map<std::string, uint64_t, std::less<>> chain_counts;  // "root|set" -> documents
   // Group symbols: added to `pending_groups`, moved to `groups` by each pass.
@@ -50,6 +54,8 @@ void with_device_levels(DeviceLevelsStore& store, const std::function<void(Devic
 // repeats, at most 16 waiting).
 void want_device_levels(DeviceLevelsStore& store, std::string_view root, std::string_view expiries);
 bool device_levels_wanted(DeviceLevelsStore& store, std::string_view root);
+// One-book mode and the books computed now, under the record's lock alone.
+DeviceLevelsSelection device_levels_selection(DeviceLevelsStore& store);
 void want_level_group_symbol(DeviceLevelsStore& store, std::string_view symbol);
 
 // The hub's side: the group symbols of this pass (the current list), after

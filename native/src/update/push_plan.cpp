@@ -7,19 +7,28 @@
 
 #include "core/family/families.h"
 #include "core/json/json.h"
+#include "core/levels/device_levels.h"
 #include "native/src/push/push_store.h"
 #include "native/src/update/device_levels_state.h"
 
 namespace kova {
 namespace {
 
-constexpr std::string_view kExpiriesPrefix = "/expiries?root=";
-
-std::string expiries_path(std::string_view root) { return std::string(kExpiriesPrefix) + std::string(root); }
-
 bool push_doc_held_at(const PushPlanSources& src, std::string_view path) {
   if (src.doc_held) return src.doc_held(path);
   return push_doc_get(path) != nullptr;
+}
+
+uint64_t expiry_doc_count_at(const PushPlanSources& src, std::string_view root, std::string_view expiries) {
+  if (src.expiry_doc_count) return src.expiry_doc_count(root, expiries);
+  return device_levels().device_levels_expiry_paths(root, expiries).size();
+}
+
+std::optional<std::string> levels_path_root_at(const PushPlanSources& src, std::string_view path) {
+  if (src.levels_path_root) return src.levels_path_root(path);
+  const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
+  if (!r) return std::nullopt;
+  return r->root;
 }
 
 size_t position_in(const std::vector<std::string>& list, std::string_view root) {
@@ -87,7 +96,7 @@ std::vector<WantedFeed> plan_push_subscriptions(const std::vector<PlannedRead>& 
   for (const DeviceLevelsRequest& r : taken) {
     LevelsRequestInfo info{r};
     info.present = push_doc_held_at(src, expiries_path(r.root));
-    if (info.present && src.expiry_doc_count) info.n = src.expiry_doc_count(r.root, r.expiries);
+    if (info.present) info.n = expiry_doc_count_at(src, r.root, r.expiries);
     infos.push_back(std::move(info));
   }
   // 4-5.
@@ -146,14 +155,15 @@ std::vector<WantedFeed> plan_push_subscriptions(const std::vector<PlannedRead>& 
     }
     s.last_requests = taken;
     s.selected_roots = selected;
+    s.one_book = !chain_refused;
   });
 
   // 8. The wanted documents, in order.
   std::vector<std::string> wanted;
   for (const PlannedRead& r : reads) {
     wanted.push_back(r.path);
-    if (chain_refused && r.path.starts_with("local:levels/") && src.levels_path_root)
-      if (auto root = src.levels_path_root(r.path)) wanted.push_back(expiries_path(*root));
+    if (chain_refused && r.path.starts_with("local:levels/"))
+      if (auto root = levels_path_root_at(src, r.path)) wanted.push_back(expiries_path(*root));
   }
   with_device_levels(levels, [&](DeviceLevelsState& s) {
     for (const std::string& root : s.expiries_roots) wanted.push_back(expiries_path(root));

@@ -25,9 +25,10 @@ inline constexpr int64_t kPushBusyMs = 5'000;
 // What the levels code answers for the plan.
 struct PushPlanSources {
   // How many chain documents the levels of a root use for an expiry set while
-  // its expiries document is held (empty: 0).
+  // its expiries document is held (empty: the terminal's device levels).
   std::function<uint64_t(std::string_view root, std::string_view expiries)> expiry_doc_count;
-  // The root of a "local:levels/" read (empty or none: not a levels read).
+  // The root of a "local:levels/" read (none: not a levels read; empty: the
+  // device levels path's own root).
   std::function<std::optional<std::string>(std::string_view path)> levels_path_root;
   // Whether a pushed document is held for the path (empty: the push store).
   std::function<bool(std::string_view path)> doc_held;

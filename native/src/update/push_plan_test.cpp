@@ -74,6 +74,10 @@ TEST_F(PushPlanTest, RecentRootsClaimTheBudgetFirst) {
   want_device_levels(levels_, "NQ", "all");
   plan();
   EXPECT_EQ(selected(), (std::vector<std::string>{"NQ"}));
+  // Selection by root is one-book mode, read with the books under one lock.
+  const DeviceLevelsSelection sel = device_levels_selection(levels_);
+  EXPECT_TRUE(sel.one_book);
+  EXPECT_EQ(sel.roots, (std::vector<std::string>{"NQ"}));
 }
 
 TEST_F(PushPlanTest, AfterAChainRefusalRootsClaimTheirChainDocuments) {
@@ -90,6 +94,7 @@ TEST_F(PushPlanTest, AfterAChainRefusalRootsClaimTheirChainDocuments) {
   std::vector<WantedFeed> feeds = plan();
   EXPECT_EQ(selected(), (std::vector<std::string>{"ES"}));  // 5 >= 4 + 1: budget 0, NQ skipped
   EXPECT_EQ(expiries_roots(), (std::vector<std::string>{"ES"}));  // no budget left for the fallback
+  EXPECT_FALSE(device_levels_selection(levels_).one_book) << "selection by chain documents";
   ASSERT_EQ(feeds.size(), 28u);
   EXPECT_EQ(feeds.back().request.topic, "/expiries?root=ES");
   EXPECT_EQ(feeds.back().request.args_json, R"({"key":"/expiries?root=ES","same_ms":2000})");

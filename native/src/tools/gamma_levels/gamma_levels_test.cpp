@@ -163,11 +163,6 @@ TEST(GammaLevelsTable, OneBookProvenance) {
             "platform levels: NQ's options book does not fit in this connection's live keys now");
   OneBookState two{true, {"ES", "CL"}, 10'000};
   EXPECT_NE(platform_provenance_text("NQ", false, two, true).find("ES، CL"), std::string::npos);
-
-  EXPECT_FALSE(one_book_state().on) << "no source installed";
-  set_one_book_source([] { return OneBookState{true, {"ES"}, 5'000}; });
-  EXPECT_EQ(one_book_state().books, std::vector<std::string>{"ES"});
-  set_one_book_source(nullptr);
 }
 
 TEST(GammaLevelsTable, StrikeBarVariants) {

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 #include <boost/json/value.hpp>
 #include <fmt/format.h>
@@ -17,6 +16,7 @@
 #include "core/levels/device_levels.h"
 #include "core/levels/device_levels_state.h"
 #include "core/levels/futures_group.h"
+#include "core/levels/levels_path_age.h"
 #include "core/json/json.h"
 #include "core/text/number_text.h"
 #include "core/text/outside_text.h"
@@ -51,32 +51,6 @@ std::string join(const std::vector<std::string>& items, std::string_view sep) {
 
 std::string price_text(std::optional<double> v) { return v ? format_price_adaptive(*v) : "\u2013"; }
 
-// The provenance line of the header with its colour.
-std::pair<std::string, ui::Color> provenance(const ViewCtx& ctx, std::string_view path, int64_t now_ms) {
-  const bool ar = ctx.lang == Lang::ar;
-  DeviceLevels& dl = device_levels();
-  if (const std::optional<LocalLevelsRequest> req = parse_local_levels_path(path)) {
-    const auto [held, quoted_ms] = dl.local_levels_path_state(path);
-    if (!held) return {std::string(tr(ar, "device · futures chain pushed", "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة")), kBlue};
-    const size_t expiries = dl.device_levels_expiry_paths(req->root, req->dte).size();
-    const double age = std::max<double>(0, static_cast<double>(now_ms - quoted_ms) / 1000.0);
-    return {device_provenance_text(expiries, age, one_book_state(), ar), kBlue};
-  }
-  if (path.substr(0, 11) == "/api/levels" && dl.device_levels_enabled()) {
-    const LevelSource mode = charts::level_mode_setting(ctx.read_params());
-    std::optional<std::string> book;
-    if (mode == LevelSource::Auto) {
-      const FamilyLookup f = family_of_ticker(ctx.symbol);
-      if (f.family && f.family->futures_root && !f.family->futures_root->empty())
-        book = std::string(*f.family->futures_root);
-    } else if (const auto src = charts::level_source_symbol(ctx.symbol, mode)) {
-      book = src->root;
-    }
-    if (book) return {platform_provenance_text(*book, device_levels_wanted(dl.record(), *book), one_book_state(), ar), kOrange};
-  }
-  return {std::string(tr(ar, "platform levels", "مستويات المنصة")), kMuted};
-}
-
 Elem wall_tile(std::string_view caption, std::optional<double> wall, const std::optional<SecondaryMarker>& m,
                bool is_call, ui::Color colour, bool ar, std::string (*strike_fmt)(double)) {
   std::optional<TileNote> note;
@@ -91,29 +65,45 @@ std::string adaptive(double v) { return format_price_adaptive(v); }
 
 }  // namespace levels_table_detail
 
-namespace levels_table_detail {
-std::mutex& one_book_mu() {
-  static std::mutex mu;
-  return mu;
-}
-std::function<OneBookState()>& one_book_source() {
-  static std::function<OneBookState()> source;
-  return source;
-}
-}  // namespace levels_table_detail
-
-void set_one_book_source(std::function<OneBookState()> source) {
-  std::lock_guard lock(levels_table_detail::one_book_mu());
-  levels_table_detail::one_book_source() = std::move(source);
+OneBookState one_book_state(DeviceLevels& levels, std::string_view path) {
+  DeviceLevelsSelection sel = levels.selection();
+  OneBookState out{sel.one_book, std::move(sel.roots)};
+  if (out.on && parse_local_levels_path(path)) out.read_every_ms = local_levels_path_age(levels, path);
+  return out;
 }
 
-OneBookState one_book_state() {
-  std::function<OneBookState()> source;
-  {
-    std::lock_guard lock(levels_table_detail::one_book_mu());
-    source = levels_table_detail::one_book_source();
+std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, DeviceLevels& dl, std::string_view path,
+                                                    int64_t now_ms) {
+  namespace d = levels_table_detail;
+  const bool ar = ctx.lang == Lang::ar;
+  if (const std::optional<LocalLevelsRequest> req = parse_local_levels_path(path)) {
+    const auto [held, quoted_ms] = dl.local_levels_path_state(path);
+    if (!held)
+      return {std::string(d::tr(ar, "device · futures chain pushed", "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة")),
+              d::kBlue};
+    const size_t expiries = dl.device_levels_expiry_paths(req->root, req->dte).size();
+    const double age = std::max<double>(0, static_cast<double>(now_ms - quoted_ms) / 1000.0);
+    return {device_provenance_text(expiries, age, one_book_state(dl, path), ar), d::kBlue};
   }
-  return source ? source() : OneBookState{};
+  if (path.substr(0, 11) == "/api/levels" && dl.device_levels_enabled()) {
+    const LevelSource mode = charts::level_mode_setting(ctx.read_params());
+    std::optional<std::string> book;
+    if (mode == LevelSource::Auto) {
+      const FamilyLookup f = family_of_ticker(ctx.symbol);
+      if (f.family && f.family->futures_root && !f.family->futures_root->empty())
+        book = std::string(*f.family->futures_root);
+    } else if (const auto src = charts::level_source_symbol(ctx.symbol, mode)) {
+      book = src->root;
+    }
+    if (book) {
+      // One copy of the selection answers both whether this book is wanted
+      // and which books are computed now.
+      const OneBookState one = one_book_state(dl, path);
+      const bool wanted = std::find(one.books.begin(), one.books.end(), *book) != one.books.end();
+      return {platform_provenance_text(*book, wanted, one, ar), d::kOrange};
+    }
+  }
+  return {std::string(d::tr(ar, "platform levels", "مستويات المنصة")), d::kMuted};
 }
 
 std::string device_provenance_text(size_t expiries, double age, const OneBookState& one, bool ar) {
@@ -308,7 +298,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   // Header lines.
   ui::Row<PaneMsg> header;
   header.spacing(10);
-  const auto [prov, prov_colour] = d::provenance(ctx, path, ctx.wall_s() * 1000);
+  const auto [prov, prov_colour] = levels_provenance(ctx, device_levels(), path, ctx.wall_s() * 1000);
   header.push(d::line(prov, 10, prov_colour));
   header.push(d::line(family_source_badge(a, ar), 10, d::kAmber));
   if (s.relation)

@@ -7,10 +7,10 @@
 // provenance note).
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/json/fwd.hpp>
@@ -20,6 +20,10 @@
 #include "native/src/charts/line_chart.h"
 #include "native/src/charts/strike_bars.h"
 #include "native/src/tool/tool.h"
+
+namespace kova {
+class DeviceLevels;
+}
 
 namespace kova::tools::gamma_levels {
 
@@ -51,17 +55,19 @@ struct TileNote {
 ToolElement stat_block_with_note(std::string_view caption, std::string_view value, ui::Color colour,
                                  const std::optional<TileNote>& note);
 
-// The device levels' one-book mode: the device computes one futures options
-// book at a time within the live keys. The live-key budget of the device
-// levels fills the source at boot; without one the mode is off. Read under
-// its own lock, never while holding another.
+// The device levels' one-book mode: the hold pass selects by root, each
+// futures options book taking one live key, so the device computes one book
+// per key. Copied from the device-levels record under its lock alone.
 struct OneBookState {
   bool on = false;
   std::vector<std::string> books;  // the books being computed now
-  int64_t read_every_ms = 10'000;  // how often a device levels read is refreshed
+  int64_t read_every_ms = 10'000;  // how often the device levels read at `path` is refreshed
 };
-void set_one_book_source(std::function<OneBookState()> source);
-OneBookState one_book_state();
+OneBookState one_book_state(DeviceLevels& levels, std::string_view path);
+
+// The header's provenance line of the levels answer at `path` with its colour.
+std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, DeviceLevels& levels, std::string_view path,
+                                                    int64_t now_ms);
 
 // The header's provenance line of a device levels path whose inputs are held.
 std::string device_provenance_text(size_t expiries, double oldest_quoted_s, const OneBookState& one_book, bool arabic);
