@@ -3,6 +3,7 @@
 
 #include "core/news/news_dates.h"
 #include "core/time/market_calendar.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/economic_calendar/economic_calendar.h"
 #include "native/src/ui/news_widgets.h"
 
@@ -11,10 +12,9 @@ namespace kova::tools::economic_calendar {
 namespace calendar_table_detail {
 
 namespace c = ui::news_colors;
+using namespace pane_view;
 
 constexpr std::string_view kListedCurrencies[] = {"USD", "EUR", "GBP", "JPY", "CAD", "AUD", "NZD", "CHF", "CNY"};
-
-std::string_view lang(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
 
 std::string clock_text(int64_t s) {
   const int64_t in_day = s - utc_day(s) * 86'400;
@@ -29,14 +29,14 @@ bool listed(const std::vector<std::string>& list, std::string_view v) {
   return std::find(list.begin(), list.end(), v) != list.end();
 }
 
-std::string count_text(size_t n, bool ar) { return std::to_string(n) + " " + std::string(lang(ar, "releases", "إصدار")); }
+std::string count_text(size_t n, bool ar) { return std::to_string(n) + " " + std::string(tr(ar, "releases", "إصدار")); }
 
 TableLine release_line(const news::CalendarEvent& e, bool next, int64_t now_s, std::string_view open, bool ar) {
   TableLine l;
   l.kind = TableLine::Kind::Release;
   l.next = next;
   if (e.all_day || !e.released_at) {
-    l.text = lang(ar, e.impact == "holiday" ? "All day" : "Tentative", e.impact == "holiday" ? "طوال اليوم" : "غير محدد");
+    l.text = tr(ar, e.impact == "holiday" ? "All day" : "Tentative", e.impact == "holiday" ? "طوال اليوم" : "غير محدد");
     l.colour = c::kMuted;
   } else {
     l.text = clock_text(*e.released_at);
@@ -59,7 +59,7 @@ TableLine release_line(const news::CalendarEvent& e, bool next, int64_t now_s, s
   if (e.ebase_id) {
     const std::string id = std::to_string(*e.ebase_id);
     const bool selected = open == id;
-    l.hist = Pill{std::string(lang(ar, "Hist", "سجل")), selected,
+    l.hist = Pill{std::string(tr(ar, "Hist", "سجل")), selected,
                   std::pair<std::string, std::string>{"open", selected ? std::string() : id}};
   }
   return l;
@@ -73,7 +73,7 @@ std::vector<Pill> week_pills(int64_t week, int64_t today, bool ar) {
   const bool current = week == week_of_day(today);
   return {
       Pill{"\u2039", false, week > kFirstWeek ? Set({"week", day_text(week - 7)}) : std::nullopt},
-      Pill{std::string(d::lang(ar, "This week", "هذا الأسبوع")), current,
+      Pill{std::string(d::tr(ar, "This week", "هذا الأسبوع")), current,
            current ? std::nullopt : Set({"week", ""})},
       Pill{"\u203A", false, has_next_week(week) ? Set({"week", day_text(week + 7)}) : std::nullopt},
   };
@@ -83,13 +83,13 @@ std::vector<Pill> impact_pills(const ReadParams& params, const CalendarFilter& f
   namespace d = calendar_table_detail;
   const bool ar = is_arabic(params.lang);
   const std::string_view list = params.param("impacts");
-  std::vector<Pill> out{{std::string(d::lang(ar, "All", "الكل")), filter.impacts.empty(),
+  std::vector<Pill> out{{std::string(d::tr(ar, "All", "الكل")), filter.impacts.empty(),
                          std::pair<std::string, std::string>{"impacts", ""}}};
   struct Word {
     std::string_view value, en, ar;
   };
   for (const Word& w : {Word{"high", "High", "مرتفع"}, Word{"medium", "Medium", "متوسط"}, Word{"low", "Low", "منخفض"}})
-    out.push_back(Pill{std::string(d::lang(ar, w.en, w.ar)), d::listed(filter.impacts, w.value),
+    out.push_back(Pill{std::string(d::tr(ar, w.en, w.ar)), d::listed(filter.impacts, w.value),
                        std::pair<std::string, std::string>{"impacts", news::toggle_list_value(list, w.value, ',')}});
   return out;
 }
@@ -98,7 +98,7 @@ std::vector<Pill> currency_pills(const ReadParams& params, const CalendarFilter&
                                  const std::vector<news::CalendarEvent>& events) {
   namespace d = calendar_table_detail;
   const std::string_view list = params.param("currencies");
-  std::vector<Pill> out{{std::string(d::lang(is_arabic(params.lang), "All", "الكل")), filter.currencies.empty(),
+  std::vector<Pill> out{{std::string(d::tr(is_arabic(params.lang), "All", "الكل")), filter.currencies.empty(),
                          std::pair<std::string, std::string>{"currencies", ""}}};
   for (const std::string_view code : d::kListedCurrencies) {
     const auto n =
@@ -121,7 +121,7 @@ std::vector<TableLine> calendar_table_lines(const std::vector<const news::Calend
     TableLine head;
     head.kind = TableLine::Kind::Day;
     head.text = g.day ? std::string(news::weekday_label(*g.day, ar)) + " " + news::day_month_label(*g.day, ar)
-                      : std::string(d::lang(ar, "Tentative", "غير محدد"));
+                      : std::string(d::tr(ar, "Tentative", "غير محدد"));
     head.colour = g.day == today ? c::kAmber : c::kText;
     head.count = d::count_text(g.rows.size(), ar);
     out.push_back(std::move(head));
@@ -130,7 +130,7 @@ std::vector<TableLine> calendar_table_lines(const std::vector<const news::Calend
         TableLine cap;
         cap.kind = TableLine::Kind::Cap;
         cap.text = "+" + std::to_string(kept.size() - kRowCap) + " " +
-                   std::string(d::lang(ar, "more: narrow the filters", "أخرى: ضيّق التصفية"));
+                   std::string(d::tr(ar, "more: narrow the filters", "أخرى: ضيّق التصفية"));
         cap.colour = c::kMuted;
         out.push_back(std::move(cap));
         return out;
@@ -141,7 +141,7 @@ std::vector<TableLine> calendar_table_lines(const std::vector<const news::Calend
         if (!before || before->all_day || !before->released_at || *before->released_at <= now_s) {
           TableLine now;
           now.kind = TableLine::Kind::Now;
-          now.text = std::string(d::lang(ar, "Now", "الآن")) + " " + d::clock_text(now_s);
+          now.text = std::string(d::tr(ar, "Now", "الآن")) + " " + d::clock_text(now_s);
           now.colour = c::kAmber;
           out.push_back(std::move(now));
         }
@@ -165,7 +165,7 @@ HistoryHeading history_heading(const std::vector<news::CalendarEvent>* events, s
       }
   HistoryHeading out;
   if (!history) {
-    out.title = selected ? selected->title : std::string(d::lang(ar, "Release history", "سجل الإصدارات"));
+    out.title = selected ? selected->title : std::string(d::tr(ar, "Release history", "سجل الإصدارات"));
     return out;
   }
   out.title = selected && !selected->title.empty() ? selected->title : history->title;

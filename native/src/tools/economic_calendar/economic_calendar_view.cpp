@@ -1,3 +1,4 @@
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/shell/tool_widgets.h"
 #include "native/src/tool/response_cache.h"
@@ -11,16 +12,7 @@ namespace calendar_view_detail {
 
 namespace c = ui::news_colors;
 using Elem = ToolElement;
-
-std::string_view pick(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
-
-ui::SetParamFn<PaneMsg> set_param() {
-  return [](std::string key, std::string value) {
-    return PaneMsg{PaneMsg::SetParam{std::move(key), std::move(value)}};
-  };
-}
-
-Elem text(std::string_view t, float size, ui::Color color) { return bidi_text<PaneMsg>(t).size(size).color(color); }
+using namespace pane_view;
 
 // A table cell cut to its width.
 Elem cell(Elem e, float width) {
@@ -46,26 +38,26 @@ Elem toolbar(const ViewCtx& ctx, int64_t today) {
   std::vector<Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       *ctx.params, "view", "week",
-      {{"week", std::string(pick(ar, "Week", "أسبوع"))}, {"today", std::string(pick(ar, "Today", "اليوم"))}},
+      {{"week", std::string(tr(ar, "Week", "أسبوع"))}, {"today", std::string(tr(ar, "Today", "اليوم"))}},
       set_param()));
   if (rp.param("view") != "today") {
     const int64_t week = shown_week(rp, today);
     ui::Row<PaneMsg> nav;
     nav.spacing(4).align(ui::Alignment::Center);
     for (const Pill& p : week_pills(week, today, ar)) nav.push(pill(p));
-    nav.push(text(week_label(week, ar), 12, c::kText));
+    nav.push(line(week_label(week, ar), 12, c::kText));
     items.push_back(std::move(nav));
     items.push_back(ui::param_text_input<PaneMsg>(
-        *ctx.params, "week", std::string(pick(ar, "Go to week: YYYY-MM-DD", "اذهب إلى أسبوع: YYYY-MM-DD")), 170,
+        *ctx.params, "week", std::string(tr(ar, "Go to week: YYYY-MM-DD", "اذهب إلى أسبوع: YYYY-MM-DD")), 170,
         set_param()));
   }
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       *ctx.params, "results", "all",
-      {{"all", std::string(pick(ar, "All releases", "كل الإصدارات"))},
-       {"only", std::string(pick(ar, "With results only", "التي صدرت نتائجها فقط"))}},
+      {{"all", std::string(tr(ar, "All releases", "كل الإصدارات"))},
+       {"only", std::string(tr(ar, "With results only", "التي صدرت نتائجها فقط"))}},
       set_param()));
   items.push_back(ui::search_field<PaneMsg>(
-      *ctx.params, std::string(pick(ar, "CPI, payrolls, rate…", "التضخم، الوظائف، الفائدة…")), 150, set_param()));
+      *ctx.params, std::string(tr(ar, "CPI, payrolls, rate…", "التضخم، الوظائف، الفائدة…")), 150, set_param()));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                    set_param());
 }
@@ -75,22 +67,22 @@ Elem filter_row(const ReadParams& rp, const CalendarFilter& f, const std::vector
   const bool ar = is_arabic(rp.lang);
   ui::Row<PaneMsg> row;
   row.spacing(6).align(ui::Alignment::Center);
-  row.push(text(pick(ar, "Impact", "الأثر"), 11, c::kMuted));
+  row.push(line(tr(ar, "Impact", "الأثر"), 11, c::kMuted));
   for (const Pill& p : impact_pills(rp, f)) row.push(pill(p));
-  row.push(text(pick(ar, "Currency", "العملة"), 11, c::kMuted));
+  row.push(line(tr(ar, "Currency", "العملة"), 11, c::kMuted));
   for (const Pill& p : currency_pills(rp, f, all)) row.push(pill(p));
-  row.push(text(std::to_string(kept) + " " + std::string(pick(ar, "releases", "إصدار")), 11, c::kMuted));
+  row.push(line(std::to_string(kept) + " " + std::string(tr(ar, "releases", "إصدار")), 11, c::kMuted));
   // Seventeen pills do not fit a narrow pane: they flow onto further lines.
   return ui::WrappingRow<PaneMsg>(std::move(row));
 }
 
 Elem header_row(bool ar) {
   return right_gutter_row(ui::cells_row<PaneMsg>({{"UTC", c::kMuted, 56},
-                                                  {std::string(pick(ar, "Cur.", "العملة")), c::kMuted, 55},
-                                                  {std::string(pick(ar, "Event", "الحدث")), c::kMuted, 0},
-                                                  {std::string(pick(ar, "Actual", "الفعلي")), c::kMuted, 78},
-                                                  {std::string(pick(ar, "Forecast", "المتوقع")), c::kMuted, 78},
-                                                  {std::string(pick(ar, "Previous", "السابق")), c::kMuted, 118},
+                                                  {std::string(tr(ar, "Cur.", "العملة")), c::kMuted, 55},
+                                                  {std::string(tr(ar, "Event", "الحدث")), c::kMuted, 0},
+                                                  {std::string(tr(ar, "Actual", "الفعلي")), c::kMuted, 78},
+                                                  {std::string(tr(ar, "Forecast", "المتوقع")), c::kMuted, 78},
+                                                  {std::string(tr(ar, "Previous", "السابق")), c::kMuted, 118},
                                                   {"", c::kMuted, 46}},
                                                  11, 8, false));
 }
@@ -101,14 +93,14 @@ Elem line_element(const TableLine& l, bool ar) {
       return ui::Row<PaneMsg>()
           .spacing(8)
           .align(ui::Alignment::Center)
-          .push(text(l.text, 13, l.colour))
-          .push(text(l.count, 11, c::kMuted));
+          .push(line(l.text, 13, l.colour))
+          .push(line(l.count, 11, c::kMuted));
     case TableLine::Kind::Now:
       return ui::Row<PaneMsg>()
           .spacing(8)
           .align(ui::Alignment::Center)
           .width(ui::Length::fill())
-          .push(text(l.text, 11, l.colour))
+          .push(line(l.text, 11, l.colour))
           .push(ui::thin_rule<PaneMsg>());
     case TableLine::Kind::Cap:
       return muted_caption_padded<PaneMsg>(l.text);
@@ -116,9 +108,9 @@ Elem line_element(const TableLine& l, bool ar) {
       break;
   }
   Elem time = l.next ? Elem(ui::Column<PaneMsg>()
-                                .push(text(l.text, 12, l.colour))
-                                .push(text(pick(ar, "Next", "التالي"), 10, c::kAmber)))
-                     : text(l.text, l.colour == c::kMuted ? 11.0f : 12.0f, l.colour);
+                                .push(line(l.text, 12, l.colour))
+                                .push(line(tr(ar, "Next", "التالي"), 10, c::kAmber)))
+                     : line(l.text, l.colour == c::kMuted ? 11.0f : 12.0f, l.colour);
   Elem currency = ui::Row<PaneMsg>()
                       .align(ui::Alignment::Center)
                       .push(cell(line_text(l.currency, 12, c::kMid), 40))
@@ -133,16 +125,16 @@ Elem line_element(const TableLine& l, bool ar) {
       .push(cell(line_text(l.title, 12, l.title_colour), 0))
       .push(cell(line_text(l.actual, 12, l.actual_colour), 78))
       .push(cell(line_text(l.forecast, 12, c::kMuted), 78))
-      .push(cell(text(l.previous, 12, l.previous_colour), 118))
+      .push(cell(line(l.previous, 12, l.previous_colour), 118))
       .push(cell(std::move(hist), 46));
 }
 
 Elem table(const std::vector<news::CalendarEvent>& all, const std::vector<const news::CalendarEvent*>& kept,
            int64_t now_s, std::string_view open, bool ar, bool today_mode) {
   if (kept.empty()) {
-    const std::string_view note = !all.empty() ? pick(ar, "No release matches the filters.", "لا يوجد إصدار يطابق التصفية.")
-                                  : today_mode ? pick(ar, "No releases scheduled today.", "لا إصدارات مجدولة اليوم.")
-                                               : pick(ar, "No releases this week.", "لا توجد إصدارات هذا الأسبوع.");
+    const std::string_view note = !all.empty() ? tr(ar, "No release matches the filters.", "لا يوجد إصدار يطابق التصفية.")
+                                  : today_mode ? tr(ar, "No releases scheduled today.", "لا إصدارات مجدولة اليوم.")
+                                               : tr(ar, "No releases this week.", "لا توجد إصدارات هذا الأسبوع.");
     return muted_caption_padded<PaneMsg>(note);
   }
   ui::Column<PaneMsg> rows;
@@ -183,7 +175,7 @@ ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
         .spacing(6)
         .push(d::toolbar(ctx, today))
         .push(muted_caption_padded<PaneMsg>(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang))
-                                                                : d::pick(ar, "Loading…", "جارٍ التحميل…")));
+                                                                : d::tr(ar, "Loading…", "جارٍ التحميل…")));
   }
   const std::vector<news::CalendarEvent>& events = *answer.model;
   const CalendarFilter filter = calendar_filter_of(rp);
@@ -219,7 +211,7 @@ ToolElement economic_calendar_view(const ViewCtx& ctx, int64_t now_s) {
       .push(d::toolbar(ctx, today))
       .push(d::filter_row(rp, filter, events, kept.size()))
       .push(std::move(body))
-      .push(d::text(d::pick(ar, "Times are UTC. A reading of published figures, not a recommendation.",
+      .push(d::line(d::tr(ar, "Times are UTC. A reading of published figures, not a recommendation.",
                             "الأوقات بالتوقيت العالمي. قراءة لأرقام منشورة وليست توصية."),
                     11, c::kMuted));
 }

@@ -1,4 +1,5 @@
 #include "core/news/news_dates.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tool/response_cache.h"
 #include "native/src/tools/economic_calendar/economic_calendar.h"
@@ -11,19 +12,14 @@ namespace history_panel_detail {
 
 namespace c = ui::news_colors;
 using Elem = ToolElement;
-
-std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
-
-Elem panel_text(std::string_view t, float size, ui::Color color) {
-  return bidi_text<PaneMsg>(t).size(size).color(color);
-}
+using namespace pane_view;
 
 Elem close_chip(bool ar) {
   return ui::news_chip<PaneMsg>(tr(ar, "Close", "إغلاق"), false, PaneMsg{PaneMsg::SetParam{"open", ""}});
 }
 
 Elem note(bool ar) {
-  return panel_text(tr(ar, "Each bar is a result; the line is what was expected.", "كل عمود نتيجة، والخط هو ما كان متوقعاً."),
+  return line(tr(ar, "Each bar is a result; the line is what was expected.", "كل عمود نتيجة، والخط هو ما كان متوقعاً."),
                     11, c::kMuted);
 }
 
@@ -32,7 +28,7 @@ Elem legend_item(ui::Color dot, std::string_view label) {
       .spacing(6)
       .align(ui::Alignment::Center)
       .push(ui::colour_dot<PaneMsg>(dot))
-      .push(panel_text(label, 11, c::kMuted));
+      .push(line(label, 11, c::kMuted));
 }
 
 Elem framed(ui::Column<PaneMsg> content) {
@@ -57,10 +53,10 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
     col.push(ui::Row<PaneMsg>()
                  .spacing(8)
                  .align(ui::Alignment::Center)
-                 .push(d::panel_text(history_heading(events, rp.param("open"), nullptr, ar).title, 15, c::kText))
+                 .push(d::line(history_heading(events, rp.param("open"), nullptr, ar).title, 15, c::kText))
                  .push(d::close_chip(ar)));
     col.push(d::note(ar));
-    col.push(d::panel_text(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang)) : d::tr(ar, "Loading…", "جارٍ التحميل…"), 12,
+    col.push(d::line(answer.failed() ? std::string_view(error_text(answer.error, ctx.lang)) : d::tr(ar, "Loading…", "جارٍ التحميل…"), 12,
                            c::kMuted));
     return d::framed(std::move(col));
   }
@@ -71,16 +67,16 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
                .spacing(6)
                .align(ui::Alignment::Center)
                .push(ui::colour_dot<PaneMsg>(ui::impact_colour(heading.impact)))
-               .push(d::panel_text(heading.meta, 11, c::kMid))
+               .push(d::line(heading.meta, 11, c::kMid))
                .push(d::close_chip(ar)));
-  col.push(d::panel_text(title, 15, c::kText));
+  col.push(d::line(title, 15, c::kText));
   col.push(d::note(ar));
 
   std::vector<news::HistoryPoint> kept;
   for (const news::HistoryPoint& p : h.points)
     if (p.actual_value || p.forecast_value) kept.push_back(p);
   if (kept.empty()) {
-    col.push(d::panel_text(d::tr(ar, "No past results recorded for this release.", "لا توجد نتائج سابقة مسجلة لهذا الإصدار."),
+    col.push(d::line(d::tr(ar, "No past results recorded for this release.", "لا توجد نتائج سابقة مسجلة لهذا الإصدار."),
                            12, c::kMuted));
     return d::framed(std::move(col));
   }
@@ -88,7 +84,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
   col.push(ui::Row<PaneMsg>()
                .spacing(8)
                .align(ui::Alignment::Center)
-               .push(d::panel_text(summary, 11, c::kMuted))
+               .push(d::line(summary, 11, c::kMuted))
                .push(ui::param_choice_buttons<PaneMsg>(
                    *ctx.params, "range", "5y",
                    {{"1y", std::string(d::tr(ar, "1 year", "سنة"))},
@@ -102,7 +98,7 @@ ToolElement release_history_panel(const ViewCtx& ctx, const std::vector<news::Ca
                .push(d::legend_item(c::kGreen, d::tr(ar, "above expected", "أعلى من المتوقع")))
                .push(d::legend_item(c::kRed, d::tr(ar, "below expected", "أدنى من المتوقع")))
                .push(d::legend_item(c::kAmber, d::tr(ar, "Forecast", "المتوقع"))));
-  col.push(d::panel_text(d::tr(ar, "Latest releases", "آخر الإصدارات"), 12, c::kAmber));
+  col.push(d::line(d::tr(ar, "Latest releases", "آخر الإصدارات"), 12, c::kAmber));
   col.push(ui::cells_row<PaneMsg>({{std::string(d::tr(ar, "Date", "التاريخ")), c::kMuted, 92},
                                    {std::string(d::tr(ar, "Actual", "الفعلي")), c::kMuted, 0},
                                    {std::string(d::tr(ar, "Forecast", "المتوقع")), c::kMuted, 70},

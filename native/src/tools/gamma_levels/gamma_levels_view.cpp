@@ -10,6 +10,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/strike_ladder.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/gamma_levels/gamma_levels.h"
 #include "native/src/tools/gamma_levels/levels_table.h"
@@ -19,15 +20,7 @@ namespace kova::tools::gamma_levels {
 
 namespace gamma_view_detail {
 
-constexpr ui::Color kLight = ui::Color::rgb8(209, 212, 220);
-constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kMarkGrey = ui::Color::rgb8(178, 181, 190);
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
-constexpr ui::Color kSalmon = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-
-std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
+using namespace pane_view;
 
 std::string fixed_or_dash(std::optional<double> v, int decimals) {
   if (!v || !std::isfinite(*v)) return "\u2013";
@@ -83,14 +76,13 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
   col.spacing(6).width(ui::Length::fill()).height(ui::Length::fill());
   col.push(level_toolbar(ctx, {}));
   const bool auto_mode = charts::level_mode_setting(ctx.read_params()) == LevelSource::Auto;
-  col.push(bidi_text<PaneMsg>(auto_mode ? d::tr(ar,
-                                                "AUTO · the US session: this symbol's own option chain (outside the "
-                                                "session the futures options, converted)",
-                                                "تلقائي · الجلسة الأمريكية: سلسلة خيارات هذا الرمز (خارج الجلسة خيارات "
-                                                "العقود الآجلة، محوّلة)")
-                                        : d::tr(ar, "This symbol's own option chain", "سلسلة خيارات هذا الرمز"))
-               .size(10)
-               .color(d::kGrey));
+  col.push(d::line(auto_mode ? d::tr(ar,
+                                     "AUTO · the US session: this symbol's own option chain (outside the "
+                                     "session the futures options, converted)",
+                                     "تلقائي · الجلسة الأمريكية: سلسلة خيارات هذا الرمز (خارج الجلسة خيارات "
+                                     "العقود الآجلة، محوّلة)")
+                             : d::tr(ar, "This symbol's own option chain", "سلسلة خيارات هذا الرمز"),
+                   10, d::kMuted));
 
   // The stable chain's freshness and the greeks provenance.
   const std::vector<ReadRequest> reads = gamma_levels_reads(ctx.read_params());
@@ -121,7 +113,7 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
   tiles.push(stat_block<PaneMsg>(d::tr(ar, "Net GEX", "صافي جاما"), net_gex_text(g.net_gex_bn), regime_colour(g.regime)));
   tiles.push(stat_block<PaneMsg>(d::tr(ar, "Flip", "الانقلاب"), d::fixed_or_dash(g.gamma_flip, 0), d::kAmber));
   tiles.push(d::wall(d::tr(ar, "Call wall", "جدار الشراء"), g.call_wall, g.call_wall_secondary, true, d::kTeal, ar));
-  tiles.push(d::wall(d::tr(ar, "Put wall", "جدار البيع"), g.put_wall, g.put_wall_secondary, false, d::kSalmon, ar));
+  tiles.push(d::wall(d::tr(ar, "Put wall", "جدار البيع"), g.put_wall, g.put_wall_secondary, false, d::kRed, ar));
   tiles.push(stat_block<PaneMsg>("IV", d::fixed_or_dash(g.implied_volatility, 1), d::kLight));
   tiles.push(stat_block<PaneMsg>(d::tr(ar, "IV rank", "ترتيب IV"), d::fixed_or_dash(g.iv_rank, 0), d::kLight));
   tiles.push(stat_block<PaneMsg>("RV", d::fixed_or_dash(g.realized_vol, 1), d::kLight));
@@ -133,10 +125,10 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   ladder.note = d::tr(ar, "No strikes near the price.", "لا ضربات قرب السعر.");
   ladder.symbol = std::string(ctx.symbol);
-  ladder.marks.push_back({"Price", g.spot, d::kMarkGrey});
+  ladder.marks.push_back({"Price", g.spot, d::kSoft});
   if (g.gamma_flip) ladder.marks.push_back({"Flip", *g.gamma_flip, d::kAmber});
   if (g.call_wall) ladder.marks.push_back({"Call wall", *g.call_wall, d::kTeal});
-  if (g.put_wall) ladder.marks.push_back({"Put wall", *g.put_wall, d::kSalmon});
+  if (g.put_wall) ladder.marks.push_back({"Put wall", *g.put_wall, d::kRed});
   for (charts::ChartMark& m : ladder_next_wall_marks(g.call_wall_secondary, g.put_wall_secondary))
     ladder.marks.push_back(std::move(m));
   col.push(charts::strike_ladder_canvas(std::move(ladder)));

@@ -4,6 +4,7 @@
 #include "core/news/answer_text.h"
 #include "core/news/news_dates.h"
 #include "core/text/white_space.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/shell/tool_widgets.h"
 #include "native/src/tool/response_cache.h"
@@ -22,10 +23,7 @@ namespace news_feed_view_detail {
 
 namespace c = ui::news_colors;
 using Elem = ToolElement;
-
-std::string_view pick(bool ar, std::string_view en, std::string_view arabic) {
-  return ar ? arabic : en;
-}
+using namespace pane_view;
 
 int64_t utc_day(int64_t s) { return s / 86'400 - (s % 86'400 < 0 ? 1 : 0); }
 
@@ -34,16 +32,6 @@ std::string hh_mm(int64_t s) {
   char out[8];
   std::snprintf(out, sizeof out, "%02d:%02d", int(in_day / 3'600), int(in_day % 3'600 / 60));
   return out;
-}
-
-ui::SetParamFn<PaneMsg> set_param() {
-  return [](std::string key, std::string value) {
-    return PaneMsg{PaneMsg::SetParam{std::move(key), std::move(value)}};
-  };
-}
-
-ui::Text<PaneMsg> text(std::string_view t, float size, ui::Color color) {
-  return bidi_text<PaneMsg>(t).size(size).color(color);
 }
 
 struct ImpactLook {
@@ -63,7 +51,7 @@ ImpactLook impact_look(std::string_view impact) {
 
 ToolElement outline_tag(std::string_view t, ui::Color color) {
   namespace d = news_feed_view_detail;
-  return ui::Container<PaneMsg>(ToolElement(d::text(t, 11, color)))
+  return ui::Container<PaneMsg>(ToolElement(d::line(t, 11, color)))
       .padding(ui::Padding(0, 5))
       .style([color](const ui::Theme&) {
         ui::ContainerStyle s;
@@ -74,25 +62,25 @@ ToolElement outline_tag(std::string_view t, ui::Color color) {
 
 ToolElement news_filter_row(const ViewCtx& ctx, std::vector<ToolElement> extra) {
   namespace d = news_feed_view_detail;
-  using d::pick;
+  using d::tr;
   using Elem = ToolElement;
   const bool ar = is_arabic(ctx.lang);
   const ui::PaneParamMap& params = *ctx.params;
   std::vector<Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       params, "impact", "all",
-      {{"all", std::string(pick(ar, "All", "الكل"))},
-       {"high", std::string(pick(ar, "High", "أهمية عالية"))},
-       {"medium", std::string(pick(ar, "Medium", "أهمية متوسطة"))},
-       {"data-release", std::string(pick(ar, "Data releases", "إصدارات البيانات"))}},
+      {{"all", std::string(tr(ar, "All", "الكل"))},
+       {"high", std::string(tr(ar, "High", "أهمية عالية"))},
+       {"medium", std::string(tr(ar, "Medium", "أهمية متوسطة"))},
+       {"data-release", std::string(tr(ar, "Data releases", "إصدارات البيانات"))}},
       d::set_param()));
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       params, "limit", "60",
-      {{"60", std::string(pick(ar, "Last 60", "آخر 60"))}, {"150", "150"}, {"300", "300"}},
+      {{"60", std::string(tr(ar, "Last 60", "آخر 60"))}, {"150", "150"}, {"300", "300"}},
       d::set_param()));
   items.push_back(ui::search_field<PaneMsg>(
       params,
-      std::string(pick(ar, "Search headlines, topics, currencies", "ابحث في العناوين والمواضيع والعملات")),
+      std::string(tr(ar, "Search headlines, topics, currencies", "ابحث في العناوين والمواضيع والعملات")),
       230, d::set_param()));
   for (Elem& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
@@ -105,18 +93,18 @@ Elem card(const news::NewsItem& item, int64_t now_s, bool ar) {
   const ImpactLook look = impact_look(item.impact);
   ui::Column<PaneMsg> time_col;
   time_col.width(ui::Length::fixed(78))
-      .push(text(hh_mm(item.ts), 13, look.color))
-      .push(text(news::ago_label(ar, now_s - item.ts), 11, c::kMuted));
+      .push(line(hh_mm(item.ts), 13, look.color))
+      .push(line(news::ago_label(ar, now_s - item.ts), 11, c::kMuted));
   ui::Column<PaneMsg> body;
-  body.spacing(2).width(ui::Length::fill()).push(text(item.headline, 13, c::kText));
-  if (!item.summary.empty()) body.push(text(item.summary, 12, c::kMid));
+  body.spacing(2).width(ui::Length::fill()).push(line(item.headline, 13, c::kText));
+  if (!item.summary.empty()) body.push(line(item.summary, 12, c::kMid));
   ui::Row<PaneMsg> tags;
   tags.spacing(6).align(ui::Alignment::Center);
   size_t n = 0;
-  if (!look.tag_en.empty()) tags.push(outline_tag(pick(ar, look.tag_en, look.tag_ar), look.color)), ++n;
+  if (!look.tag_en.empty()) tags.push(outline_tag(tr(ar, look.tag_en, look.tag_ar), look.color)), ++n;
   if (!item.topic.empty()) tags.push(outline_tag(news::topic_label(item.topic, ar), c::kMid)), ++n;
   for (const std::string& cur : item.currencies) tags.push(outline_tag(cur, c::kMuted)), ++n;
-  if (item.is_source) tags.push(outline_tag(pick(ar, "Source text", "نص المصدر"), c::kMuted)), ++n;
+  if (item.is_source) tags.push(outline_tag(tr(ar, "Source text", "نص المصدر"), c::kMuted)), ++n;
   if (n > 0) body.push(std::move(tags));
   return ui::Container<PaneMsg>(Elem(ui::Row<PaneMsg>().spacing(8).push(std::move(time_col)).push(std::move(body))))
       .padding(ui::Padding(6, 8))
@@ -152,17 +140,17 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
 
   std::vector<ToolElement> extra;
   if (feed.as_of) {
-    extra.push_back(d::text(std::string(d::pick(ar, "As of", "حتى")) + " " + d::hh_mm(*feed.as_of) + " UTC", 11,
+    extra.push_back(d::line(std::string(d::tr(ar, "As of", "حتى")) + " " + d::hh_mm(*feed.as_of) + " UTC", 11,
                             c::kMuted));
   }
   extra.push_back(
-      d::text(std::to_string(shown.size()) + " " + std::string(d::pick(ar, "headlines", "عنوان")), 11, c::kMuted));
+      d::line(std::to_string(shown.size()) + " " + std::string(d::tr(ar, "headlines", "عنوان")), 11, c::kMuted));
   if (high > 0)
     extra.push_back(
-        d::text(std::to_string(high) + " " + std::string(d::pick(ar, "high impact", "أهمية عالية")), 11, c::kRed));
+        d::line(std::to_string(high) + " " + std::string(d::tr(ar, "high impact", "أهمية عالية")), 11, c::kRed));
 
   std::vector<ToolElement> chips;
-  chips.push_back(ui::news_chip<PaneMsg>(d::pick(ar, "All topics", "كل المواضيع"), chosen.empty(),
+  chips.push_back(ui::news_chip<PaneMsg>(d::tr(ar, "All topics", "كل المواضيع"), chosen.empty(),
                                          PaneMsg{PaneMsg::SetParam{"topics", ""}}));
   for (const auto& [topic, count] : news::topic_counts(feed.items)) {
     const bool on = std::find(chosen.begin(), chosen.end(), topic) != chosen.end();
@@ -175,11 +163,11 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
   list.spacing(6).width(ui::Length::fill());
   if (feed.items.empty()) {
     list.push(muted_caption_padded<PaneMsg>(
-        d::pick(ar, "No headlines yet. The feed fills in as news is published.",
+        d::tr(ar, "No headlines yet. The feed fills in as news is published.",
                 "لا عناوين بعد. تمتلئ القائمة مع نشر الأخبار.")));
   } else if (shown.empty()) {
     list.push(muted_caption_padded<PaneMsg>(
-        d::pick(ar, "No headlines match your filters. Try clearing some filters or the search.",
+        d::tr(ar, "No headlines match your filters. Try clearing some filters or the search.",
                 "لا عناوين تطابق الفلاتر. جرّب مسح بعض الفلاتر أو البحث.")));
   } else {
     const int64_t today = d::utc_day(now_s);
@@ -191,11 +179,11 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
         list.push(ui::Row<PaneMsg>()
                       .spacing(8)
                       .align(ui::Alignment::Center)
-                      .push(d::text(std::string(news::weekday_label(day, ar)) + " " +
+                      .push(d::line(std::string(news::weekday_label(day, ar)) + " " +
                                         news::day_month_label(day, ar),
                                     13, c::kText))
-                      .push(d::text(day_tag(day, today, ar), 11, c::kAmber))
-                      .push(d::text(std::to_string(count) + " " + std::string(d::pick(ar, "headlines", "عنوان")),
+                      .push(d::line(day_tag(day, today, ar), 11, c::kAmber))
+                      .push(d::line(std::to_string(count) + " " + std::string(d::tr(ar, "headlines", "عنوان")),
                                     11, c::kMuted)));
       }
       list.push(d::card(*shown[i], now_s, ar));
@@ -207,7 +195,7 @@ ToolElement news_feed_view(const ViewCtx& ctx, int64_t now_s) {
       .push(ui::pane_toolbar<PaneMsg>(std::move(chips), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                       d::set_param()))
       .push(ui::scroll_body<PaneMsg>(std::move(list)))
-      .push(d::text(d::pick(ar, "An automatic rewrite of published news, not a recommendation",
+      .push(d::line(d::tr(ar, "An automatic rewrite of published news, not a recommendation",
                             "إعادة صياغة آلية لأخبار منشورة وليست توصية"),
                     11, c::kMuted));
 }

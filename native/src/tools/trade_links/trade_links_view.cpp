@@ -2,6 +2,7 @@
 
 #include <boost/json.hpp>
 
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tool/response_cache.h"
@@ -13,31 +14,26 @@ namespace kova::tools::trade_links {
 
 namespace trade_links_view_detail {
 
-constexpr ui::Color kDim = shell_colors::kMuted;
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-
-std::string_view pick(bool arabic, std::string_view en, std::string_view ar) {
-  return arabic ? ar : en;
-}
+using namespace pane_view;
 
 std::string route_name(std::string_view route, bool arabic) {
-  if (route == "stocks") return std::string(pick(arabic, "stocks", "الأسهم"));
-  if (route == "options") return std::string(pick(arabic, "options", "الخيارات"));
-  if (route == "publish_opens") return std::string(pick(arabic, "opens", "الفتح"));
-  if (route == "publish_closes") return std::string(pick(arabic, "closes", "الإغلاق"));
+  if (route == "stocks") return std::string(tr(arabic, "stocks", "الأسهم"));
+  if (route == "options") return std::string(tr(arabic, "options", "الخيارات"));
+  if (route == "publish_opens") return std::string(tr(arabic, "opens", "الفتح"));
+  if (route == "publish_closes") return std::string(tr(arabic, "closes", "الإغلاق"));
   return std::string(route);
 }
 
 }  // namespace trade_links_view_detail
 
 LinkBadge link_badge(const TradeLink& link, bool arabic) {
-  using trade_links_view_detail::pick;
-  if (link.kind == "signals") return {pick(arabic, "signals", "إشارات"), shell_colors::kLight};
+  using trade_links_view_detail::tr;
+  if (link.kind == "signals") return {tr(arabic, "signals", "إشارات"), shell_colors::kLight};
   if (link.account_type == "live")
-    return {pick(arabic, "REAL MONEY", "أموال حقيقية"), shell_colors::kRed};
+    return {tr(arabic, "REAL MONEY", "أموال حقيقية"), shell_colors::kRed};
   if (link.account_type == "paper")
-    return {pick(arabic, "PAPER account", "حساب تجريبي"), shell_colors::kAmber};
-  return {pick(arabic, "REAL MONEY? (not confirmed paper)", "أموال حقيقية؟ (غير مؤكد تجريبي)"),
+    return {tr(arabic, "PAPER account", "حساب تجريبي"), shell_colors::kAmber};
+  return {tr(arabic, "REAL MONEY? (not confirmed paper)", "أموال حقيقية؟ (غير مؤكد تجريبي)"),
           shell_colors::kRed};
 }
 
@@ -60,36 +56,36 @@ ToolElement card(const TradeLink& link, bool arabic) {
                .spacing(8)
                .align(ui::Alignment::Center)
                .push(bidi_text<PaneMsg>(link.label).size(14).color(shell_colors::kLight))
-               .push(bidi_text<PaneMsg>(link.provider_label).size(11).color(kDim))
+               .push(bidi_text<PaneMsg>(link.provider_label).size(11).color(kMuted))
                .push(bidi_text<PaneMsg>(badge.text).size(10).color(badge.color)));
   col.push(ui::Row<PaneMsg>()
                .spacing(6)
                .align(ui::Alignment::Center)
-               .push(bidi_text<PaneMsg>(pick(arabic, "Copying", "النسخ")).size(9).color(kDim))
+               .push(bidi_text<PaneMsg>(tr(arabic, "Copying", "النسخ")).size(9).color(kMuted))
                .push(bidi_text<PaneMsg>(copying_text(link, arabic))
                          .size(12)
-                         .color(link.enabled ? shell_colors::kTeal : kDim)));
+                         .color(link.enabled ? shell_colors::kTeal : kMuted)));
   if (link.size && *link.size > 1) {
     char whole[32];
     std::snprintf(whole, sizeof whole, "%.0f", *link.size);
     col.push(
-        bidi_text<PaneMsg>(std::string(pick(arabic, "Size sent", "الحجم المرسل")) + " 1/" + whole)
+        bidi_text<PaneMsg>(std::string(tr(arabic, "Size sent", "الحجم المرسل")) + " 1/" + whole)
             .size(11)
-            .color(kDim));
+            .color(kMuted));
   }
   if (link.last_test) {
-    col.push(bidi_text<PaneMsg>(check_line(pick(arabic, "Last test", "آخر اختبار"), *link.last_test,
-                                           pick(arabic, "passed", "نجح"),
-                                           pick(arabic, "failed", "فشل"), arabic))
+    col.push(bidi_text<PaneMsg>(check_line(tr(arabic, "Last test", "آخر اختبار"), *link.last_test,
+                                           tr(arabic, "passed", "نجح"),
+                                           tr(arabic, "failed", "فشل"), arabic))
                  .size(11)
-                 .color(link.last_test->ok ? kDim : kOrange));
+                 .color(link.last_test->ok ? kMuted : kOrange));
   }
   if (link.last_order) {
-    col.push(bidi_text<PaneMsg>(check_line(pick(arabic, "Last order", "آخر أمر"), *link.last_order,
-                                           pick(arabic, "sent", "أُرسل"),
-                                           pick(arabic, "not sent", "لم يُرسل"), arabic))
+    col.push(bidi_text<PaneMsg>(check_line(tr(arabic, "Last order", "آخر أمر"), *link.last_order,
+                                           tr(arabic, "sent", "أُرسل"),
+                                           tr(arabic, "not sent", "لم يُرسل"), arabic))
                  .size(11)
-                 .color(link.last_order->ok ? kDim : shell_colors::kRed));
+                 .color(link.last_order->ok ? kMuted : shell_colors::kRed));
   }
   return ui::Container<PaneMsg>(std::move(col))
       .padding(ui::Padding(8))
@@ -101,8 +97,8 @@ ToolElement card(const TradeLink& link, bool arabic) {
 
 std::string copying_text(const TradeLink& link, bool arabic) {
   namespace d = trade_links_view_detail;
-  if (!link.enabled || link.routes.empty()) return std::string(d::pick(arabic, "off", "متوقف"));
-  std::string text = std::string(d::pick(arabic, "on for", "مفعّل لـ")) + " ";
+  if (!link.enabled || link.routes.empty()) return std::string(d::tr(arabic, "off", "متوقف"));
+  std::string text = std::string(d::tr(arabic, "on for", "مفعّل لـ")) + " ";
   for (size_t i = 0; i < link.routes.size(); ++i) {
     if (i > 0) text += ", ";
     text += d::route_name(link.routes[i], arabic);
@@ -128,7 +124,7 @@ ToolElement view(const ViewCtx& ctx) {
           "REAL-MONEY account, the terminal does not send the order (place it on the portal). "
           "Agent orders are never copied or published.")
           .size(12)
-          .color(d::kDim));
+          .color(d::kMuted));
   if (answer.model->links.empty()) {
     inner.push(
         bidi_text<PaneMsg>("No links on this account. Your trades stay on your trade portal book.")
@@ -138,10 +134,10 @@ ToolElement view(const ViewCtx& ctx) {
   for (const TradeLink& link : answer.model->links) inner.push(d::card(link, ar));
   inner.push(bidi_text<PaneMsg>("Link, test or switch these on the trade portal's Settings page.")
                  .size(11)
-                 .color(d::kDim));
+                 .color(d::kMuted));
   ui::Column<PaneMsg> pane;
   pane.spacing(8);
-  pane.push(bidi_text<PaneMsg>(d::pick(ar, "Execution links", "روابط التنفيذ"))
+  pane.push(bidi_text<PaneMsg>(d::tr(ar, "Execution links", "روابط التنفيذ"))
                 .size(15)
                 .color(shell_colors::kLight));
   pane.push(ui::Scrollable<PaneMsg>(std::move(inner)).height(ui::Length::fill()));
