@@ -43,18 +43,11 @@ class GammaPanesPlannerTest : public ::testing::Test {
     board_ = board_over(*json::parse_strict(chain_text_));
     services_.answer_local_request = [this](std::string_view path) { return answer_device(path); };
     services_.sources = standard_read_sources(services_);
-    for (ReadSource& road : services_.sources) {
-      if (!road.prefix.empty()) continue;
-      road.start = [this](const ReadStart& r, ReadEntry&) -> task::Item {
-        std::optional<std::string> text = r.path.starts_with("/api/accumulated-data")
-                                              ? std::optional<std::string>(chain_text_)
-                                              : testing::levels_fake_answer(r.path);
-        if (r.path.starts_with("/api/levels") && !levels_ready_) text.reset();
-        ModelOrError answer = read_error("No answer for " + r.path);
-        if (text) answer = r.tool->parse_answer(ReadRequest{r.path, r.refresh_secs}, *json::parse_strict(*text));
-        return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::move(answer)}};
-      };
-    }
+    answer_platform_reads_with(services_, [this](std::string_view path) -> std::optional<std::string> {
+      if (path.starts_with("/api/accumulated-data")) return chain_text_;
+      if (path.starts_with("/api/levels") && !levels_ready_) return std::nullopt;
+      return testing::levels_fake_answer(path);
+    });
     app_.access_token = "acc.ess.tok";
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;

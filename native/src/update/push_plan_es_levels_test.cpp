@@ -74,15 +74,7 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
       return device_levels().local_levels_inputs_revision(path);
     };
     services_.sources = standard_read_sources(services_);
-    for (ReadSource& road : services_.sources) {
-      if (!road.prefix.empty()) continue;
-      road.start = [](const ReadStart& r, ReadEntry&) -> task::Item {
-        const std::optional<std::string> text = testing::levels_fake_answer(r.path);
-        ModelOrError answer = read_error("No answer for " + r.path);
-        if (text) answer = r.tool->parse_answer(ReadRequest{r.path, r.refresh_secs}, *json::parse_strict(*text));
-        return task::Send{msg::PaneAnswer{std::string(r.tool.id()), r.path, r.refresh_secs, std::move(answer)}};
-      };
-    }
+    answer_platform_reads_with(services_, testing::levels_fake_answer);
     app_.access_token = "acc.ess.tok";
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;
