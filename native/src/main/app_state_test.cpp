@@ -242,15 +242,15 @@ TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   FakeHost host;
   BootResult boot = app_boot(BootOptions{dir_, false});
   Services services;
-  services.channels.agent_posts = agent_post_channel_ptr();
   const AppPost post = services.channels.post_event();
+  const AgentPostSend post_agent = services.channels.post_agent();
   AppLoop loop(std::move(boot.app), host, nullptr, std::move(services));
   loop.run_task(std::move(boot.first_task));
   ASSERT_EQ(host.titles.size(), 1u);
   EXPECT_EQ(host.titles.begin()->second, "Kova Terminal 0.12.6 \u2014 Sign in");
   // A worker thread's event arrives as a message.
   std::thread([&post] { post(LiveEvent{LiveEvent::Kind::connection, 2}); }).join();
-  agent_event_send(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
+  post_agent(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
   loop.pass(0);
   EXPECT_EQ(loop.app().live_state, 2);
   ASSERT_EQ(loop.app().toasts.size(), 1u);
