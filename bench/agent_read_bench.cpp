@@ -65,7 +65,7 @@ void BM_WarmAgentRead(benchmark::State& state) {
   env.revision = [] { return uint64_t{1}; };
   env.find_tool = [&](std::string_view) { return std::optional<ToolRef>(ToolRef{&tool}); };
   for (const ReadRequest& r : reads) {
-    store_answer_for_agents(ReadKey{"bench", r.path}, PaneModel::make(1), system_clock(), 1);
+    store_answer_for_agents(*env.answers, ReadKey{"bench", r.path}, PaneModel::make(1), system_clock(), 1);
     agentread::reduced_answer_cache().put(r.path, agent_bench_answer().at("data").at(0), system_clock().monotonic_ns(), 1);
   }
   const PaneReadRequest request{"bench", "SPX", {}};

@@ -1,6 +1,5 @@
 #include "native/src/agents/agent_answers.h"
 
-#include <atomic>
 #include <chrono>
 #include <limits>
 
@@ -14,18 +13,8 @@
 
 namespace kova {
 
-namespace {
-std::atomic<int64_t>& agent_activity_slot() {
-  static std::atomic<int64_t> slot{0};
-  return slot;
-}
-}  // namespace
-
-int64_t last_agent_activity_ms() { return agent_activity_slot().load(std::memory_order_relaxed); }
-void set_last_agent_activity_ms(int64_t ms) { agent_activity_slot().store(ms, std::memory_order_relaxed); }
-
-bool agents_active(int64_t now_ms) {
-  const int64_t last = last_agent_activity_ms();
+bool AgentAnswerCache::agents_active(int64_t now_ms) const {
+  const int64_t last = last_activity_ms();
   if (last <= 0) return false;
   // Saturating: a clock set far back or forward never wraps into "active".
   if (now_ms < last) return true;
@@ -70,20 +59,16 @@ size_t AgentAnswerCache::size() const {
   return held_.size();
 }
 
-AgentAnswerCache& agent_answer_cache() {
-  static AgentAnswerCache cache;
-  return cache;
+void store_answer_for_agents(AgentAnswerCache& answers, const ReadKey& key, const PaneModel& model,
+                             const Clock& clock, uint64_t revision) {
+  answers.store(key, model, clock.monotonic_ns(), revision);
 }
 
-void store_answer_for_agents(const ReadKey& key, const PaneModel& model, const Clock& clock, uint64_t revision) {
-  agent_answer_cache().store(key, model, clock.monotonic_ns(), revision);
-}
-
-void keep_answer_json_for_agents(std::string_view tool_id, std::string_view path, const boost::json::value& body,
-                                 const Clock& clock, uint64_t revision) {
+void keep_answer_json_for_agents(const AgentReadEnv& env, std::string_view tool_id, std::string_view path,
+                                 const boost::json::value& body, const Clock& clock, uint64_t revision) {
   if (agentread::is_prints_path(path)) return;
   auto& cache = agentread::reduced_answer_cache();
-  if (agent_read_redirect_note(tool_id) || !agents_active(clock.wall_ms())) {
+  if (agent_read_redirect_note(env, tool_id) || !env.answers->agents_active(clock.wall_ms())) {
     cache.erase(path);
     return;
   }
@@ -91,11 +76,11 @@ void keep_answer_json_for_agents(std::string_view tool_id, std::string_view path
 }
 
 std::optional<int64_t> pane_read_answer_time(
-    std::string_view tool_id, int64_t now_ms, const ResponseCache& cache, std::string_view path,
+    AgentAnswerCache& answers, std::string_view tool_id, int64_t now_ms, const ResponseCache& cache, std::string_view path,
     const Clock& clock, uint64_t revision,
     const std::function<std::optional<int64_t>(std::string_view path)>& levels_time) {
   const int64_t now_ns = clock.monotonic_ns();
-  std::optional<int64_t> t = agent_answer_cache().answer_time_ms(tool_id, path, now_ms, now_ns, revision);
+  std::optional<int64_t> t = answers.answer_time_ms(tool_id, path, now_ms, now_ns, revision);
   if (!t)
     if (const ReadEntry* e = find_entry(cache, tool_id, path); e && e->received) {
       const int64_t at = std::chrono::duration_cast<std::chrono::nanoseconds>(e->received->time_since_epoch()).count();
@@ -112,8 +97,8 @@ std::optional<int64_t> pane_read_answer_time(
   return base;
 }
 
-void clear_agent_caches() {
-  agent_answer_cache().clear();
+void clear_agent_caches(AgentAnswerCache& answers) {
+  answers.clear();
   agentread::reduced_answer_cache().clear();
 }
 

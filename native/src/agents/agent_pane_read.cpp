@@ -55,7 +55,7 @@ std::optional<int64_t> agent_read_answer_time(const AgentReadEnv& env, std::stri
       found = true;
     }
     if (it->part.note == kMemberPaneNote)
-      if (const auto a = agent_answer_cache().answer_time_ms(tool_id, path, now, now_ns, revision)) t = a;
+      if (const auto a = env.answers->answer_time_ms(tool_id, path, now, now_ns, revision)) t = a;
   }
   const auto [pushed, p] = push_doc_received(path);
   if (!t && !pushed) return std::nullopt;
@@ -104,7 +104,7 @@ std::optional<std::pair<std::string, int64_t>> drawn_chip_of(const AgentReadEnv&
 PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadRequest& request) {
   using namespace agent_pane_read_detail;
   Clock& clock = env.clock ? *env.clock : system_clock();
-  set_last_agent_activity_ms(clock.wall_ms());
+  env.answers->set_last_activity_ms(clock.wall_ms());
   const std::optional<ToolRef> found = env.find_tool ? env.find_tool(request.tool_id) : tool_by_id(request.tool_id);
   if (!found || !found->tool) return PaneReadError{PaneReadError::Kind::unknown_tool, {}};
   const ToolRef tool = *found;

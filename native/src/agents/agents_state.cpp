@@ -6,7 +6,6 @@
 
 #include "core/files/atomic_file.h"
 #include "core/json/json.h"
-#include "native/src/app/app_channel.h"
 
 namespace kova {
 
@@ -114,8 +113,6 @@ ProposalsFile read_proposals_text(std::string_view text) {
   }
   return out;
 }
-
-void agent_event_send(AgentPost post) { agent_post_channel().send(std::move(post)); }
 
 void run_agent_link_bridge() {
   std::fputs("kova-terminal: the agent bridge is not available in this build\n", stderr);

@@ -40,24 +40,6 @@ constexpr std::string_view kTradingNote =
 Clock& env_clock(const AgentReadEnv& env) { return env.clock ? *env.clock : system_clock(); }
 uint64_t env_revision(const AgentReadEnv& env) { return env.revision ? env.revision() : 0; }
 
-struct HeadlessResult {
-  std::variant<PaneModel, std::string> outcome;
-  int64_t stored_ns = 0;
-  uint64_t revision = 0;
-};
-
-struct HeadlessReadState {
-  std::mutex mu;
-  std::unordered_set<ReadKey, ReadKeyHash, ReadKeyEqual> in_flight;
-  std::deque<int64_t> starts;
-  std::unordered_map<ReadKey, HeadlessResult, ReadKeyHash, ReadKeyEqual> results;
-};
-
-HeadlessReadState& headless_state() {
-  static HeadlessReadState state;
-  return state;
-}
-
 uint64_t effective_refresh(uint64_t refresh_secs) { return std::max<uint64_t>(refresh_secs, 5); }
 
 uint64_t age_at_least_0(int64_t ms) { return ms < 0 ? 0 : static_cast<uint64_t>(ms); }
@@ -125,7 +107,7 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
   } catch (...) {
     outcome = std::string(kInternalError);
   }
-  HeadlessReadState& st = headless_state();
+  HeadlessReads& st = *env.headless;
   std::lock_guard lock(st.mu);
   const ReadKey key{std::string(tool.id()), read.path};
   st.in_flight.erase(key);
@@ -135,7 +117,7 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
     });
     st.results.erase(oldest);
   }
-  st.results[key] = HeadlessResult{std::move(outcome), clock.monotonic_ns(), revision};
+  st.results[key] = HeadlessReads::Result{std::move(outcome), clock.monotonic_ns(), revision};
 }
 
 PartOutcome platform_read(const AgentReadEnv& env, const ToolRef& tool, const ReadRequest& read, int64_t deadline_ns) {
@@ -152,7 +134,7 @@ PartOutcome platform_read(const AgentReadEnv& env, const ToolRef& tool, const Re
   }
   const uint64_t rev = env_revision(env);
   const ReadKey key{std::string(tool.id()), read.path};
-  HeadlessReadState& st = headless_state();
+  HeadlessReads& st = *env.headless;
   bool start = false;
   {
     std::lock_guard lock(st.mu);
@@ -219,7 +201,7 @@ std::optional<PartOutcome> from_member_pane(const AgentReadEnv& env, const ToolR
   const uint64_t r_secs = effective_refresh(read.refresh_secs);
   const int64_t now_ns = clock.monotonic_ns();
   const int64_t now = clock.wall_ms();
-  return agent_answer_cache().with_entry(
+  return env.answers->with_entry(
       tool.id(), p, env_revision(env), [&](const AgentAnswerCache::Held* h) -> std::optional<PartOutcome> {
         if (!h) return std::nullopt;
         int64_t age = std::max<int64_t>(0, (now_ns - h->stored_ns) / kNsPerMs);
@@ -274,10 +256,19 @@ PartOutcome parse_pushed(const AgentReadEnv& env, const ToolRef& tool, const Rea
 
 }  // namespace pane_read_detail
 
-AgentReadEnv& agent_read_env() {
-  static AgentReadEnv env;
-  return env;
+size_t HeadlessReads::running() {
+  std::lock_guard lock(mu);
+  return in_flight.size();
 }
+
+void HeadlessReads::clear() {
+  std::lock_guard lock(mu);
+  in_flight.clear();
+  starts.clear();
+  results.clear();
+}
+
+std::shared_ptr<AgentReadEnv> make_agent_read_env() { return std::make_shared<AgentReadEnv>(); }
 
 bool paper_read_allowed(AgentsStore& store) {
   return store.with([](const AgentsState& s) {
@@ -298,10 +289,9 @@ std::optional<std::string> agent_read_redirect_note(std::string_view id, bool pa
   return std::nullopt;
 }
 
-std::optional<std::string> agent_read_redirect_note(std::string_view id) {
+std::optional<std::string> agent_read_redirect_note(const AgentReadEnv& env, std::string_view id) {
   // The permission is read only where it decides.
   const bool trade = id.size() >= 6 && id.starts_with("trade-");
-  const AgentReadEnv& env = agent_read_env();
   return agent_read_redirect_note(id, trade ? env.paper_read && env.paper_read() : true);
 }
 
@@ -393,20 +383,6 @@ PartOutcome read_tool_parts(const AgentReadEnv& env, const ToolRef& tool, const 
     return out;
   }
   return platform_read(env, tool, read, deadline_ns);
-}
-
-size_t headless_reads_in_flight() {
-  auto& st = pane_read_detail::headless_state();
-  std::lock_guard lock(st.mu);
-  return st.in_flight.size();
-}
-
-void reset_headless_reads() {
-  auto& st = pane_read_detail::headless_state();
-  std::lock_guard lock(st.mu);
-  st.in_flight.clear();
-  st.starts.clear();
-  st.results.clear();
 }
 
 }  // namespace kova

@@ -8,18 +8,23 @@
 // thread; the application's response cache is not touched.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
 #include <boost/json/value.hpp>
 
 #include "core/market/coverage_notes.h"
+#include "native/src/agents/agent_answers.h"
 #include "native/src/app/message.h"
 #include "native/src/client/json_doc.h"
 #include "native/src/tool/tool.h"
@@ -64,10 +69,31 @@ using PaneReadOutcome = std::variant<PaneReadResult, PaneReadError>;
 inline constexpr std::string_view kPendingText = "The tool's figures are being read from the platform now.";
 inline constexpr std::string_view kMemberPaneNote = "as the member's pane holds it";
 
+// The platform reads started for agents without an open pane: the reads in
+// flight, the starts of the last minute (at most 30) and the last 96
+// outcomes, each with the data revision it was read under. One lock.
+class HeadlessReads {
+ public:
+  struct Result {
+    std::variant<PaneModel, std::string> outcome;
+    int64_t stored_ns = 0;
+    uint64_t revision = 0;
+  };
+  std::mutex mu;
+  std::unordered_set<ReadKey, ReadKeyHash, ReadKeyEqual> in_flight;
+  std::deque<int64_t> starts;
+  std::unordered_map<ReadKey, Result, ReadKeyHash, ReadKeyEqual> results;
+
+  // How many reads are running now.
+  size_t running();
+  // Forgets every result, start and in-flight mark.
+  void clear();
+};
+
 // What an agent read reaches of the terminal. Every hook is optional: a
 // missing one reads as "nothing held" (the levels and device resources as
-// "not readable"). Tests give their own; `agent_read_env()` is the
-// terminal's, set up at boot.
+// "not readable"). Tests give their own; the terminal's is
+// `Services::agent_reads`, filled at boot and copied by the threads it starts.
 struct AgentReadEnv {
   Clock* clock = nullptr;  // null: the system clock
   std::function<uint64_t()> revision;
@@ -95,15 +121,20 @@ struct AgentReadEnv {
   // while diagnostics are on.
   std::function<std::optional<std::pair<std::string, int64_t>>(std::string_view label)> drawn_chip;
   bool diagnostics = false;  // the chip check runs (also while the switch is on)
+  // The headless platform reads and the agents' copies of the member's
+  // answers, shared by every copy of the environment.
+  std::shared_ptr<HeadlessReads> headless = std::make_shared<HeadlessReads>();
+  std::shared_ptr<AgentAnswerCache> answers = std::make_shared<AgentAnswerCache>();
 };
 
-AgentReadEnv& agent_read_env();
+std::shared_ptr<AgentReadEnv> make_agent_read_env();
 
 // The first agent link's "paper_read" permission (false without a link).
 bool paper_read_allowed(AgentsStore& store);
 
-// The note that replaces a read of a tool agents may not read; none for the rest.
-std::optional<std::string> agent_read_redirect_note(std::string_view tool_id);
+// The note that replaces a read of a tool agents may not read; none for the
+// rest. The first form reads the permission from `env` where it decides.
+std::optional<std::string> agent_read_redirect_note(const AgentReadEnv& env, std::string_view tool_id);
 std::optional<std::string> agent_read_redirect_note(std::string_view tool_id, bool paper_read);
 
 // "platform", "device" or "device+platform" by the tool's reads of "SPX".
@@ -119,14 +150,5 @@ PartOutcome read_tool_parts(const AgentReadEnv& env, const ToolRef& tool, const 
                             int64_t deadline_ns, bool use_cache);
 
 PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadRequest& request);
-inline PaneReadOutcome read_tool_for_agent(const PaneReadRequest& request) {
-  return read_tool_for_agent(agent_read_env(), request);
-}
-
-// Forgets every headless result and in-flight mark (tests; a new member
-// needs nothing of it: results carry their revision).
-void reset_headless_reads();
-// How many headless platform reads are running now.
-size_t headless_reads_in_flight();
 
 }  // namespace kova

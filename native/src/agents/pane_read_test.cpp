@@ -76,8 +76,8 @@ struct PaneReadFixture : ::testing::Test {
   AgentReadEnv env;
 
   PaneReadFixture() {
-    reset_headless_reads();
-    clear_agent_caches();
+    // The reduced answers are the core's: emptied for each test.
+    clear_agent_caches(*env.answers);
     env.clock = &clock;
     env.revision = [this] { return revision; };
     env.access_token = [] { return std::optional<std::string>("member.tok.en"); };
@@ -93,7 +93,7 @@ struct PaneReadFixture : ::testing::Test {
   ~PaneReadFixture() override {
     // Every reader thread stores its outcome before the clock goes.
     platform.release();
-    EXPECT_TRUE(testing::wait_until([] { return headless_reads_in_flight() == 0; }, std::chrono::seconds(10)));
+    EXPECT_TRUE(testing::wait_until([this] { return env.headless->running() == 0; }, std::chrono::seconds(10)));
   }
 
   ScriptedTool& tool(const std::string& id, std::vector<ReadRequest> reads, bool takes_symbol = true) {
@@ -133,9 +133,9 @@ TEST_F(PaneReadFixture, RefusalsAndUnknownTools) {
     s.config.links = {boost::json::object{{"name", "A"}, {"perms", boost::json::object{{"paper_read", true}}}}};
   });
   EXPECT_TRUE(paper_read_allowed(agents));
-  EXPECT_TRUE(agent_read_redirect_note("trade-ticket"));
-  EXPECT_FALSE(agent_read_redirect_note("trade"));  // under six characters
-  EXPECT_FALSE(agent_read_redirect_note("gamma-levels"));
+  EXPECT_TRUE(agent_read_redirect_note(AgentReadEnv{}, "trade-ticket"));
+  EXPECT_FALSE(agent_read_redirect_note(AgentReadEnv{}, "trade"));  // under six characters
+  EXPECT_FALSE(agent_read_redirect_note(AgentReadEnv{}, "gamma-levels"));
 }
 
 TEST_F(PaneReadFixture, SymbolsAndOldIds) {
@@ -242,7 +242,7 @@ TEST_F(PaneReadFixture, ThirtyReadsAMinuteAndTheErrorBlock) {
   EXPECT_EQ(json::write(r.body.at("parts").at(30).at("problem")), R"("not read: too many reads this minute")");
   // A minute later the slot opens.
   clock.inner.advance_ms(60'000);
-  reset_headless_reads();
+  env.headless->clear();
   tool("bad", {{"/api/bad", 5}});
   platform.errors["/api/bad"] = "The server answered 500.";
   EXPECT_EQ(ok_result(read("bad")).parts.at(0).state, "failed");
@@ -302,7 +302,7 @@ TEST_F(PaneReadFixture, RoundsEndAfterTheFourth) {
 
 TEST_F(PaneReadFixture, MemberPaneAnswersAndTheOwnRead) {
   auto& t = tool("pane", {{"/api/pane/x", 10}});
-  store_answer_for_agents(ReadKey{"pane", "/api/pane/x"}, PaneModel::make(std::string("held")), clock, revision);
+  store_answer_for_agents(*env.answers, ReadKey{"pane", "/api/pane/x"}, PaneModel::make(std::string("held")), clock, revision);
   clock.inner.advance_ms(3'000);
   t.scripted_agent_read = [](const ViewCtx& ctx) -> std::optional<boost::json::value> {
     const auto* m = ready_answer<std::string>(ctx, "/api/pane/x");
@@ -326,7 +326,7 @@ TEST_F(PaneReadFixture, TradePortalRulesComeBeforeTheMembersPane) {
   paper = false;
   auto& t = tool("portal", {{"/api/trade-portal/portfolio", 10}, {"/api/trade-portal/terminal/quote", 10}});
   (void)t;
-  store_answer_for_agents(ReadKey{"portal", "/api/trade-portal/portfolio"}, PaneModel::make(1), clock, revision);
+  store_answer_for_agents(*env.answers, ReadKey{"portal", "/api/trade-portal/portfolio"}, PaneModel::make(1), clock, revision);
   agentread::reduced_answer_cache().put("/api/trade-portal/portfolio", boost::json::parse(R"({"cash":1})"),
                                         clock.monotonic_ns(), revision);
   const auto& r = ok_result(read("portal"));
@@ -342,18 +342,18 @@ TEST_F(PaneReadFixture, TradePortalRulesComeBeforeTheMembersPane) {
 
 TEST_F(PaneReadFixture, KeepStepFollowsAgentsAndRefusals) {
   clock.inner.set_wall_ms(10'000'000);
-  set_last_agent_activity_ms(10'000'000 - 9 * 60'000);
-  keep_answer_json_for_agents("news-feed", "/api/news/feed", boost::json::parse(R"({"title":"t","n":1})"), clock, 1);
+  env.answers->set_last_activity_ms(10'000'000 - 9 * 60'000);
+  keep_answer_json_for_agents(env, "news-feed", "/api/news/feed", boost::json::parse(R"({"title":"t","n":1})"), clock, 1);
   EXPECT_EQ(*agentread::reduced_answer_cache().find("/api/news/feed", 1), boost::json::parse(R"({"n":1})"));
   // Agents idle for 11 minutes: the older copy goes too.
-  set_last_agent_activity_ms(10'000'000 - 11 * 60'000);
-  keep_answer_json_for_agents("news-feed", "/api/news/feed", boost::json::parse(R"({"n":2})"), clock, 1);
+  env.answers->set_last_activity_ms(10'000'000 - 11 * 60'000);
+  keep_answer_json_for_agents(env, "news-feed", "/api/news/feed", boost::json::parse(R"({"n":2})"), clock, 1);
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/news/feed", 1));
   // A refused tool keeps nothing.
-  set_last_agent_activity_ms(10'000'000);
-  keep_answer_json_for_agents("alerts", "/api/alerts/x", boost::json::parse("{}"), clock, 1);
+  env.answers->set_last_activity_ms(10'000'000);
+  keep_answer_json_for_agents(env, "alerts", "/api/alerts/x", boost::json::parse("{}"), clock, 1);
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/alerts/x", 1));
-  keep_answer_json_for_agents("flow", "/api/options-flow/flow", boost::json::parse("{}"), clock, 1);
+  keep_answer_json_for_agents(env, "flow", "/api/options-flow/flow", boost::json::parse("{}"), clock, 1);
   EXPECT_FALSE(agentread::reduced_answer_cache().find("/api/options-flow/flow", 1));
 }
 
@@ -394,16 +394,16 @@ TEST_F(PaneReadFixture, NewsFeedReadHoldsNoWording) {
 }
 
 TEST_F(PaneReadFixture, AnswerCacheFollowsThePlannerAndTheMember) {
-  store_answer_for_agents(ReadKey{"a", "/api/x"}, PaneModel::make(1), clock, 1);
-  store_answer_for_agents(ReadKey{"a", "/api/y"}, PaneModel{}, clock, 1);  // nothing stored
-  EXPECT_EQ(agent_answer_cache().size(), 1u);
+  store_answer_for_agents(*env.answers, ReadKey{"a", "/api/x"}, PaneModel::make(1), clock, 1);
+  store_answer_for_agents(*env.answers, ReadKey{"a", "/api/y"}, PaneModel{}, clock, 1);  // nothing stored
+  EXPECT_EQ(env.answers->size(), 1u);
   clock.inner.advance_ms(1500);
-  EXPECT_EQ(agent_answer_cache().answer_time_ms("a", "/api/x", 5000, clock.monotonic_ns(), 1), 3500);
+  EXPECT_EQ(env.answers->answer_time_ms("a", "/api/x", 5000, clock.monotonic_ns(), 1), 3500);
   ResponseCache cache;
-  agent_answer_cache().prune(cache);
-  EXPECT_EQ(agent_answer_cache().size(), 0u);
-  store_answer_for_agents(ReadKey{"a", "/api/x"}, PaneModel::make(1), clock, 1);
-  EXPECT_FALSE(agent_answer_cache().answer_time_ms("a", "/api/x", 5000, clock.monotonic_ns(), 2));
+  env.answers->prune(cache);
+  EXPECT_EQ(env.answers->size(), 0u);
+  store_answer_for_agents(*env.answers, ReadKey{"a", "/api/x"}, PaneModel::make(1), clock, 1);
+  EXPECT_FALSE(env.answers->answer_time_ms("a", "/api/x", 5000, clock.monotonic_ns(), 2));
 }
 
 TEST_F(PaneReadFixture, PaneAnswerTimeOfAStaleStamp) {
@@ -412,11 +412,11 @@ TEST_F(PaneReadFixture, PaneAnswerTimeOfAStaleStamp) {
   ResponseCache cache;
   cache[ReadKey{"p", path}].received = MonoTime(std::chrono::nanoseconds(clock.monotonic_ns()));
   clock.inner.advance_ms(1000);
-  EXPECT_EQ(pane_read_answer_time("p", 50'000, cache, path, clock, revision, nullptr), 49'000);
+  EXPECT_EQ(pane_read_answer_time(*env.answers, "p", 50'000, cache, path, clock, revision, nullptr), 49'000);
   parse_data_envelope(path, boost::json::parse(R"({"stale":true})"));
-  EXPECT_EQ(pane_read_answer_time("p", 50'000, cache, path, clock, revision, nullptr),
+  EXPECT_EQ(pane_read_answer_time(*env.answers, "p", 50'000, cache, path, clock, revision, nullptr),
             std::numeric_limits<int64_t>::min());
-  EXPECT_FALSE(pane_read_answer_time("p", 50'000, cache, "/api/none", clock, revision, nullptr));
+  EXPECT_FALSE(pane_read_answer_time(*env.answers, "p", 50'000, cache, "/api/none", clock, revision, nullptr));
 }
 
 TEST_F(PaneReadFixture, ConcurrencyEightAgentsBesideTheMainThread) {
@@ -436,11 +436,11 @@ TEST_F(PaneReadFixture, ConcurrencyEightAgentsBesideTheMainThread) {
   ResponseCache cache;
   for (int i = 0; i < 300; ++i) {
     const ReadKey key{"busy", i % 2 ? "/api/busy/b" : "local:a"};
-    store_answer_for_agents(key, PaneModel::make(i), clock, revision);
+    store_answer_for_agents(*env.answers, key, PaneModel::make(i), clock, revision);
     cache[key] = ReadEntry{};
     if (i % 7 == 0) cache.clear();
-    agent_answer_cache().prune(cache);
-    keep_answer_json_for_agents("busy", "/api/busy/b", boost::json::parse(R"({"n":2})"), clock, revision);
+    env.answers->prune(cache);
+    keep_answer_json_for_agents(env, "busy", "/api/busy/b", boost::json::parse(R"({"n":2})"), clock, revision);
   }
   ASSERT_TRUE(testing::wait_until([&] { return reads.load() >= 16; }, std::chrono::seconds(20)));
   stop = true;

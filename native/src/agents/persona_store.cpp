@@ -6,7 +6,6 @@
 #include <boost/json/value.hpp>
 
 #include "core/agentread/persona_chat.h"
-#include "native/src/app/agent_post.h"
 #include "native/src/app/app.h"
 
 namespace kova {
@@ -78,18 +77,15 @@ size_t PersonaConversationStore::size() const {
   return personas_.size();
 }
 
-PersonaConversationStore& persona_conversation_store() {
-  static PersonaConversationStore store;
-  return store;
-}
+std::shared_ptr<PersonaConversationStore> make_persona_store() { return std::make_shared<PersonaConversationStore>(); }
 
-void host_mirror_persona_answer(std::string_view persona, const PersonaChatMirror& outcome,
-                                PersonaConversationStore& store) {
+void host_mirror_persona_answer(PersonaConversationStore& store, const AgentPostSend& send, std::string_view persona,
+                                const PersonaChatMirror& outcome) {
   store.record(persona, outcome);
   AgentPost post;
   post.kind = AgentPost::Kind::persona_message;
   post.body = std::string(persona);
-  agent_event_send(std::move(post));
+  if (send) send(std::move(post));
 }
 
 uint64_t persona_seq_param(std::string_view text) {

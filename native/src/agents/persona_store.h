@@ -4,15 +4,19 @@
 // each with a sequence number from one counter shared by all personas, the
 // question still waiting and the last failed one. The agent host records
 // each outcome and tells the application, which copies the new turns into
-// the Personas panes that show that persona. One lock guards the store.
+// the Personas panes that show that persona. One lock guards the store; the
+// terminal's one store is `Services::personas`.
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "native/src/app/agent_post.h"
 
 namespace kova {
 
@@ -68,12 +72,12 @@ class PersonaConversationStore {
   uint64_t touches_ = 0;
 };
 
-PersonaConversationStore& persona_conversation_store();
+std::shared_ptr<PersonaConversationStore> make_persona_store();
 
 // Records the outcome in `store`, then posts the persona message (the
-// persona id) to the application.
-void host_mirror_persona_answer(std::string_view persona, const PersonaChatMirror& outcome,
-                                PersonaConversationStore& store = persona_conversation_store());
+// persona id) to the application through `send`.
+void host_mirror_persona_answer(PersonaConversationStore& store, const AgentPostSend& send, std::string_view persona,
+                                const PersonaChatMirror& outcome);
 
 // A pane's "aseq" as a number: decimal digits after at most one "+"; any
 // other text, and a number past 64 bits, reads as 0.
@@ -85,7 +89,6 @@ uint64_t persona_seq_param(std::string_view text);
 // "…" at most, and the "ask" state forgotten), then the new turns, and "aseq"
 // becomes the last turn's number. True when some pane changed (the caller
 // saves the layout).
-bool mirror_persona_turns(App& app, std::string_view persona,
-                          const PersonaConversationStore& store = persona_conversation_store());
+bool mirror_persona_turns(App& app, std::string_view persona, const PersonaConversationStore& store);
 
 }  // namespace kova

@@ -1,5 +1,6 @@
 #pragma once
-// What agent-side code posts to the application, and the channel it uses.
+// What agent-side code posts to the application, and the sender it posts with.
+#include <functional>
 #include <string>
 
 namespace kova {
@@ -13,8 +14,8 @@ struct AgentPost {
   bool show = false;  // lab_changed: show the lab
 };
 
-// Sends a post to the application from any thread; dropped when no receiver
-// is installed.
-void agent_event_send(AgentPost post);
+// Sends a post to the application from any thread (`AppChannels::post_agent`:
+// dropped while no receiver is open). Agent-side jobs and threads copy it.
+using AgentPostSend = std::function<void(AgentPost)>;
 
 }  // namespace kova

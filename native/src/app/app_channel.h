@@ -1,7 +1,7 @@
 #pragma once
 // The two channels through which other threads reach the application: the
 // application event stream (`AppChannels::post_event`) and the agents' posts
-// (agent_event_send). The event stream holds at most 512 events (a send that
+// (`AppChannels::post_agent`). The event stream holds at most 512 events (a send that
 // finds it full is dropped and counted, so no worker thread ever waits on the
 // window loop); the agents' posts are unbounded. The receiving end is taken
 // once by the application's subscription, and sending is dropped while no
@@ -112,12 +112,10 @@ struct AppChannels {
   AppPost post_event() const {
     return [ch = events](LiveEvent e) { ch->send(std::move(e)); };
   }
+  // A sender onto `agent_posts` for the agents' server and jobs.
+  AgentPostSend post_agent() const {
+    return [ch = agent_posts](AgentPost p) { ch->send(std::move(p)); };
+  }
 };
-
-// The agents' post channel `agent_event_send` writes to: the agent state has
-// no `Services` yet, so the boot hands this one to the application's
-// `AppChannels::agent_posts`. Only the boot and the agents use it.
-std::shared_ptr<AgentPostChannel> agent_post_channel_ptr();
-AgentPostChannel& agent_post_channel();
 
 }  // namespace kova

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 
 #include <fmt/format.h>
 #include <boost/json.hpp>
@@ -39,29 +38,6 @@ Result<uint64_t> whole_number(const boost::json::value& v, uint64_t max, std::st
   if (v.is_uint64() && v.as_uint64() <= max) return v.as_uint64();
   return fail(fmt::format("look: \"{}\" is not a whole number from 0 to {}", key, max),
               ErrorKind::parse);
-}
-
-struct LookStore {
-  std::mutex lock;
-  std::optional<std::filesystem::path> path;
-  LookFile file;
-  std::optional<std::string> member_key;
-  bool write_failure_logged = false;
-};
-
-struct PanelStore {
-  std::mutex lock;
-  AppearancePanelState state;
-};
-
-LookStore& look_store() {
-  static LookStore store;
-  return store;
-}
-
-PanelStore& panel_store() {
-  static PanelStore store;
-  return store;
 }
 
 }  // namespace kova::look_detail
@@ -159,7 +135,9 @@ std::string look_file_text(const LookFile& file) {
   return json::write_pretty(top, {json::KeyOrder::insertion});
 }
 
-std::optional<Prefs> look_boot(const std::filesystem::path& path) {
+std::shared_ptr<LookStore> make_look_store() { return std::make_shared<LookStore>(); }
+
+std::optional<Prefs> look_boot(LookStore& store, const std::filesystem::path& path) {
   LookFile file;
   if (auto bytes = read_file_bytes(path)) {
     if (auto parsed = parse_look_file(*bytes)) {
@@ -173,73 +151,63 @@ std::optional<Prefs> look_boot(const std::filesystem::path& path) {
         startup_log_line("look: look.json does not read and could not be set aside");
     }
   }
-  auto& store = look_detail::look_store();
-  std::lock_guard guard(store.lock);
-  store.path = path;
-  store.file = std::move(file);
-  return store.file.device;
+  return store.with([&](LookState& s) {
+    s.path = path;
+    s.file = std::move(file);
+    return s.file.device;
+  });
 }
 
-void look_json_write(const LookChange& change, const ThemeInstaller& install_theme) {
+void look_json_write(LookStore& look, const LookChange& change, const ThemeInstaller& install_theme) {
   if (const auto* open = std::get_if<OpenAppearancePanel>(&change)) {
-    auto& panel = look_detail::panel_store();
-    std::lock_guard guard(panel.lock);
-    panel.state = {true, open->window};
+    look.with([&](LookState& s) { s.panel = {true, open->window}; });
     return;
   }
   if (std::holds_alternative<CloseAppearancePanel>(change)) {
-    close_appearance_panel();
+    close_appearance_panel(look);
     return;
   }
   const Prefs prefs = clamp_prefs(std::get<Prefs>(change));
   if (install_theme) install_theme(prefs);
-  auto& store = look_detail::look_store();
-  std::lock_guard guard(store.lock);
-  store.file.device = prefs;
-  if (store.member_key) store.file.members[*store.member_key] = prefs;
-  if (store.path) {
-    // A failed write is dropped on purpose: the settings stay in effect for
-    // this run and the next change writes the whole file again.
-    auto written = write_file_atomic(*store.path, look_file_text(store.file));
-    if (!written && !store.write_failure_logged) {
-      store.write_failure_logged = true;
-      startup_log_line(fmt::format("look: look.json was not written: {}", written.error().text));
+  look.with([&](LookState& store) {
+    store.file.device = prefs;
+    if (store.member_key) store.file.members[*store.member_key] = prefs;
+    if (store.path) {
+      // A failed write is dropped on purpose: the settings stay in effect for
+      // this run and the next change writes the whole file again.
+      auto written = write_file_atomic(*store.path, look_file_text(store.file));
+      if (!written && !store.write_failure_logged) {
+        store.write_failure_logged = true;
+        startup_log_line(fmt::format("look: look.json was not written: {}", written.error().text));
+      }
     }
-  }
+  });
 }
 
-void close_appearance_panel() {
-  auto& panel = look_detail::panel_store();
-  std::lock_guard guard(panel.lock);
-  panel.state.open = false;
+void close_appearance_panel(LookStore& store) {
+  store.with([](LookState& s) { s.panel.open = false; });
 }
 
-std::optional<Prefs> look_set_member_key(std::optional<std::string> member_key) {
-  auto& store = look_detail::look_store();
-  std::lock_guard guard(store.lock);
-  store.member_key = std::move(member_key);
-  if (!store.member_key) return std::nullopt;
-  auto it = store.file.members.find(*store.member_key);
-  if (it == store.file.members.end()) return std::nullopt;
-  return it->second;
+std::optional<Prefs> look_set_member_key(LookStore& look, std::optional<std::string> member_key) {
+  return look.with([&](LookState& store) -> std::optional<Prefs> {
+    store.member_key = std::move(member_key);
+    if (!store.member_key) return std::nullopt;
+    auto it = store.file.members.find(*store.member_key);
+    if (it == store.file.members.end()) return std::nullopt;
+    return it->second;
+  });
 }
 
-std::optional<std::string> look_member_key() {
-  auto& store = look_detail::look_store();
-  std::lock_guard guard(store.lock);
-  return store.member_key;
+std::optional<std::string> look_member_key(LookStore& store) {
+  return store.with([](const LookState& s) { return s.member_key; });
 }
 
-AppearancePanelState appearance_panel_state() {
-  auto& panel = look_detail::panel_store();
-  std::lock_guard guard(panel.lock);
-  return panel.state;
+AppearancePanelState appearance_panel_state(LookStore& store) {
+  return store.with([](const LookState& s) { return s.panel; });
 }
 
-LookFile look_settings() {
-  auto& store = look_detail::look_store();
-  std::lock_guard guard(store.lock);
-  return store.file;
+LookFile look_settings(LookStore& store) {
+  return store.with([](const LookState& s) { return s.file; });
 }
 
 }  // namespace kova

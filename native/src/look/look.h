@@ -1,17 +1,21 @@
 #pragma once
 // The appearance settings: the `Prefs` record, the file look.json that keeps
 // them for this device and for each member who signed in here, and the
-// appearance message that changes them.
+// appearance message that changes them. The terminal's one `LookStore` is
+// `Services::look`: the boot fills it, the handler changes it, the window
+// host reads it for the theme and the panel.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 
+#include "core/base/locked.h"
 #include "platform/error.h"
 
 namespace kova {
@@ -67,33 +71,49 @@ using LookChange = std::variant<OpenAppearancePanel, CloseAppearancePanel, Prefs
 // `theme_for_look`).
 using ThemeInstaller = std::function<void(const Prefs&)>;
 
+struct AppearancePanelState {
+  bool open = false;
+  uint64_t window = 0;
+};
+
+// The appearance settings as this run keeps them: look.json's path and
+// content, the signed-in member and the appearance panel.
+struct LookState {
+  std::optional<std::filesystem::path> path;
+  LookFile file;
+  std::optional<std::string> member_key;
+  bool write_failure_logged = false;
+  AppearancePanelState panel;
+};
+
+// The appearance record behind its lock.
+class LookStore : public Locked<LookState> {};
+
+std::shared_ptr<LookStore> make_look_store();
+
 // Boot: reads look.json at `path` (missing or unreadable: no device settings,
 // no members), keeps the path for later writes and returns the device
 // settings, for which the boot installs the theme (the default look when none).
-std::optional<Prefs> look_boot(const std::filesystem::path& path);
+std::optional<Prefs> look_boot(LookStore& store, const std::filesystem::path& path);
 
 // Handles the appearance message. Opening or closing only changes the panel
 // state. Setting clamps the appearance, installs its theme, makes it the device
 // settings and, when a member is signed in, that member's entry, and rewrites
 // look.json (look.tmp, then moved over it; a failed write is ignored and the
 // settings stay in effect). Main thread.
-void look_json_write(const LookChange& change, const ThemeInstaller& install_theme);
+void look_json_write(LookStore& store, const LookChange& change, const ThemeInstaller& install_theme);
 
 // Closes the appearance panel (the escape key closes every popup).
-void close_appearance_panel();
+void close_appearance_panel(LookStore& store);
 
 // The member whose appearance follows them (16 lower-case hex digits), or none
 // when signed out. Returns the member's stored appearance, for which the
 // caller installs the theme, when the member has one.
-std::optional<Prefs> look_set_member_key(std::optional<std::string> member_key);
-std::optional<std::string> look_member_key();
+std::optional<Prefs> look_set_member_key(LookStore& store, std::optional<std::string> member_key);
+std::optional<std::string> look_member_key(LookStore& store);
 
 // Copies of the current state, for the shell's view.
-struct AppearancePanelState {
-  bool open = false;
-  uint64_t window = 0;
-};
-AppearancePanelState appearance_panel_state();
-LookFile look_settings();
+AppearancePanelState appearance_panel_state(LookStore& store);
+LookFile look_settings(LookStore& store);
 
 }  // namespace kova

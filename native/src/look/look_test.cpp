@@ -49,21 +49,21 @@ class Look : public kova::diag_test::TempHome {
   void SetUp() override {
     TempHome::SetUp();
     path_ = settings() / "look.json";
-    kova::look_set_member_key(std::nullopt);
   }
   kova::ThemeInstaller installer() {
     return [this](const Prefs& p) { installed_.push_back(p); };
   }
   std::filesystem::path path_;
+  kova::LookStore store_;
   std::vector<Prefs> installed_;
 };
 
 TEST_F(Look, SettingClampsInstallsAndWritesTheWholeFile) {
-  EXPECT_FALSE(kova::look_boot(path_));  // missing file: no settings
+  EXPECT_FALSE(kova::look_boot(store_, path_));  // missing file: no settings
   Prefs p;
   p.text = 80;
   p.flash = 150;
-  kova::look_json_write(p, installer());
+  kova::look_json_write(store_, p, installer());
   Prefs clamped = p;
   clamped.text = 90;
   clamped.flash = 100;
@@ -84,43 +84,43 @@ TEST_F(Look, SettingClampsInstallsAndWritesTheWholeFile) {
   EXPECT_FALSE(std::filesystem::exists(settings() / "look.tmp"));
 
   p.text = 140;
-  kova::look_json_write(p, installer());
+  kova::look_json_write(store_, p, installer());
   EXPECT_EQ(installed_.back().text, 125);
 }
 
 TEST_F(Look, MemberEntryFollowsTheSignedInMember) {
   write(path_, R"({"device":null,"members":{"ffff000011112222":{"skin":"instrument"}}})");
-  EXPECT_FALSE(kova::look_boot(path_));
+  EXPECT_FALSE(kova::look_boot(store_, path_));
   Prefs theirs;
   theirs.skin = kova::Skin::instrument;
-  EXPECT_EQ(kova::look_set_member_key("ffff000011112222"), theirs);
-  EXPECT_FALSE(kova::look_set_member_key("0000000000000001"));
+  EXPECT_EQ(kova::look_set_member_key(store_, "ffff000011112222"), theirs);
+  EXPECT_FALSE(kova::look_set_member_key(store_, "0000000000000001"));
 
   Prefs violet;
   violet.accent = kova::Accent::violet;
-  kova::look_json_write(violet, installer());  // member 0000000000000001 is signed in
+  kova::look_json_write(store_, violet, installer());  // member 0000000000000001 is signed in
   auto stored = kova::parse_look_file(read(path_));
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->device, violet);
   EXPECT_EQ(stored->members.at("0000000000000001"), violet);
   EXPECT_EQ(stored->members.at("ffff000011112222"), theirs);
 
-  kova::look_set_member_key(std::nullopt);
+  kova::look_set_member_key(store_, std::nullopt);
   Prefs mint;
   mint.accent = kova::Accent::mint;
-  kova::look_json_write(mint, installer());
+  kova::look_json_write(store_, mint, installer());
   stored = kova::parse_look_file(read(path_));
   EXPECT_EQ(stored->device, mint);
   EXPECT_EQ(stored->members.at("0000000000000001"), violet);
-  EXPECT_EQ(kova::look_settings().device, mint);
+  EXPECT_EQ(kova::look_settings(store_).device, mint);
 }
 
 TEST_F(Look, DamagedFileGivesDefaultsUntilTheNextChangeReplacesIt) {
   write(path_, R"({"device":{"accent":"gold"},"members":{"ab":{}}})");
-  EXPECT_FALSE(kova::look_boot(path_));
-  EXPECT_TRUE(kova::look_settings().members.empty());
+  EXPECT_FALSE(kova::look_boot(store_, path_));
+  EXPECT_TRUE(kova::look_settings(store_).members.empty());
   EXPECT_THAT(read(path_), ::testing::HasSubstr("gold"));  // left as it is
-  kova::look_json_write(Prefs{}, nullptr);
+  kova::look_json_write(store_, Prefs{}, nullptr);
   EXPECT_TRUE(kova::parse_look_file(read(path_)));
   // The file that did not read is set aside whole, members and all.
   std::filesystem::path bad = path_;
@@ -129,12 +129,12 @@ TEST_F(Look, DamagedFileGivesDefaultsUntilTheNextChangeReplacesIt) {
 }
 
 TEST_F(Look, FlashSliderRewritesTheFileOnEachStep) {
-  kova::look_boot(path_);
+  kova::look_boot(store_, path_);
   for (uint8_t flash : {50, 40, 30}) {
     Prefs p;
     p.flash = flash;
     p.text = 200;
-    kova::look_json_write(p, nullptr);
+    kova::look_json_write(store_, p, nullptr);
     auto stored = kova::parse_look_file(read(path_));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->device->flash, flash);
@@ -144,14 +144,14 @@ TEST_F(Look, FlashSliderRewritesTheFileOnEachStep) {
 }
 
 TEST_F(Look, PanelOpensInOneWindowAndCloses) {
-  kova::look_json_write(kova::OpenAppearancePanel{7}, installer());
-  EXPECT_TRUE(kova::appearance_panel_state().open);
-  EXPECT_EQ(kova::appearance_panel_state().window, 7u);
-  kova::close_appearance_panel();
-  EXPECT_FALSE(kova::appearance_panel_state().open);
-  kova::look_json_write(kova::OpenAppearancePanel{2}, installer());
-  kova::look_json_write(kova::CloseAppearancePanel{}, installer());
-  EXPECT_FALSE(kova::appearance_panel_state().open);
+  kova::look_json_write(store_, kova::OpenAppearancePanel{7}, installer());
+  EXPECT_TRUE(kova::appearance_panel_state(store_).open);
+  EXPECT_EQ(kova::appearance_panel_state(store_).window, 7u);
+  kova::close_appearance_panel(store_);
+  EXPECT_FALSE(kova::appearance_panel_state(store_).open);
+  kova::look_json_write(store_, kova::OpenAppearancePanel{2}, installer());
+  kova::look_json_write(store_, kova::CloseAppearancePanel{}, installer());
+  EXPECT_FALSE(kova::appearance_panel_state(store_).open);
   EXPECT_TRUE(installed_.empty());
 }
 

@@ -18,14 +18,19 @@ namespace kova {
 
 void install_agent_reads(Services& s) {
   std::shared_ptr<SessionView> view = s.session_view;
-  s.answers.store_answer_for_agents = [view](const ReadKey& key, const PaneModel& model) {
-    store_answer_for_agents(key, model, system_clock(), view->revision());
+  AgentReadEnv& env = *s.agent_reads;
+  // Filled before the loop starts; the hooks below copy the record.
+  std::shared_ptr<const AgentReadEnv> reads = s.agent_reads;
+  std::shared_ptr<AgentAnswerCache> answers = env.answers;
+  s.answers.store_answer_for_agents = [view, answers](const ReadKey& key, const PaneModel& model) {
+    store_answer_for_agents(*answers, key, model, system_clock(), view->revision());
   };
-  s.reads.store_for_agents = [view](std::string_view tool_id, std::string_view path, const boost::json::value& body) {
-    keep_answer_json_for_agents(tool_id, path, body, system_clock(), view->revision());
+  s.reads.store_for_agents = [view, reads](std::string_view tool_id, std::string_view path,
+                                           const boost::json::value& body) {
+    keep_answer_json_for_agents(*reads, tool_id, path, body, system_clock(), view->revision());
   };
-  s.reads.clear_agent_reads = [] { clear_agent_caches(); };
-  s.reads.prune_agent_answers = [](const ResponseCache& cache) { agent_answer_cache().prune(cache); };
+  s.reads.clear_agent_reads = [answers] { clear_agent_caches(*answers); };
+  s.reads.prune_agent_answers = [answers](const ResponseCache& cache) { answers->prune(cache); };
 
   std::weak_ptr<LiveRuntime> live = s.live;
   const auto newest_us = [live]() -> std::optional<int64_t> {
@@ -36,7 +41,6 @@ void install_agent_reads(Services& s) {
     if (us <= 0) return std::nullopt;
     return us;
   };
-  AgentReadEnv& env = agent_read_env();
   env.revision = [view] { return view->revision(); };
   env.paper_read = [agents = s.agents] { return paper_read_allowed(*agents); };
   env.access_token = [view] { return view->access_token(); };

@@ -12,6 +12,7 @@
 
 namespace kova {
 
+// Fills `services.agent_reads` and the hooks that file answers for agents.
 void install_agent_reads(Services& services);
 
 // The worker's hooks in the terminal: the process-wide ones, a changed cycle

@@ -42,6 +42,9 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
     return live ? live->answer_tape() : nullptr;
   });
   host_.set_playground(services_.playground);
+  host_.set_chrome_live(services_.chrome_live);
+  host_.set_look(services_.look);
+  host_.set_agent_reads(services_.agent_reads);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "native/src/agents/pane_read.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/main/app_loop.h"
 #include "native/src/update/app_update.h"
 #include "native/src/main/async_runtime.h"
 #include "native/src/main/boot.h"
+#include "native/src/main/shell_bridge.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/main/subscription.h"
 #include "native/src/main/window_host.h"
@@ -232,6 +234,11 @@ class FakeHost final : public WindowHost {
   int bring_to_front() override { return static_cast<int>(titles.size()); }
   std::vector<WindowEvent> wait_events(std::optional<int64_t>) override { return std::exchange(pending, {}); }
   void wake() override {}
+  // What the screens would read, as the loop hands it over.
+  void set_look(std::shared_ptr<LookStore> store) override { view.look = std::move(store); }
+  void set_agent_reads(std::shared_ptr<const AgentReadEnv> reads) override { view.agent_reads = std::move(reads); }
+  void set_chrome_live(std::function<void(ChromeFacts&)> fill) override { view.chrome_live = std::move(fill); }
+  ShellViewState view;
   std::map<WindowId, std::string> titles;
   std::vector<WindowEvent> pending;
   bool fail_open = false;
@@ -242,15 +249,15 @@ TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   FakeHost host;
   BootResult boot = app_boot(BootOptions{dir_, false});
   Services services;
-  services.channels.agent_posts = agent_post_channel_ptr();
   const AppPost post = services.channels.post_event();
+  const AgentPostSend post_agent = services.channels.post_agent();
   AppLoop loop(std::move(boot.app), host, nullptr, std::move(services));
   loop.run_task(std::move(boot.first_task));
   ASSERT_EQ(host.titles.size(), 1u);
   EXPECT_EQ(host.titles.begin()->second, "Kova Terminal 0.12.6 \u2014 Sign in");
   // A worker thread's event arrives as a message.
   std::thread([&post] { post(LiveEvent{LiveEvent::Kind::connection, 2}); }).join();
-  agent_event_send(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
+  post_agent(AgentPost{AgentPost::Kind::toast, "Hi", "there"});
   loop.pass(0);
   EXPECT_EQ(loop.app().live_state, 2);
   ASSERT_EQ(loop.app().toasts.size(), 1u);
@@ -267,6 +274,33 @@ TEST_F(ClockedTest, LoopCarriesOutTasksAndDeliversWorkerEvents) {
   // The last window closing ends the loop.
   host.pending.push_back({WindowEvent::Kind::closed, host.titles.begin()->first});
   EXPECT_FALSE(loop.pass(0));
+}
+
+// The loop hands the screens the services' own records: the appearance
+// panel the handler opens, the live side's chrome filler and the agent reads
+// reach the view the bridge builds frames from.
+TEST_F(ClockedTest, LoopHandsTheScreensTheServicesRecords) {
+  FakeHost host;
+  BootResult boot = app_boot(BootOptions{dir_, false});
+  Services services = boot.services;
+  int live_fills = 0;
+  services.chrome_live = [&live_fills](ChromeFacts&) { ++live_fills; };
+  const std::shared_ptr<AgentReadEnv> reads = services.agent_reads;
+  AppLoop loop(std::move(boot.app), host, nullptr, std::move(services));
+  loop.run_task(std::move(boot.first_task));
+  EXPECT_EQ(host.view.agent_reads, reads);
+  ASSERT_TRUE(host.view.chrome_live);
+  ChromeFacts facts;
+  host.view.chrome_live(facts);
+  EXPECT_EQ(live_fills, 1);
+  const WindowId win = loop.app().windows.begin()->first;
+  EXPECT_FALSE(shell_state_of(loop.app(), host.view).appearance_window);
+  loop.post(msg::LookChange{OpenAppearancePanel{win}});
+  loop.pass(0);
+  EXPECT_EQ(shell_state_of(loop.app(), host.view).appearance_window, win);
+  loop.post(msg::LookChange{CloseAppearancePanel{}});
+  loop.pass(0);
+  EXPECT_FALSE(shell_state_of(loop.app(), host.view).appearance_window);
 }
 
 TEST_F(ClockedTest, QuitKeepsEveryDeskWindowInTheLayout) {

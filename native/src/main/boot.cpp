@@ -265,11 +265,12 @@ BootResult app_boot(const BootOptions& options) {
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
   d::boot_market(dir);
-  startup::boot_appearance(dir);
+  std::shared_ptr<LookStore> look = make_look_store();
+  startup::boot_appearance(*look, dir);
   if (auto look = d::read_text(dir, "look.json")) {
     if (auto parsed = parse_look_file(*look); !parsed) d::log_damaged("look.json", parsed.error().text, false);
   }
-  startup::apply_member_appearance(member_key(session.email));
+  startup::apply_member_appearance(*look, member_key(session.email));
   // 18-19.
   const Instant now = app_now();
   BootResult out;
@@ -292,8 +293,11 @@ BootResult app_boot(const BootOptions& options) {
   app.stream_nudge_at = now - 60'000;
   out.services.playground = std::move(playground);
   out.services.agents = agents;
-  // The agents' posts reach this application through its channels.
-  out.services.channels.agent_posts = agent_post_channel_ptr();
+  // A change of member moves the appearance to that member's entry.
+  out.services.session.member_look = [look](std::optional<std::string> key) {
+    (void)look_set_member_key(*look, std::move(key));
+  };
+  out.services.look = std::move(look);
   // 20. The live side, handed the saved session's token.
   if (options.start_threads) {
     LiveBootOptions live;

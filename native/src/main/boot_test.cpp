@@ -366,7 +366,7 @@ TEST_F(BootTest, SessionTokensInTheClearAreSealedAgain) {
   ASSERT_TRUE(again);
   EXPECT_FALSE(again->plain_tokens);
   EXPECT_EQ(again->session, (SavedSession{"Me@Example.com", "plain-a", "plain-r"}));
-  EXPECT_EQ(look_member_key(), member_key("  me@example.COM "));
+  EXPECT_EQ(look_member_key(*r.services.look), member_key("  me@example.COM "));
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     parse_data_envelope(path, answer);
   };
   install_core_read_sources(services, weak, clock);
-  install_chrome_live_facts(weak, clock);
+  services.chrome_live = chrome_live_filler(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
   services.upkeep.memory_log = [clock](const App&) {

@@ -21,7 +21,6 @@
 #include "native/src/agents/agent_answers.h"
 #include "native/src/alerts/alert_state.h"
 #include "native/src/agents/pane_read.h"
-#include "native/src/main/shell_bridge_live.h"
 #include "native/src/playground/playground_state.h"
 
 #include "native/src/look/look.h"
@@ -44,7 +43,9 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
     s.palette_selected = app.palette->selected;
   }
   if (app.desk_menu && app.desk_menu->first == 0) s.menu_window = app.desk_menu->second;
-  if (const AppearancePanelState panel = appearance_panel_state(); panel.open) s.appearance_window = panel.window;
+  if (view.look)
+    if (const AppearancePanelState panel = appearance_panel_state(*view.look); panel.open)
+      s.appearance_window = panel.window;
   if (app.chooser) {
     ShellChooser c;
     c.window = app.chooser->window;
@@ -167,10 +168,12 @@ void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& 
   f.greeks = [](std::string_view ticker) {
     return agentread::greeks_held_of(agentread::capped_price_provenance(nullptr, ticker, std::nullopt));
   };
-  const AgentReadEnv& env = agent_read_env();
-  const uint64_t revision = env.revision ? env.revision() : 0;
-  f.answer_time = [&app, now = f.now_ms, revision](std::string_view tool, std::string_view path) {
-    return pane_read_answer_time(tool, now, app.response_cache, path, app_clock(), revision,
+  const std::shared_ptr<const AgentReadEnv> reads = view.agent_reads;
+  const uint64_t revision = reads && reads->revision ? reads->revision() : 0;
+  // Without the agents' reads the answer times come from the response cache.
+  const std::shared_ptr<AgentAnswerCache> answers = reads ? reads->answers : std::make_shared<AgentAnswerCache>();
+  f.answer_time = [&app, now = f.now_ms, revision, answers](std::string_view tool, std::string_view path) {
+    return pane_read_answer_time(*answers, tool, now, app.response_cache, path, app_clock(), revision,
                                  [](std::string_view p) -> std::optional<int64_t> {
                                    const auto [held, at] = device_levels().local_levels_path_state(p);
                                    return held ? std::optional(at) : std::nullopt;
@@ -225,7 +228,7 @@ void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
   if (view.tape)
     if (const std::shared_ptr<const tape::TapeStore> tape = view.tape())
       if (const int64_t us = tape->newest_us.load(); us > 0) f.tape_newest_ms = us / 1000;
-  apply_chrome_live_facts(f);
+  if (view.chrome_live) view.chrome_live(f);
   fill_pane_lookups(app, view, f);
   if (view.chrome) view.chrome(app, f);
   note_strip_prices(view, f);

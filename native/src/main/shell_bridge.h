@@ -17,6 +17,8 @@
 
 namespace kova {
 class PlaygroundStore;
+class LookStore;
+struct AgentReadEnv;
 namespace tape {
 struct TapeStore;
 }
@@ -31,11 +33,19 @@ struct ShellViewState {
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
   // The member's built tools, whose titles the pane chrome shows; none: no titles.
   std::shared_ptr<PlaygroundStore> playground;
+  // The agents' reads (the data revision and the agents' answer copies the
+  // chips' answer times read); none: revision 0, no copies.
+  std::shared_ptr<const AgentReadEnv> agent_reads;
+  // The appearance record (theme and panel); none: the default look, no panel.
+  std::shared_ptr<LookStore> look;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying
   // button opens it; Enter, the chooser or Escape closes it).
   std::optional<std::pair<ShellWindowId, ShellPaneId>> symbol_editor;
+  // What only the live side knows of the desk chrome (`Services::chrome_live`);
+  // unset: nothing.
+  std::function<void(ChromeFacts&)> chrome_live;
   // What a caller adds to the desk chrome's facts after the bridge and the
   // live side have filled them, before the strip's price marks are taken
   // (tests; unset: nothing).

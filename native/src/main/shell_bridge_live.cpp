@@ -1,7 +1,5 @@
 #include "native/src/main/shell_bridge_live.h"
 
-#include <mutex>
-
 #include "core/alerts/alert_feed.h"
 #include "core/live/live_loop.h"
 #include "core/local/feed_housekeeping.h"
@@ -38,15 +36,6 @@ CatchupPhase previous_phase(live::PrevDayCatchup::Kind k) {
     case K::none: break;
   }
   return CatchupPhase::idle;
-}
-
-std::mutex& filler_mutex() {
-  static std::mutex mu;
-  return mu;
-}
-std::shared_ptr<const std::function<void(ChromeFacts&)>>& filler() {
-  static std::shared_ptr<const std::function<void(ChromeFacts&)>> f;
-  return f;
 }
 
 }  // namespace shell_bridge_live_detail
@@ -89,9 +78,8 @@ void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<liv
   }
 }
 
-void install_chrome_live_facts(const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
-  namespace d = shell_bridge_live_detail;
-  auto fill = std::make_shared<const std::function<void(ChromeFacts&)>>([weak, clock](ChromeFacts& f) {
+std::function<void(ChromeFacts&)> chrome_live_filler(const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
+  return [weak, clock](ChromeFacts& f) {
     // The clock may be gone with the runtime that was given it.
     const std::shared_ptr<LiveRuntime> live = weak.lock();
     if (!live) return;
@@ -99,19 +87,7 @@ void install_chrome_live_facts(const std::weak_ptr<LiveRuntime>& weak, Clock* cl
     // The terminal's clock and the resolved quotes, as every pane reads them.
     f.now_ms = charts::chart_now_ms();
     f.quote = [](std::string_view symbol) { return charts::chart_quote(symbol); };
-  });
-  std::lock_guard lock(d::filler_mutex());
-  d::filler() = std::move(fill);
-}
-
-void apply_chrome_live_facts(ChromeFacts& facts) {
-  namespace d = shell_bridge_live_detail;
-  std::shared_ptr<const std::function<void(ChromeFacts&)>> fill;
-  {
-    std::lock_guard lock(d::filler_mutex());
-    fill = d::filler();
-  }
-  if (fill) (*fill)(facts);
+  };
 }
 
 }  // namespace kova

@@ -1,8 +1,9 @@
 #pragma once
 // The desk chrome's facts only the live side knows: the stream's replay clock
 // and last end, the feed delay, today's day-summary catch-up, the held prints
-// and the terminal's clock. The live boot installs them once; the bridge
-// reads them on every frame (main thread).
+// and the terminal's clock. The live boot puts the filler in
+// `Services::chrome_live`; the loop hands it to the window host, whose bridge
+// calls it on every frame (main thread).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,11 +27,8 @@ struct LiveOutcome;
 void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<live::LiveOutcome>& last_end,
                             bool live_tape_started, const Clock& clock, ChromeFacts& facts);
 
-// Installs the process-wide filler the bridge calls for every frame (null:
-// none). Once the runtime has ended nothing is filled.
-void install_chrome_live_facts(const std::weak_ptr<LiveRuntime>& live, Clock* clock);
-
-// The installed filler applied to `facts` (nothing when none is installed).
-void apply_chrome_live_facts(ChromeFacts& facts);
+// The filler of one runtime's facts: once the runtime has ended it fills
+// nothing.
+std::function<void(ChromeFacts&)> chrome_live_filler(const std::weak_ptr<LiveRuntime>& live, Clock* clock);
 
 }  // namespace kova

@@ -23,7 +23,7 @@ struct TimerSpec {
 struct SubscriptionBatch {
   bool window_events = true;  // closed, resized, moved
   bool app_events = true;     // the application event channel
-  bool agent_posts = true;    // agent_event_send stream
+  bool agent_posts = true;    // the agents' posts (AppChannels::post_agent)
   bool keys = true;           // Tab, Up, Down, Escape, Ctrl+K
   std::vector<TimerSpec> timers;
 };

@@ -55,7 +55,7 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
     if (!system) return fail("the application window could not be created");
     system_ = std::move(*system);
     backend_ = software_drawing_in_force() ? ui::Backend::Software : ui::backend_from_environment();
-    install_look(look_settings().device.value_or(Prefs{}));
+    install_look(device_look());
     runner_ = std::make_unique<ui::Runner<ShellMsg>>(*system_, *this, backend_);
     return {};
   }
@@ -97,7 +97,7 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
 
   void draw(WindowId id, const App& app) override {
     app_ = &app;
-    const Prefs prefs = look_settings().device.value_or(Prefs{});
+    const Prefs prefs = device_look();
     if (prefs != installed_) install_look(prefs);
     if (auto it = to_ui_.find(id); it != to_ui_.end()) runner_->refresh(it->second);
   }
@@ -158,6 +158,12 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
 
   void set_playground(std::shared_ptr<PlaygroundStore> store) override { view_.playground = std::move(store); }
 
+  void set_look(std::shared_ptr<LookStore> store) override { view_.look = std::move(store); }
+
+  void set_agent_reads(std::shared_ptr<const AgentReadEnv> reads) override { view_.agent_reads = std::move(reads); }
+
+  void set_chrome_live(std::function<void(ChromeFacts&)> fill) override { view_.chrome_live = std::move(fill); }
+
   void update(std::vector<ShellMsg>& messages) override {
     for (ShellMsg& m : messages) {
       for (Message& out : messages_of(std::move(m), view_)) {
@@ -177,6 +183,12 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
   }
 
  private:
+  // The device appearance of the services' record (the default look before
+  // the loop hands it over).
+  Prefs device_look() {
+    return view_.look ? look_settings(*view_.look).device.value_or(Prefs{}) : Prefs{};
+  }
+
   void install_look(const Prefs& prefs) {
     ui::theme_for_look(look_of(prefs));
     installed_ = prefs;

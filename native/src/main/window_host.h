@@ -15,7 +15,10 @@
 namespace kova {
 
 struct App;
+struct ChromeFacts;
 class PlaygroundStore;
+class LookStore;
+struct AgentReadEnv;
 namespace tape {
 struct TapeStore;
 }
@@ -66,6 +69,13 @@ class WindowHost {
   }
   // The member's built tools the screens take titles from; none until it is set.
   virtual void set_playground(std::shared_ptr<PlaygroundStore> store) { (void)store; }
+  // The appearance record the theme and the appearance panel follow; none
+  // until it is set (the default look).
+  virtual void set_look(std::shared_ptr<LookStore> store) { (void)store; }
+  // The agents' reads the pane chips' answer times follow; none until set.
+  virtual void set_agent_reads(std::shared_ptr<const AgentReadEnv> reads) { (void)reads; }
+  // What the live side adds to the desk chrome's facts each frame; none until set.
+  virtual void set_chrome_live(std::function<void(ChromeFacts&)> fill) { (void)fill; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

@@ -10,7 +10,6 @@
 #include "native/src/client/platform_client.h"
 #include "native/src/client/trade_portal.h"
 #include "native/src/app/app.h"
-#include "native/src/look/look.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -103,7 +102,7 @@ void apply_session(App& app, const SavedSession& next, const SessionEffects& fx)
   // The appearance store files a member's look under the member key: without
   // it a new member's changes would land in the previous member's entry (or
   // in none), and changes made after a sign-out in the last member's.
-  (void)look_set_member_key(sign_out ? std::nullopt : member_key(next.email));
+  if (fx.member_look) fx.member_look(sign_out ? std::nullopt : member_key(next.email));
   if (sign_out || next.email != app.member_email) {
     client::crypto_session_cookie_clear();
     if (fx.reset_live_stream) fx.reset_live_stream();

@@ -40,6 +40,8 @@ struct SessionEffects {
   std::function<void()> clear_answer_stamps;
   // The live side's command channel (the token goes to the live stream).
   std::function<void(const LiveCommand&)> live_command;
+  // The appearance store's member key (none: signed out).
+  std::function<void(std::optional<std::string>)> member_look;
 };
 
 // Installs `next` (the empty session signs out), in this order: the notice

@@ -68,6 +68,8 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
     ASSERT_EQ(c.kind, LiveCommand::Kind::access_token);
     live_token = c.token;
   };
+  std::vector<std::optional<std::string>> member_looks;
+  fx.member_look = [&](std::optional<std::string> key) { member_looks.push_back(std::move(key)); };
   auto put_doc = [] {
     push_store_subscribe("s1", "/api/edge/climate");
     push_store_apply_document({"s1", "/api/edge/climate", 1, 5},
@@ -79,7 +81,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   apply_session(app, {"a@b.co", "one.two.three", "r1"}, fx);
   EXPECT_EQ(app.access_token, "one.two.three");
   EXPECT_EQ(load_session_file(app.settings_dir), (SavedSession{"a@b.co", "one.two.three", "r1"}));
-  EXPECT_EQ(look_member_key(), member_key("a@b.co"));
+  EXPECT_EQ(member_looks.back(), member_key("a@b.co"));
   EXPECT_EQ(live_token, "one.two.three");
   client::crypto_session_cookie_clear();
   put_doc();
@@ -97,7 +99,7 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
   EXPECT_EQ(push_doc_version("/api/edge/climate"), 0u);
   EXPECT_FALSE(std::filesystem::exists(app.settings_dir / "session.json"));
   EXPECT_EQ(live_token, std::nullopt);
-  EXPECT_EQ(look_member_key(), std::nullopt);
+  EXPECT_EQ(member_looks.back(), std::nullopt);
   EXPECT_EQ(client::trade_portal_call(app.access_token, "/api/orders", nullptr).error().text,
             "Sign in to the terminal first.");
   EXPECT_EQ(app.member_email, "");
@@ -112,27 +114,29 @@ TEST(SessionTest, ApplySessionClearsThePreviousMembersState) {
 
 TEST(SessionTest, AppearanceIsFiledUnderTheSignedInMember) {
   test_support::TestHome home;
-  (void)look_boot(home.root() / "look.json");
+  LookStore look;
+  (void)look_boot(look, home.root() / "look.json");
+  SessionEffects fx;
+  fx.member_look = [&look](std::optional<std::string> key) { (void)look_set_member_key(look, std::move(key)); };
   App app;
   app.settings_dir = home.root() / "settings";
   const std::string key = *member_key("a@b.co");
 
-  apply_session(app, {"a@b.co", "one.two.three", "r1"}, {});
+  apply_session(app, {"a@b.co", "one.two.three", "r1"}, fx);
   Prefs larger;
   larger.text = 120;
-  look_json_write(larger, nullptr);
-  ASSERT_TRUE(look_settings().members.contains(key));
-  EXPECT_EQ(look_settings().members.at(key).text, 120);
+  look_json_write(look, larger, nullptr);
+  ASSERT_TRUE(look_settings(look).members.contains(key));
+  EXPECT_EQ(look_settings(look).members.at(key).text, 120);
 
   // Signed out, a change is the device's only: the last member's entry stays.
-  apply_session(app, SavedSession{}, {});
+  apply_session(app, SavedSession{}, fx);
   Prefs smaller;
   smaller.text = 95;
-  look_json_write(smaller, nullptr);
-  EXPECT_EQ(look_settings().members.size(), 1u);
-  EXPECT_EQ(look_settings().members.at(key).text, 120);
-  EXPECT_EQ(look_settings().device->text, 95);
-  (void)look_boot(home.root() / "absent" / "look.json");
+  look_json_write(look, smaller, nullptr);
+  EXPECT_EQ(look_settings(look).members.size(), 1u);
+  EXPECT_EQ(look_settings(look).members.at(key).text, 120);
+  EXPECT_EQ(look_settings(look).device->text, 95);
 }
 
 }  // namespace

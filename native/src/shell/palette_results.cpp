@@ -4,6 +4,7 @@
 
 #include "native/src/shell/group_labels.h"
 #include "native/src/shell/shell_styles.h"
+#include "native/src/shell/shell_view.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/controls/mouse_area.h"

@@ -50,15 +50,15 @@ Result<void> start_named_thread(std::string name, std::function<void()> body) {
   return spawn_detached_named_thread(std::move(name), std::move(body));
 }
 
-void boot_appearance(const std::filesystem::path& settings_dir) {
+void boot_appearance(LookStore& look, const std::filesystem::path& settings_dir) {
   if (settings_dir.empty()) return;
   // The device look is kept by the appearance store; the theme is installed
   // from it by the shell when it draws.
-  (void)look_boot(settings_dir / "look.json");
+  (void)look_boot(look, settings_dir / "look.json");
 }
 
-void apply_member_appearance(std::optional<std::string> member_key) {
-  (void)look_set_member_key(std::move(member_key));
+void apply_member_appearance(LookStore& look, std::optional<std::string> member_key) {
+  (void)look_set_member_key(look, std::move(member_key));
 }
 
 }  // namespace kova::startup

@@ -50,13 +50,17 @@ Result<void> start_named_thread(std::string name, std::function<void()> body);
 
 }  // namespace kova::startup
 
+namespace kova {
+class LookStore;
+}
+
 namespace kova::startup {
 
-// Reads look.json of the settings folder and installs the device appearance
-// (the default look when none). Nothing without a folder.
-void boot_appearance(const std::filesystem::path& settings_dir);
+// Reads look.json of the settings folder into `look` and installs the device
+// appearance (the default look when none). Nothing without a folder.
+void boot_appearance(LookStore& look, const std::filesystem::path& settings_dir);
 // Installs the member's own appearance (`member_key`: none when signed out)
 // when look.json holds one.
-void apply_member_appearance(std::optional<std::string> member_key);
+void apply_member_appearance(LookStore& look, std::optional<std::string> member_key);
 
 }  // namespace kova::startup

@@ -80,7 +80,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     std::erase_if(app.toasts, [&](const Toast& t) { return t.id == m.toast; });
   } else if constexpr (std::is_same_v<M, msg::AgentPost>) {
     bool plan = false;
-    std::optional<Task> t = agent_post(app, m.post, now, plan);
+    std::optional<Task> t = agent_post(app, m.post, now, plan, *services.personas);
     if (plan) return read_planner_run(app, services.reads, *services.session_view);
     if (t) return std::move(*t);
   } else if constexpr (std::is_same_v<M, msg::BannerOpen>) {
@@ -292,7 +292,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     if (text && strip_commit(*text)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::LookChange>) {
     // The theme itself is installed by the shell from the stored look.
-    look_json_write(m.change, nullptr);
+    look_json_write(*services.look, m.change, nullptr);
     if (std::holds_alternative<OpenAppearancePanel>(m.change)) app.desk_menu.reset();
   } else if constexpr (d::kNotHandledYet<M>) {
   } else {

@@ -11,8 +11,8 @@
 namespace kova {
 namespace {
 
-// An agent's persona answer reaches the pane that shows the persona, and the
-// layout file keeps the chat.
+// An agent's persona answer goes through the agents' post channel to the
+// pane that shows the persona, and the layout file keeps the chat.
 TEST(PersonaPost, ThePostedMessageReachesThePaneAndTheLayoutFile) {
   ManualClock clock;
   set_app_clock(&clock);
@@ -24,8 +24,17 @@ TEST(PersonaPost, ThePostedMessageReachesThePaneAndTheLayoutFile) {
   pane.tool = tool_by_id("quant-personas");
   pane.params["open"] = "P-post";
   app.windows[1].layout.root = ui::lone_pane(ui::PaneId{1});  // the window's one pane, as the layout file holds it
-  host_mirror_persona_answer("P-post", PersonaChatMirror{PersonaChatMirror::Kind::answered, "what now?", "wait", ""});
-  app_update(app, msg::AgentPost{AgentPost{AgentPost::Kind::persona_message, "", "P-post", false}});
+  Services services;
+  AgentPostChannel& channel = *services.channels.agent_posts;
+  channel.open();
+  const auto posts = channel.take(services.channels.agent_posts);
+  ASSERT_TRUE(posts);
+  host_mirror_persona_answer(*services.personas, services.channels.post_agent(), "P-post",
+                             PersonaChatMirror{PersonaChatMirror::Kind::answered, "what now?", "wait", ""});
+  const std::vector<AgentPost> sent = posts->drain();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].kind, AgentPost::Kind::persona_message);
+  app_update(app, services, msg::AgentPost{sent[0]});
   set_app_clock(nullptr);
   EXPECT_EQ(agentread::chat_turns_from_json(pane.params.at("chat")),
             (std::vector<agentread::ChatTurn>{{"agent", "what now?"}, {"persona", "wait"}}));

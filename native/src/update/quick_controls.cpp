@@ -136,7 +136,8 @@ bool link_colour(App& app, uint8_t colour) {
   return true;
 }
 
-std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan) {
+std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan,
+                               const PersonaConversationStore& personas) {
   plan = false;
   switch (post.kind) {
     case AgentPost::Kind::refresh:
@@ -162,7 +163,7 @@ std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, boo
         if (auto t = open_in_first_window(app, "quant-lab", {"quant-lab"})) return t;
       break;
     case AgentPost::Kind::persona_message:
-      if (mirror_persona_turns(app, post.body)) save_layout_file(app);
+      if (mirror_persona_turns(app, post.body, personas)) save_layout_file(app);
       return no_task();
   }
   plan = true;

@@ -13,6 +13,7 @@
 #include "native/src/app/task.h"
 
 namespace kova {
+class PersonaConversationStore;
 namespace tape {
 struct TapeStore;
 }
@@ -50,8 +51,10 @@ bool chooser_open(App& app, WindowId window, PaneId pane);
 bool link_colour(App& app, uint8_t colour);
 
 // An agent's post: toasts (3 at most), refetches and the tools brought into
-// view. Gives the task to run, none when the planner is to run.
-std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan);
+// view; a persona message copies `personas`' new turns into the panes. Gives
+// the task to run, none when the planner is to run.
+std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan,
+                               const PersonaConversationStore& personas);
 
 // A banner's "open": its contract, else the options flow of its ticker.
 Task banner_open(App& app, WindowId window, uint64_t banner);

@@ -20,6 +20,7 @@ namespace kova {
 
 class LiveRuntime;
 class MarketPx;
+struct ChromeFacts;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
 class PlaygroundStore;
@@ -28,6 +29,15 @@ class AgentsStore;
 std::shared_ptr<AgentsStore> make_agents_store();
 // An empty playground record (playground/playground_state.h).
 std::shared_ptr<PlaygroundStore> make_playground_store();
+class PersonaConversationStore;
+class LookStore;
+struct AgentReadEnv;
+// An empty agent reads' environment (agents/pane_read.h).
+std::shared_ptr<AgentReadEnv> make_agent_read_env();
+// An empty appearance record (look/look.h).
+std::shared_ptr<LookStore> make_look_store();
+// An empty persona chat store (agents/persona_store.h).
+std::shared_ptr<PersonaConversationStore> make_persona_store();
 
 // Values the subscription batch reads (each behind its owner's lock or atomic).
 struct SubscriptionProbes {
@@ -77,6 +87,18 @@ struct Services {
   std::shared_ptr<PlaygroundStore> playground = make_playground_store();
   // The agents' configuration, proposals and catalogue fingerprint.
   std::shared_ptr<AgentsStore> agents = make_agents_store();
+  // Fills the desk chrome's facts only the live side knows (the live boot
+  // sets it; the loop hands it to the window host). Empty: nothing filled.
+  std::function<void(ChromeFacts&)> chrome_live;
+  // The appearance settings and panel (look.json), filled by the boot; the
+  // loop hands it to the window host.
+  std::shared_ptr<LookStore> look = make_look_store();
+  // What an agent's read of a pane reaches (the member's token and revision,
+  // the device answerers, the headless reads, the agents' answer copies),
+  // filled by the boot; the agent threads and the window host copy it.
+  std::shared_ptr<AgentReadEnv> agent_reads = make_agent_read_env();
+  // The agents' persona chats the Personas panes copy their turns from.
+  std::shared_ptr<PersonaConversationStore> personas = make_persona_store();
 };
 
 }  // namespace kova
