@@ -42,6 +42,7 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
     return live ? live->answer_tape() : nullptr;
   });
   host_.set_playground(services_.playground);
+  host_.set_alerts(services_.alerts);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

@@ -96,7 +96,7 @@ std::pair<Saved, bool> boot_layout(const fs::path& dir) {
 }
 
 // Step 4: the alert rules and their source.
-void boot_alerts(const fs::path& dir) {
+void boot_alerts(const fs::path& dir, AlertStore& store) {
   std::vector<alerts::Rule> rules;
   RuleSource source = RuleSource::builtin;
   std::optional<std::string> error;
@@ -130,7 +130,7 @@ void boot_alerts(const fs::path& dir) {
       from_backup();
     }
   }
-  with_alert_state([&](AlertState& s) {
+  store.with([&](AlertState& s) {
     s.settings_dir = dir;
     s.rules = std::move(rules);
     rebuild_detectors(s);
@@ -249,7 +249,8 @@ BootResult app_boot(const BootOptions& options) {
   const SavedSession session = d::boot_session(dir);
   auto [saved, layout_unreadable] = d::boot_layout(dir);
   // 4-7.
-  d::boot_alerts(dir);
+  std::shared_ptr<AlertStore> alerts = make_alert_store();
+  d::boot_alerts(dir, *alerts);
   if (!dir.empty()) {
     prune_daily_logs(dir, "alerts-");
     prune_daily_logs(dir, "agents-");
@@ -283,7 +284,7 @@ BootResult app_boot(const BootOptions& options) {
   app.setup_name = app.saved.desk;
   app.saved_layout_text = layout_to_json(app.saved);
   app.signin_email = session.email;
-  app.alerts_enabled = alerts_any_enabled().first;
+  app.alerts_enabled = alerts_any_enabled(*alerts).first;
   app.tick_deadline = TickDeadline{now - 5'000, now};
   if (!unwritable.empty()) {
     app.toasts.push_back(Toast{"Changes are not being saved",
@@ -292,6 +293,7 @@ BootResult app_boot(const BootOptions& options) {
   app.stream_nudge_at = now - 60'000;
   out.services.playground = std::move(playground);
   out.services.agents = agents;
+  out.services.alerts = alerts;
   // The agents' posts reach this application through its channels.
   out.services.channels.agent_posts = agent_post_channel_ptr();
   // 20. The live side, handed the saved session's token.

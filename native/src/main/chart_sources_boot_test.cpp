@@ -14,7 +14,6 @@
 #include "core/local/local_answer.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/main/agent_read_boot.h"
@@ -45,7 +44,6 @@ class ChartSourcesBoot : public ::testing::Test {
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
     local::set_local_tape_source({});
-    with_alert_state([](AlertState& s) { s.feed = nullptr; });
   }
   live::ChannelEventSink events_;
   Services services_;
@@ -172,7 +170,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   charts::set_chart_sources({});
   greeks_board_context().sources = {};
   local::set_local_tape_source({});
-  with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
 }  // namespace

@@ -319,8 +319,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.live = rt;
 
   // The alert engine evaluates the live tape's prints under the rules held.
-  with_alert_state([&](AlertState& s) {
-    s.feed = &rt->alerts();
+  services.alerts->with([&](AlertState& s) {
+    s.feed = std::shared_ptr<alerts::AlertFeed>(rt, &rt->alerts());
     rebuild_detectors(s);
   });
   // The quote hub asks the stream for the watch set's subscriptions.
@@ -387,13 +387,14 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   install_chrome_live_facts(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
-  services.upkeep.memory_log = [clock](const App&) {
+  services.upkeep.memory_log = [clock, alerts = services.alerts](const App&) {
     local::schedule_memory_trim(*clock);
-    local::log_memory_stats({{"alerts_log", alert_log_size()}}, *clock);
+    local::log_memory_stats({{"alerts_log", alert_log_size(*alerts)}}, *clock);
   };
   // The alert engine's windows and passed quiet times are trimmed on the tick.
-  services.upkeep.prune_and_agents_upkeep = [clock, before = services.upkeep.prune_and_agents_upkeep](App& app) {
-    alerts_housekeeping(clock->monotonic_ms());
+  services.upkeep.prune_and_agents_upkeep = [clock, alerts = services.alerts,
+                                              before = services.upkeep.prune_and_agents_upkeep](App& app) {
+    alerts_housekeeping(*alerts, clock->monotonic_ms());
     if (before) before(app);
   };
 

@@ -91,7 +91,7 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
 
 // The banners: the application's fired alerts with their rules' authors and
 // names, and the notes its agent sent.
-void fill_banners(const App& app, ShellState& s) {
+void fill_banners(const App& app, AlertStore* alerts, ShellState& s) {
   const int64_t mono = app_clock().monotonic_ms();
   const int64_t wall = app_clock().wall_ms();
   const std::optional<replay::ReplayState> replay =
@@ -105,7 +105,7 @@ void fill_banners(const App& app, ShellState& s) {
     out.source = e.rule;
     out.label = e.rule;
     std::string author = e.author;
-    with_alert_state([&](const AlertState& st) {
+    if (alerts) alerts->with([&](const AlertState& st) {
       for (const alerts::Rule& r : st.rules) {
         if (r.id != e.rule) continue;
         if (!r.name.empty()) out.label = r.name;
@@ -287,7 +287,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   shell_bridge_detail::fill_overlays(app, view, s);
-  shell_bridge_detail::fill_banners(app, s);
+  shell_bridge_detail::fill_banners(app, view.alerts.get(), s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);
   for (auto& [wid, w] : s.windows)
     for (auto& [pid, pane] : w.panes)

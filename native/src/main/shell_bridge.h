@@ -17,6 +17,7 @@
 
 namespace kova {
 class PlaygroundStore;
+class AlertStore;
 namespace tape {
 struct TapeStore;
 }
@@ -31,6 +32,9 @@ struct ShellViewState {
   std::function<std::shared_ptr<const tape::TapeStore>()> tape;
   // The member's built tools, whose titles the pane chrome shows; none: no titles.
   std::shared_ptr<PlaygroundStore> playground;
+  // The alert rules, whose names and authors the banners show; none: the
+  // banners show their rule ids.
+  std::shared_ptr<AlertStore> alerts;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

@@ -16,6 +16,7 @@ namespace kova {
 
 struct App;
 class PlaygroundStore;
+class AlertStore;
 namespace tape {
 struct TapeStore;
 }
@@ -66,6 +67,8 @@ class WindowHost {
   }
   // The member's built tools the screens take titles from; none until it is set.
   virtual void set_playground(std::shared_ptr<PlaygroundStore> store) { (void)store; }
+  // The alert rules the banners take names from; none until it is set.
+  virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

@@ -23,6 +23,9 @@ class MarketPx;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
 class PlaygroundStore;
+class AlertStore;
+// An empty alert record (alerts/alert_state.h).
+std::shared_ptr<AlertStore> make_alert_store();
 class AgentsStore;
 // An empty agents' record (agents/agents_state.h).
 std::shared_ptr<AgentsStore> make_agents_store();
@@ -77,6 +80,9 @@ struct Services {
   std::shared_ptr<PlaygroundStore> playground = make_playground_store();
   // The agents' configuration, proposals and catalogue fingerprint.
   std::shared_ptr<AgentsStore> agents = make_agents_store();
+  // The alert rules (alerts.json, read by the boot), the fired ring, the
+  // quieted rules and the live side's engine feed.
+  std::shared_ptr<AlertStore> alerts = make_alert_store();
 };
 
 }  // namespace kova
