@@ -43,6 +43,7 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
   });
   host_.set_playground(services_.playground);
   host_.set_alerts(services_.alerts);
+  host_.set_market(services_.market);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

@@ -188,12 +188,12 @@ void boot_playground(const fs::path& dir, PlaygroundStore& store) {
 // A file written before the strip record existed is read by the old rule
 // once and written again with the record, so a strip the member commits later
 // (even SPX, ES, NQ, BTC) survives every restart.
-void boot_market(const fs::path& dir) {
+void boot_market(const fs::path& dir, MarketStore& store) {
   auto text = read_text(dir, "market.json");
   std::error_code ec;
   const bool member_record = fs::exists(dir / kMarketStripRecord, ec);
   const MarketSettings m = text ? market_settings_from_json(*text, member_record) : MarketSettings{};
-  with_market_store([&](MarketStore& s) {
+  store.with([&](MarketStoreState& s) {
     s.strip = m.strip.value_or(default_market_strip());
     s.prefer_broker = m.prefer_broker;
     s.settings_dir = dir.empty() ? std::nullopt : std::optional<fs::path>(dir);
@@ -265,7 +265,8 @@ BootResult app_boot(const BootOptions& options) {
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
-  d::boot_market(dir);
+  std::shared_ptr<MarketStore> market = make_market_store();
+  d::boot_market(dir, *market);
   startup::boot_appearance(dir);
   if (auto look = d::read_text(dir, "look.json")) {
     if (auto parsed = parse_look_file(*look); !parsed) d::log_damaged("look.json", parsed.error().text, false);
@@ -294,6 +295,7 @@ BootResult app_boot(const BootOptions& options) {
   out.services.playground = std::move(playground);
   out.services.agents = agents;
   out.services.alerts = alerts;
+  out.services.market = market;
   // The agents' posts reach this application through its channels.
   out.services.channels.agent_posts = agent_post_channel_ptr();
   // 20. The live side, handed the saved session's token.

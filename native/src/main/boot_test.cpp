@@ -77,7 +77,7 @@ TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.rules.size(); }), 5u);
   EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.source; }), RuleSource::builtin);
   EXPECT_EQ(r.services.agents->with([](AgentsState& s) { return s.config.perms_v; }), 2);
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
+  EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.strip; }), default_market_strip());
   EXPECT_TRUE(files_in(dir_).empty());
 }
 
@@ -226,25 +226,25 @@ TEST_F(BootTest, MarketStripFromTheFile) {
     SCOPED_TRACE(c.text);
     write(dir_ / "market.json", c.text);
     fs::remove(dir_ / kMarketStripRecord);
-    boot();
-    EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), c.strip);
-    EXPECT_EQ(with_market_store([](MarketStore& s) { return s.prefer_broker; }), c.broker);
+    BootResult r = boot();
+    EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.strip; }), c.strip);
+    EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.prefer_broker; }), c.broker);
   }
 }
 
 TEST_F(BootTest, ACommittedOldDefaultStripSurvivesARestart) {
   // A file from before the strip record: the old default migrates once.
   write(dir_ / "market.json", R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
-  boot();
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
+  BootResult first = boot();
+  EXPECT_EQ(first.services.market->with([](MarketStoreState& s) { return s.strip; }), default_market_strip());
   EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","NDX","ES","NQ","BTC"]})");
   EXPECT_TRUE(fs::exists(dir_ / kMarketStripRecord));
 
   // The member commits exactly those four: they stay.
-  ASSERT_TRUE(strip_commit("spx es nq btc"));
+  ASSERT_TRUE(strip_commit(*first.services.market, "spx es nq btc"));
   EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
-  boot();
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), old_default_market_strip());
+  BootResult second = boot();
+  EXPECT_EQ(second.services.market->with([](MarketStoreState& s) { return s.strip; }), old_default_market_strip());
   EXPECT_FALSE(fs::exists(dir_ / "market.tmp"));
 }
 

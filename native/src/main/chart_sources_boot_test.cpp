@@ -40,7 +40,6 @@ class ChartSourcesBoot : public ::testing::Test {
   }
   void TearDown() override {
     replay::set_replay_state(std::nullopt);
-    with_market_store([](MarketStore& m) { m = MarketStore{}; });
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
     local::set_local_tape_source({});
@@ -75,7 +74,7 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   snap.t = system_clock().wall_ms();
   snap.source = "options feed";
   snap.live = true;
-  with_market_store([&](MarketStore& m) { m.records["SPX"] = snap; });
+  services_.market->with([&](MarketStoreState& m) { m.records["SPX"] = snap; });
   const std::optional<SymbolQuote> q = charts::chart_quote("$SPX");
   ASSERT_TRUE(q);
   EXPECT_EQ(q->price, 5000);

@@ -192,6 +192,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   services.reads.local_revisions = std::move(rs);
 
   auto quotes = std::make_shared<QuoteContext>();
+  quotes->market = services.market;
   quotes->wall = clock;
   quotes->now_ms = [clock] {
     if (auto s = replay::replay_state_snapshot()) return s->position_ms;
@@ -308,7 +309,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.events = o.events ? o.events : ro.events_owned.get();
   ro.frames = o.frames ? std::move(o.frames) : services.channels.post_event();
   // The market channel's records and minute bars go to the market store.
-  ro.market_rows = market_rows_into_store;
+  ro.market_rows = [market = services.market](const boost::json::array& rows, const boost::json::object& message) {
+    return market_rows_into_store(*market, rows, message);
+  };
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
       o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;

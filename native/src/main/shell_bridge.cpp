@@ -208,9 +208,13 @@ void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
   f.replay = replay::replay_state_snapshot();
   f.replaying = replay::replay_active.load();
   if (f.replay) f.now_ms = f.replay->position_ms;
-  f.strip = with_market_store([](MarketStore& m) { return m.strip; });
+  if (view.market) f.strip = view.market->with([](MarketStoreState& m) { return m.strip; });
   f.strip_edit = app.strip_edit;
-  f.quote = [](std::string_view symbol) { return resolve_symbol_quote(symbol, QuoteContext{}); };
+  f.quote = [market = view.market](std::string_view symbol) {
+    QuoteContext quotes;
+    quotes.market = market;
+    return resolve_symbol_quote(symbol, quotes);
+  };
   f.unseen_alerts = app.unread_alerts;
   f.prints_per_second = app.tape_rate.smoothed;
   f.rate_history.assign(app.tape_rate.rates.begin(), app.tape_rate.rates.end());

@@ -18,6 +18,7 @@
 namespace kova {
 class PlaygroundStore;
 class AlertStore;
+class MarketStore;
 namespace tape {
 struct TapeStore;
 }
@@ -35,6 +36,8 @@ struct ShellViewState {
   // The alert rules, whose names and authors the banners show; none: the
   // banners show their rule ids.
   std::shared_ptr<AlertStore> alerts;
+  // The market strip and records the desk chrome shows; none: no strip.
+  std::shared_ptr<MarketStore> market;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

@@ -17,6 +17,7 @@ namespace kova {
 struct App;
 class PlaygroundStore;
 class AlertStore;
+class MarketStore;
 namespace tape {
 struct TapeStore;
 }
@@ -69,6 +70,8 @@ class WindowHost {
   virtual void set_playground(std::shared_ptr<PlaygroundStore> store) { (void)store; }
   // The alert rules the banners take names from; none until it is set.
   virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
+  // The market strip and records the chrome shows; none until it is set.
+  virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

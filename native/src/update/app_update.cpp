@@ -289,7 +289,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     // The editor closes either way; a new strip brings the market holds and
     // the live subscriptions along at once.
     const std::optional<std::string> text = std::exchange(app.strip_edit, std::nullopt);
-    if (text && strip_commit(*text)) return read_planner_run(app, services.reads, *services.session_view);
+    if (text && strip_commit(*services.market, *text)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::LookChange>) {
     // The theme itself is installed by the shell from the stored look.
     look_json_write(m.change, nullptr);
