@@ -96,8 +96,9 @@ BENCHMARK(BM_SyncLiveSubscriptions)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_MarketPxPass(benchmark::State& state) {
   kova::ManualClock clock{1'768'575'600'000'000};
-  kova::MarketStore saved = kova::with_market_store([&](kova::MarketStore& s) {
-    kova::MarketStore next{.strip = {}};
+  auto market = kova::make_market_store();
+  market->with([&](kova::MarketStoreState& s) {
+    kova::MarketStoreState next{.strip = {}};
     for (int i = 0; i < state.range(0); ++i) {
       const std::string sym = "F" + std::to_string(i);
       kova::QuoteSnapshot snap;
@@ -108,10 +109,11 @@ void BM_MarketPxPass(benchmark::State& state) {
       next.records[sym] = snap;
       next.hold.push_back(sym);
     }
-    return std::exchange(s, next);
+    s = std::move(next);
   });
   kova::MarketPxSources src;
   auto quotes = std::make_shared<kova::QuoteContext>();
+  quotes->market = market;
   quotes->now_ms = [&clock] { return clock.wall_ms(); };
   quotes->stream_running = [] { return true; };
   src.quotes = quotes;
@@ -121,7 +123,6 @@ void BM_MarketPxPass(benchmark::State& state) {
     clock.advance_ms(250);
     benchmark::DoNotOptimize(kova::market_px_pass(px, src));
   }
-  kova::with_market_store([&](kova::MarketStore& s) { s = saved; });
 }
 BENCHMARK(BM_MarketPxPass)->Arg(40)->Unit(benchmark::kMicrosecond);
 

@@ -1,18 +1,21 @@
 #pragma once
-// The alert engine's process-wide state as the start-up and the message
-// handler reach it: the rule list and its source, the fired-event ring and the
-// unread count. The alert engine (core/alerts) owns the detectors, the rule
-// format and its reader; the start-up loads rules with that reader and
-// stores them here.
+// The alert engine's state as the start-up and the message handler reach it:
+// the rule list and its source, the fired-event ring, the unread count and
+// the rules quieted for a while. The alert engine (core/alerts) owns the
+// detectors, the rule format and its reader; the start-up loads rules with
+// that reader and stores them here. One record, built by the boot and held
+// by `Services::alerts`; tests build their own.
 #include <cstdint>
 #include <filesystem>
-#include <mutex>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/alerts/rule.h"
+#include "core/base/locked.h"
 #include "native/src/alerts/alert_event.h"
 #include "platform/error.h"
 
@@ -40,43 +43,40 @@ struct AlertState {
   std::vector<FiredEvent> ring;
   uint64_t unread = 0;
   // The print feed's engine state (the live side's, set at start); the
-  // rules go to it at every rebuild. Null: no engine runs.
-  alerts::AlertFeed* feed = nullptr;
+  // rules go to it at every rebuild. Empty or ended: no engine runs.
+  std::weak_ptr<alerts::AlertFeed> feed;
+  // Rule id -> the instant (app clock, ms) its banners stay quiet until.
+  std::map<std::string, int64_t, std::less<>> quiet_until;
 };
 
-// Runs `f` with the state under its lock.
-template <class F>
-decltype(auto) with_alert_state(F&& f);
-
-std::mutex& alert_state_mutex();
-AlertState& alert_state_unlocked();
-
-template <class F>
-decltype(auto) with_alert_state(F&& f) {
-  std::lock_guard lock(alert_state_mutex());
-  return f(alert_state_unlocked());
-}
+// The state behind its lock: `store.with([](AlertState& s) {...})`.
+class AlertStore : public Locked<AlertState> {};
+std::shared_ptr<AlertStore> make_alert_store();
 
 // Rebuilds the engine's detectors from the rule list (called under the lock).
 void rebuild_detectors(AlertState& state);
 
 // Whether any rule is switched on, and the index of the first such rule.
-std::pair<bool, std::size_t> alerts_any_enabled();
+std::pair<bool, std::size_t> alerts_any_enabled(AlertStore& store);
 
 // The housekeeping tick's alert upkeep: the engine's windows trimmed and the
 // passed quiet entries dropped (takes the state's lock, then the engine's).
-void alerts_housekeeping(int64_t now_mono_ms);
+void alerts_housekeeping(AlertStore& store, int64_t now_mono_ms);
 
 // The fired alerts held: the ring and the engine's list together (the memory
 // log's "alerts_log").
-size_t alert_log_size();
+size_t alert_log_size(AlertStore& store);
 
 // Copies of the fired events with a sequence number above `seq`, oldest
 // first: the ring's, then the engine's.
-std::vector<FiredEvent> alert_events_matching(uint64_t seq);
+std::vector<FiredEvent> alert_events_matching(AlertStore& store, uint64_t seq);
 
 // The fired alerts not yet seen in an alerts pane, and marking them seen.
-uint64_t alert_unread_count();
-void clear_alert_unread();
+uint64_t alert_unread_count(AlertStore& store);
+void clear_alert_unread(AlertStore& store);
+
+// Keeps `rule`'s banners quiet until `until`; whether they are quiet at `now`.
+void quiet_alert_rule(AlertStore& store, std::string_view rule, int64_t until);
+bool alert_rule_quiet(AlertStore& store, std::string_view rule, int64_t now);
 
 }  // namespace kova

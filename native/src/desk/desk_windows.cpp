@@ -257,41 +257,15 @@ Task ensure_tool_shown(App& app, WindowId window, PaneMsg message) {
   return handle_pane_message(app, msg::Pane{window, chosen, std::move(message)});
 }
 
-namespace {
-
-struct QuietRules {
-  std::mutex mu;
-  std::map<std::string, Instant, std::less<>> until;
-};
-QuietRules& quiet_rules() {
-  static QuietRules* q = new QuietRules();
-  return *q;
-}
-
-}  // namespace
-
-void quiet_alert_rule(std::string_view rule, Instant until) {
-  QuietRules& q = quiet_rules();
-  std::lock_guard lock(q.mu);
-  q.until[std::string(rule)] = until;
-}
-
-bool alert_rule_quiet(std::string_view rule, Instant now) {
-  QuietRules& q = quiet_rules();
-  std::lock_guard lock(q.mu);
-  const auto it = q.until.find(rule);
-  return it != q.until.end() && now < it->second;
-}
-
-Task refresh_alert_banners(App& app, bool full) {
+Task refresh_alert_banners(App& app, AlertStore& alerts, bool full) {
   const Instant now = app_now();
   std::erase_if(app.banners, [&](const AlertBanner& b) { return now - b.shown >= 12'000; });
-  auto events = alert_events_matching(app.alert_revision_seen);
+  auto events = alert_events_matching(alerts, app.alert_revision_seen);
   if (!events.empty()) {
     app.alert_events_pending = true;
     for (const auto& e : events) {
       app.alert_revision_seen = std::max(app.alert_revision_seen, e.seq);
-      if (e.quieted || alert_rule_quiet(e.event.rule, now)) continue;
+      if (e.quieted || alert_rule_quiet(alerts, e.event.rule, now)) continue;
       app.banners.push_back(AlertBanner{e.event, now, e.seq});
     }
     if (app.banners.size() > 3) app.banners.erase(app.banners.begin(), app.banners.end() - 3);
@@ -299,22 +273,22 @@ Task refresh_alert_banners(App& app, bool full) {
     for (const auto& [wid, w] : app.windows) {
       for (const auto& [pid, p] : w.panes) alerts_shown = alerts_shown || (p.tool && (*p.tool)->shows_alerts());
     }
-    if (alerts_shown) clear_alert_unread();
+    if (alerts_shown) clear_alert_unread(alerts);
   }
-  app.unread_alerts = alert_unread_count();
+  app.unread_alerts = alert_unread_count(alerts);
   if (full && app.alert_events_pending) {
     app.alert_events_pending = false;
-    return refresh_alert_and_agent_answers(app);
+    return refresh_alert_and_agent_answers(app, alerts);
   }
   return no_task();
 }
 
-Task refresh_alert_and_agent_answers(App& app) {
+Task refresh_alert_and_agent_answers(App& app, AlertStore& alerts) {
   for (auto& [key, entry] : app.response_cache) {
     const std::optional<ToolRef> tool = tool_by_id(key.tool_id);
     if (tool && (*tool)->follows_alerts()) entry.received.reset();
   }
-  app.alerts_enabled = alerts_any_enabled().first;
+  app.alerts_enabled = alerts_any_enabled(alerts).first;
   return plan_reads_task();
 }
 

@@ -10,6 +10,10 @@
 #include "native/src/app/task.h"
 
 namespace kova {
+class AlertStore;
+}  // namespace kova
+
+namespace kova {
 
 // Window size limits (logical pixels).
 inline constexpr float kMinWindowW = 480, kMinWindowH = 320, kMaxWindowW = 7680, kMaxWindowH = 4320;
@@ -58,15 +62,11 @@ bool add_tool_pane(App& app, WindowId window, const std::string& tool);
 
 // Drops banners 12 s old, takes new fired events into at most 3 banners and
 // copies the unread count; the full form also makes the alerts and agents
-// answers due when events arrived.
-Task refresh_alert_banners(App& app, bool full);
-
-// A rule quieted from its banner: its fired events show no banner until the
-// instant `until`.
+// answers due when events arrived. A rule quieted from its banner
+// (`quiet_alert_rule`) shows no banner for `kAlertQuietMs`.
+Task refresh_alert_banners(App& app, AlertStore& alerts, bool full);
 inline constexpr Instant kAlertQuietMs = 600'000;
-void quiet_alert_rule(std::string_view rule, Instant until);
-bool alert_rule_quiet(std::string_view rule, Instant now);
-Task refresh_alert_and_agent_answers(App& app);
+Task refresh_alert_and_agent_answers(App& app, AlertStore& alerts);
 
 
 // The window tree as a layout record.

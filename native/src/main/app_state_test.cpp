@@ -401,12 +401,12 @@ TEST_F(ClockedTest, FiveAlertEventsMakeThreeBannersAndMarkTheAlertsRead) {
   spec.h = 600;
   spec.tree = pane_tree({"alerts", "", {}, 0});
   open_desk_window(app, spec);
-  with_alert_state([](AlertState& s) {
-    s.ring.clear();
+  AlertStore alerts;
+  alerts.with([](AlertState& s) {
     for (uint64_t i = 1; i <= 5; ++i) s.ring.push_back(FiredEvent{AlertEvent{"r", "SPX"}, i, i == 5});
     s.unread = 5;
   });
-  Task quiet = refresh_alert_banners(app, false);
+  Task quiet = refresh_alert_banners(app, alerts, false);
   EXPECT_TRUE(quiet.empty());
   EXPECT_TRUE(app.alert_events_pending) << "the quiet form leaves the flag for the full form";
   std::vector<uint64_t> ids;
@@ -416,16 +416,15 @@ TEST_F(ClockedTest, FiveAlertEventsMakeThreeBannersAndMarkTheAlertsRead) {
   EXPECT_EQ(app.unread_alerts, 0u) << "an Alerts pane is on screen";
   app.response_cache[ReadKey{"alerts", "local:alerts"}].received = MonoTime{} + std::chrono::milliseconds(1);
   app.response_cache[ReadKey{"news-feed", "/api/news"}].received = MonoTime{} + std::chrono::milliseconds(1);
-  refresh_alert_banners(app, true);
+  refresh_alert_banners(app, alerts, true);
   EXPECT_FALSE(app.alert_events_pending);
   const ReadKey alerts_key{"alerts", "local:alerts"};
   const ReadKey news_key{"news-feed", "/api/news"};
   EXPECT_FALSE(app.response_cache[alerts_key].received);
   EXPECT_TRUE(app.response_cache[news_key].received);
   clock_.advance_ms(12'000);
-  refresh_alert_banners(app, false);
+  refresh_alert_banners(app, alerts, false);
   EXPECT_TRUE(app.banners.empty());
-  with_alert_state([](AlertState& s) { s.ring.clear(); });
 }
 
 }  // namespace

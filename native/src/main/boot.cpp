@@ -96,7 +96,7 @@ std::pair<Saved, bool> boot_layout(const fs::path& dir) {
 }
 
 // Step 4: the alert rules and their source.
-void boot_alerts(const fs::path& dir) {
+void boot_alerts(const fs::path& dir, AlertStore& store) {
   std::vector<alerts::Rule> rules;
   RuleSource source = RuleSource::builtin;
   std::optional<std::string> error;
@@ -130,7 +130,7 @@ void boot_alerts(const fs::path& dir) {
       from_backup();
     }
   }
-  with_alert_state([&](AlertState& s) {
+  store.with([&](AlertState& s) {
     s.settings_dir = dir;
     s.rules = std::move(rules);
     rebuild_detectors(s);
@@ -188,12 +188,12 @@ void boot_playground(const fs::path& dir, PlaygroundStore& store) {
 // A file written before the strip record existed is read by the old rule
 // once and written again with the record, so a strip the member commits later
 // (even SPX, ES, NQ, BTC) survives every restart.
-void boot_market(const fs::path& dir) {
+void boot_market(const fs::path& dir, MarketStore& store) {
   auto text = read_text(dir, "market.json");
   std::error_code ec;
   const bool member_record = fs::exists(dir / kMarketStripRecord, ec);
   const MarketSettings m = text ? market_settings_from_json(*text, member_record) : MarketSettings{};
-  with_market_store([&](MarketStore& s) {
+  store.with([&](MarketStoreState& s) {
     s.strip = m.strip.value_or(default_market_strip());
     s.prefer_broker = m.prefer_broker;
     s.settings_dir = dir.empty() ? std::nullopt : std::optional<fs::path>(dir);
@@ -249,7 +249,8 @@ BootResult app_boot(const BootOptions& options) {
   const SavedSession session = d::boot_session(dir);
   auto [saved, layout_unreadable] = d::boot_layout(dir);
   // 4-7.
-  d::boot_alerts(dir);
+  std::shared_ptr<AlertStore> alerts = make_alert_store();
+  d::boot_alerts(dir, *alerts);
   if (!dir.empty()) {
     prune_daily_logs(dir, "alerts-");
     prune_daily_logs(dir, "agents-");
@@ -264,7 +265,8 @@ BootResult app_boot(const BootOptions& options) {
   // 11-14.
   if (options.start_threads) (void)startup::start_named_thread("lab alerts", evaluate_lab_alerts);
   // 15-17.
-  d::boot_market(dir);
+  std::shared_ptr<MarketStore> market = make_market_store();
+  d::boot_market(dir, *market);
   std::shared_ptr<LookStore> look = make_look_store();
   startup::boot_appearance(*look, dir);
   if (auto look = d::read_text(dir, "look.json")) {
@@ -284,7 +286,7 @@ BootResult app_boot(const BootOptions& options) {
   app.setup_name = app.saved.desk;
   app.saved_layout_text = layout_to_json(app.saved);
   app.signin_email = session.email;
-  app.alerts_enabled = alerts_any_enabled().first;
+  app.alerts_enabled = alerts_any_enabled(*alerts).first;
   app.tick_deadline = TickDeadline{now - 5'000, now};
   if (!unwritable.empty()) {
     app.toasts.push_back(Toast{"Changes are not being saved",
@@ -298,6 +300,8 @@ BootResult app_boot(const BootOptions& options) {
     (void)look_set_member_key(*look, std::move(key));
   };
   out.services.look = std::move(look);
+  out.services.alerts = alerts;
+  out.services.market = market;
   // 20. The live side, handed the saved session's token.
   if (options.start_threads) {
     LiveBootOptions live;

@@ -74,10 +74,10 @@ TEST_F(BootTest, EmptyFolderGivesTheDefaultDeskAndWritesNothing) {
   EXPECT_TRUE(std::holds_alternative<task::OpenWindow>(r.first_task.items[0]));
   const auto& send = std::get<task::Send>(r.first_task.items[1]);
   EXPECT_TRUE(std::holds_alternative<msg::HousekeepingTick>(send.message));
-  EXPECT_EQ(with_alert_state([](AlertState& s) { return s.rules.size(); }), 5u);
-  EXPECT_EQ(with_alert_state([](AlertState& s) { return s.source; }), RuleSource::builtin);
+  EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.rules.size(); }), 5u);
+  EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.source; }), RuleSource::builtin);
   EXPECT_EQ(r.services.agents->with([](AgentsState& s) { return s.config.perms_v; }), 2);
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
+  EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.strip; }), default_market_strip());
   EXPECT_TRUE(files_in(dir_).empty());
 }
 
@@ -112,8 +112,8 @@ TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
     if (!c.alerts.empty()) write(dir_ / "alerts.json", c.alerts);
     if (c.backup) write(dir_ / "alerts.bak", good);
     BootResult r = boot();
-    EXPECT_EQ(with_alert_state([](AlertState& s) { return s.source; }), c.source);
-    EXPECT_EQ(with_alert_state([](AlertState& s) { return s.load_error.has_value(); }), c.error_kept);
+    EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.source; }), c.source);
+    EXPECT_EQ(r.services.alerts->with([](AlertState& s) { return s.load_error.has_value(); }), c.error_kept);
     EXPECT_EQ(fs::exists(dir_ / "alerts.bad"), c.bad_made);
     if (c.bad_made) EXPECT_EQ(read_all(dir_ / "alerts.bad"), c.alerts) << "the member's file is kept whole";
     EXPECT_EQ(r.app.alerts_enabled, c.source != RuleSource::builtin);
@@ -121,8 +121,8 @@ TEST_F(BootTest, DamagedAlertsFileIsSetAsideAndTheBackupUsed) {
   fs::remove_all(dir_);
   fs::create_directories(dir_);
   write(dir_ / "alerts.json", "\xff");
-  boot();
-  EXPECT_EQ(with_alert_state([](AlertState& s) { return *s.load_error; }), "not text");
+  BootResult unreadable = boot();
+  EXPECT_EQ(unreadable.services.alerts->with([](AlertState& s) { return *s.load_error; }), "not text");
 }
 
 TEST_F(BootTest, KeepsTheSevenNewestDailyLogsAndDropsTheStalePort) {
@@ -226,25 +226,25 @@ TEST_F(BootTest, MarketStripFromTheFile) {
     SCOPED_TRACE(c.text);
     write(dir_ / "market.json", c.text);
     fs::remove(dir_ / kMarketStripRecord);
-    boot();
-    EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), c.strip);
-    EXPECT_EQ(with_market_store([](MarketStore& s) { return s.prefer_broker; }), c.broker);
+    BootResult r = boot();
+    EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.strip; }), c.strip);
+    EXPECT_EQ(r.services.market->with([](MarketStoreState& s) { return s.prefer_broker; }), c.broker);
   }
 }
 
 TEST_F(BootTest, ACommittedOldDefaultStripSurvivesARestart) {
   // A file from before the strip record: the old default migrates once.
   write(dir_ / "market.json", R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
-  boot();
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), default_market_strip());
+  BootResult first = boot();
+  EXPECT_EQ(first.services.market->with([](MarketStoreState& s) { return s.strip; }), default_market_strip());
   EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","NDX","ES","NQ","BTC"]})");
   EXPECT_TRUE(fs::exists(dir_ / kMarketStripRecord));
 
   // The member commits exactly those four: they stay.
-  ASSERT_TRUE(strip_commit("spx es nq btc"));
+  ASSERT_TRUE(strip_commit(*first.services.market, "spx es nq btc"));
   EXPECT_EQ(read_all(dir_ / "market.json"), R"({"prefer_broker":false,"strip":["SPX","ES","NQ","BTC"]})");
-  boot();
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), old_default_market_strip());
+  BootResult second = boot();
+  EXPECT_EQ(second.services.market->with([](MarketStoreState& s) { return s.strip; }), old_default_market_strip());
   EXPECT_FALSE(fs::exists(dir_ / "market.tmp"));
 }
 

@@ -14,7 +14,6 @@
 #include "core/local/local_answer.h"
 #include "core/replay/replay_state.h"
 #include "core/tape/store.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/main/agent_read_boot.h"
@@ -41,11 +40,9 @@ class ChartSourcesBoot : public ::testing::Test {
   }
   void TearDown() override {
     replay::set_replay_state(std::nullopt);
-    with_market_store([](MarketStore& m) { m = MarketStore{}; });
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
     local::set_local_tape_source({});
-    with_alert_state([](AlertState& s) { s.feed = nullptr; });
   }
   live::ChannelEventSink events_;
   Services services_;
@@ -77,7 +74,7 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   snap.t = system_clock().wall_ms();
   snap.source = "options feed";
   snap.live = true;
-  with_market_store([&](MarketStore& m) { m.records["SPX"] = snap; });
+  services_.market->with([&](MarketStoreState& m) { m.records["SPX"] = snap; });
   const std::optional<SymbolQuote> q = charts::chart_quote("$SPX");
   ASSERT_TRUE(q);
   EXPECT_EQ(q->price, 5000);
@@ -172,7 +169,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   charts::set_chart_sources({});
   greeks_board_context().sources = {};
   local::set_local_tape_source({});
-  with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "core/local/local_answer.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/app/session_view.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/main/live_boot.h"
 #include "native/src/planner/one_pane_read.h"
 #include "native/src/planner/read_planner.h"
@@ -50,8 +49,6 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   greeks_board_context().sources = {};
   local::set_local_tape_source({});
   set_app_clock(nullptr);
-  // The alert state holds the runtime's feed, which ends with this test.
-  with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
 }  // namespace

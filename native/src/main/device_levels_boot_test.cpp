@@ -9,7 +9,6 @@
 #include "core/live/event_sink.h"
 #include "core/local/local_answer.h"
 #include "core/time/market_calendar.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/app/session_view.h"
 #include "native/src/main/live_boot.h"
@@ -101,7 +100,6 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   install_device_levels_sources({});
   local::set_local_tape_source({});
   set_app_clock(nullptr);
-  with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
 }  // namespace

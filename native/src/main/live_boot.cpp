@@ -192,6 +192,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   services.reads.local_revisions = std::move(rs);
 
   auto quotes = std::make_shared<QuoteContext>();
+  quotes->market = services.market;
   quotes->wall = clock;
   quotes->now_ms = [clock] {
     if (auto s = replay::replay_state_snapshot()) return s->position_ms;
@@ -309,7 +310,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.events = o.events ? o.events : ro.events_owned.get();
   ro.frames = o.frames ? std::move(o.frames) : services.channels.post_event();
   // The market channel's records and minute bars go to the market store.
-  ro.market_rows = market_rows_into_store;
+  ro.market_rows = [market = services.market](const boost::json::array& rows, const boost::json::object& message) {
+    return market_rows_into_store(*market, rows, message);
+  };
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
       o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
@@ -320,8 +323,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.live = rt;
 
   // The alert engine evaluates the live tape's prints under the rules held.
-  with_alert_state([&](AlertState& s) {
-    s.feed = &rt->alerts();
+  services.alerts->with([&](AlertState& s) {
+    s.feed = std::shared_ptr<alerts::AlertFeed>(rt, &rt->alerts());
     rebuild_detectors(s);
   });
   // The quote hub asks the stream for the watch set's subscriptions.
@@ -388,13 +391,14 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.chrome_live = chrome_live_filler(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
-  services.upkeep.memory_log = [clock](const App&) {
+  services.upkeep.memory_log = [clock, alerts = services.alerts](const App&) {
     local::schedule_memory_trim(*clock);
-    local::log_memory_stats({{"alerts_log", alert_log_size()}}, *clock);
+    local::log_memory_stats({{"alerts_log", alert_log_size(*alerts)}}, *clock);
   };
   // The alert engine's windows and passed quiet times are trimmed on the tick.
-  services.upkeep.prune_and_agents_upkeep = [clock, before = services.upkeep.prune_and_agents_upkeep](App& app) {
-    alerts_housekeeping(clock->monotonic_ms());
+  services.upkeep.prune_and_agents_upkeep = [clock, alerts = services.alerts,
+                                              before = services.upkeep.prune_and_agents_upkeep](App& app) {
+    alerts_housekeeping(*alerts, clock->monotonic_ms());
     if (before) before(app);
   };
 

@@ -12,6 +12,7 @@
 #include "core/time/market_calendar.h"
 #include "native/src/charts/live_chart_canvas.h"
 #include "native/src/charts/level_road.h"
+#include "native/src/market/market_store.h"
 #include "native/src/main/desk_reads_fixture.h"
 #include "native/src/tools/live_chart/live_chart.h"
 #include "native/src/update/quote_hub.h"
@@ -152,7 +153,9 @@ TEST_F(LiveChartPaneTest, ReadsParsesAndShowsTheLevelsAndHeader) {
 
 TEST_F(LiveChartPaneTest, ThePriceLoopHoldsTheChartsSymbolAndItsFutures) {
   // The after-hours line reads both: the index's own prices and its futures'.
-  const std::vector<std::string> held = market_hold_sync(app(), clock_.monotonic_ms());
+  MarketStore market;  // an empty strip: the pane alone asks for them
+  market.with([](MarketStoreState& s) { s.strip.clear(); });
+  const std::vector<std::string> held = market_hold_sync(market, app(), clock_.monotonic_ms());
   EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
   EXPECT_NE(std::find(held.begin(), held.end(), "ES"), held.end());
 }

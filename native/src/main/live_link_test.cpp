@@ -15,7 +15,6 @@
 #include "core/live/live_loop.h"
 #include "core/local/local_answer.h"
 #include "core/tape/tape_coverage.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/client/client_fixture.h"
 #include "native/src/main/boot.h"
@@ -65,7 +64,6 @@ class LiveLinkRoad : public client::ClientFixture {
     rt_.reset();
     if (boot_) boot_->services.live.reset();
     boot_.reset();
-    with_alert_state([](AlertState& s) { s.feed = nullptr; });
     local::set_local_tape_source({});
     set_app_clock(nullptr);
     ClientFixture::TearDown();

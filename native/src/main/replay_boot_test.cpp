@@ -16,7 +16,6 @@
 #include "core/replay/replay_state.h"
 #include "core/replay/replay_test_gzip.h"
 #include "core/tape/store.h"
-#include "native/src/alerts/alert_state.h"
 #include "native/src/main/live_boot.h"
 #include "testing/synthetic_day.h"
 
@@ -140,8 +139,6 @@ TEST(ReplayBoot, APickerStartPlaysTheDayOnTheReplayTapeAndAStopEndsIt) {
   EXPECT_FALSE(replay::replay_tape_selected.load());
   EXPECT_FALSE(services.replay.replay_playing());
   EXPECT_EQ(rt->answer_tape(), rt->live_tape().store);
-  // The alert state holds the runtime's feed, which ends with this test.
-  with_alert_state([](AlertState& s) { s.feed = nullptr; });
 }
 
 TEST(ReplayBoot, PickerSteeringBecomesDriverCommands) {

@@ -92,7 +92,7 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
 
 // The banners: the application's fired alerts with their rules' authors and
 // names, and the notes its agent sent.
-void fill_banners(const App& app, ShellState& s) {
+void fill_banners(const App& app, AlertStore* alerts, ShellState& s) {
   const int64_t mono = app_clock().monotonic_ms();
   const int64_t wall = app_clock().wall_ms();
   const std::optional<replay::ReplayState> replay =
@@ -106,7 +106,7 @@ void fill_banners(const App& app, ShellState& s) {
     out.source = e.rule;
     out.label = e.rule;
     std::string author = e.author;
-    with_alert_state([&](const AlertState& st) {
+    if (alerts) alerts->with([&](const AlertState& st) {
       for (const alerts::Rule& r : st.rules) {
         if (r.id != e.rule) continue;
         if (!r.name.empty()) out.label = r.name;
@@ -211,9 +211,13 @@ void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
   f.replay = replay::replay_state_snapshot();
   f.replaying = replay::replay_active.load();
   if (f.replay) f.now_ms = f.replay->position_ms;
-  f.strip = with_market_store([](MarketStore& m) { return m.strip; });
+  if (view.market) f.strip = view.market->with([](MarketStoreState& m) { return m.strip; });
   f.strip_edit = app.strip_edit;
-  f.quote = [](std::string_view symbol) { return resolve_symbol_quote(symbol, QuoteContext{}); };
+  f.quote = [market = view.market](std::string_view symbol) {
+    QuoteContext quotes;
+    quotes.market = market;
+    return resolve_symbol_quote(symbol, quotes);
+  };
   f.unseen_alerts = app.unread_alerts;
   f.prints_per_second = app.tape_rate.smoothed;
   f.rate_history.assign(app.tape_rate.rates.begin(), app.tape_rate.rates.end());
@@ -290,7 +294,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
   shell_bridge_detail::fill_overlays(app, view, s);
-  shell_bridge_detail::fill_banners(app, s);
+  shell_bridge_detail::fill_banners(app, view.alerts.get(), s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);
   for (auto& [wid, w] : s.windows)
     for (auto& [pid, pane] : w.panes)

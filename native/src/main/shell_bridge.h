@@ -19,6 +19,8 @@ namespace kova {
 class PlaygroundStore;
 class LookStore;
 struct AgentReadEnv;
+class AlertStore;
+class MarketStore;
 namespace tape {
 struct TapeStore;
 }
@@ -38,6 +40,11 @@ struct ShellViewState {
   std::shared_ptr<const AgentReadEnv> agent_reads;
   // The appearance record (theme and panel); none: the default look, no panel.
   std::shared_ptr<LookStore> look;
+  // The alert rules, whose names and authors the banners show; none: the
+  // banners show their rule ids.
+  std::shared_ptr<AlertStore> alerts;
+  // The market strip and records the desk chrome shows; none: no strip.
+  std::shared_ptr<MarketStore> market;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

@@ -155,13 +155,13 @@ TEST(ShellBridgeChrome, BridgeKeepsPulseAndMarksAndLooksUpTheStores) {
 TEST(ShellBridgeChrome, BannersCarryTheRulesAndTheAgentNotes) {
   ManualClock clock(1'767'225'600'000'000, 9'000'000'000);
   set_app_clock(&clock);
-  const std::vector<alerts::Rule> saved = with_alert_state([](AlertState& st) { return st.rules; });
-  with_alert_state([](AlertState& st) { st.rules = alerts::builtin_alert_rules(); });
   App app;
   app.banners.push_back(AlertBanner{AlertEvent{"kova-print-1m", "SPX", 6000, "2026-01-02", "C"}, 7'000, 11});
   app.banners.push_back(AlertBanner{AlertEvent{"gone-rule", "QQQ", 0, "", ""}, 8'500, 12});
   app.toasts.push_back(Toast{"Skew", "Puts are bid.", 5, 0});
   ShellViewState view;
+  view.alerts = make_alert_store();
+  view.alerts->with([](AlertState& st) { st.rules = alerts::builtin_alert_rules(); });
   const ShellState s = shell_state_of(app, view);
   ASSERT_EQ(s.banners.size(), 2u);
   EXPECT_EQ(s.banners[0].id, 11u);
@@ -176,7 +176,6 @@ TEST(ShellBridgeChrome, BannersCarryTheRulesAndTheAgentNotes) {
   ASSERT_EQ(s.agent_notes.size(), 1u);
   EXPECT_EQ(s.agent_notes[0].id, 5u);
   EXPECT_EQ(s.agent_notes[0].body, "Puts are bid.");
-  with_alert_state([&](AlertState& st) { st.rules = saved; });
   set_app_clock(nullptr);
 }
 

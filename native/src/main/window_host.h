@@ -19,6 +19,8 @@ struct ChromeFacts;
 class PlaygroundStore;
 class LookStore;
 struct AgentReadEnv;
+class AlertStore;
+class MarketStore;
 namespace tape {
 struct TapeStore;
 }
@@ -76,6 +78,10 @@ class WindowHost {
   virtual void set_agent_reads(std::shared_ptr<const AgentReadEnv> reads) { (void)reads; }
   // What the live side adds to the desk chrome's facts each frame; none until set.
   virtual void set_chrome_live(std::function<void(ChromeFacts&)> fill) { (void)fill; }
+  // The alert rules the banners take names from; none until it is set.
+  virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
+  // The market strip and records the chrome shows; none until it is set.
+  virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

@@ -26,7 +26,7 @@ QuoteSnapshot quote_snapshot_of(const Snapshot& row) {
   return q;
 }
 
-bool market_rows_into_store(const boost::json::array& rows, const boost::json::object& message) {
+bool market_rows_into_store(MarketStore& store, const boost::json::array& rows, const boost::json::object& message) {
   // Read outside the lock; stored in one hold.
   std::vector<std::pair<std::string, QuoteSnapshot>> records;
   for (const boost::json::value& row : rows) {
@@ -40,7 +40,7 @@ bool market_rows_into_store(const boost::json::array& rows, const boost::json::o
   }
   auto bars = read_market_bars(message);
   if (records.empty() && bars.empty()) return false;
-  with_market_store([&](MarketStore& m) {
+  store.with([&](MarketStoreState& m) {
     for (auto& [symbol, list] : bars) {
       std::string key = canonical_ticker(symbol);
       if (!key.empty()) m.bars[std::move(key)] = std::move(list);

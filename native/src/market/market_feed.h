@@ -10,11 +10,13 @@
 
 namespace kova {
 
+class MarketStore;
+
 // The store's record of one market row.
 QuoteSnapshot quote_snapshot_of(const Snapshot& row);
 
 // Applies one market message (its rows and the message itself); true when a
 // record was stored. Takes the store's lock.
-bool market_rows_into_store(const boost::json::array& rows, const boost::json::object& message);
+bool market_rows_into_store(MarketStore& store, const boost::json::array& rows, const boost::json::object& message);
 
 }  // namespace kova

@@ -17,7 +17,7 @@ boost::json::object market_feed_object(std::string_view text) {
 // A snapshot message's rows and bars land under the canonical tickers; rows
 // without a symbol and bars that are not five finite numbers are left out.
 TEST(MarketFeed, RowsAndMinuteBarsIntoTheStore) {
-  const MarketStore saved = with_market_store([](MarketStore& s) { return s; });
+  MarketStore store;
   const boost::json::object message = market_feed_object(
       R"({"snapshot":true,"bars":{"spxw":[[1773066600000,6000,6010,5990,6005],[1,2,3],[5,"x",1,1,1]]}})");
   const boost::json::array rows = market_feed_object(R"({"rows":[
@@ -26,8 +26,8 @@ TEST(MarketFeed, RowsAndMinuteBarsIntoTheStore) {
       {"price":1},
       7,
       {"symbol":"ES","price":-3,"feed_every_ms":900000}]})")["rows"].as_array();
-  EXPECT_TRUE(market_rows_into_store(rows, message));
-  with_market_store([](MarketStore& m) {
+  EXPECT_TRUE(market_rows_into_store(store, rows, message));
+  store.with([](MarketStoreState& m) {
     ASSERT_TRUE(m.records.contains("SPX"));
     const QuoteSnapshot& spx = m.records.at("SPX");
     EXPECT_EQ(spx.price, 6005.5);
@@ -44,8 +44,7 @@ TEST(MarketFeed, RowsAndMinuteBarsIntoTheStore) {
     EXPECT_EQ(m.bars.at("SPX")[0][4], 6005);
   });
   // Bars alone change no record.
-  EXPECT_FALSE(market_rows_into_store(boost::json::array{}, message));
-  with_market_store([&](MarketStore& m) { m = saved; });
+  EXPECT_FALSE(market_rows_into_store(store, boost::json::array{}, message));
 }
 
 }  // namespace

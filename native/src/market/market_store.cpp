@@ -15,15 +15,7 @@ namespace kova {
 std::vector<std::string> default_market_strip() { return {"SPX", "NDX", "ES", "NQ", "BTC"}; }
 std::vector<std::string> old_default_market_strip() { return {"SPX", "ES", "NQ", "BTC"}; }
 
-std::mutex& market_store_mutex() {
-  static std::mutex mu;
-  return mu;
-}
-
-MarketStore& market_store_unlocked() {
-  static MarketStore store;
-  return store;
-}
+std::shared_ptr<MarketStore> make_market_store() { return std::make_shared<MarketStore>(); }
 
 MarketSettings market_settings_from_json(std::string_view text, bool member_record) {
   MarketSettings out;
@@ -45,19 +37,19 @@ MarketSettings market_settings_from_json(std::string_view text, bool member_reco
   return out;
 }
 
-std::string market_file_text(const MarketStore& store) {
+std::string market_file_text(const MarketStoreState& state) {
   boost::json::object o;
-  o["prefer_broker"] = store.prefer_broker;
+  o["prefer_broker"] = state.prefer_broker;
   boost::json::array strip;
-  for (const std::string& s : store.strip) strip.emplace_back(s);
+  for (const std::string& s : state.strip) strip.emplace_back(s);
   o["strip"] = std::move(strip);
   return json::write(o);
 }
 
-Result<void> market_json_write(const MarketStore& store) {
-  if (!store.settings_dir) return {};
-  if (auto r = write_file_atomic(*store.settings_dir / "market.json", market_file_text(store)); !r) return r;
-  return write_file_atomic(*store.settings_dir / kMarketStripRecord, "the strip in market.json is the member's\n");
+Result<void> market_json_write(const MarketStoreState& state) {
+  if (!state.settings_dir) return {};
+  if (auto r = write_file_atomic(*state.settings_dir / "market.json", market_file_text(state)); !r) return r;
+  return write_file_atomic(*state.settings_dir / kMarketStripRecord, "the strip in market.json is the member's\n");
 }
 
 std::string strip_edit_text(std::string_view text) { return std::string(utf8_first_chars(text, 80)); }
@@ -82,10 +74,10 @@ std::vector<std::string> strip_from_text(std::string_view text) {
   return out;
 }
 
-bool strip_commit(std::string_view text) {
+bool strip_commit(MarketStore& store, std::string_view text) {
   std::vector<std::string> strip = strip_from_text(text);
   if (strip.empty()) return false;
-  with_market_store([&](MarketStore& s) {
+  store.with([&](MarketStoreState& s) {
     s.strip = std::move(strip);
     (void)market_json_write(s);  // an unwritable folder keeps the strip in memory
   });

@@ -1,15 +1,17 @@
 #pragma once
 // The one market state: the member's market strip with its editor and its
-// file market.json, and the preference for broker prices.
+// file market.json, and the preference for broker prices. One record, built
+// by the boot and held by `Services::market`; tests build their own.
 #include <cstdint>
 #include <filesystem>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/base/locked.h"
 #include "core/market/market_snapshot.h"
 #include "core/market/symbol_quote.h"
 #include "platform/error.h"
@@ -22,7 +24,7 @@ std::vector<std::string> default_market_strip();
 // before the strip record existed, is read as the built-in strip.
 std::vector<std::string> old_default_market_strip();
 
-struct MarketStore {
+struct MarketStoreState {
   std::vector<std::string> strip = default_market_strip();
   bool prefer_broker = false;
   // Keyed by canonical ticker: the last market snapshot of each symbol, the
@@ -42,14 +44,9 @@ struct MarketStore {
   std::map<std::string, int64_t> watch;
 };
 
-std::mutex& market_store_mutex();
-MarketStore& market_store_unlocked();
-
-template <class F>
-decltype(auto) with_market_store(F&& f) {
-  std::lock_guard lock(market_store_mutex());
-  return f(market_store_unlocked());
-}
+// The state behind its lock: `store.with([](MarketStoreState& s) {...})`.
+class MarketStore : public Locked<MarketStoreState> {};
+std::shared_ptr<MarketStore> make_market_store();
 
 // The file beside market.json that records that its strip is the member's
 // own choice (written with every market.json).
@@ -67,12 +64,12 @@ struct MarketSettings {
 MarketSettings market_settings_from_json(std::string_view text, bool member_record = false);
 
 // market.json's text: {"prefer_broker":…,"strip":[…]}, compact.
-std::string market_file_text(const MarketStore& store);
+std::string market_file_text(const MarketStoreState& state);
 
 // Writes market.json (replacing it whole, never half-written) and then the
 // strip record beside it, when the settings folder is known. The caller
 // holds the store's lock; the caller may ignore a failure.
-Result<void> market_json_write(const MarketStore& store);
+Result<void> market_json_write(const MarketStoreState& state);
 
 // The strip editor's text as kept: at most 80 characters.
 std::string strip_edit_text(std::string_view text);
@@ -84,6 +81,6 @@ std::vector<std::string> strip_from_text(std::string_view text);
 
 // Commits the editor's text: when it gives a strip, the strip becomes it and
 // market.json is written; gives whether the strip was set.
-bool strip_commit(std::string_view text);
+bool strip_commit(MarketStore& store, std::string_view text);
 
 }  // namespace kova

@@ -36,30 +36,23 @@ TEST(MarketStrip, WordsFromTheEditor) {
 
 class MarketFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = with_market_store([](MarketStore& s) { return s; });
-  }
-  void TearDown() override {
-    with_market_store([&](MarketStore& s) { s = saved_; });
-  }
-  MarketStore saved_;
+  MarketStore store_;
   testing::TempFolder folder_{"kova-market"};
 };
 
 TEST_F(MarketFileTest, CommitWritesTheCompactFileAndTheRecord) {
-  MarketStore fresh;
+  MarketStoreState fresh;
   EXPECT_EQ(market_file_text(fresh), R"({"prefer_broker":false,"strip":["SPX","NDX","ES","NQ","BTC"]})");
 
   // Without a settings folder the strip changes in memory only.
-  with_market_store([](MarketStore& s) { s = MarketStore{}; });
-  EXPECT_TRUE(strip_commit("qqq"));
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.strip; }), std::vector<std::string>{"QQQ"});
+  EXPECT_TRUE(strip_commit(store_, "qqq"));
+  EXPECT_EQ(store_.with([](MarketStoreState& s) { return s.strip; }), std::vector<std::string>{"QQQ"});
 
   const fs::path dir = folder_.path() / "settings";
-  with_market_store([&](MarketStore& s) { s.settings_dir = dir; s.prefer_broker = true; });
-  EXPECT_FALSE(strip_commit(" , "));
+  store_.with([&](MarketStoreState& s) { s.settings_dir = dir; s.prefer_broker = true; });
+  EXPECT_FALSE(strip_commit(store_, " , "));
   EXPECT_FALSE(fs::exists(dir / "market.json"));
-  EXPECT_TRUE(strip_commit("spx,es"));
+  EXPECT_TRUE(strip_commit(store_, "spx,es"));
   EXPECT_EQ(market_read_all(dir / "market.json"), R"({"prefer_broker":true,"strip":["SPX","ES"]})");
   EXPECT_TRUE(fs::exists(dir / kMarketStripRecord));
   EXPECT_FALSE(fs::exists(dir / "market.tmp"));

@@ -15,7 +15,7 @@ std::optional<SymbolQuote> resolve_symbol_quote(std::string_view symbol, const Q
   const std::string c = canonical_ticker(symbol);
   const bool replay = ask(ctx.replay_set);
   const bool recent = ask(ctx.live_stream_recent);
-  const bool prefer_broker = with_market_store([](MarketStore& m) { return m.prefer_broker; });
+  const bool prefer_broker = ctx.market && ctx.market->with([](MarketStoreState& m) { return m.prefer_broker; });
   if (prefer_broker && !replay && !recent && ctx.broker) {
     if (auto found = ctx.broker(c)) {
       const int64_t system_ms = (ctx.wall ? *ctx.wall : system_clock()).wall_ms();
@@ -25,7 +25,7 @@ std::optional<SymbolQuote> resolve_symbol_quote(std::string_view symbol, const Q
   std::optional<QuoteSnapshot> snapshot;
   std::optional<TapePrice> tape_price;
   std::optional<PriceSourceRecord> record;
-  with_market_store([&](MarketStore& m) {
+  if (ctx.market) ctx.market->with([&](MarketStoreState& m) {
     if (auto it = m.records.find(c); it != m.records.end()) snapshot = it->second;
     if (auto it = m.tape_prices.find(c); it != m.tape_prices.end()) tape_price = it->second;
     if (auto it = m.price_changes.find(c); it != m.price_changes.end()) record = it->second;
@@ -45,7 +45,7 @@ std::optional<SymbolQuote> resolve_and_record_quote(std::string_view symbol,
   std::optional<SymbolQuote> q = resolve_symbol_quote(symbol, ctx);
   if (q) {
     PriceSourceRecord rec = price_source_record_of(*q);
-    with_market_store([&](MarketStore& m) { m.price_changes[q->symbol] = rec; });
+    if (ctx.market) ctx.market->with([&](MarketStoreState& m) { m.price_changes[q->symbol] = rec; });
   }
   return q;
 }

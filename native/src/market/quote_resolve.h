@@ -1,8 +1,10 @@
 #pragma once
 // The one resolved price of an underlying, read from the market store under
-// its lock and composed outside it. The live stream, the replay and the data
-// links reach it through `QuoteContext`, so any thread may call it.
+// its lock and composed outside it. The market store, the live stream, the
+// replay and the data links reach it through `QuoteContext`, so any thread
+// may call it.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +14,12 @@
 
 namespace kova {
 
+class MarketStore;
+
 struct QuoteContext {
+  // The market records, tape prices and broker preference (none: nothing
+  // recorded, nothing kept).
+  std::shared_ptr<MarketStore> market;
   const Clock* wall = nullptr;                 // the system clock for broker ages
   std::function<int64_t()> now_ms;             // the pane clock
   std::function<bool()> replay_set;

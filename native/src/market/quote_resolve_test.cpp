@@ -11,9 +11,7 @@ namespace {
 constexpr int64_t kResolveNow = 1'773'154'800'000;
 
 struct QuoteStoreFixture : ::testing::Test {
-  void TearDown() override {
-    with_market_store([](MarketStore& m) { m = MarketStore{}; });
-  }
+  std::shared_ptr<MarketStore> market_ = make_market_store();
 };
 
 TEST_F(QuoteStoreFixture, ResolvesFromTheStoreAndRemembersTheSource) {
@@ -22,23 +20,28 @@ TEST_F(QuoteStoreFixture, ResolvesFromTheStoreAndRemembersTheSource) {
   snap.t = kResolveNow - 2500;
   snap.source = "options feed";
   snap.live = true;
-  with_market_store([&](MarketStore& m) { m.records["SPX"] = snap; });
+  market_->with([&](MarketStoreState& m) { m.records["SPX"] = snap; });
   QuoteContext ctx;
+  ctx.market = market_;
   ctx.now_ms = [] { return kResolveNow; };
   ctx.stream_running = [] { return true; };
   // 2.5 s old: stale without a live feed record, live with one.
   auto first = resolve_and_record_quote("spx", ctx);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->state, 1);
-  with_market_store([](MarketStore& m) { m.price_changes["SPX"] = {"feed", 0}; });
+  market_->with([](MarketStoreState& m) { m.price_changes["SPX"] = {"feed", 0}; });
   EXPECT_EQ(resolve_symbol_quote("$SPX", ctx)->state, 0);
   EXPECT_FALSE(resolve_symbol_quote("NOPE", ctx));
+  // Without a market store nothing is recorded or found.
+  ctx.market = nullptr;
+  EXPECT_FALSE(resolve_and_record_quote("SPX", ctx));
 }
 
 TEST_F(QuoteStoreFixture, BrokerFirstOnlyWithoutALiveStream) {
-  with_market_store([](MarketStore& m) { m.prefer_broker = true; });
+  market_->with([](MarketStoreState& m) { m.prefer_broker = true; });
   ManualClock wall(kResolveNow * 1000);
   QuoteContext ctx;
+  ctx.market = market_;
   ctx.wall = &wall;
   ctx.now_ms = [] { return kResolveNow; };
   ctx.broker = [](std::string_view) {

@@ -73,22 +73,22 @@ Task app_update_own(App& app, const Services& services, M& m) {
     log_start_state(app);
   } else if constexpr (std::is_same_v<M, msg::BannerTick>) {
     std::erase_if(app.toasts, [&](const Toast& t) { return now - t.shown >= 12'000; });
-    return refresh_alert_banners(app, true);
+    return refresh_alert_banners(app, *services.alerts, true);
   } else if constexpr (std::is_same_v<M, msg::BannerDismiss>) {
     std::erase_if(app.banners, [&](const AlertBanner& b) { return b.id == m.banner; });
   } else if constexpr (std::is_same_v<M, msg::ToastDismiss>) {
     std::erase_if(app.toasts, [&](const Toast& t) { return t.id == m.toast; });
   } else if constexpr (std::is_same_v<M, msg::AgentPost>) {
     bool plan = false;
-    std::optional<Task> t = agent_post(app, m.post, now, plan, *services.personas);
+    std::optional<Task> t = agent_post(app, *services.alerts, m.post, now, plan, *services.personas);
     if (plan) return read_planner_run(app, services.reads, *services.session_view);
     if (t) return std::move(*t);
   } else if constexpr (std::is_same_v<M, msg::BannerOpen>) {
     return banner_open(app, m.window, m.banner);
   } else if constexpr (std::is_same_v<M, msg::BannerQuiet>) {
-    if (banner_quiet(app, m.banner, now)) return refresh_alert_and_agent_answers(app);
+    if (banner_quiet(app, *services.alerts, m.banner, now)) return refresh_alert_and_agent_answers(app, *services.alerts);
   } else if constexpr (std::is_same_v<M, msg::OpenAlerts>) {
-    return open_alerts(app, m.window);
+    return open_alerts(app, *services.alerts, m.window);
   } else if constexpr (std::is_same_v<M, msg::TabKey>) {
     return Task{{task::FocusNext{m.shift}}};
   } else if constexpr (std::is_same_v<M, msg::ArrowKey>) {
@@ -289,7 +289,7 @@ Task app_update_own(App& app, const Services& services, M& m) {
     // The editor closes either way; a new strip brings the market holds and
     // the live subscriptions along at once.
     const std::optional<std::string> text = std::exchange(app.strip_edit, std::nullopt);
-    if (text && strip_commit(*text)) return read_planner_run(app, services.reads, *services.session_view);
+    if (text && strip_commit(*services.market, *text)) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::LookChange>) {
     // The theme itself is installed by the shell from the stored look.
     look_json_write(*services.look, m.change, nullptr);

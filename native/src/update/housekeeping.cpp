@@ -55,9 +55,9 @@ Task handle_housekeeping_tick(App& app, const Services& services) {
       return std::move(*renewal);
   }
   Task banners;
-  const uint64_t revision = with_alert_state([](AlertState& s) { return s.rules_revision; });
+  const uint64_t revision = services.alerts->with([](AlertState& s) { return s.rules_revision; });
   if (app.alerts_enabled || revision > app.alert_revision_seen)
-    banners = refresh_alert_banners(app, true);
+    banners = refresh_alert_banners(app, *services.alerts, true);
   std::optional<Task> chain = stable_auto_refresh(app, now_secs);
   return batch3(std::move(banners), chain ? std::move(*chain) : no_task(), read_planner_run(app, services.reads, *services.session_view));
 }
@@ -82,7 +82,7 @@ Task handle_live_event(App& app, const LiveEvent& event, const Services& service
       housekeeping_detail::deferred_resync(app, h, now);
       return read_planner_run(app, services.reads, *services.session_view);
     case K::alerts_fired:
-      return refresh_alert_banners(app, false);
+      return refresh_alert_banners(app, *services.alerts, false);
     case K::wake:
       return no_task();
     case K::reads_due:
@@ -92,7 +92,7 @@ Task handle_live_event(App& app, const LiveEvent& event, const Services& service
       if (event.kind == K::connection) app.live_state = event.state;
       if (h.apply_live_event) h.apply_live_event(app, event);
       if (h.quote_and_live_resync) h.quote_and_live_resync(app);
-      Task answers = refresh_alert_and_agent_answers(app);
+      Task answers = refresh_alert_and_agent_answers(app, *services.alerts);
       // A hello: the pushed documents are fed live again, the reads follow.
       if (event.kind != K::hello) return answers;
       return batch3(std::move(answers), read_planner_run(app, services.reads, *services.session_view));

@@ -313,13 +313,15 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
 
 // The price loop's sources over the live runtime: the running tape, quotes
 // on the pane clock, wake events to the application.
-MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak, AppPost post) {
+MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak, AppPost post,
+                                  std::shared_ptr<MarketStore> market) {
   MarketPxSources px;
   px.tape = [weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
   };
   auto quotes = std::make_shared<QuoteContext>();
+  quotes->market = std::move(market);
   quotes->now_ms = [] {
     if (auto s = replay::replay_state_snapshot()) return s->position_ms;
     return system_clock().wall_ms();
@@ -345,13 +347,14 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   auto px_started = std::make_shared<bool>(false);
   auto sync = [previous, send, extra = std::move(extra_feeds), weak, state, px_started, hooks = services.hub,
                post = services.channels.post_event(), px = services.market_px,
-               reads = services.reads](App& app) {
+               reads = services.reads, market = services.market](App& app) {
     if (previous) previous(app);
-    const QuoteHubSources src = live_feeds_detail::hub_sources(app, weak.lock(), hooks, reads);
+    QuoteHubSources src = live_feeds_detail::hub_sources(app, weak.lock(), hooks, reads);
+    src.market = market;
     std::vector<WantedFeed> wanted = quotes_hold_sync(app, app_now(), src, state.get());
     // The price loop starts with the first pass that has a live side.
     if (!*px_started && !weak.expired()) {
-      px->start(live_feeds_detail::market_px_sources(weak, post));
+      px->start(live_feeds_detail::market_px_sources(weak, post, market));
       *px_started = true;
     }
     if (extra) {
@@ -364,8 +367,8 @@ void install_live_feeds(Services& services, std::function<std::vector<WantedFeed
   services.upkeep.quote_and_live_resync = sync;
   services.answers.quote_and_live_resync = sync;
   if (!services.probes.strip_price_moving)
-    services.probes.strip_price_moving = [px = services.market_px] {
-      return strip_price_moving(*px, system_clock().monotonic_ms());
+    services.probes.strip_price_moving = [px = services.market_px, market = services.market] {
+      return strip_price_moving(*px, *market, system_clock().monotonic_ms());
     };
   services.upkeep.apply_live_event = [](App& app, const LiveEvent& e) { apply_live_event(app, e, app_now()); };
   services.upkeep.start_frame_applies = [](App& app, const LiveEvent& e) -> Task {

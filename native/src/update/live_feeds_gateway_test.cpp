@@ -59,12 +59,10 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
   auto gw = testing::FakeGateway::start(ca->server().identity, day, {});
   ASSERT_TRUE(gw) << gw.error().text;
 
-  const MarketStore saved = with_market_store([](MarketStore& s) {
-    return std::exchange(s, MarketStore{.strip = {"SPX", "ES"}});
-  });
   auto feeds = start_feeds_runtime(*ca, *gw);
   ASSERT_TRUE(feeds);
   Services& services = feeds->services;
+  services.market->with([](MarketStoreState& s) { s.strip = {"SPX", "ES"}; });
   App app;
   app_update(app, services, msg::PlanReads{});
   app_update(app, services, msg::PlanReads{});  // no change: nothing more is sent
@@ -80,12 +78,11 @@ TEST(LiveFeedsGateway, ThePlannersPassSubscribesAndUnsubscribesOnTheGateway) {
   EXPECT_NE(subs("sub").front().text.find(R"("symbols":["ES","SPX"])"), std::string::npos)
       << subs("sub").front().text;
 
-  with_market_store([](MarketStore& s) { s.strip.clear(); });
+  services.market->with([](MarketStoreState& s) { s.strip.clear(); });
   app_update(app, services, msg::PlanReads{});
   EXPECT_TRUE(app.live_subs.empty());
   EXPECT_TRUE(wait_until([&] { return !subs("unsub").empty(); }, 30s));
   EXPECT_EQ(subs("sub").size(), 1u);
-  with_market_store([&](MarketStore& s) { s = saved; });
 }
 
 
@@ -99,13 +96,13 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
   auto gw = testing::FakeGateway::start(ca->server().identity, day, go);
   ASSERT_TRUE(gw) << gw.error().text;
 
-  const MarketStore saved = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
   // No day vault is kept: the tape feeds may be asked for at once.
   vault::with_day_vault_state([](vault::DayVaultState& s) { s = vault::DayVaultState{}; });
   auto feeds = start_feeds_runtime(*ca, *gw);
   ASSERT_TRUE(feeds);
   const std::shared_ptr<LiveRuntime>& rt = feeds->rt;
   Services& services = feeds->services;
+  services.market->with([](MarketStoreState& s) { s.strip.clear(); });
   App app;
   app_update(app, services, msg::PlanReads{});
   EXPECT_TRUE(app.live_subs.empty());  // signed out: nothing
@@ -141,7 +138,6 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
   EXPECT_FALSE(day_held);
   EXPECT_TRUE(wait_until([&] { return on_channel("unsub", "") + on_channel("unsub", "day") >= 1; }, 30s));
   EXPECT_EQ(on_channel("sub", "tape"), 1u);
-  with_market_store([&](MarketStore& s) { s = saved; });
 }
 
 }  // namespace

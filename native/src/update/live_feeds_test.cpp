@@ -74,7 +74,7 @@ class LiveFeedsTest : public ::testing::Test {
   void SetUp() override {
     set_app_clock(&clock_);
     // No market strip: the market prices feed stays out of these passes.
-    saved_market_ = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
+    services_.market->with([](MarketStoreState& s) { s.strip.clear(); });
     services_.session.live_command = [this](const LiveCommand& c) {
       ASSERT_EQ(c.kind, LiveCommand::Kind::subscriptions);
       std::vector<std::string> texts;
@@ -87,7 +87,6 @@ class LiveFeedsTest : public ::testing::Test {
   }
   void TearDown() override {
     set_app_clock(nullptr);
-    with_market_store([&](MarketStore& s) { s = saved_market_; });
   }
 
   void pane(PaneId id, const FeedTool& tool, std::string feeds) {
@@ -110,7 +109,6 @@ class LiveFeedsTest : public ::testing::Test {
   static Message run_job(const Task& t, size_t i = 0) { return std::get<task::Job>(t.items.at(i)).run(); }
 
   ManualClock clock_;
-  MarketStore saved_market_;
   App app_;
   Services services_;
   std::vector<WantedFeed> own_;

@@ -25,6 +25,15 @@ constexpr int64_t kStripMovingMs = 700;
 
 const Clock& px_clock(const MarketPxSources& src) { return src.clock ? *src.clock : system_clock(); }
 
+// The quote context a pass resolves with, whose market store it also fills:
+// the sources' own, or `fallback` made from them with a fresh store.
+const QuoteContext& px_quotes(const MarketPxSources& src, QuoteContext& fallback) {
+  if (src.quotes && src.quotes->market) return *src.quotes;
+  if (src.quotes) fallback = *src.quotes;
+  fallback.market = make_market_store();
+  return fallback;
+}
+
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 std::string_view px_state_name(uint8_t state) {
@@ -120,7 +129,10 @@ std::vector<UnderlyingQuote> ensure_underlying_prices(const std::vector<std::str
                                                       const MarketPxSources& src) {
   const int64_t mono = px_clock(src).monotonic_ms();
   std::vector<std::string> missing;
-  with_market_store([&](MarketStore& m) {
+  QuoteContext fallback;
+  const QuoteContext& ctx = px_quotes(src, fallback);
+  MarketStore& market = *ctx.market;
+  market.with([&](MarketStoreState& m) {
     for (const std::string& s : symbols) {
       const std::string c = canonical_ticker(s);
       m.watch[c] = mono;
@@ -132,12 +144,11 @@ std::vector<UnderlyingQuote> ensure_underlying_prices(const std::vector<std::str
   const int64_t now = src.quotes && src.quotes->now_ms ? src.quotes->now_ms() : px_clock(src).wall_ms();
   for (const TapeIndexPrice& p : tape_index_prices(tape.get(), missing, now)) {
     if (!p.found) continue;
-    with_market_store([&](MarketStore& m) { m.tape_prices[p.symbol] = TapePrice{p.price, p.time_ms}; });
+    market.with([&](MarketStoreState& m) { m.tape_prices[p.symbol] = TapePrice{p.price, p.time_ms}; });
   }
   std::vector<UnderlyingQuote> out;
-  const QuoteContext none;
   for (const std::string& s : symbols) {
-    std::optional<SymbolQuote> q = resolve_symbol_quote(s, src.quotes ? *src.quotes : none);
+    std::optional<SymbolQuote> q = resolve_symbol_quote(s, ctx);
     if (!q) continue;
     if (q->source == "broker") q->source = "broker:linked";
     out.push_back(UnderlyingQuote{*q, q->state == 0, q->state == 1, q->state == 2});
@@ -166,13 +177,14 @@ std::string px_log_line(const std::vector<SymbolQuote>& quotes, int64_t now_ms) 
 int64_t market_px_pass(MarketPx& px, const MarketPxSources& src) {
   const Clock& clock = px_clock(src);
   const int64_t start = clock.monotonic_ms();
-  const std::vector<std::string> held = with_market_store([](MarketStore& m) { return m.hold; });
+  QuoteContext fallback;
+  const QuoteContext& ctx = px_quotes(src, fallback);
+  MarketStore& market = *ctx.market;
+  const std::vector<std::string> held = market.with([](MarketStoreState& m) { return m.hold; });
   const std::shared_ptr<const tape::TapeStore> tape = src.tape ? src.tape() : nullptr;
-  const QuoteContext none;
-  const QuoteContext& ctx = src.quotes ? *src.quotes : none;
   const int64_t now = ctx.now_ms ? ctx.now_ms() : clock.wall_ms();
   const std::vector<TapeIndexPrice> prices = tape_index_prices(tape.get(), held, now);
-  with_market_store([&](MarketStore& m) {
+  market.with([&](MarketStoreState& m) {
     for (const TapeIndexPrice& p : prices) {
       if (p.found)
         m.tape_prices[p.symbol] = TapePrice{p.price, p.time_ms};
@@ -186,7 +198,7 @@ int64_t market_px_pass(MarketPx& px, const MarketPxSources& src) {
     std::optional<SymbolQuote> q = resolve_symbol_quote(symbol, ctx);
     if (!q) continue;
     const std::string_view cls = px_source_class(*q);
-    with_market_store([&](MarketStore& m) { m.price_changes[q->symbol] = price_source_record_of(*q); });
+    market.with([&](MarketStoreState& m) { m.price_changes[q->symbol] = price_source_record_of(*q); });
     px.with([&](MarketPxState& s) {
       auto it = s.changes.find(symbol);
       const bool differs = it == s.changes.end() ||
@@ -224,8 +236,8 @@ int64_t market_px_pass(MarketPx& px, const MarketPxSources& src) {
 
 std::shared_ptr<MarketPx> make_market_px() { return std::make_shared<MarketPx>(); }
 
-bool strip_price_moving(MarketPx& px, int64_t now_mono_ms) {
-  const std::vector<std::string> strip = with_market_store([](MarketStore& m) { return m.strip; });
+bool strip_price_moving(MarketPx& px, MarketStore& market, int64_t now_mono_ms) {
+  const std::vector<std::string> strip = market.with([](MarketStoreState& m) { return m.strip; });
   bool moving = false;
   px.with([&](MarketPxState& s) {
     for (const std::string& symbol : strip) {

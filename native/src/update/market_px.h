@@ -110,7 +110,7 @@ int64_t market_px_pause_ms(int64_t elapsed_ms);
 std::string px_log_line(const std::vector<SymbolQuote>& quotes, int64_t now_ms);
 
 // Whether some strip symbol's price changed less than 700 ms ago.
-bool strip_price_moving(MarketPx& px, int64_t now_mono_ms);
+bool strip_price_moving(MarketPx& px, MarketStore& market, int64_t now_mono_ms);
 
 // A symbol's recent price points (its tick ring, oldest first).
 std::vector<std::pair<int64_t, double>> market_price_get(MarketPx& px, std::string_view symbol);

@@ -38,8 +38,9 @@ TEST(MarketPx, TheLogLineListsEachKeptQuote) {
 class MarketPxPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{.strip = {}}); });
+    market_->with([](MarketStoreState& s) { s.strip.clear(); });
     auto quotes = std::make_shared<QuoteContext>();
+    quotes->market = market_;
     quotes->wall = &clock_;
     quotes->now_ms = [this] { return clock_.wall_ms(); };
     quotes->live_stream_recent = [] { return false; };
@@ -49,9 +50,6 @@ class MarketPxPassTest : public ::testing::Test {
     src_.wake = [this] { ++wakes_; };
     src_.log_line = [this](std::string_view l) { lines_.emplace_back(l); };
   }
-  void TearDown() override {
-    with_market_store([&](MarketStore& s) { s = saved_; });
-  }
   // A live feed record of the symbol at the clock's time.
   void record(const std::string& symbol, double price, std::string source = "futures") {
     QuoteSnapshot snap;
@@ -60,7 +58,7 @@ class MarketPxPassTest : public ::testing::Test {
     snap.source = std::move(source);
     snap.live = true;
     snap.feed_every_ms = 1'000;
-    with_market_store([&](MarketStore& s) {
+    market_->with([&](MarketStoreState& s) {
       s.records[symbol] = snap;
       s.hold = {symbol};
     });
@@ -73,7 +71,7 @@ class MarketPxPassTest : public ::testing::Test {
   size_t ticks(const std::string& symbol) { return market_price_get(px_, symbol).size(); }
 
   ManualClock clock_{1'768'575'600'000'000};
-  MarketStore saved_;
+  std::shared_ptr<MarketStore> market_ = make_market_store();
   MarketPxSources src_;
   MarketPx px_;
   int wakes_ = 0;
@@ -101,10 +99,10 @@ TEST_F(MarketPxPassTest, ChangesDirectionsAndTicks) {
   EXPECT_EQ(wakes_, 2);
   EXPECT_EQ(change("ES").direction, 1);
   EXPECT_EQ(ticks("ES"), 2u);
-  EXPECT_TRUE(strip_price_moving(px_, clock_.monotonic_ms()) == false);  // ES is no strip symbol here
-  with_market_store([](MarketStore& s) { s.strip = {"ES"}; });
-  EXPECT_TRUE(strip_price_moving(px_, clock_.monotonic_ms() + 699));
-  EXPECT_FALSE(strip_price_moving(px_, clock_.monotonic_ms() + 700));
+  EXPECT_TRUE(strip_price_moving(px_, *market_, clock_.monotonic_ms()) == false);  // ES is no strip symbol here
+  market_->with([](MarketStoreState& s) { s.strip = {"ES"}; });
+  EXPECT_TRUE(strip_price_moving(px_, *market_, clock_.monotonic_ms() + 699));
+  EXPECT_FALSE(strip_price_moving(px_, *market_, clock_.monotonic_ms() + 700));
 
   // A label change within the feed class alone is no change.
   record("ES", 101.5, "options feed");
@@ -112,7 +110,7 @@ TEST_F(MarketPxPassTest, ChangesDirectionsAndTicks) {
   EXPECT_EQ(wakes_, 2);
   // A time that did not move adds no tick even at a new price.
   record("ES", 101.0);
-  with_market_store([&](MarketStore& s) { s.records["ES"].t = clock_.wall_ms() - 5; });
+  market_->with([&](MarketStoreState& s) { s.records["ES"].t = clock_.wall_ms() - 5; });
   market_px_pass(px_, src_);
   EXPECT_EQ(change("ES").direction, -1);
   EXPECT_EQ(ticks("ES"), 2u);

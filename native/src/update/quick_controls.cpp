@@ -136,12 +136,12 @@ bool link_colour(App& app, uint8_t colour) {
   return true;
 }
 
-std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan,
+std::optional<Task> agent_post(App& app, AlertStore& alerts, const AgentPost& post, Instant now, bool& plan,
                                const PersonaConversationStore& personas) {
   plan = false;
   switch (post.kind) {
     case AgentPost::Kind::refresh:
-      return refresh_alert_and_agent_answers(app);
+      return refresh_alert_and_agent_answers(app, alerts);
     case AgentPost::Kind::toast: {
       const uint64_t id = app.toasts.empty() ? 1 : app.toasts.back().id + 1;
       if (app.toasts.size() >= 3) app.toasts.erase(app.toasts.begin(), app.toasts.end() - 2);
@@ -182,18 +182,18 @@ Task banner_open(App& app, WindowId window, uint64_t banner) {
   return ensure_tool_shown(app, window, PaneMsg{PaneMsg::Open{request}});
 }
 
-bool banner_quiet(App& app, uint64_t banner, Instant now) {
+bool banner_quiet(App& app, AlertStore& alerts, uint64_t banner, Instant now) {
   const auto it = std::find_if(app.banners.begin(), app.banners.end(),
                                [&](const AlertBanner& b) { return b.id == banner; });
   if (it == app.banners.end()) return false;
   const std::string rule = it->event.rule;
-  quiet_alert_rule(rule, now + kAlertQuietMs);
+  quiet_alert_rule(alerts, rule, now + kAlertQuietMs);
   std::erase_if(app.banners, [&](const AlertBanner& b) { return b.event.rule == rule; });
   return true;
 }
 
-Task open_alerts(App& app, WindowId window) {
-  clear_alert_unread();
+Task open_alerts(App& app, AlertStore& alerts, WindowId window) {
+  clear_alert_unread(alerts);
   app.unread_alerts = 0;
   bool shown = false;
   if (auto w = app.windows.find(window); w != app.windows.end())

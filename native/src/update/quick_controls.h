@@ -13,7 +13,11 @@
 #include "native/src/app/task.h"
 
 namespace kova {
+class AlertStore;
 class PersonaConversationStore;
+}  // namespace kova
+
+namespace kova {
 namespace tape {
 struct TapeStore;
 }
@@ -53,14 +57,14 @@ bool link_colour(App& app, uint8_t colour);
 // An agent's post: toasts (3 at most), refetches and the tools brought into
 // view; a persona message copies `personas`' new turns into the panes. Gives
 // the task to run, none when the planner is to run.
-std::optional<Task> agent_post(App& app, const AgentPost& post, Instant now, bool& plan,
+std::optional<Task> agent_post(App& app, AlertStore& alerts, const AgentPost& post, Instant now, bool& plan,
                                const PersonaConversationStore& personas);
 
 // A banner's "open": its contract, else the options flow of its ticker.
 Task banner_open(App& app, WindowId window, uint64_t banner);
 // A banner's "quiet": its rule is quieted for 600 s and its banners go.
-bool banner_quiet(App& app, uint64_t banner, Instant now);
+bool banner_quiet(App& app, AlertStore& alerts, uint64_t banner, Instant now);
 // The alerts are read: the unread counts clear and the alerts pane shows.
-Task open_alerts(App& app, WindowId window);
+Task open_alerts(App& app, AlertStore& alerts, WindowId window);
 
 }  // namespace kova

@@ -161,15 +161,15 @@ TEST_F(QuickControlsTest, BannersOpenTheirContractOrTheFlowAndQuietTheirRule) {
 
   update(msg::BannerQuiet{8});
   EXPECT_TRUE(app_.banners.empty());  // every banner of the rule
-  EXPECT_TRUE(alert_rule_quiet("sweeps", app_now() + 599'999));
-  EXPECT_FALSE(alert_rule_quiet("sweeps", app_now() + 600'000));
+  EXPECT_TRUE(alert_rule_quiet(*services_.alerts, "sweeps", app_now() + 599'999));
+  EXPECT_FALSE(alert_rule_quiet(*services_.alerts, "sweeps", app_now() + 600'000));
 
-  with_alert_state([](AlertState& s) { s.unread = 4; });
+  services_.alerts->with([](AlertState& s) { s.unread = 4; });
   app_.unread_alerts = 4;
   pane(2, 1, "alerts");
   EXPECT_TRUE(update(msg::OpenAlerts{2}).empty());  // shown already: only the count clears
   EXPECT_EQ(app_.unread_alerts, 0u);
-  EXPECT_EQ(with_alert_state([](AlertState& s) { return s.unread; }), 0u);
+  EXPECT_EQ(services_.alerts->with([](AlertState& s) { return s.unread; }), 0u);
 }
 
 }  // namespace

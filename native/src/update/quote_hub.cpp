@@ -41,14 +41,14 @@ std::vector<QuoteAsk> fresh_asks(std::vector<QuoteAsk> asks, int64_t now_ns) {
 
 // The US-session underlyings a pass's quotes are held for: the panes' device
 // reads' symbols, then the held market symbols of the US session.
-std::vector<std::string> quote_symbols(const std::vector<PlannedRead>& reads) {
+std::vector<std::string> quote_symbols(MarketStore& market, const std::vector<PlannedRead>& reads) {
   std::vector<std::string> out;
   for (const PlannedRead& r : reads) {
     if (!r.path.starts_with("core:")) continue;
     const local::LocalRequest req = local::parse_core_path(r.path);
     if (auto symbol = req.args.get("symbol")) add_once(out, index_option_root(*symbol));
   }
-  std::vector<std::string> held = with_market_store([](MarketStore& s) { return s.hold; });
+  std::vector<std::string> held = market.with([](MarketStoreState& s) { return s.hold; });
   for (const std::string& s : held) {
     if (symbol_market_kind(s) != SymbolMarket::UsEquity || canonical_ticker(s) == "VIX") continue;
     add_once(out, index_option_root(s));
@@ -97,10 +97,11 @@ std::string occ_option_symbol(uint64_t key, std::string_view root) {
   return out + tail;
 }
 
-std::vector<std::string> market_hold_sync(const App& app, int64_t now_ms, const std::vector<std::string>& groups) {
+std::vector<std::string> market_hold_sync(MarketStore& market, const App& app, int64_t now_ms,
+                                          const std::vector<std::string>& groups) {
   std::vector<std::string> held;
   std::vector<std::string> watched;
-  with_market_store([&](MarketStore& s) {
+  market.with([&](MarketStoreState& s) {
     std::erase_if(s.watch, [&](const auto& e) { return now_ms - e.second >= kMarketWatchMs; });
     held = s.strip;
     for (const auto& [symbol, at] : s.watch) watched.push_back(symbol);
@@ -131,7 +132,7 @@ std::vector<std::string> market_hold_sync(const App& app, int64_t now_ms, const 
     if (!c.empty() && std::find(held.begin(), held.end(), c) == held.end()) held.push_back(std::move(c));
   }
   std::sort(held.begin(), held.end());
-  with_market_store([&](MarketStore& s) { s.hold = held; });
+  market.with([&](MarketStoreState& s) { s.hold = held; });
   return held;
 }
 
@@ -176,18 +177,20 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
                                          QuoteHubState* state) {
   const std::vector<PlannedRead> reads =
       src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, ReadServices{});
+  MarketStore scratch_market;
+  MarketStore& market = src.market ? *src.market : scratch_market;
   // The tape and day-summary feeds for the underlyings shown.
   std::vector<WantedFeed> feeds;
   {
     FeedRequestState scratch;
-    feeds = quote_feed_requests(quote_symbols(reads), state ? state->feeds : scratch, src.feeds, app_clock().wall_ms());
+    feeds = quote_feed_requests(quote_symbols(market, reads), state ? state->feeds : scratch, src.feeds, app_clock().wall_ms());
   }
   std::vector<WantedFeed> out = pane_live_feeds(app);
   if (!src.tape_started)
     for (const LiveFeedRequest& r : src.alert_feeds) out.push_back(WantedFeed{"alerts#engine", r});
 
   const std::vector<std::string> held = market_hold_sync(
-      app, now_ms, src.push.levels ? take_level_group_symbols(*src.push.levels) : std::vector<std::string>{});
+      market, app, now_ms, src.push.levels ? take_level_group_symbols(*src.push.levels) : std::vector<std::string>{});
   if (!held.empty()) {
     boost::json::object params;
     params["bars"] = true;

@@ -8,6 +8,7 @@
 // price threads read. Main thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@
 namespace kova {
 
 class ChainStatusTable;
+class MarketStore;
 struct QuoteHubHooks;
 
 // At most this many symbols have their market prices held.
@@ -67,6 +69,8 @@ struct QuoteHubSources {
   // The panes' reads (empty: collected with the tools' own read lists).
   std::function<std::vector<PlannedRead>(const App&)> pane_reads;
   PushPlanSources push;
+  // The market strip, hold and watch lists (none: a fresh record's).
+  std::shared_ptr<MarketStore> market;
 };
 
 // What the hub keeps between passes.
@@ -80,7 +84,7 @@ struct QuoteHubState {
 // their families' futures roots, the watched symbols) not yet held, while
 // fewer than 40; byte order. Drops watch entries 600 s old (at the monotonic
 // instant `now_ms`) and stores the list in the market store.
-std::vector<std::string> market_hold_sync(const App& app, int64_t now_ms,
+std::vector<std::string> market_hold_sync(MarketStore& market, const App& app, int64_t now_ms,
                                           const std::vector<std::string>& group_symbols = {});
 
 // The quote hold list (at most 6 underlyings, byte order) and the held

@@ -19,52 +19,48 @@ const TestTool kPlainTool{"news-feed", "news", "News", false};
 
 class QuoteHubTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = with_market_store([](MarketStore& s) { return std::exchange(s, MarketStore{}); });
-  }
-  void TearDown() override {
-    with_market_store([&](MarketStore& s) { s = saved_; });
-  }
   void pane(PaneId id, const TestTool& tool, std::string symbol) {
     PaneState& p = app_.windows[1].panes[id];
     p.tool = ToolRef{&tool};
     p.symbol = std::move(symbol);
   }
-  MarketStore saved_;
+  std::shared_ptr<MarketStore> market_ = make_market_store();
   App app_;
 };
 
 TEST_F(QuoteHubTest, TheDefaultStripIsHeldSortedAndAskedForOnce) {
-  const std::vector<WantedFeed> feeds = quotes_hold_sync(app_, 1'000);
+  QuoteHubSources src;
+  src.market = market_;
+  const std::vector<WantedFeed> feeds = quotes_hold_sync(app_, 1'000, src);
   ASSERT_EQ(feeds.size(), 1u);
   EXPECT_EQ(feeds[0].holder, "market#strip");
   EXPECT_EQ(feeds[0].request.topic, "market:prices");
   EXPECT_EQ(feeds[0].request.channel, "market");
   EXPECT_EQ(feeds[0].request.secs, 3600u);
   EXPECT_EQ(feeds[0].request.args_json, R"({"bars":true,"close":true,"symbols":["BTC","ES","NDX","NQ","SPX"]})");
-  EXPECT_EQ(with_market_store([](MarketStore& s) { return s.hold; }),
+  EXPECT_EQ(market_->with([](MarketStoreState& s) { return s.hold; }),
             (std::vector<std::string>{"BTC", "ES", "NDX", "NQ", "SPX"}));
 }
 
 TEST_F(QuoteHubTest, CandidatesFillToFortyAndWatchesExpire) {
-  with_market_store([](MarketStore& s) {
+  market_->with([](MarketStoreState& s) {
     s.strip = {"S1", "S2", "S3", "S4", "S5", "S6", "S7", "S8"};
     s.watch["OLD"] = 0;         // 600 s old at 600,000: removed
     s.watch["KEPT"] = 1'000;    // 599 s old: kept
   });
   pane(1, kPlainTool, "NOTHELD");
   pane(2, kSymbolTool, "qqq");
-  const std::vector<std::string> held = market_hold_sync(app_, 600'000);
+  const std::vector<std::string> held = market_hold_sync(*market_, app_, 600'000);
   EXPECT_NE(std::find(held.begin(), held.end(), "QQQ"), held.end());
   EXPECT_NE(std::find(held.begin(), held.end(), "KEPT"), held.end());
   EXPECT_EQ(std::find(held.begin(), held.end(), "NOTHELD"), held.end());
-  EXPECT_FALSE(with_market_store([](MarketStore& s) { return s.watch.contains("OLD"); }));
+  EXPECT_FALSE(market_->with([](MarketStoreState& s) { return s.watch.contains("OLD"); }));
 
   // 8 strip symbols leave room for 32: the 33rd candidate is dropped.
   app_.windows.clear();
   for (PaneId i = 1; i <= 33; ++i) pane(i, kSymbolTool, "C" + std::to_string(100 + i));
-  with_market_store([](MarketStore& s) { s.watch.clear(); });
-  const std::vector<std::string> full = market_hold_sync(app_, 600'000);
+  market_->with([](MarketStoreState& s) { s.watch.clear(); });
+  const std::vector<std::string> full = market_hold_sync(*market_, app_, 600'000);
   ASSERT_EQ(full.size(), 40u);
   EXPECT_TRUE(std::is_sorted(full.begin(), full.end()));
   EXPECT_NE(std::find(full.begin(), full.end(), "C132"), full.end());
@@ -129,6 +125,7 @@ TEST_F(QuoteHubTest, APassListsEachHolderInOrder) {
   constexpr int64_t s = 1'000'000'000;
   pane(1, kSymbolTool, "SPX");
   QuoteHubSources src;
+  src.market = market_;
   src.now_ns = 10 * s;
   src.chain_asks = {QuoteAsk{"SPX", 9 * s}};
   src.alert_feeds = {LiveFeedRequest{"local:alerts", 0, "tape", "{}"}};
@@ -163,12 +160,12 @@ TEST_F(QuoteHubTest, APassListsEachHolderInOrder) {
 }
 
 TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
-  with_market_store([](MarketStore& s) { s.strip = {"BTC"}; });
+  market_->with([](MarketStoreState& s) { s.strip = {"BTC"}; });
   DeviceLevelsStore levels;
   want_level_group_symbol(levels, "ES");
   want_level_group_symbol(levels, "ES");
-  market_hold_sync(app_, 0, take_level_group_symbols(levels));  // the pass that moves it in
-  const std::vector<std::string> held = market_hold_sync(app_, 0, take_level_group_symbols(levels));
+  market_hold_sync(*market_, app_, 0, take_level_group_symbols(levels));  // the pass that moves it in
+  const std::vector<std::string> held = market_hold_sync(*market_, app_, 0, take_level_group_symbols(levels));
   EXPECT_NE(std::find(held.begin(), held.end(), "SPX"), held.end());
   EXPECT_TRUE(take_level_group_symbols(levels).empty());
 }
@@ -179,8 +176,8 @@ TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
 TEST_F(QuoteHubTest, ChainAsksOfTheStatusTableHoldTheirQuotes) {
   ManualClock asks_clock(1'767'225'600'000'000, 500'000'000'000);  // far from the hub's own clock
   ChainStatusTable table(asks_clock);
-  with_market_store([](MarketStore& s) { s.strip.clear(); });
   Services services;
+  services.market->with([](MarketStoreState& s) { s.strip.clear(); });
   std::vector<std::string> sent;
   services.session.live_command = [&](const LiveCommand& c) {
     for (const SubChange& ch : c.changes)

@@ -24,6 +24,12 @@ struct ChromeFacts;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
 class PlaygroundStore;
+class AlertStore;
+class MarketStore;
+// An empty market record (market/market_store.h).
+std::shared_ptr<MarketStore> make_market_store();
+// An empty alert record (alerts/alert_state.h).
+std::shared_ptr<AlertStore> make_alert_store();
 class AgentsStore;
 // An empty agents' record (agents/agents_state.h).
 std::shared_ptr<AgentsStore> make_agents_store();
@@ -99,6 +105,13 @@ struct Services {
   std::shared_ptr<AgentReadEnv> agent_reads = make_agent_read_env();
   // The agents' persona chats the Personas panes copy their turns from.
   std::shared_ptr<PersonaConversationStore> personas = make_persona_store();
+  // The alert rules (alerts.json, read by the boot), the fired ring, the
+  // quieted rules and the live side's engine feed.
+  std::shared_ptr<AlertStore> alerts = make_alert_store();
+  // The market strip (market.json, read by the boot), the market snapshots,
+  // tape prices and the hold list: the quote hub, the price loop, the
+  // resolved quotes and the screens share it.
+  std::shared_ptr<MarketStore> market = make_market_store();
 };
 
 }  // namespace kova
