@@ -149,6 +149,65 @@ TEST(ShellBridge, TitleBarDragMovesThePane) {
   EXPECT_EQ(w.layout.root, held);
 }
 
+// A window's state brought up to date from its last frame reads the same as
+// one built afresh, while panes and windows come and go, a picker query and
+// a typed symbol appear and the palette opens and closes.
+TEST(ShellBridge, StateKeptBetweenFramesReadsLikeAFreshOne) {
+  App app;
+  WinSpec spec;
+  spec.tree = split_tree(false, 0.5f, pane_tree({"alerts", "", {}, 0}), pane_tree({"gamma-levels", "SPX", {}, 2}));
+  open_desk_window(app, spec);
+  const WindowId first = app.windows.begin()->first;
+  ShellViewState view;
+  ShellState kept;
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    refresh_shell_state(app, view, kept);
+    const ShellState fresh = shell_state_of(app, view);
+    EXPECT_EQ(kept.palette_window, fresh.palette_window);
+    EXPECT_EQ(kept.palette_query, fresh.palette_query);
+    ASSERT_EQ(kept.windows.size(), fresh.windows.size());
+    for (const auto& [wid, w] : fresh.windows) {
+      ASSERT_TRUE(kept.windows.contains(wid));
+      const ShellWindow& k = kept.windows.at(wid);
+      EXPECT_EQ(k.layout, w.layout);
+      EXPECT_EQ(k.maximised, w.maximised);
+      EXPECT_EQ(k.focused, w.focused);
+      ASSERT_EQ(k.panes.size(), w.panes.size());
+      for (const auto& [pid, p] : w.panes) {
+        ASSERT_TRUE(k.panes.contains(pid));
+        const ShellPane& q = k.panes.at(pid);
+        EXPECT_EQ(q.tool.has_value(), p.tool.has_value());
+        if (q.tool && p.tool) EXPECT_EQ((*q.tool)->id(), (*p.tool)->id());
+        EXPECT_EQ(q.symbol, p.symbol);
+        EXPECT_EQ(q.pending_symbol, p.pending_symbol);
+        EXPECT_EQ(q.params, p.params);
+        EXPECT_EQ(q.ui, p.ui);
+        EXPECT_EQ(q.picker_query, p.picker_query);
+        EXPECT_EQ(q.link, p.link);
+        EXPECT_EQ(q.chain_tool, p.chain_tool);
+      }
+    }
+  };
+  auto send = [&](ShellMsg m) {
+    for (Message am : messages_of(std::move(m), view)) app_update(app, std::move(am));
+  };
+  same("first frame");
+  send(shell_msg::SplitPane{first, 2, 1});
+  send(shell_msg::PickerQuery{first, 3, "gam"});
+  app.windows.at(first).panes.at(2).symbol_edit = "QQQ";
+  app.palette = PaletteState{"spx", first, 0};
+  same("a pane split off, a query typed, the palette open");
+  send(shell_msg::ClosePane{first, 1});
+  send(shell_msg::MaximizePane{first, 3});
+  app.palette.reset();
+  same("a pane closed, one maximised, the palette closed");
+  open_desk_window(app, spec);
+  same("a second window");
+  app.windows.erase(first);
+  same("the first window gone");
+}
+
 TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   App app;
   app.saved.lang = Lang::ar;
