@@ -73,7 +73,8 @@ TEST(ShellBridge, ScreensShareTheTreeAndResizeFindsItsSplit) {
 // A pane is picked up by the free space of its title bar and dropped through
 // the grid, the screens' message and the handler. Onto the right third of
 // another pane it moves beside it; onto a pane's centre the two swap; a press
-// on a bar's button or a release within 10 px of the press moves nothing.
+// on a bar's button or a release within 10 px of the press moves nothing;
+// onto the window's edge it takes that side of the window.
 TEST(ShellBridge, TitleBarDragMovesThePane) {
   App app;
   WinSpec spec;
@@ -147,6 +148,15 @@ TEST(ShellBridge, TitleBarDragMovesThePane) {
   drag(3, {0.5f, 17}, 3, {0.5f, 23});
   EXPECT_EQ(drops, 2);
   EXPECT_EQ(w.layout.root, held);
+
+  // Pane 2 (across the top) onto the window's left edge: it takes the whole
+  // left side, the rest of the tree on its right.
+  drag(2, {0.5f, 17}, 3, {0.01f, 150});
+  EXPECT_EQ(drops, 3);
+  root = w.layout.root.get();
+  EXPECT_EQ(root->axis, ui::SplitAxis::Vertical);
+  EXPECT_TRUE(pane_at(*root->first, 2));
+  EXPECT_EQ(ui::pane_count(*root->second), 2u);
 }
 
 // A window's state brought up to date from its last frame reads the same as
