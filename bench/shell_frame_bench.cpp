@@ -1,6 +1,7 @@
 // The shell's per-frame cost on the application side: what the screens read
 // of the application state for one window (a desk window of twelve panes,
-// the most a window holds), alone and with the window's view built from it.
+// the most a window holds), built afresh, brought up to date from the last
+// frame as the window host does, and with the window's view built from it.
 
 #include <benchmark/benchmark.h>
 
@@ -46,13 +47,27 @@ void BM_ShellFrameStateOf(benchmark::State& st) {
 }
 BENCHMARK(BM_ShellFrameStateOf)->Unit(benchmark::kMicrosecond);
 
+// As a window host does it: the window's state of the last frame brought up
+// to date.
+void BM_ShellFrameStateRefresh(benchmark::State& st) {
+  const kova::App app = twelve_pane_app();
+  kova::ShellViewState view;
+  kova::ShellState s;
+  for (auto _ : st) {
+    kova::refresh_shell_state(app, view, s);
+    benchmark::DoNotOptimize(s);
+  }
+}
+BENCHMARK(BM_ShellFrameStateRefresh)->Unit(benchmark::kMicrosecond);
+
 void BM_ShellFrameStateAndView(benchmark::State& st) {
   kova::ui::theme_for_look(kova::ui::Look{});
   const kova::App app = twelve_pane_app();
   const kova::WindowId window = app.windows.begin()->first;
   kova::ShellViewState view;
+  kova::ShellState s;
   for (auto _ : st) {
-    const kova::ShellState s = kova::shell_state_of(app, view);
+    kova::refresh_shell_state(app, view, s);
     benchmark::DoNotOptimize(kova::app_view(s, window));
   }
 }

@@ -90,6 +90,36 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   for (const Setup& d : app.saved.setups) s.saved_desks.push_back(d.name);
 }
 
+// The screens' windows and panes, kept between frames: a window or pane is
+// added and dropped with the application's, and every field of the ones
+// kept is set again from the application's records (the pane's texts and
+// parameters are views of those records, so nothing is copied).
+void refresh_windows(const App& app, const ShellViewState& view, std::map<ShellWindowId, ShellWindow>& out) {
+  std::erase_if(out, [&](const auto& w) { return !app.windows.contains(w.first); });
+  for (const auto& [wid, w] : app.windows) {
+    ShellWindow& sw = out[wid];
+    sw.width = w.w;
+    sw.height = w.h;
+    if (sw.layout != w.layout.root) sw.layout = w.layout.root;
+    sw.maximised = w.maximized;
+    const auto focus = app.focused_pane.find(wid);
+    sw.focused = focus == app.focused_pane.end() ? std::nullopt : std::optional<ShellPaneId>(focus->second);
+    std::erase_if(sw.panes, [&](const auto& p) { return !w.panes.contains(p.first); });
+    for (const auto& [pid, p] : w.panes) {
+      ShellPane& pane = sw.panes[pid];
+      pane.tool = p.tool;
+      pane.symbol = p.symbol;
+      pane.pending_symbol = p.symbol_edit;
+      pane.params = &p.params;
+      pane.ui = &p.ui;
+      pane.link = p.link;
+      pane.chain_tool = p.tool && tool_axis_params(p.tool->id()).has_value();
+      const auto q = view.picker_queries.find({wid, pid});
+      pane.picker_query = q == view.picker_queries.end() ? std::string_view{} : std::string_view(q->second);
+    }
+  }
+}
+
 // The banners: the application's fired alerts with their rules' authors and
 // names, and the notes its agent sent.
 void fill_banners(const App& app, AlertStore* alerts, ShellState& s) {
@@ -261,8 +291,12 @@ shell_msg::Replay shell_replay_msg(const std::optional<ReplayMsg>& message) {
       message->kind);
 }
 
-ShellState shell_state_of(const App& app, ShellViewState& view) {
-  ShellState s;
+void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
+  // The windows' records are kept and brought up to date; the rest of the
+  // state is built afresh, so nothing of the last frame lingers in it.
+  std::map<ShellWindowId, ShellWindow> windows = std::move(s.windows);
+  s = ShellState{};
+  s.windows = std::move(windows);
   s.lang = app.lang();
   s.signed_in = !app.access_token.empty();
   s.notice_accepted = app.notice_accepted;
@@ -270,25 +304,7 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   s.typed_email = app.signin_email;
   s.typed_password = app.signin_password;
   s.signin_error = app.signin_status.in(app.arabic());
-  for (const auto& [wid, w] : app.windows) {
-    ShellWindow& out = s.windows[wid];
-    out.width = w.w;
-    out.height = w.h;
-    out.layout = w.layout.root;
-    out.maximised = w.maximized;
-    if (auto f = app.focused_pane.find(wid); f != app.focused_pane.end()) out.focused = f->second;
-    for (const auto& [pid, p] : w.panes) {
-      ShellPane& pane = out.panes[pid];
-      pane.tool = p.tool;
-      pane.symbol = p.symbol;
-      pane.params = &p.params;
-      pane.ui = &p.ui;
-      pane.link = p.link;
-      pane.chain_tool = p.tool && tool_axis_params(p.tool->id()).has_value();
-      if (auto q = view.picker_queries.find({wid, pid}); q != view.picker_queries.end())
-        pane.picker_query = q->second;
-    }
-  }
+  shell_bridge_detail::refresh_windows(app, view, s.windows);
   s.group_list = view.group_list;
   s.cache = &app.response_cache;
   s.wall_clock = &app_clock();
@@ -296,10 +312,6 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   shell_bridge_detail::fill_overlays(app, view, s);
   shell_bridge_detail::fill_banners(app, view.alerts.get(), s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);
-  for (auto& [wid, w] : s.windows)
-    for (auto& [pid, pane] : w.panes)
-      if (auto a = app.windows.find(wid); a != app.windows.end())
-        if (auto p = a->second.panes.find(pid); p != a->second.panes.end()) pane.pending_symbol = p->second.symbol_edit;
   // The symbol editor stays open while its pane does and no chooser covers it.
   if (view.symbol_editor) {
     const auto [wid, pid] = *view.symbol_editor;
@@ -316,6 +328,11 @@ ShellState shell_state_of(const App& app, ShellViewState& view) {
   }
   ++view.live_follow_uses;
   s.live_follow = view.live_follow;
+}
+
+ShellState shell_state_of(const App& app, ShellViewState& view) {
+  ShellState s;
+  refresh_shell_state(app, view, s);
   return s;
 }
 

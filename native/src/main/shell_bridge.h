@@ -76,6 +76,9 @@ struct ShellViewState {
 // The replay picker's card is shown in the window it was opened in, else in
 // the first desk window.
 ShellState shell_state_of(const App& app, ShellViewState& view);
+// The same view written over the last frame's `s` (a window's own state):
+// its window and pane records are kept and updated, not built again.
+void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s);
 
 // The application messages a shell message stands for, in order; messages
 // that only change what the screens keep are applied to `view` instead.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "native/src/desk/desk_windows.h"
+#include "native/src/shell/shell_test_support.h"
+#include "native/src/shell/shell_view.h"
 #include "native/src/session/session_messages.h"
 #include "native/src/update/app_update.h"
 
@@ -66,6 +68,154 @@ TEST(ShellBridge, ScreensShareTheTreeAndResizeFindsItsSplit) {
   EXPECT_FLOAT_EQ(held.second->ratio, 0.34f);
   EXPECT_EQ(ui::pane_count(held), 4u);
   EXPECT_TRUE(held.first->first->is_pane(ui::PaneId{1}));
+}
+
+// A pane is picked up by the free space of its title bar and dropped through
+// the grid, the screens' message and the handler. Onto the right third of
+// another pane it moves beside it; onto a pane's centre the two swap; a press
+// on a bar's button or a release within 10 px of the press moves nothing;
+// onto the window's edge it takes that side of the window.
+TEST(ShellBridge, TitleBarDragMovesThePane) {
+  App app;
+  WinSpec spec;
+  // Pane 1 on the left; 2 above 3 on the right.
+  spec.w = 1000;
+  spec.h = 680;
+  spec.tree = split_tree(false, 0.5f, pane_tree({"alerts", "", {}, 0}),
+                         split_tree(true, 0.5f, pane_tree({"gamma-levels", "SPX", {}, 0}), pane_tree({"alerts", "", {}, 0})));
+  open_desk_window(app, spec);
+  const WindowId win = app.windows.begin()->first;
+  const DeskWindow& w = app.windows.at(win);
+  ShellViewState view;
+  int drops = 0;
+  // Presses at `from`, moves to `to` and releases there, over a fresh frame;
+  // x is a fraction of the named pane's width (below 0: px in from its right
+  // side), y px down from its top.
+  auto drag = [&](PaneId from, ui::Point at, PaneId onto, ui::Point to) {
+    const ShellState s = shell_state_of(app, view);
+    const ShellWindow& sw = s.windows.at(win);
+    const ui::Size area = pane_area_size(s, win, sw);
+    const ui::Theme& theme = ui::current_theme();
+    const float pad = theme.rounded_chrome ? theme.spacing : 0;
+    std::map<PaneId, ui::Rectangle> boxes;
+    for (const PaneRegion& r : pane_regions(*sw.layout, {0, 0, area.width - 2 * pad, area.height - 2 * pad}, theme.spacing))
+      boxes[r.pane] = {r.rect.x + kRailWidth + pad, r.rect.y + pad, r.rect.width, r.rect.height};
+    auto point = [&](PaneId p, ui::Point f) {
+      const ui::Rectangle& b = boxes.at(p);
+      return ui::Point{f.x < 0 ? b.x + b.width + f.x : b.x + b.width * f.x, b.y + f.y};
+    };
+    const ui::Point a = point(from, at), b = point(onto, to);
+    shell_testing::ViewDriver d(desk_body(s, win, sw), {sw.width, area.height});
+    std::vector<ShellMsg> out;
+    const std::pair<ui::Event, ui::Point> steps[] = {
+        {ui::event::CursorMoved{a}, a},
+        {ui::event::ButtonPressed{ui::MouseButton::Left}, a},
+        {ui::event::CursorMoved{b}, b},
+        {ui::event::ButtonReleased{ui::MouseButton::Left}, b},
+    };
+    for (const auto& [e, p] : steps) d.ui.update(std::span(&e, 1), ui::Cursor::at(p), d.r, d.clip, out);
+    for (ShellMsg& m : out) {
+      if (const auto* dragged = std::get_if<shell_msg::PaneDragged>(&m))
+        drops += dragged->drag.kind == ShellDrag::Kind::dropped;
+      for (Message am : messages_of(std::move(m), view)) app_update(app, std::move(am));
+    }
+  };
+  auto pane_at = [](const ui::PaneNode& n, PaneId id) { return n.is_pane(ui::PaneId{id}); };
+
+  // Pane 1's bar, halfway across, onto the lower right pane's right third.
+  drag(1, {0.5f, 17}, 3, {0.9f, 120});
+  EXPECT_EQ(drops, 1);
+  const ui::PaneNode* root = w.layout.root.get();
+  ASSERT_EQ(root->kind, ui::PaneNode::Kind::Split);
+  EXPECT_EQ(root->axis, ui::SplitAxis::Horizontal);
+  EXPECT_TRUE(pane_at(*root->first, 2));
+  ASSERT_EQ(root->second->kind, ui::PaneNode::Kind::Split);
+  EXPECT_EQ(root->second->axis, ui::SplitAxis::Vertical);
+  EXPECT_TRUE(pane_at(*root->second->first, 3));
+  EXPECT_TRUE(pane_at(*root->second->second, 1));
+  EXPECT_EQ(w.panes.at(1).tool->id(), "alerts") << "the pane moves with its tool";
+
+  // Pane 2 (now across the top) onto pane 1's centre: the two swap.
+  drag(2, {0.5f, 17}, 1, {0.5f, 160});
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(w.panes.at(1).tool->id(), "gamma-levels");
+  EXPECT_EQ(w.panes.at(2).tool->id(), "alerts");
+
+  // The bar's last button, then a 6 px nudge: no drop, the tree stays.
+  const std::shared_ptr<const ui::PaneNode> held = w.layout.root;
+  drag(3, {-20, 17}, 1, {0.5f, 160});
+  EXPECT_EQ(w.layout.root, held);
+  drag(3, {0.5f, 17}, 3, {0.5f, 23});
+  EXPECT_EQ(drops, 2);
+  EXPECT_EQ(w.layout.root, held);
+
+  // Pane 2 (across the top) onto the window's left edge: it takes the whole
+  // left side, the rest of the tree on its right.
+  drag(2, {0.5f, 17}, 3, {0.01f, 150});
+  EXPECT_EQ(drops, 3);
+  root = w.layout.root.get();
+  EXPECT_EQ(root->axis, ui::SplitAxis::Vertical);
+  EXPECT_TRUE(pane_at(*root->first, 2));
+  EXPECT_EQ(ui::pane_count(*root->second), 2u);
+}
+
+// A window's state brought up to date from its last frame reads the same as
+// one built afresh, while panes and windows come and go, a picker query and
+// a typed symbol appear and the palette opens and closes.
+TEST(ShellBridge, StateKeptBetweenFramesReadsLikeAFreshOne) {
+  App app;
+  WinSpec spec;
+  spec.tree = split_tree(false, 0.5f, pane_tree({"alerts", "", {}, 0}), pane_tree({"gamma-levels", "SPX", {}, 2}));
+  open_desk_window(app, spec);
+  const WindowId first = app.windows.begin()->first;
+  ShellViewState view;
+  ShellState kept;
+  auto same = [&](const char* step) {
+    SCOPED_TRACE(step);
+    refresh_shell_state(app, view, kept);
+    const ShellState fresh = shell_state_of(app, view);
+    EXPECT_EQ(kept.palette_window, fresh.palette_window);
+    EXPECT_EQ(kept.palette_query, fresh.palette_query);
+    ASSERT_EQ(kept.windows.size(), fresh.windows.size());
+    for (const auto& [wid, w] : fresh.windows) {
+      ASSERT_TRUE(kept.windows.contains(wid));
+      const ShellWindow& k = kept.windows.at(wid);
+      EXPECT_EQ(k.layout, w.layout);
+      EXPECT_EQ(k.maximised, w.maximised);
+      EXPECT_EQ(k.focused, w.focused);
+      ASSERT_EQ(k.panes.size(), w.panes.size());
+      for (const auto& [pid, p] : w.panes) {
+        ASSERT_TRUE(k.panes.contains(pid));
+        const ShellPane& q = k.panes.at(pid);
+        EXPECT_EQ(q.tool.has_value(), p.tool.has_value());
+        if (q.tool && p.tool) EXPECT_EQ((*q.tool)->id(), (*p.tool)->id());
+        EXPECT_EQ(q.symbol, p.symbol);
+        EXPECT_EQ(q.pending_symbol, p.pending_symbol);
+        EXPECT_EQ(q.params, p.params);
+        EXPECT_EQ(q.ui, p.ui);
+        EXPECT_EQ(q.picker_query, p.picker_query);
+        EXPECT_EQ(q.link, p.link);
+        EXPECT_EQ(q.chain_tool, p.chain_tool);
+      }
+    }
+  };
+  auto send = [&](ShellMsg m) {
+    for (Message am : messages_of(std::move(m), view)) app_update(app, std::move(am));
+  };
+  same("first frame");
+  send(shell_msg::SplitPane{first, 2, 1});
+  send(shell_msg::PickerQuery{first, 3, "gam"});
+  app.windows.at(first).panes.at(2).symbol_edit = "QQQ";
+  app.palette = PaletteState{"spx", first, 0};
+  same("a pane split off, a query typed, the palette open");
+  send(shell_msg::ClosePane{first, 1});
+  send(shell_msg::MaximizePane{first, 3});
+  app.palette.reset();
+  same("a pane closed, one maximised, the palette closed");
+  open_desk_window(app, spec);
+  same("a second window");
+  app.windows.erase(first);
+  same("the first window gone");
 }
 
 TEST(ShellBridge, StateCarriesSessionFormAndPanes) {

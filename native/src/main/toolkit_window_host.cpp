@@ -148,7 +148,7 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
       return ui::Space<ShellMsg>(ui::Length::fill(), ui::Length::fill());
     // The element borrows the state: it stays here until the next build.
     ShellState& state = states_[window];
-    state = shell_state_of(*app_, view_);
+    refresh_shell_state(*app_, view_, state);
     return app_view(state, it->second);
   }
 

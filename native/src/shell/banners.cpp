@@ -20,15 +20,14 @@ namespace kova {
 namespace banners_detail {
 
 using Msg = ShellMsg;
-constexpr ui::Color kCardFill = ui::Color::rgb8(30, 34, 45);
-constexpr ui::Color kAlertBorder = ui::Color::rgb8(54, 58, 69);
+using namespace shell_colors;
 
 ShellElement card(ui::Column<Msg> column, ui::Color border, std::string id) {
   return ui::Container<Msg>(std::move(column.spacing(5).width(ui::Length::fill())))
       .id(std::move(id))
       .padding(ui::Padding(12))
       .width(ui::Length::fill())
-      .style(fill_style(kCardFill, border, 6));
+      .style(fill_style(kHover, border, 6));
 }
 
 }  // namespace banners_detail
@@ -41,7 +40,7 @@ ShellElement banner_button(std::string_view text, ShellMsg message, bool primary
       .style([primary](const ui::Theme&, ui::ButtonStatus st) {
         ui::ButtonStyle b;
         const bool filled = primary || st == ui::ButtonStatus::Hovered || st == ui::ButtonStatus::Pressed;
-        b.background = ui::Background{filled ? shell_colors::kDimBorder : banners_detail::kCardFill};
+        b.background = ui::Background{filled ? shell_colors::kDimBorder : banners_detail::kHover};
         b.text_color = shell_colors::kLight;
         b.border = ui::Border{ui::Color::rgb8(0, 0, 0, 0), 0, 4};
         return b;
@@ -98,7 +97,7 @@ ShellElement alert_banner_card(const ShellAlertBanner& b, ShellWindowId window, 
       .push(bidi_text<Msg>(b.caveat).size(11).color(shell_colors::kMuted))
       .push(row_in_reading_order<Msg>(std::move(buttons), ar).spacing(6));
   column.align(ar ? ui::Alignment::End : ui::Alignment::Start);
-  return d::card(std::move(column), d::kAlertBorder, fmt::format("banner-{}", b.id));
+  return d::card(std::move(column), d::kDimBorder, fmt::format("banner-{}", b.id));
 }
 
 ShellElement agent_note_card(const ShellAgentNote& n, bool ar) {

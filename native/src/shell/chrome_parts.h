@@ -15,11 +15,11 @@ namespace kova::desk_chrome_detail {
 
 using Msg = ShellMsg;
 
-inline constexpr ui::Color kBlue = ui::Color::rgb8(66, 165, 245);
-inline constexpr ui::Color kTitleGrey = ui::Color::rgb8(178, 181, 190);
-inline constexpr ui::Color kDimGlyph = ui::Color::rgb8(54, 58, 69);
-inline constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-inline constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
+using shell_colors::kAmber;
+using shell_colors::kBlue;
+using shell_colors::kOrange;
+inline constexpr ui::Color kTitleGrey = shell_colors::kSoft;
+inline constexpr ui::Color kDimGlyph = shell_colors::kDimBorder;
 
 // A glyph of the icon face.
 ShellElement glyph(uint32_t cp, float size, std::optional<ui::Color> colour = std::nullopt);

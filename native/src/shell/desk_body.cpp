@@ -16,6 +16,26 @@ namespace desk_body_detail {
 
 using Msg = ShellMsg;
 
+// The grid's drag in the screens' terms: a drop on a pane names it and its
+// edge (none for the centre); a drop on the grid's edge names only the edge.
+ShellDrag shell_drag(const ui::DragEvent& e) {
+  ShellDrag out;
+  out.pane = e.pane.value;
+  switch (e.kind) {
+    case ui::DragEvent::Kind::Picked: out.kind = ShellDrag::Kind::picked; return out;
+    case ui::DragEvent::Kind::Canceled: out.kind = ShellDrag::Kind::cancelled; return out;
+    case ui::DragEvent::Kind::Dropped: break;
+  }
+  out.kind = ShellDrag::Kind::dropped;
+  if (e.target.grid_edge) {
+    out.region = e.target.edge;
+  } else {
+    out.target = e.target.pane.value;
+    if (!e.target.region.center) out.region = e.target.region.edge;
+  }
+  return out;
+}
+
 void place(const ui::PaneNode& n, ui::Rectangle r, float spacing, std::vector<PaneRegion>& out) {
   if (n.kind == ui::PaneNode::Kind::Pane) {
     out.push_back({n.id, r});
@@ -209,18 +229,18 @@ ShellElement desk_body(const ShellState& s, ShellWindowId window, const ShellWin
   if (maximised) {
     const ShellPaneId id = *w.maximised;
     panes.emplace(ui::PaneGrid<Msg>::maximized(
-        ui::PaneId{id}, ui::PaneContent<Msg>(pane_body(ctx, id, w.panes.at(id), true))));
+        ui::PaneId{id}, pane_body(ctx, id, w.panes.at(id), true)));
   } else {
     std::vector<std::pair<ui::PaneId, ui::PaneContent<Msg>>> contents;
     for (const PaneRegion& r : pane_regions(*w.layout, grid_area, gap)) {
       auto it = w.panes.find(r.pane);
       if (it == w.panes.end()) continue;
-      contents.emplace_back(ui::PaneId{r.pane},
-                            ui::PaneContent<Msg>(pane_body(ctx, r.pane, it->second, false)));
+      contents.emplace_back(ui::PaneId{r.pane}, pane_body(ctx, r.pane, it->second, false));
     }
     panes.emplace(std::move(contents), w.layout);
   }
-  panes->spacing(gap).on_click(clicked).on_resize(6, resized).style(desk_pane_grid_style);
+  auto dragged = [window](ui::DragEvent e) { return Msg{shell_msg::PaneDragged{window, d::shell_drag(e)}}; };
+  panes->spacing(gap).on_click(clicked).on_drag(dragged).on_resize(6, resized).style(desk_pane_grid_style);
   auto grid = ui::Container<Msg>(std::move(*panes))
                   .width(ui::Length::fill())
                   .height(ui::Length::fill())

@@ -97,7 +97,7 @@ std::optional<LiveChip> pane_live_chip(const ShellState& s, const ShellPane& pan
   return LiveChip{false, ar ? "مباشر" : "LIVE", desk_chrome_detail::kAmber};
 }
 
-ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const ShellPane& pane, bool maximised) {
+ui::TitleBar<ShellMsg> pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const ShellPane& pane, bool maximised) {
   namespace d = desk_chrome_detail;
   using Msg = ShellMsg;
   static const ShellState kEmpty;
@@ -225,30 +225,31 @@ ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane_id, const S
     right.push_back(d::window_button(0xE3B3, Msg{shell_msg::PopOutPane{window, pane_id}}, ar ? "افصل في نافذة" : "Pop out to a window"));
     right.push_back(d::window_button(0xE1B2, Msg{shell_msg::ClosePane{window, pane_id}}, ar ? "إغلاق" : "Close"));
   }
+  // The title group and the buttons each take the bar's full height; the
+  // free space between them is where the pane is picked up to be dragged.
+  // The title group reads first: on the left, or on the right in Arabic.
   auto left_box = ui::Container<Msg>(row_in_reading_order<Msg>(std::move(left), ar).spacing(8).align(ui::Alignment::Center))
-                      .height(ui::Length::fixed(33))
+                      .height(ui::Length::fixed(kPaneTitleHeight))
                       .align_y(ui::Vertical::Center)
                       .clip(true);
   auto right_box = ui::Container<Msg>(row_in_reading_order<Msg>(std::move(right), ar).spacing(0).align(ui::Alignment::Center))
-                       .height(ui::Length::fixed(33))
+                       .height(ui::Length::fixed(kPaneTitleHeight))
                        .align_y(ui::Vertical::Center);
-  std::vector<ShellElement> row;
-  row.push_back(std::move(left_box));
-  row.push_back(ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink()));
-  row.push_back(std::move(right_box));
+  ShellElement start = ar ? ShellElement(std::move(right_box)) : ShellElement(std::move(left_box));
+  ShellElement end = ar ? ShellElement(std::move(left_box)) : ShellElement(std::move(right_box));
   const ui::Theme& theme = ui::current_theme();
+  // Rounded chrome: the bar sits inside the pane card's 1 px edge and shows
+  // the card's own fill, which is the bar's colour there.
   const bool aurora = theme.rounded_chrome;
-  const float radius = aurora ? std::max(theme.radius_large - 1, 0.0f) : 0.0f;
-  return ui::Container<Msg>(row_in_reading_order<Msg>(std::move(row), ar).width(ui::Length::fill()).align(ui::Alignment::Center))
-      .width(ui::Length::fill())
-      .height(ui::Length::fixed(kPaneTitleHeight))
-      .padding(ui::Padding(0, 8))
-      .align_y(ui::Vertical::Center)
-      .style([radius, focused, aurora](const ui::Theme&) {
+  const float inset = aurora ? 1 : 0;
+  return ui::TitleBar<Msg>(std::move(start))
+      .controls(std::move(end))
+      .always_show_controls(true)
+      .padding(ui::Padding(inset, 8 + inset, 0, 8 + inset))
+      .style([focused, aurora](const ui::Theme&) {
         ui::ContainerStyle st;
         st.text_color = shell_colors::kLight;
-        st.background = ui::Background{focused || aurora ? ui::Color::rgb8(0x16, 0x1A, 0x25) : ui::Color::rgb8(0x13, 0x17, 0x22)};
-        if (aurora) st.border.radius = ui::Radius(radius, radius, 0, 0);
+        if (!aurora) st.background = ui::Background{focused ? ui::Color::rgb8(0x16, 0x1A, 0x25) : ui::Color::rgb8(0x13, 0x17, 0x22)};
         return st;
       });
 }

@@ -44,13 +44,10 @@ ConnectionLine too_many(bool ar) {
              : "Too many terminals are signed in to this account at once (the limit is 4): close one, this one retries every 30 s"};
 }
 
-constexpr ui::Color kLiveText = ui::Color::rgb8(255, 183, 77);
+using namespace shell_colors;
 constexpr ui::Color kLiveFill = ui::Color::rgb8(58, 42, 16);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
 constexpr ui::Color kOrangeFill = ui::Color::rgb8(255, 152, 0, 0.16f);
-constexpr ui::Color kReplayText = ui::Color::rgb8(66, 165, 245);
 constexpr ui::Color kReplayFill = ui::Color::rgb8(16, 38, 58);
-constexpr ui::Color kGreyFill = ui::Color::rgb8(30, 34, 45);
 
 }  // namespace feed_chip_detail
 
@@ -139,7 +136,7 @@ FeedChipFace feed_chip_face(const ChromeFacts& f, bool ar) {
       } else {
         face.label = ar ? "مباشر" : "LIVE";
         if (auto delay = feed_delay_reading(f)) face.detail = feed_delay_text(*delay);
-        face.text = d::kLiveText;
+        face.text = d::kAmber;
         face.background = d::kLiveFill;
       }
       break;
@@ -147,7 +144,7 @@ FeedChipFace feed_chip_face(const ChromeFacts& f, bool ar) {
       face.label = ar ? "إعادة" : "REPLAY";
       face.detail = f.replay ? replay_status_text(*f.replay, ar)
                              : fmt::format("{:.0f}x · {}", state.speed, ny_clock_label(state.clock_ms));
-      face.text = d::kReplayText;
+      face.text = d::kBlue;
       face.background = d::kReplayFill;
       break;
     case FeedState::Delayed:
@@ -160,7 +157,7 @@ FeedChipFace feed_chip_face(const ChromeFacts& f, bool ar) {
       line = connection_state_line(f, ar);
       if (line) face.detail = line->label;
       face.text = line ? d::kOrange : shell_colors::kMuted;
-      face.background = d::kGreyFill;
+      face.background = d::kHover;
       break;
   }
   if (state.kind == FeedState::Live || state.kind == FeedState::Replaying) {

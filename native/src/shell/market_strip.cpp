@@ -17,21 +17,19 @@ namespace kova {
 
 namespace market_strip_detail {
 
-constexpr ui::Color kSymbolGrey = ui::Color::rgb8(178, 181, 190);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-constexpr ui::Color kTagBlue = ui::Color::rgb8(66, 165, 245);
+using namespace shell_colors;
 
 ShellElement chip_of(const StripChipFace& f, bool ar) {
   using Msg = ShellMsg;
   std::vector<ShellElement> row;
-  row.push_back(text_label<Msg>(f.symbol).size(10).color(kSymbolGrey));
+  row.push_back(text_label<Msg>(f.symbol).size(10).color(kSoft));
   row.push_back(ui::Text<Msg>(f.price)
                     .font(face(kFaceMono, ui::Weight::Semibold))
                     .size(12)
                     .wrapping(ui::Wrapping::None)
                     .color(f.live ? shell_colors::kWhiteText : shell_colors::kMuted));
   if (f.change) row.push_back(text_label<Msg>(*f.change).size(10).color(f.change_colour));
-  if (f.tag) row.push_back(bidi_text<Msg>(*f.tag).size(9).color(kTagBlue).wrapping(ui::Wrapping::None));
+  if (f.tag) row.push_back(bidi_text<Msg>(*f.tag).size(9).color(kBlue).wrapping(ui::Wrapping::None));
   if (f.age) row.push_back(bidi_text<Msg>(*f.age).size(9).color(f.age_colour).wrapping(ui::Wrapping::None));
   if (f.trailer)
     row.push_back(bidi_text<Msg>(*f.trailer).size(9).color(f.trailer_colour).wrapping(ui::Wrapping::None));
@@ -102,7 +100,7 @@ StripChipFace strip_chip_face(const ChromeFacts& f, std::string_view symbol, boo
   const int64_t shown = std::max<int64_t>(age, 0);
   const bool polled = q->state == 1 && !q->delayed && q->update_ms > 2000 && shown <= q->update_ms + 2000;
   out.age = format_duration_short(shown);
-  out.age_colour = out.live && shown < 2001 ? d::kSymbolGrey : polled ? shell_colors::kMuted : d::kOrange;
+  out.age_colour = out.live && shown < 2001 ? d::kSoft : polled ? shell_colors::kMuted : d::kOrange;
   if (polled) {
     const int64_t every = std::max<int64_t>(std::llround(double(q->update_ms) / 1000.0), 1);
     out.trailer = fmt::format(fmt::runtime(ar ? "كل {} ث" : "every {} s"), every);
@@ -139,7 +137,7 @@ ShellElement market_strip(const ShellState& s, bool ar) {
                       .on_submit(Msg{shell_msg::StripCommit{}}));
     row.push_back(bidi_text<Msg>(ar ? "حتى 8، Enter للحفظ" : "up to 8, Enter keeps")
                       .size(9)
-                      .color(market_strip_detail::kSymbolGrey)
+                      .color(market_strip_detail::kSoft)
                       .wrapping(ui::Wrapping::None));
     return row_in_reading_order<Msg>(std::move(row), ar).spacing(6).align(ui::Alignment::Center);
   }

@@ -147,8 +147,8 @@ ShellElement tool_picker(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPa
       .direction(ui::ScrollDirection::vertical_bar(ui::Scrollbar{10, 0, 10}));
 }
 
-ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
-                       bool maximised) {
+ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
+                                    bool maximised) {
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
@@ -200,24 +200,23 @@ ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane
                      if (rounded) st.border.radius = ui::Radius(0, 0, inner, inner);
                      return st;
                    });
-  ShellElement pane_column = ui::Column<Msg>()
-                                 .width(ui::Length::fill())
-                                 .height(ui::Length::fill())
-                                 .push(pane_title_bar(ctx, pane, record, maximised))
-                                 .push(std::move(frame));
-  if (!rounded) return pane_column;
   // Rounded chrome: each pane is a card on the desk's background, its 1 px
   // edge in the rule colour around the title bar and the body.
-  return ui::Container<Msg>(std::move(pane_column))
-      .width(ui::Length::fill())
-      .height(ui::Length::fill())
-      .padding(ui::Padding(1))
-      .style([](const ui::Theme& t) {
-        ui::ContainerStyle st;
-        st.background = ui::Background{shell_colors::kCard};
-        st.border = ui::Border{shell_colors::kRule, 1, t.radius_large};
-        return st;
-      });
+  ShellElement inset_frame = rounded ? ShellElement(ui::Container<Msg>(ShellElement(std::move(frame)))
+                                                        .width(ui::Length::fill())
+                                                        .height(ui::Length::fill())
+                                                        .padding(ui::Padding(0, 1, 1, 1)))
+                                     : ShellElement(std::move(frame));
+  ui::PaneContent<Msg> content(std::move(inset_frame));
+  content.title_bar(pane_title_bar(ctx, pane, record, maximised));
+  if (rounded)
+    content.style([](const ui::Theme& t) {
+      ui::ContainerStyle st;
+      st.background = ui::Background{shell_colors::kCard};
+      st.border = ui::Border{shell_colors::kRule, 1, t.radius_large};
+      return st;
+    });
+  return content;
 }
 
 }  // namespace kova

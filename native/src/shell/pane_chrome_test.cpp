@@ -11,6 +11,7 @@
 #include <boost/json/value.hpp>
 
 #include "core/text/utf8.h"
+#include "toolkit/panes/pane_grid.h"
 #include "toolkit/widget/space.h"
 
 namespace kova {
@@ -73,7 +74,10 @@ struct ChromeDesk {
     return c;
   }
   shell_testing::ViewDriver bar(std::optional<float> width, bool several = true) {
-    return shell_testing::ViewDriver(pane_title_bar(ctx(width, several), 1, pane(), false),
+    // The bar over an empty body, as the grid lays a pane out.
+    ui::PaneContent<ShellMsg> content(ui::Space<ShellMsg>(ui::Length::fill(), ui::Length::fill()));
+    content.title_bar(pane_title_bar(ctx(width, several), 1, pane(), false));
+    return shell_testing::ViewDriver(ui::PaneGrid<ShellMsg>::maximized(ui::PaneId{1}, std::move(content)),
                                      {width.value_or(1200), 34});
   }
 };

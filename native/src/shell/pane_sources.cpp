@@ -24,9 +24,7 @@ namespace kova {
 
 namespace pane_sources_detail {
 
-constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
-constexpr ui::Color kGrey = ui::Color::rgb8(149, 152, 161);
+using namespace shell_colors;
 
 struct KindTexts {
   std::string_view label_en, label_ar, short_en, short_ar, explain_en, explain_ar;
@@ -227,7 +225,7 @@ std::vector<SourceChip> pane_source_entries(const ShellState& s, const PaneAsks&
   for (SourceChip& e : entries) {
     const std::string label(chip_source_label(e.kind, ar));
     e.explanation = std::string(chip_source_explanation(e.kind, ar));
-    e.colour = d::kGrey;
+    e.colour = d::kMuted;
     e.text = label;
     std::optional<DataEnvelope> stamp;
     std::optional<int64_t> answered, pushed;
@@ -485,7 +483,7 @@ std::optional<BadgeFace> pane_badge_face(const ShellState& s, const ShellPane& p
     const int64_t t = chip.held ? chip.last_time : time;
     b.text = market_closed_last_badge(t, ar);
     b.english = market_closed_last_badge(t, false);
-    b.colour = d::kGrey;
+    b.colour = d::kMuted;
     return b;
   }
   if (chip.state == 4) {
@@ -508,7 +506,7 @@ std::optional<BadgeFace> pane_badge_face(const ShellState& s, const ShellPane& p
   b.boxed = true;
   b.text = staleness_badge_text(st, ar);
   b.english = staleness_badge_text(st, false);
-  b.colour = st.state == 0 ? d::kAmber : st.state == 2 ? d::kOrange : d::kGrey;
+  b.colour = st.state == 0 ? d::kAmber : st.state == 2 ? d::kOrange : d::kMuted;
   b.fill_alpha = st.state == 0 ? 0.10f : 0.14f;
   const std::string_view name = staleness_input_name(st.kind, ar);
   const std::string age_text = format_duration_short(st.age_ms);

@@ -16,9 +16,7 @@
 
 namespace kova::pane_view {
 
-using namespace shell_colors;
-// The notices' orange (stale answers, reference prices).
-inline constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
+using namespace shell_colors;  // with the notices' `kOrange`
 
 // `arabic` when the pane shows Arabic, else `en`.
 constexpr std::string_view tr(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }

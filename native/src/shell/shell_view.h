@@ -12,6 +12,7 @@
 
 #include "native/src/shell/shell_msg.h"
 #include "native/src/shell/shell_state.h"
+#include "toolkit/panes/pane_content.h"
 #include "toolkit/widget/text.h"
 #include "toolkit/widget/widget.h"
 
@@ -93,8 +94,8 @@ float pane_content_width(float body_width, bool edge_to_edge);
 float pane_content_height(float body_height, bool edge_to_edge);
 
 // The pane's grid content: title bar on top of the tool's view (or the tool
-// picker for a pane without a tool).
-ShellElement pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
+// picker for a pane without a tool). The bar's free space picks the pane up.
+ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
                        bool maximised);
 
 // The first refresh error of the tool's current reads, in read order.
@@ -122,7 +123,9 @@ ShellElement top_bar(const ShellState& state, ShellWindowId window);
 ShellElement status_bar(const ShellState& state, ShellWindowId window);
 // The pane's title bar: tool title, underlying control, chain chip, source
 // chips, status badge, live chip and window buttons, by the pane's width.
-ShellElement pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
+// The title group is the bar's title content and the buttons its controls,
+// so only the space between them picks the pane up.
+ui::TitleBar<ShellMsg> pane_title_bar(const PaneBodyCtx& ctx, ShellPaneId pane, const ShellPane& record,
                             bool maximised);
 
 }  // namespace kova

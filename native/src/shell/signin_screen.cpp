@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "native/src/shell/group_labels.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/shell_view.h"
 #include "native/src/shell/text_widgets.h"
@@ -11,21 +12,8 @@ namespace kova {
 
 namespace signin_screen_detail {
 
-constexpr ui::Color kScreenBg = ui::Color::rgb8(19, 23, 34);
-constexpr ui::Color kPanel = ui::Color::rgb8(22, 26, 37);
-constexpr ui::Color kNoticeBox = ui::Color::rgb8(30, 34, 45);
-constexpr ui::Color kBorder = ui::Color::rgb8(42, 46, 57);
-constexpr ui::Color kBody = ui::Color::rgb8(209, 212, 220);
-constexpr ui::Color kMutedText = ui::Color::rgb8(149, 152, 161);
-constexpr ui::Color kWarning = ui::Color::rgb8(255, 138, 133);
-constexpr ui::Color kHeadline = ui::Color::rgb8(255, 255, 255);
-constexpr ui::Color kSignInBlue = ui::Color::rgb8(66, 165, 245);
-
+using namespace pane_view;
 using Msg = ShellMsg;
-
-std::string_view pick(bool ar, std::string_view en, std::string_view arabic) {
-  return ar ? arabic : en;
-}
 
 ui::Font display_face(bool ar) { return face(ar ? "Kova Display Arabic" : "Kova Display"); }
 
@@ -76,10 +64,10 @@ ShellElement stat_tile(std::string_view value, std::string_view caption, bool sh
       .push(ui::Text<Msg>(std::string(value))
                 .font(face(kFaceFigures))
                 .size(share_width ? 22 : 28)
-                .color(kBody)
+                .color(kLight)
                 .shaping(ui::Shaping::Advanced)
                 .wrapping(ui::Wrapping::None))
-      .push(bidi_text<Msg>(caption).size(12).color(kMutedText));
+      .push(bidi_text<Msg>(caption).size(12).color(kMuted));
   if (share_width) tile.width(ui::Length::fill());
   return tile;
 }
@@ -87,10 +75,10 @@ ShellElement stat_tile(std::string_view value, std::string_view caption, bool sh
 ShellElement hero(bool ar, const SignInFit& fit) {
   const bool share = fit.tiles_share_width;
   std::vector<ShellElement> tiles;
-  tiles.push_back(stat_tile("≤ 2 s", pick(ar, "age of any value", "أقصى عمر لأي قيمة"), share));
+  tiles.push_back(stat_tile("≤ 2 s", tr(ar, "age of any value", "أقصى عمر لأي قيمة"), share));
   tiles.push_back(
-      stat_tile("0", pick(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك"), share));
-  tiles.push_back(stat_tile("EN · ع", pick(ar, "English and Arabic", "العربية والإنجليزية"), share));
+      stat_tile("0", tr(ar, "raw prints leave your computer", "سجلات خام تغادر جهازك"), share));
+  tiles.push_back(stat_tile("EN · ع", tr(ar, "English and Arabic", "العربية والإنجليزية"), share));
 
   ui::Column<Msg> col;
   col.spacing(fit.hero_spacing)
@@ -98,21 +86,21 @@ ShellElement hero(bool ar, const SignInFit& fit) {
       .align(reading_start(ar))
       .width(ui::Length::fill())
       .height(ui::Length::fill());
-  col.push(display_text(ar, pick(ar, "Kova Terminal", "منصة KOVA"), 18, kBody));
+  col.push(display_text(ar, tr(ar, "Kova Terminal", "منصة KOVA"), 18, kLight));
   col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
   col.push(display_text(ar,
-                        pick(ar, "The whole options tape, live, on your desk.",
+                        tr(ar, "The whole options tape, live, on your desk.",
                              "شريط الخيارات كاملاً، مباشرةً، على مكتبك."),
-                        fit.headline, kHeadline)
+                        fit.headline, kWhiteText)
                .width(ui::Length::fill()));
   auto tile_row = row_in_reading_order<Msg>(std::move(tiles), ar).spacing(share ? 24 : 40);
   if (share) tile_row.width(ui::Length::fill());
   col.push(std::move(tile_row));
   col.push(ui::Space<Msg>(ui::Length::shrink(), ui::Length::fill()));
-  col.push(bidi_text<Msg>(pick(ar, "Market data for learning and analysis. Not advice.",
+  col.push(bidi_text<Msg>(tr(ar, "Market data for learning and analysis. Not advice.",
                                "بيانات سوق للتعلّم والتحليل، وليست نصيحة."))
                .size(12)
-               .color(kMutedText));
+               .color(kMuted));
   return col;
 }
 
@@ -135,20 +123,20 @@ ShellElement sign_in_field(std::string_view label, const std::string& value, boo
                    .on_submit(ShellMsg{shell_msg::SignIn{}})
                    .style([corner_radius](const ui::Theme&, ui::TextInputStatus status) {
                      ui::TextInputStyle st;
-                     st.background = ui::Background{d::kScreenBg};
-                     st.border = ui::Border{status == ui::TextInputStatus::Focused ? d::kSignInBlue : d::kBorder,
+                     st.background = ui::Background{shell_colors::kBackdrop};
+                     st.border = ui::Border{status == ui::TextInputStatus::Focused ? shell_colors::kBlue : shell_colors::kRule,
                                             1, corner_radius};
-                     st.value = d::kBody;
-                     st.placeholder = d::kMutedText;
-                     st.icon = d::kMutedText;
-                     st.selection = d::kSignInBlue.with_alpha(0.35f);
+                     st.value = shell_colors::kLight;
+                     st.placeholder = shell_colors::kMuted;
+                     st.icon = shell_colors::kMuted;
+                     st.selection = shell_colors::kBlue.with_alpha(0.35f);
                      return st;
                    });
   return ui::Column<ShellMsg>()
       .spacing(6)
       .width(ui::Length::fill())
       .align(holds_rtl_letters(label) ? ui::Alignment::End : ui::Alignment::Start)
-      .push(bidi_text<ShellMsg>(label).size(12).color(d::kMutedText))
+      .push(bidi_text<ShellMsg>(label).size(12).color(shell_colors::kMuted))
       .push(std::move(input));
 }
 
@@ -157,20 +145,20 @@ namespace signin_screen_detail {
 ShellElement card(const ShellState& s, bool ar, const SignInFit& fit) {
   ui::Column<Msg> col;
   col.spacing(18).max_width(424).width(ui::Length::fill()).align(reading_start(ar));
-  col.push(display_text(ar, pick(ar, "Sign in", "تسجيل الدخول"), 26, kHeadline));
+  col.push(display_text(ar, tr(ar, "Sign in", "تسجيل الدخول"), 26, kWhiteText));
   col.push(
-      bidi_text<Msg>(pick(ar, "Your Quellmark account: the same email and password as the website.",
+      bidi_text<Msg>(tr(ar, "Your Quellmark account: the same email and password as the website.",
                           "حسابك في Quellmark: نفس البريد وكلمة المرور في الموقع."))
           .size(12)
-          .color(kMutedText));
+          .color(kMuted));
   const float radius = ui::current_theme().radius_small;
-  col.push(sign_in_field(pick(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
+  col.push(sign_in_field(tr(ar, "Email", "البريد الإلكتروني"), s.typed_email, false,
                          [](std::string t) { return Msg{shell_msg::EmailEdited{std::move(t)}}; }, radius));
-  col.push(sign_in_field(pick(ar, "Password", "كلمة المرور"), s.typed_password, true,
+  col.push(sign_in_field(tr(ar, "Password", "كلمة المرور"), s.typed_password, true,
                          [](std::string t) { return Msg{shell_msg::PasswordEdited{std::move(t)}}; }, radius));
 
-  const std::string_view label = s.signing_in ? pick(ar, "Signing in…", "جارٍ تسجيل الدخول…")
-                                              : pick(ar, "Sign in", "تسجيل الدخول");
+  const std::string_view label = s.signing_in ? tr(ar, "Signing in…", "جارٍ تسجيل الدخول…")
+                                              : tr(ar, "Sign in", "تسجيل الدخول");
   auto label_text = ui::Text<Msg>(ar ? ui::isolate_latin_runs(label) : std::string(label))
                         .font(ar ? face(kFaceArabic) : face(kFaceLatin, ui::Weight::Semibold))
                         .size(14)
@@ -185,22 +173,22 @@ ShellElement card(const ShellState& s, bool ar, const SignInFit& fit) {
                .style([](const ui::Theme& t, ui::ButtonStatus st) {
                  ui::ButtonStyle b;
                  b.background = ui::Background{
-                     st == ui::ButtonStatus::Hovered ? kSignInBlue.with_alpha(0.85f) : kSignInBlue};
+                     st == ui::ButtonStatus::Hovered ? kBlue.with_alpha(0.85f) : kBlue};
                  b.text_color = t.on_accent;
                  b.border.radius = t.radius_small;
                  return b;
                }));
-  col.push(bidi_text<Msg>(s.signin_error).size(13).color(kWarning));
+  col.push(bidi_text<Msg>(s.signin_error).size(13).color(kRed));
 
   std::vector<ShellElement> link_row;
   link_row.push_back(ui::Space<Msg>(ui::Length::fill(), ui::Length::shrink()));
   link_row.push_back(
-      ui::Button<Msg>(bidi_text<Msg>(ar ? "English" : "العربية").size(12).color(kMutedText))
+      ui::Button<Msg>(bidi_text<Msg>(ar ? "English" : "العربية").size(12).color(kMuted))
           .padding(ui::Padding(0))
           .on_press(Msg{shell_msg::SwitchLanguage{}})
           .style([](const ui::Theme&, ui::ButtonStatus) {
             ui::ButtonStyle b;
-            b.text_color = kMutedText;
+            b.text_color = kMuted;
             return b;
           }));
   col.push(row_in_reading_order<Msg>(std::move(link_row), ar).width(ui::Length::fill()));
@@ -210,7 +198,7 @@ ShellElement card(const ShellState& s, bool ar, const SignInFit& fit) {
       .height(ui::Length::fill())
       .padding(ui::Padding(48, fit.card_padding_x))
       .center()
-      .style(fill_style(kPanel));
+      .style(fill_style(kCard));
 }
 
 // The text's lines start at the right edge in Arabic.
@@ -224,8 +212,8 @@ ShellElement notice_box(std::string_view text, ui::Color color, bool ar) {
       .padding(ui::Padding(12))
       .style([](const ui::Theme& t) {
         ui::ContainerStyle s;
-        s.background = ui::Background{kNoticeBox};
-        s.border = ui::Border{kBorder, 1, t.radius_small};
+        s.background = ui::Background{kHover};
+        s.border = ui::Border{kRule, 1, t.radius_small};
         return s;
       });
 }
@@ -258,7 +246,7 @@ ShellElement signin_screen(const ShellState& s, ui::Size window) {
                                      .height(ui::Length::fill()))
       .width(ui::Length::fill())
       .height(ui::Length::fill())
-      .style(fill_style(d::kScreenBg));
+      .style(fill_style(shell_colors::kBackdrop));
 }
 
 ShellElement notice_screen(const ShellState& s) {
@@ -266,14 +254,14 @@ ShellElement notice_screen(const ShellState& s) {
   const bool ar = s.arabic();
   ui::Column<ShellMsg> col;
   col.spacing(12).width(ui::Length::fixed(420)).align(d::reading_start(ar));
-  col.push(bidi_text<ShellMsg>(d::pick(ar, "Welcome to KOVA Platform", "مرحباً بك في منصة KOVA"))
+  col.push(bidi_text<ShellMsg>(d::tr(ar, "Welcome to KOVA Platform", "مرحباً بك في منصة KOVA"))
                .size(20)
-               .color(d::kBody));
+               .color(shell_colors::kLight));
   col.push(bidi_text<ShellMsg>(
-               d::pick(ar, "Advanced Financial Analysis Tools", "أدوات التحليل المالي المتقدمة"))
+               d::tr(ar, "Advanced Financial Analysis Tools", "أدوات التحليل المالي المتقدمة"))
                .size(13)
-               .color(d::kMutedText));
-  col.push(d::notice_box(d::pick(ar,
+               .color(shell_colors::kMuted));
+  col.push(d::notice_box(d::tr(ar,
                                  "Legal Notice: All tools and analyses provided on this platform "
                                  "are for educational and analytical "
                                  "purposes only. KOVA does not take any responsibility for "
@@ -285,17 +273,17 @@ ShellElement notice_screen(const ShellState& s) {
                                  "تتحمل أي مسؤولية عن القرارات المالية التي يتخذها المستخدمون. يقر "
                                  "المستخدمون بأنهم يستخدمون هذه المنصة "
                                  "على مسؤوليتهم الخاصة وأن جميع الاستثمارات تنطوي على مخاطر."),
-                         d::kBody, ar));
+                         shell_colors::kLight, ar));
   col.push(d::notice_box(
-      d::pick(ar,
+      d::tr(ar,
               "This platform does not constitute financial or investment advice. Please consult "
               "with a qualified financial advisor before making any investment decisions.",
               "هذه المنصة لا تشكل نصيحة مالية أو استثمارية. يرجى استشارة مستشار مالي مؤهل قبل "
               "اتخاذ أي قرارات استثمارية."),
-      d::kWarning, ar));
-  col.push(d::notice_button(d::pick(ar, "Accept & Continue", "أوافق وأستمر"),
+      shell_colors::kRed, ar));
+  col.push(d::notice_button(d::tr(ar, "Accept & Continue", "أوافق وأستمر"),
                             ShellMsg{shell_msg::AcceptNotice{}}, true));
-  col.push(d::notice_button(d::pick(ar, "Decline & Exit", "رفض والخروج"),
+  col.push(d::notice_button(d::tr(ar, "Decline & Exit", "رفض والخروج"),
                             ShellMsg{shell_msg::DeclineNotice{}}, false));
 
   // An element, not a container: a container given a container would take it
@@ -306,7 +294,7 @@ ShellElement notice_screen(const ShellState& s) {
       .width(ui::Length::fill())
       .height(ui::Length::fill())
       .center()
-      .style(fill_style(d::kScreenBg));
+      .style(fill_style(shell_colors::kBackdrop));
 }
 
 }  // namespace kova

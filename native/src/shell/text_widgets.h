@@ -35,6 +35,8 @@ inline constexpr ui::Color kViolet = ui::Color::rgb8(179, 136, 255);
 inline constexpr ui::Color kTeal = ui::Color::rgb8(77, 208, 196);
 inline constexpr ui::Color kRed = ui::Color::rgb8(255, 138, 133);
 inline constexpr ui::Color kAmber = ui::Color::rgb8(255, 183, 77);
+// Stale answers, reference prices and delayed feeds.
+inline constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);
 inline constexpr ui::Color kWhiteText = ui::Color::rgb8(255, 255, 255);
 }  // namespace shell_colors
 
