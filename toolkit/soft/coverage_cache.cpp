@@ -12,6 +12,31 @@ namespace coverage_cache_detail {
 constexpr size_t kMaxBytes = 32u << 20;
 constexpr int64_t kMaxSide = 4096;
 
+// Stretches of non-zero coverage per row; gaps shorter than a few pixels
+// stay inside a stretch (the blend skips zero coverage anyway).
+void find_spans(const std::vector<uint8_t>& coverage, int w, int h, std::vector<std::pair<int, int>>& spans,
+                std::vector<uint32_t>& row_spans) {
+  constexpr int kGap = 8;
+  spans.clear();
+  row_spans.assign(size_t(h) + 1, 0);
+  for (int y = 0; y < h; ++y) {
+    row_spans[size_t(y)] = uint32_t(spans.size());
+    const uint8_t* cov = &coverage[size_t(y) * size_t(w)];
+    int x = 0;
+    while (x < w) {
+      while (x < w && cov[x] == 0) ++x;
+      if (x == w) break;
+      const int begin = x;
+      int last = x;
+      for (; x < w && x - last <= kGap; ++x)
+        if (cov[x]) last = x;
+      spans.emplace_back(begin, last + 1);
+      x = last + 1;
+    }
+  }
+  row_spans[size_t(h)] = uint32_t(spans.size());
+}
+
 uint64_t mix_hash(uint64_t h, uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
   return h * 0xFF51AFD7ED558CCDull;
@@ -111,9 +136,10 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
     const int stride = cairo_image_surface_get_stride(img);
     for (int y = 0; y < h; ++y) std::memcpy(&m.coverage[size_t(y) * size_t(w)], data + size_t(y) * size_t(stride), size_t(w));
     cairo_surface_destroy(img);
+    d::find_spans(m.coverage, w, h, m.spans, m.row_spans);
     if (bytes_ > d::kMaxBytes) masks_.clear(), bytes_ = 0, it = masks_.end();
-    if (it != masks_.end()) bytes_ -= it->second.coverage.size() + it->second.points.size() * 8;
-    bytes_ += m.coverage.size() + m.points.size() * 8;
+    if (it != masks_.end()) bytes_ -= mask_bytes(it->second);
+    bytes_ += mask_bytes(m);
     it = masks_.insert_or_assign(key, std::move(m)).first;
   }
   Mask& m = it->second;
@@ -121,8 +147,10 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
   for (int y = 0; y < m.height; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
     const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
-    for (int x = 0; x < m.width; ++x)
-      if (cov[x]) row[x] = blend_at_coverage(premultiplied, cov[x], row[x]);
+    for (uint32_t i = m.row_spans[size_t(y)]; i < m.row_spans[size_t(y) + 1]; ++i) {
+      const auto [begin, end] = m.spans[i];
+      blend_coverage_run(row + begin, cov + begin, size_t(end - begin), premultiplied);
+    }
   }
   return true;
 }
@@ -130,7 +158,7 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
 void CoverageCache::trim(uint64_t frame, uint64_t idle) {
   std::erase_if(masks_, [&](const auto& e) {
     if (frame - e.second.last_frame < idle) return false;
-    bytes_ -= e.second.coverage.size() + e.second.points.size() * 8;
+    bytes_ -= mask_bytes(e.second);
     return true;
   });
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "toolkit/graphics/primitive.h"
@@ -37,8 +38,15 @@ class CoverageCache {
     FillRule rule = FillRule::NonZero;
     int width = 0, height = 0;
     std::vector<uint8_t> coverage;
+    // The covered stretches of each row (begin, end), the rows' first
+    // stretch at `row_spans[y]`: a line's mask is mostly empty.
+    std::vector<std::pair<int, int>> spans;
+    std::vector<uint32_t> row_spans;
     uint64_t last_frame = 0;
   };
+  static size_t mask_bytes(const Mask& m) {
+    return m.coverage.size() + m.points.size() * 8 + m.spans.size() * sizeof(m.spans[0]) + m.row_spans.size() * 4;
+  }
   std::unordered_map<uint64_t, Mask> masks_;
   size_t bytes_ = 0;
 };

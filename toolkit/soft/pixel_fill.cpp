@@ -150,6 +150,20 @@ uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d) {
   return k::over(src, 255 - (src >> 24), d);
 }
 
+void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s) {
+  namespace k = pixel_fill_detail;
+  if (s >> 24 == 255) {
+    for (size_t x = 0; x < n; ++x)
+      if (const uint32_t a = coverage[x]) row[x] = a == 255 ? s : k::mix(s, a, row[x]);
+    return;
+  }
+  for (size_t x = 0; x < n; ++x)
+    if (const uint32_t a = coverage[x]) {
+      const uint32_t src = a == 255 ? s : k::scale(s, a);
+      row[x] = k::over(src, 255 - (src >> 24), row[x]);
+    }
+}
+
 bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {
   namespace d = pixel_fill_detail;
   const FixedBox buffer{0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne};

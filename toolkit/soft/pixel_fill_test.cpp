@@ -218,6 +218,30 @@ TEST(PixelFill, KeptCoverageMasksMatchCairo) {
   EXPECT_GT(kept, 150u) << "the kept masks are exercised, not only Cairo";
 }
 
+// One mask holding shapes far apart on the same rows, and a gap of a few
+// pixels: the blend walks only the covered stretches of each row.
+TEST(PixelFill, KeptMaskWithGapsMatchesCairo) {
+  Path shapes;
+  for (const float x0 : {2.3f, 9.7f, 36.1f}) {
+    shapes.move_to({x0, 4.2f});
+    shapes.line_to({x0 + 3.6f, 14.5f});
+    shapes.line_to({x0 + 0.4f, 27.9f});
+    shapes.close();
+  }
+  SoftRenderer soft;
+  for (const Color colour : {Color{0.9f, 0.2f, 0.4f, 1}, Color{0.1f, 0.8f, 0.6f, 0.45f}}) {
+    const std::vector<Primitive> prims{ramp(), primitive::Fill{shapes, colour}};
+    const Rectangle clip{0, 0, 48, 32};
+    for (int frame = 0; frame < 2; ++frame) {
+      Renderer r;
+      r.draw_group(prims, clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, 1);
+      if (frame == 1) EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(1, clip, prims, std::nullopt, {})), 0u) << frame;
+    }
+  }
+}
+
 TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0), 7 * 256);
   EXPECT_EQ(device_fixed(-3.0), -3 * 256);

@@ -293,7 +293,9 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
     pre.insert(pre.end(), series.begin(), series.end());
     series = std::move(pre);
   }
-  std::stable_sort(series.begin(), series.end(), [](const SeriesPoint& a, const SeriesPoint& b) { return a.t_ms < b.t_ms; });
+  const auto by_time = [](const SeriesPoint& a, const SeriesPoint& b) { return a.t_ms < b.t_ms; };
+  // The tape's samples come in time order: the sort (and its buffer) is only for mixed sources.
+  if (!std::is_sorted(series.begin(), series.end(), by_time)) std::stable_sort(series.begin(), series.end(), by_time);
   if (quote_price && (series.empty() || end_ms >= series.back().t_ms)) series.push_back({end_ms, true, *quote_price});
 
   // Candles.
