@@ -242,6 +242,69 @@ TEST(PixelFill, KeptMaskWithGapsMatchesCairo) {
   }
 }
 
+// Solid strokes keep their mask at the place they were drawn: the first
+// frame, the kept mask and a moved copy all match Cairo, and a stroke that
+// reaches past the clip or the buffer stays with Cairo.
+TEST(PixelFill, KeptStrokeMasksMatchCairo) {
+  struct Case {
+    const char* name;
+    Path path;
+    StrokeSettings settings;
+    Color colour;
+    Rectangle clip;
+    float scale;
+    bool kept;
+  };
+  Path circle;
+  circle.circle({20.3f, 15.6f}, 7.2f);
+  Path zigzag;
+  zigzag.move_to({8.2f, 22.5f});
+  for (int i = 1; i < 9; ++i) zigzag.line_to({8.2f + i * 3.8f, i % 2 ? 8.3f : 22.5f});
+  Path curve;
+  curve.move_to({4, 14});
+  curve.quad_to({11, 5}, {20.5f, 12.25f});
+  curve.cubic_to({22, 16}, {24, 6}, {26, 9});
+  Path edge;
+  edge.move_to({1, 3});
+  edge.line_to({46.5f, 3});
+  auto settings = [](float width, LineCap cap, LineJoin join, std::vector<float> dash = {}) {
+    StrokeSettings s;
+    s.width = width, s.cap = cap, s.join = join, s.dash = std::move(dash), s.dash_offset = 1.5f;
+    return s;
+  };
+  const Rectangle whole{0, 0, 48, 32}, fractional{0.5f, 0.25f, 47, 31};
+  const std::vector<Case> cases = {
+      {"circle", circle, settings(1, LineCap::Butt, LineJoin::Miter), Color{0.2f, 0.8f, 0.6f, 1}, whole, 1, true},
+      {"translucent circle", circle, settings(1.5f, LineCap::Butt, LineJoin::Miter), Color{0.9f, 0.3f, 0.3f, 0.5f},
+       fractional, 1, true},
+      {"zigzag miter", zigzag, settings(2, LineCap::Butt, LineJoin::Miter), Color{1, 0.7f, 0.3f, 1}, whole, 1, true},
+      {"zigzag round", zigzag, settings(2.5f, LineCap::Round, LineJoin::Round), Color{0.3f, 0.5f, 1, 0.7f}, whole,
+       1, true},
+      {"dashed square caps", zigzag, settings(1, LineCap::Square, LineJoin::Bevel, {3, 2}),
+       Color{0.8f, 0.8f, 0.8f, 1}, whole, 1, true},
+      {"curves at 1.5", curve, settings(1.2f, LineCap::Butt, LineJoin::Miter), Color{0.5f, 0.9f, 0.4f, 0.8f}, whole,
+       1.5f, true},
+      {"reaches the buffer's edge", edge, settings(2, LineCap::Square, LineJoin::Miter), Color{1, 1, 1, 1}, whole, 1,
+       false},
+  };
+  SoftRenderer soft;
+  for (const Case& c : cases) {
+    for (const Vector shift : {Vector{0, 0}, Vector{0, 0}, Vector{0.75f, -0.5f}}) {
+      SCOPED_TRACE(std::string(c.name) + " moved " + std::to_string(shift.x));
+      Path moved = c.path;
+      for (auto& cmd : moved.commands)
+        for (Point& pt : cmd.points) pt = {pt.x + shift.x, pt.y + shift.y};
+      const std::vector<Primitive> prims{ramp(), primitive::Stroke{moved, c.colour, c.settings}};
+      Renderer r;
+      r.draw_group(prims, c.clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
+      EXPECT_EQ(soft.stats().coverage_fills, c.kept ? 1u : 0u);
+      const Rectangle phys = c.clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(c.scale, phys, prims, std::nullopt, {})), 0u);
+    }
+  }
+}
+
 TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0), 7 * 256);
   EXPECT_EQ(device_fixed(-3.0), -3 * 256);

@@ -331,6 +331,18 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
         return;
       }
     }
+  } else if (auto* stroke = std::get_if<primitive::Stroke>(&prim)) {
+    const Color* solid = std::get_if<Color>(&stroke->style);
+    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+    if (solid && clip) {
+      const uint32_t pixel = f.impl.solid.pixel(*solid);
+      f.begin_direct();
+      if (f.impl.coverage.stroke(f.pixels, *stroke, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
+                                 f.impl.frame)) {
+        f.stats.coverage_fills++;
+        return;
+      }
+    }
   }
   f.begin_cairo();
   cairo_t* cr = f.cr;
