@@ -150,18 +150,45 @@ uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d) {
   return k::over(src, 255 - (src >> 24), d);
 }
 
+namespace pixel_fill_detail {
+
+// Four pixels at four coverages. The sums give the destination back at
+// coverage 0 and the source at 255 (x * 255 / 255 rounds to x), so no lane
+// needs the single pixel's shortcuts.
+Pixels4 mul_lanes(Pixels4 v, Pixels4 a, uint32_t bias) {
+  const Pixels4 t = (v & 0x00FF00FFu) * a + bias;
+  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+Pixels4 blend4(uint32_t s, Pixels4 a, Pixels4 d) {
+  const Pixels4 s4 = Pixels4{} + s;
+  if (s >> 24 == 255) {
+    constexpr uint32_t kBias = 0x007F007Fu;
+    const Pixels4 inv = 255 - a;
+    return add_pairs_saturated(mul_lanes(s4, a, kBias), mul_lanes(d, inv, kBias)) |
+           add_pairs_saturated(mul_lanes(s4 >> 8, a, kBias), mul_lanes(d >> 8, inv, kBias)) << 8;
+  }
+  const Pixels4 src = mul_lanes(s4, a, 0x00800080u) | mul_lanes(s4 >> 8, a, 0x00800080u) << 8;
+  const Pixels4 inv = 255 - (src >> 24);
+  return src + (mul_lanes(d, inv, 0x00800080u) | mul_lanes(d >> 8, inv, 0x00800080u) << 8);
+}
+
+}  // namespace pixel_fill_detail
+
 void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s) {
   namespace k = pixel_fill_detail;
-  if (s >> 24 == 255) {
-    for (size_t x = 0; x < n; ++x)
-      if (const uint32_t a = coverage[x]) row[x] = a == 255 ? s : k::mix(s, a, row[x]);
-    return;
+  size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, 4);
+    if (four == 0) continue;
+    const k::Pixels4 a{coverage[x], coverage[x + 1], coverage[x + 2], coverage[x + 3]};
+    k::Pixels4 d;
+    std::memcpy(&d, row + x, sizeof d);
+    d = k::blend4(s, a, d);
+    std::memcpy(row + x, &d, sizeof d);
   }
-  for (size_t x = 0; x < n; ++x)
-    if (const uint32_t a = coverage[x]) {
-      const uint32_t src = a == 255 ? s : k::scale(s, a);
-      row[x] = k::over(src, 255 - (src >> 24), row[x]);
-    }
+  for (; x < n; ++x)
+    if (const uint32_t a = coverage[x]) row[x] = blend_at_coverage(s, a, row[x]);
 }
 
 bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {

@@ -305,6 +305,32 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
   }
 }
 
+// A run of coverages blends four pixels at a time: every coverage, opaque
+// and translucent sources, and runs not a multiple of four agree with the
+// single pixel's blend.
+TEST(PixelFill, CoverageRunsBlendAsSinglePixels) {
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<uint8_t> coverage(256 + 3);
+  for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(i >= 256 ? 255 : i % 5 == 2 ? 0 : i);
+  for (int k = 0; k < 400; ++k) {
+    const uint32_t alpha = k % 2 ? 255 : next() >> 24;
+    auto premultiplied = [&](uint32_t v) {
+      const uint32_t r = (v & 0xFF) * alpha / 255, g = (v >> 8 & 0xFF) * alpha / 255, b = (v >> 16 & 0xFF) * alpha / 255;
+      return alpha << 24 | r << 16 | g << 8 | b;
+    };
+    const uint32_t s = premultiplied(next());
+    std::vector<uint32_t> row(coverage.size()), expected(coverage.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+      const uint32_t da = next() >> 24, v = next();
+      row[i] = da << 24 | ((v & 0xFF) * da / 255) << 16 | ((v >> 8 & 0xFF) * da / 255) << 8 | (v >> 16 & 0xFF) * da / 255;
+      expected[i] = coverage[i] ? blend_at_coverage(s, coverage[i], row[i]) : row[i];
+    }
+    blend_coverage_run(row.data(), coverage.data(), row.size(), s);
+    ASSERT_EQ(row, expected) << "source " << s;
+  }
+}
+
 TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0), 7 * 256);
   EXPECT_EQ(device_fixed(-3.0), -3 * 256);
