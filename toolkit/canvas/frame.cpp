@@ -47,7 +47,60 @@ LinearGradient& add_stop(LinearGradient& g, float offset, Color color) {
   return g;
 }
 
-Frame::Frame(const Renderer& renderer, Size size) : renderer_(&renderer), size_(size) {}
+namespace frame_detail {
+
+// Primitive lists handed back when the renderer lets go of a frame's
+// geometry, so the next frame records into room already made (a chart
+// records thousands of shapes each frame). A few lists of moderate size are
+// kept; the lock covers geometry released on another thread.
+class PrimitiveLists {
+ public:
+  static PrimitiveLists& shared() {
+    static auto* lists = new PrimitiveLists;  // never destroyed: geometry may outlive static teardown
+    return *lists;
+  }
+  std::vector<Primitive> take() {
+    std::lock_guard hold(lock_);
+    if (free_.empty()) return {};
+    std::vector<Primitive> v = std::move(free_.back());
+    free_.pop_back();
+    return v;
+  }
+  void give(std::vector<Primitive>&& v) {
+    v.clear();
+    if (v.capacity() < 256 || v.capacity() > (1u << 16)) return;
+    std::lock_guard hold(lock_);
+    if (free_.size() < 4) free_.push_back(std::move(v));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::vector<Primitive>> free_;
+};
+
+// The recorded list as shared geometry: a list with much more room than it
+// uses moves into one of its own size and goes back at once; otherwise it
+// goes back when the last holder lets go.
+std::shared_ptr<const std::vector<Primitive>> share_primitives(std::vector<Primitive>&& v) {
+  if (v.capacity() > 4 * v.size() + 64) {
+    auto fitted = std::make_shared<std::vector<Primitive>>();
+    fitted->reserve(v.size());
+    for (Primitive& p : v) fitted->push_back(std::move(p));
+    PrimitiveLists::shared().give(std::move(v));
+    return fitted;
+  }
+  return std::shared_ptr<const std::vector<Primitive>>(new std::vector<Primitive>(std::move(v)),
+                                                         [](const std::vector<Primitive>* p) {
+                                                           auto* owned = const_cast<std::vector<Primitive>*>(p);
+                                                           PrimitiveLists::shared().give(std::move(*owned));
+                                                           delete owned;
+                                                         });
+}
+
+}  // namespace frame_detail
+
+Frame::Frame(const Renderer& renderer, Size size)
+    : renderer_(&renderer), size_(size), primitives_(frame_detail::PrimitiveLists::shared().take()) {}
 
 Path Frame::transformed(const Path& p) const {
   if (transform_.is_identity()) return p;
@@ -271,7 +324,7 @@ void Frame::with_clip(const Rectangle& rect, const std::function<void(Frame&)>& 
 
 Geometry Frame::into_geometry() && {
   Geometry g;
-  g.primitives = std::make_shared<const std::vector<Primitive>>(std::move(primitives_));
+  g.primitives = frame_detail::share_primitives(std::move(primitives_));
   g.texts = std::move(texts_);
   g.clip = Rectangle{0, 0, size_.width, size_.height};
   g.clipped = std::move(clipped_);
