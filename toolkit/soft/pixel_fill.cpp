@@ -42,6 +42,17 @@ T mul_pairs(T v, uint32_t a, uint32_t bias) {
   const T t = (v & 0x00FF00FFu) * a + bias;
   return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
+// The same on four pixels in 16-bit lanes: each channel pair of a 32-bit
+// lane is two 16-bit lanes (no sum leaves its lane), and 16-bit products are
+// one instruction on every x86-64, where 32-bit ones are not.
+using Lanes16 = uint16_t __attribute__((vector_size(16)));
+inline Pixels4 mul_pairs(Pixels4 v, Pixels4 a, uint32_t bias) {
+  const Lanes16 t = (std::bit_cast<Lanes16>(v) & 0x00FF) * std::bit_cast<Lanes16>(a) + uint16_t(bias);
+  return std::bit_cast<Pixels4>(Lanes16((t + (t >> 8)) >> 8));
+}
+inline Pixels4 mul_pairs(Pixels4 v, uint32_t a, uint32_t bias) {
+  return mul_pairs(v, Pixels4{} + (a | a << 16), bias);
+}
 template <class T>
 T add_pairs_saturated(T a, T b) {
   T t = a + b;
@@ -155,10 +166,7 @@ namespace pixel_fill_detail {
 // Four pixels at four coverages. The sums give the destination back at
 // coverage 0 and the source at 255 (x * 255 / 255 rounds to x), so no lane
 // needs the single pixel's shortcuts.
-Pixels4 mul_lanes(Pixels4 v, Pixels4 a, uint32_t bias) {
-  const Pixels4 t = (v & 0x00FF00FFu) * a + bias;
-  return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-}
+Pixels4 mul_lanes(Pixels4 v, Pixels4 a, uint32_t bias) { return mul_pairs(v, a | a << 16, bias); }
 Pixels4 blend4(uint32_t s, Pixels4 a, Pixels4 d) {
   const Pixels4 s4 = Pixels4{} + s;
   if (s >> 24 == 255) {

@@ -236,7 +236,9 @@ TEST(PixelFill, KeptMaskWithGapsMatchesCairo) {
       Renderer r;
       r.draw_group(prims, clip);
       const PixelBuffer drawn = soft_drawn(soft, r, 1);
-      if (frame == 1) EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      if (frame == 1) {
+        EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      }
       ASSERT_EQ(bytes_differing(drawn, cairo_only(1, clip, prims, std::nullopt, {})), 0u) << frame;
     }
   }
@@ -305,9 +307,9 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
   }
 }
 
-// A run of coverages blends four pixels at a time: every coverage, opaque
-// and translucent sources, and runs not a multiple of four agree with the
-// single pixel's blend.
+// Runs blend four pixels at a time: every coverage, opaque and translucent
+// sources, and runs not a multiple of four agree with the single pixel's
+// blend, for kept masks and for partly covered rows of a box.
 TEST(PixelFill, CoverageRunsBlendAsSinglePixels) {
   uint32_t seed = 7;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -326,8 +328,16 @@ TEST(PixelFill, CoverageRunsBlendAsSinglePixels) {
       row[i] = da << 24 | ((v & 0xFF) * da / 255) << 16 | ((v >> 8 & 0xFF) * da / 255) << 8 | (v >> 16 & 0xFF) * da / 255;
       expected[i] = coverage[i] ? blend_at_coverage(s, coverage[i], row[i]) : row[i];
     }
-    blend_coverage_run(row.data(), coverage.data(), row.size(), s);
-    ASSERT_EQ(row, expected) << "source " << s;
+    std::vector<uint32_t> run = row;
+    blend_coverage_run(run.data(), coverage.data(), run.size(), s);
+    ASSERT_EQ(run, expected) << "source " << s;
+    // A box one row tall covering a/256 of it: every pixel of the row at coverage a.
+    const uint32_t a = 1 + k % 255;
+    for (size_t i = 0; i < row.size(); ++i) expected[i] = blend_at_coverage(s, a, row[i]);
+    const PixelView px{reinterpret_cast<uint8_t*>(row.data()), int(row.size()), 1, int(row.size() * 4)};
+    const FixedBox box{0, 0, int64_t(row.size()) * 256, int64_t(a)};
+    ASSERT_TRUE(fill_fixed_box(px, box, FixedBox{0, 0, box.x1, 256}, s));
+    ASSERT_EQ(row, expected) << "source " << s << " at " << a;
   }
 }
 
