@@ -358,6 +358,30 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   }
 }
 
+// Whether a layer covering the device box [l, r) x [t, b) holds a plain
+// opaque quad over all of it: the quad stores its pixel across the box, so
+// what lay there before, the background included, never shows.
+bool opaque_quad_covers(std::span<const Layer> layers, float scale, int l, int t, int r, int b, SolidPixels& solid) {
+  for (const Layer& layer : layers) {
+    const Rectangle lb = layer.bounds.scaled(scale);
+    if (!(lb.x <= float(l) && lb.y <= float(t) && lb.right() >= float(r) && lb.bottom() >= float(b))) continue;
+    for (const QuadEntry& e : layer.quads) {
+      const Quad& q = e.quad;
+      const Color* c = std::get_if<Color>(&e.background);
+      const float half = std::min(q.bounds.width, q.bounds.height) / 2;
+      const std::array<float, 4> radii = q.border.radius.as_array();
+      const bool plain = std::all_of(radii.begin(), radii.end(), [&](float v) { return !(std::min(v, half) > 0); });
+      if (!c || q.shadow.color.a > 0 || std::min(q.border.width, half) > 0 || !plain) continue;
+      const auto box = fixed_rect(double(scale) * q.bounds.x, double(scale) * q.bounds.y,
+                                  double(scale) * q.bounds.width, double(scale) * q.bounds.height);
+      if (box && box->x0 <= int64_t(l) * 256 && box->y0 <= int64_t(t) * 256 && box->x1 >= int64_t(r) * 256 &&
+          box->y1 >= int64_t(b) * 256 && solid.pixel(*c) >> 24 == 255)
+        return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace soft_detail
 
 void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rectangle> damage,
@@ -383,9 +407,10 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         std::fabs(f.damage.bottom()) < 1e7f) {
       const int left = std::max(int(f.damage.x), 0), right = std::min(int(f.damage.right()), pixels.width);
       const int top = std::max(int(f.damage.y), 0), bottom = std::min(int(f.damage.bottom()), pixels.height);
-      f.begin_direct();
-      const uint32_t bg = impl_->solid.pixel(background);
-      store_solid(pixels, left, top, right, bottom, bg);
+      if (!opaque_quad_covers(layers, scale, left, top, right, bottom, impl_->solid)) {
+        f.begin_direct();
+        store_solid(pixels, left, top, right, bottom, impl_->solid.pixel(background));
+      }
     } else {
       f.begin_cairo();
       cairo_reset_clip(f.cr);
