@@ -103,12 +103,30 @@ struct SolidRun {
     const uint32_t src = s >> 24 == 255 || a == 255 ? s : scale(s, a);
     const uint32_t inv = 255 - (src >> 24);
     if (s >> 24 == 255 && a == 255) return store_solid(px, x0, y0, x1, y1, s);
+    if (n < 4) return column(x0, n, y0, y1, a, src, inv);
     for (int64_t y = y0; y < y1; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
       if (s >> 24 == 255)
         each_pixel(row, n, [&](auto d) { return mix(s, a, d); });
       else
         each_pixel(row, n, [&](auto d) { return over(src, inv, d); });
+    }
+  }
+
+  // A run narrower than four pixels (an edge column, a thin line) down its
+  // rows: `mix` and `over` with the source's share worked out once.
+  void column(int64_t x0, size_t n, int64_t y0, int64_t y1, uint32_t a, uint32_t src, uint32_t inv) const {
+    constexpr uint32_t kBias = 0x007F007Fu;
+    const bool opaque = s >> 24 == 255;
+    const uint32_t s_rb = mul_pairs(s, a, kBias), s_ag = mul_pairs(s >> 8, a, kBias), keep = 255 - a;
+    for (int64_t y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t d = row[i];
+        row[i] = opaque ? add_pairs_saturated(s_rb, mul_pairs(d, keep, kBias)) |
+                              add_pairs_saturated(s_ag, mul_pairs(d >> 8, keep, kBias)) << 8
+                        : over(src, inv, d);
+      }
     }
   }
 

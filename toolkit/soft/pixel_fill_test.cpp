@@ -335,6 +335,13 @@ TEST(PixelFill, CoverageRunsBlendAsSinglePixels) {
     const uint32_t a = 1 + k % 255;
     for (size_t i = 0; i < row.size(); ++i) expected[i] = blend_at_coverage(s, a, row[i]);
     const PixelView px{reinterpret_cast<uint8_t*>(row.data()), int(row.size()), 1, int(row.size() * 4)};
+    // Narrow boxes (one to three pixels) first, then the whole row.
+    const int64_t narrow = 1 + k % 3;
+    std::vector<uint32_t> narrow_row = row, narrow_expected = row;
+    for (int64_t i = 0; i < narrow; ++i) narrow_expected[size_t(i)] = expected[size_t(i)];
+    const PixelView narrow_px{reinterpret_cast<uint8_t*>(narrow_row.data()), int(row.size()), 1, int(row.size() * 4)};
+    ASSERT_TRUE(fill_fixed_box(narrow_px, FixedBox{0, 0, narrow * 256, int64_t(a)}, FixedBox{0, 0, narrow * 256, 256}, s));
+    ASSERT_EQ(narrow_row, narrow_expected) << "source " << s << " at " << a << ", " << narrow << " wide";
     const FixedBox box{0, 0, int64_t(row.size()) * 256, int64_t(a)};
     ASSERT_TRUE(fill_fixed_box(px, box, FixedBox{0, 0, box.x1, 256}, s));
     ASSERT_EQ(row, expected) << "source " << s << " at " << a;
