@@ -140,11 +140,7 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
     const int stride = cairo_image_surface_get_stride(img);
     for (int y = 0; y < h; ++y) std::memcpy(&m.coverage[size_t(y) * size_t(w)], data + size_t(y) * size_t(stride), size_t(w));
     cairo_surface_destroy(img);
-    d::find_spans(m.coverage, w, h, m.spans, m.row_spans);
-    if (bytes_ > d::kMaxBytes) masks_.clear(), strokes_.clear(), bytes_ = 0, it = masks_.end();
-    if (it != masks_.end()) bytes_ -= mask_bytes(it->second);
-    bytes_ += mask_bytes(m);
-    it = masks_.insert_or_assign(key, std::move(m)).first;
+    it = keep(masks_, key, std::move(m));
   }
   it->second.last_frame = frame;
   blend(px, it->second, left, top, premultiplied);
@@ -160,6 +156,15 @@ void CoverageCache::blend(PixelView px, const Mask& m, int64_t left, int64_t top
       blend_coverage_run(row + begin, cov + begin, size_t(end - begin), premultiplied);
     }
   }
+}
+
+CoverageCache::Masks::iterator CoverageCache::keep(Masks& into, uint64_t key, Mask&& m) {
+  namespace d = coverage_cache_detail;
+  d::find_spans(m.coverage, m.width, m.height, m.spans, m.row_spans);
+  if (bytes_ > d::kMaxBytes) masks_.clear(), strokes_.clear(), bytes_ = 0;
+  if (const auto old = into.find(key); old != into.end()) bytes_ -= mask_bytes(old->second);
+  bytes_ += mask_bytes(m);
+  return into.insert_or_assign(key, std::move(m)).first;
 }
 
 CoverageCache::~CoverageCache() {
@@ -260,11 +265,7 @@ bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double
     m.points = std::move(key_bits);
     m.kinds = std::move(kinds);
     m.width = w, m.height = h, m.left = left, m.top = top;
-    d::find_spans(m.coverage, w, h, m.spans, m.row_spans);
-    if (bytes_ > d::kMaxBytes) masks_.clear(), strokes_.clear(), bytes_ = 0, it = strokes_.end();
-    if (it != strokes_.end()) bytes_ -= mask_bytes(it->second);
-    bytes_ += mask_bytes(m);
-    it = strokes_.insert_or_assign(key, std::move(m)).first;
+    it = keep(strokes_, key, std::move(m));
   }
   it->second.last_frame = frame;
   blend(px, it->second, left, top, premultiplied);

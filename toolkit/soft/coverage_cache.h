@@ -60,8 +60,11 @@ class CoverageCache {
   static size_t mask_bytes(const Mask& m) {
     return m.coverage.size() + m.points.size() * 8 + m.spans.size() * sizeof(m.spans[0]) + m.row_spans.size() * 4;
   }
-  std::unordered_map<uint64_t, Mask> masks_;
-  std::unordered_map<uint64_t, Mask> strokes_;
+  using Masks = std::unordered_map<uint64_t, Mask>;
+  // Keeps a new mask (its stretches found) under the budget.
+  Masks::iterator keep(Masks& into, uint64_t key, Mask&& m);
+  Masks masks_;
+  Masks strokes_;
   // A buffer-sized 8-bit image strokes are drawn into, kept clear between uses.
   cairo_surface_t* scratch_ = nullptr;
   size_t bytes_ = 0;

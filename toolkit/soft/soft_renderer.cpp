@@ -318,30 +318,23 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   const Rectangle phys = t.apply(visible_bounds(prim));
   if (!phys.intersection(f.clip)) return;
   f.stats.primitives++;
-  if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
-    const Color* solid = std::get_if<Color>(&fill->style);
-    if (solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
-    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
-    if (solid && clip) {
-      const uint32_t pixel = f.impl.solid.pixel(*solid);
-      f.begin_direct();
-      if (f.impl.coverage.fill(f.pixels, *fill, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
-                               f.impl.frame)) {
-        f.stats.coverage_fills++;
-        return;
-      }
-    }
-  } else if (auto* stroke = std::get_if<primitive::Stroke>(&prim)) {
-    const Color* solid = std::get_if<Color>(&stroke->style);
-    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
-    if (solid && clip) {
-      const uint32_t pixel = f.impl.solid.pixel(*solid);
-      f.begin_direct();
-      if (f.impl.coverage.stroke(f.pixels, *stroke, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
-                                 f.impl.frame)) {
-        f.stats.coverage_fills++;
-        return;
-      }
+  // Solid fills and strokes: a plain rectangle straight into the pixels, else
+  // through a kept coverage mask where one can serve.
+  const auto* fill = std::get_if<primitive::Fill>(&prim);
+  const auto* stroke = std::get_if<primitive::Stroke>(&prim);
+  const Color* solid = fill     ? std::get_if<Color>(&fill->style)
+                       : stroke ? std::get_if<Color>(&stroke->style)
+                                : nullptr;
+  if (fill && solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
+  const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+  if (solid && clip) {
+    const uint32_t pixel = f.impl.solid.pixel(*solid);
+    f.begin_direct();
+    const double s = t.scale_factor(), tx = t.at(0, 3), ty = t.at(1, 3);
+    if (fill ? f.impl.coverage.fill(f.pixels, *fill, s, tx, ty, *clip, pixel, f.impl.frame)
+             : f.impl.coverage.stroke(f.pixels, *stroke, s, tx, ty, *clip, pixel, f.impl.frame)) {
+      f.stats.coverage_fills++;
+      return;
     }
   }
   f.begin_cairo();
