@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -136,8 +137,18 @@ void Frame::fill(const Path& path, const CanvasFill& fill) {
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
+  // The path `Path::rectangle` makes, built in one step (charts fill
+  // thousands of rectangles a frame).
+  const Rectangle r = Rectangle::at(top_left, size);
+  const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+  using K = PathCommand::Kind;
   Path p;
-  p.rectangle(Rectangle::at(top_left, size));
+  p.commands = {{K::MoveTo, {corners[0]}}, {K::LineTo, {corners[1]}}, {K::LineTo, {corners[2]}},
+                {K::LineTo, {corners[3]}}, {K::Close, {}}};
+  for (const Point& c : corners) {
+    p.left = std::min(p.left, c.x), p.top = std::min(p.top, c.y);
+    p.right = std::max(p.right, c.x), p.bottom = std::max(p.bottom, c.y);
+  }
   if (!transform_.is_identity()) p = transformed(p);
   primitives_.push_back(primitive::Fill{std::move(p), frame_detail::transform_style(f, transform_)});
 }
