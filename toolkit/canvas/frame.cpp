@@ -69,7 +69,7 @@ class PrimitiveLists {
   }
   void give(std::vector<Primitive>&& v) {
     v.clear();
-    if (v.capacity() < 256 || v.capacity() > (1u << 16)) return;
+    if (v.capacity() < 256 || v.capacity() > (1u << 14)) return;  // at most a few MB each
     std::lock_guard hold(lock_);
     if (free_.size() < 4) free_.push_back(std::move(v));
   }
