@@ -62,13 +62,17 @@ TEST(Gradient, StopsStaySortedAndBounded) {
 }
 
 TEST(Frame, RectangleEqualsRectanglePath) {
-  Renderer r;
-  Frame a(r, {10, 10}), b(r, {10, 10});
-  a.fill_rectangle({1, 2}, {3, 4}, Color{1, 0, 0, 1});
-  Path p;
-  p.rectangle({1, 2, 3, 4});
-  b.fill(p, Color{1, 0, 0, 1});
-  EXPECT_EQ(a.primitives(), b.primitives());
+  // Plain, negative sizes (corners swap in the bounds), empty, and beyond a float's reach.
+  const Rectangle cases[] = {{1, 2, 3, 4}, {5.5f, -1.25f, -3, 2}, {2, 3, 0, 0}, {1e30f, -1e30f, 1e38f, -1e38f}};
+  for (const Rectangle& rect : cases) {
+    Renderer r;
+    Frame a(r, {10, 10}), b(r, {10, 10});
+    a.fill_rectangle({rect.x, rect.y}, {rect.width, rect.height}, Color{1, 0, 0, 1});
+    Path p;
+    p.rectangle(rect);
+    b.fill(p, Color{1, 0, 0, 1});
+    EXPECT_EQ(a.primitives(), b.primitives()) << rect.x << " " << rect.width;
+  }
 }
 
 TEST(GeometryCache, ReusesForTheSameSize) {

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -47,7 +48,60 @@ LinearGradient& add_stop(LinearGradient& g, float offset, Color color) {
   return g;
 }
 
-Frame::Frame(const Renderer& renderer, Size size) : renderer_(&renderer), size_(size) {}
+namespace frame_detail {
+
+// Primitive lists handed back when the renderer lets go of a frame's
+// geometry, so the next frame records into room already made (a chart
+// records thousands of shapes each frame). A few lists of moderate size are
+// kept; the lock covers geometry released on another thread.
+class PrimitiveLists {
+ public:
+  static PrimitiveLists& shared() {
+    static auto* lists = new PrimitiveLists;  // never destroyed: geometry may outlive static teardown
+    return *lists;
+  }
+  std::vector<Primitive> take() {
+    std::lock_guard hold(lock_);
+    if (free_.empty()) return {};
+    std::vector<Primitive> v = std::move(free_.back());
+    free_.pop_back();
+    return v;
+  }
+  void give(std::vector<Primitive>&& v) {
+    v.clear();
+    if (v.capacity() < 256 || v.capacity() > (1u << 14)) return;  // at most a few MB each
+    std::lock_guard hold(lock_);
+    if (free_.size() < 4) free_.push_back(std::move(v));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::vector<Primitive>> free_;
+};
+
+// The recorded list as shared geometry: a list with much more room than it
+// uses moves into one of its own size and goes back at once; otherwise it
+// goes back when the last holder lets go.
+std::shared_ptr<const std::vector<Primitive>> share_primitives(std::vector<Primitive>&& v) {
+  if (v.capacity() > 4 * v.size() + 64) {
+    auto fitted = std::make_shared<std::vector<Primitive>>();
+    fitted->reserve(v.size());
+    for (Primitive& p : v) fitted->push_back(std::move(p));
+    PrimitiveLists::shared().give(std::move(v));
+    return fitted;
+  }
+  return std::shared_ptr<const std::vector<Primitive>>(new std::vector<Primitive>(std::move(v)),
+                                                         [](const std::vector<Primitive>* p) {
+                                                           auto* owned = const_cast<std::vector<Primitive>*>(p);
+                                                           PrimitiveLists::shared().give(std::move(*owned));
+                                                           delete owned;
+                                                         });
+}
+
+}  // namespace frame_detail
+
+Frame::Frame(const Renderer& renderer, Size size)
+    : renderer_(&renderer), size_(size), primitives_(frame_detail::PrimitiveLists::shared().take()) {}
 
 Path Frame::transformed(const Path& p) const {
   if (transform_.is_identity()) return p;
@@ -83,8 +137,18 @@ void Frame::fill(const Path& path, const CanvasFill& fill) {
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
+  // The path `Path::rectangle` makes, built in one step (charts fill
+  // thousands of rectangles a frame).
+  const Rectangle r = Rectangle::at(top_left, size);
+  const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+  using K = PathCommand::Kind;
   Path p;
-  p.rectangle(Rectangle::at(top_left, size));
+  p.commands = {{K::MoveTo, {corners[0]}}, {K::LineTo, {corners[1]}}, {K::LineTo, {corners[2]}},
+                {K::LineTo, {corners[3]}}, {K::Close, {}}};
+  for (const Point& c : corners) {
+    p.left = std::min(p.left, c.x), p.top = std::min(p.top, c.y);
+    p.right = std::max(p.right, c.x), p.bottom = std::max(p.bottom, c.y);
+  }
   if (!transform_.is_identity()) p = transformed(p);
   primitives_.push_back(primitive::Fill{std::move(p), frame_detail::transform_style(f, transform_)});
 }
@@ -271,7 +335,7 @@ void Frame::with_clip(const Rectangle& rect, const std::function<void(Frame&)>& 
 
 Geometry Frame::into_geometry() && {
   Geometry g;
-  g.primitives = std::make_shared<const std::vector<Primitive>>(std::move(primitives_));
+  g.primitives = frame_detail::share_primitives(std::move(primitives_));
   g.texts = std::move(texts_);
   g.clip = Rectangle{0, 0, size_.width, size_.height};
   g.clipped = std::move(clipped_);

@@ -101,6 +101,26 @@ cairo_surface_t* cairo_surface_from_image(const Image& img) {
   return s;
 }
 
+void set_stroke_settings(cairo_t* cr, const StrokeSettings& s) {
+  cairo_set_line_width(cr, s.width);
+  cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
+                         : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                    : CAIRO_LINE_CAP_BUTT);
+  cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
+                          : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                      : CAIRO_LINE_JOIN_MITER);
+  cairo_set_miter_limit(cr, s.miter_limit);
+  // A dash with a negative or non-finite length, or with no length at all, strokes solid:
+  // handed to Cairo it would stop every later drawing of the frame.
+  std::vector<double> dash(s.dash.begin(), s.dash.end());
+  const bool dash_ok =
+      std::all_of(dash.begin(), dash.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
+      std::any_of(dash.begin(), dash.end(), [](double v) { return v > 0; });
+  if (!dash_ok) dash.clear();
+  cairo_set_dash(cr, dash.data(), int(dash.size()),
+                 std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
+}
+
 void cairo_draw_primitive(cairo_t* cr, const Primitive& prim, const CairoImageSource& image_for) {
   if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
     path_commands(cr, fill->path);
@@ -111,24 +131,7 @@ void cairo_draw_primitive(cairo_t* cr, const Primitive& prim, const CairoImageSo
   } else if (auto* st = std::get_if<primitive::Stroke>(&prim)) {
     path_commands(cr, st->path);
     set_style(cr, st->style);
-    const StrokeSettings& s = st->settings;
-    cairo_set_line_width(cr, s.width);
-    cairo_set_line_cap(cr, s.cap == LineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                           : s.cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                      : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, s.join == LineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                            : s.join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                        : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, s.miter_limit);
-    // A dash with a negative or non-finite length, or with no length at all, strokes solid:
-    // handed to Cairo it would stop every later drawing of the frame.
-    std::vector<double> dash(s.dash.begin(), s.dash.end());
-    const bool dash_ok =
-        std::all_of(dash.begin(), dash.end(), [](double v) { return std::isfinite(v) && v >= 0; }) &&
-        std::any_of(dash.begin(), dash.end(), [](double v) { return v > 0; });
-    if (!dash_ok) dash.clear();
-    cairo_set_dash(cr, dash.data(), int(dash.size()),
-                   std::isfinite(s.dash_offset) ? s.dash_offset : 0.0);
+    set_stroke_settings(cr, st->settings);
     cairo_stroke(cr);
   } else if (auto* im = std::get_if<primitive::DrawImage>(&prim)) {
     // An image whose pixels are fewer than its size says is malformed: draw nothing

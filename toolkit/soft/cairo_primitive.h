@@ -37,6 +37,9 @@ void add_stops(cairo_pattern_t* p, const Stops& stops) {
 
 void path_commands(cairo_t* cr, const Path& p);
 void set_style(cairo_t* cr, const PathStyle& style);
+// Width, cap, join, miter limit and dash of a stroke (a dash Cairo would
+// refuse strokes solid).
+void set_stroke_settings(cairo_t* cr, const StrokeSettings& s);
 
 // A premultiplied Cairo copy of an image, or null when it is larger than an
 // image surface can be. The caller destroys it.

@@ -3,7 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstring>
+
+#include "toolkit/soft/cairo_primitive.h"
 
 namespace kova::ui {
 
@@ -11,6 +15,31 @@ namespace coverage_cache_detail {
 
 constexpr size_t kMaxBytes = 32u << 20;
 constexpr int64_t kMaxSide = 4096;
+
+// Stretches of non-zero coverage per row; gaps shorter than a few pixels
+// stay inside a stretch (the blend skips zero coverage anyway).
+void find_spans(const std::vector<uint8_t>& coverage, int w, int h, std::vector<std::pair<int, int>>& spans,
+                std::vector<uint32_t>& row_spans) {
+  constexpr int kGap = 8;
+  spans.clear();
+  row_spans.assign(size_t(h) + 1, 0);
+  for (int y = 0; y < h; ++y) {
+    row_spans[size_t(y)] = uint32_t(spans.size());
+    const uint8_t* cov = &coverage[size_t(y) * size_t(w)];
+    int x = 0;
+    while (x < w) {
+      while (x < w && cov[x] == 0) ++x;
+      if (x == w) break;
+      const int begin = x;
+      int last = x;
+      for (; x < w && x - last <= kGap; ++x)
+        if (cov[x]) last = x;
+      spans.emplace_back(begin, last + 1);
+      x = last + 1;
+    }
+  }
+  row_spans[size_t(h)] = uint32_t(spans.size());
+}
 
 uint64_t mix_hash(uint64_t h, uint64_t v) {
   h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -111,28 +140,146 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
     const int stride = cairo_image_surface_get_stride(img);
     for (int y = 0; y < h; ++y) std::memcpy(&m.coverage[size_t(y) * size_t(w)], data + size_t(y) * size_t(stride), size_t(w));
     cairo_surface_destroy(img);
-    if (bytes_ > d::kMaxBytes) masks_.clear(), bytes_ = 0, it = masks_.end();
-    if (it != masks_.end()) bytes_ -= it->second.coverage.size() + it->second.points.size() * 8;
-    bytes_ += m.coverage.size() + m.points.size() * 8;
-    it = masks_.insert_or_assign(key, std::move(m)).first;
+    it = keep(masks_, key, std::move(m));
   }
-  Mask& m = it->second;
-  m.last_frame = frame;
+  it->second.last_frame = frame;
+  blend(px, it->second, left, top, premultiplied);
+  return true;
+}
+
+void CoverageCache::blend(PixelView px, const Mask& m, int64_t left, int64_t top, uint32_t premultiplied) {
   for (int y = 0; y < m.height; ++y) {
     uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
     const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
-    for (int x = 0; x < m.width; ++x)
-      if (cov[x]) row[x] = blend_at_coverage(premultiplied, cov[x], row[x]);
+    for (uint32_t i = m.row_spans[size_t(y)]; i < m.row_spans[size_t(y) + 1]; ++i) {
+      const auto [begin, end] = m.spans[i];
+      blend_coverage_run(row + begin, cov + begin, size_t(end - begin), premultiplied);
+    }
   }
+}
+
+CoverageCache::Masks::iterator CoverageCache::keep(Masks& into, uint64_t key, Mask&& m) {
+  namespace d = coverage_cache_detail;
+  d::find_spans(m.coverage, m.width, m.height, m.spans, m.row_spans);
+  if (bytes_ > d::kMaxBytes) masks_.clear(), strokes_.clear(), bytes_ = 0;
+  if (const auto old = into.find(key); old != into.end()) bytes_ -= mask_bytes(old->second);
+  bytes_ += mask_bytes(m);
+  return into.insert_or_assign(key, std::move(m)).first;
+}
+
+CoverageCache::~CoverageCache() {
+  if (scratch_) cairo_surface_destroy(scratch_);
+}
+
+bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double s, double tx, double ty,
+                           const FixedBox& clip, uint32_t premultiplied, uint64_t frame) {
+  namespace d = coverage_cache_detail;
+  const auto& commands = stroke.path.commands;
+  const StrokeSettings& st = stroke.settings;
+  if (commands.empty() || !(s > 0) || !std::isfinite(s) || !std::isfinite(tx) || !std::isfinite(ty)) return false;
+  // The placement, bit for bit: the key and what a kept mask is checked against.
+  std::vector<int64_t> key_bits;
+  std::vector<uint8_t> kinds;
+  key_bits.reserve(commands.size() * 6 + st.dash.size() + 8);
+  kinds.reserve(commands.size());
+  auto bits = [&](double v) { key_bits.push_back(std::bit_cast<int64_t>(v)); };
+  bits(s), bits(tx), bits(ty), bits(st.width), bits(st.miter_limit), bits(st.dash_offset);
+  key_bits.push_back(int64_t(st.cap) << 8 | int64_t(st.join));
+  for (const float v : st.dash) bits(v);
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  for (const PathCommand& c : commands) {
+    kinds.push_back(uint8_t(c.kind));
+    const int n = c.kind == PathCommand::Kind::Close      ? 0
+                  : c.kind == PathCommand::Kind::CubicTo ? 3
+                  : c.kind == PathCommand::Kind::QuadTo  ? 2
+                                                         : 1;
+    for (int k = 0; k < n; ++k) {
+      const Point p = c.points[size_t(k)];
+      if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+      bits(p.x), bits(p.y);
+      const double x = s * p.x + tx, y = s * p.y + ty;
+      x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+  }
+  // How far the stroke reaches past its path (a curve stays inside its
+  // control points): half the width, times the miter limit at miter joins or
+  // the diagonal at square caps, and a pixel for rounding.
+  if (!(st.width >= 0) || !std::isfinite(st.width) || !std::isfinite(st.miter_limit)) return false;
+  double reach = s * st.width / 2;
+  if (st.join == LineJoin::Miter) reach *= std::max(1.0, double(st.miter_limit));
+  if (st.cap == LineCap::Square) reach *= std::max(1.0, std::sqrt(2.0));
+  reach += 2;
+  if (!(reach < 4096)) return false;
+  const double fl = std::floor(x0 - reach), ft = std::floor(y0 - reach), fr = std::ceil(x1 + reach),
+               fb = std::ceil(y1 + reach);
+  const int64_t cl = (clip.x0 + 255) >> 8, ct = (clip.y0 + 255) >> 8, cr = clip.x1 >> 8, cb = clip.y1 >> 8;
+  if (!(fl >= double(std::max<int64_t>(cl, 0)) && ft >= double(std::max<int64_t>(ct, 0)) &&
+        fr <= double(std::min<int64_t>(cr, px.width)) && fb <= double(std::min<int64_t>(cb, px.height))))
+    return false;
+  const int left = int(fl), top = int(ft), w = int(fr - fl), h = int(fb - ft);
+  if (w <= 0 || h <= 0 || w > d::kMaxSide || h > d::kMaxSide) return false;
+
+  uint64_t key = d::mix_hash(0x5354524F4B45ull, uint64_t(w) << 32 | uint64_t(h));
+  for (const int64_t b : key_bits) key = d::mix_hash(key, uint64_t(b));
+  for (const uint8_t k : kinds) key = d::mix_hash(key, k);
+  auto it = strokes_.find(key);
+  if (it == strokes_.end() || it->second.points != key_bits || it->second.kinds != kinds || it->second.left != left ||
+      it->second.top != top || it->second.width != w || it->second.height != h) {
+    // Cairo strokes into a buffer-sized 8-bit image under the very matrix and
+    // path calls of the frame, cut to the mask's box; the box is copied out
+    // and cleared again.
+    if (scratch_ && (cairo_image_surface_get_width(scratch_) != px.width ||
+                     cairo_image_surface_get_height(scratch_) != px.height))
+      cairo_surface_destroy(scratch_), scratch_ = nullptr;
+    if (!scratch_) {
+      scratch_ = cairo_image_surface_create(CAIRO_FORMAT_A8, px.width, px.height);
+      if (cairo_surface_status(scratch_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(scratch_), scratch_ = nullptr;
+        return false;
+      }
+    }
+    cairo_t* cr_mask = cairo_create(scratch_);
+    cairo_rectangle(cr_mask, left, top, w, h);
+    cairo_clip(cr_mask);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, s, 0, 0, s, tx, ty);
+    cairo_set_matrix(cr_mask, &matrix);
+    path_commands(cr_mask, stroke.path);
+    cairo_set_source_rgba(cr_mask, 1, 1, 1, 1);
+    set_stroke_settings(cr_mask, st);
+    cairo_stroke(cr_mask);
+    const bool ok = cairo_status(cr_mask) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr_mask);
+    cairo_surface_flush(scratch_);
+    uint8_t* data = cairo_image_surface_get_data(scratch_);
+    const int stride = cairo_image_surface_get_stride(scratch_);
+    Mask m;
+    if (ok) m.coverage.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = data + size_t(top + y) * size_t(stride) + left;
+      if (ok) std::memcpy(&m.coverage[size_t(y) * size_t(w)], row, size_t(w));
+      std::memset(row, 0, size_t(w));
+    }
+    cairo_surface_mark_dirty(scratch_);
+    if (!ok) return false;
+    m.points = std::move(key_bits);
+    m.kinds = std::move(kinds);
+    m.width = w, m.height = h, m.left = left, m.top = top;
+    it = keep(strokes_, key, std::move(m));
+  }
+  it->second.last_frame = frame;
+  blend(px, it->second, left, top, premultiplied);
   return true;
 }
 
 void CoverageCache::trim(uint64_t frame, uint64_t idle) {
-  std::erase_if(masks_, [&](const auto& e) {
+  const auto stale = [&](const auto& e) {
     if (frame - e.second.last_frame < idle) return false;
-    bytes_ -= e.second.coverage.size() + e.second.points.size() * 8;
+    bytes_ -= mask_bytes(e.second);
     return true;
-  });
+  };
+  std::erase_if(masks_, stale);
+  std::erase_if(strokes_, stale);
 }
 
 }  // namespace kova::ui

@@ -42,6 +42,17 @@ T mul_pairs(T v, uint32_t a, uint32_t bias) {
   const T t = (v & 0x00FF00FFu) * a + bias;
   return ((t + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
+// The same on four pixels in 16-bit lanes: each channel pair of a 32-bit
+// lane is two 16-bit lanes (no sum leaves its lane), and 16-bit products are
+// one instruction on every x86-64, where 32-bit ones are not.
+using Lanes16 = uint16_t __attribute__((vector_size(16)));
+inline Pixels4 mul_pairs(Pixels4 v, Pixels4 a, uint32_t bias) {
+  const Lanes16 t = (std::bit_cast<Lanes16>(v) & 0x00FF) * std::bit_cast<Lanes16>(a) + uint16_t(bias);
+  return std::bit_cast<Pixels4>(Lanes16((t + (t >> 8)) >> 8));
+}
+inline Pixels4 mul_pairs(Pixels4 v, uint32_t a, uint32_t bias) {
+  return mul_pairs(v, Pixels4{} + (a | a << 16), bias);
+}
 template <class T>
 T add_pairs_saturated(T a, T b) {
   T t = a + b;
@@ -92,12 +103,30 @@ struct SolidRun {
     const uint32_t src = s >> 24 == 255 || a == 255 ? s : scale(s, a);
     const uint32_t inv = 255 - (src >> 24);
     if (s >> 24 == 255 && a == 255) return store_solid(px, x0, y0, x1, y1, s);
+    if (n < 4) return column(x0, n, y0, y1, a, src, inv);
     for (int64_t y = y0; y < y1; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
       if (s >> 24 == 255)
         each_pixel(row, n, [&](auto d) { return mix(s, a, d); });
       else
         each_pixel(row, n, [&](auto d) { return over(src, inv, d); });
+    }
+  }
+
+  // A run narrower than four pixels (an edge column, a thin line) down its
+  // rows: `mix` and `over` with the source's share worked out once.
+  void column(int64_t x0, size_t n, int64_t y0, int64_t y1, uint32_t a, uint32_t src, uint32_t inv) const {
+    constexpr uint32_t kBias = 0x007F007Fu;
+    const bool opaque = s >> 24 == 255;
+    const uint32_t s_rb = mul_pairs(s, a, kBias), s_ag = mul_pairs(s >> 8, a, kBias), keep = 255 - a;
+    for (int64_t y = y0; y < y1; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
+      for (size_t i = 0; i < n; ++i) {
+        const uint32_t d = row[i];
+        row[i] = opaque ? add_pairs_saturated(s_rb, mul_pairs(d, keep, kBias)) |
+                              add_pairs_saturated(s_ag, mul_pairs(d >> 8, keep, kBias)) << 8
+                        : over(src, inv, d);
+      }
     }
   }
 
@@ -148,6 +177,44 @@ uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d) {
   if (s >> 24 == 255) return a == 255 ? s : k::mix(s, a, d);
   const uint32_t src = a == 255 ? s : k::scale(s, a);
   return k::over(src, 255 - (src >> 24), d);
+}
+
+namespace pixel_fill_detail {
+
+// Four pixels at four coverages. The sums give the destination back at
+// coverage 0 and the source at 255 (x * 255 / 255 rounds to x), so no lane
+// needs the single pixel's shortcuts.
+Pixels4 mul_lanes(Pixels4 v, Pixels4 a, uint32_t bias) { return mul_pairs(v, a | a << 16, bias); }
+Pixels4 blend4(uint32_t s, Pixels4 a, Pixels4 d) {
+  const Pixels4 s4 = Pixels4{} + s;
+  if (s >> 24 == 255) {
+    constexpr uint32_t kBias = 0x007F007Fu;
+    const Pixels4 inv = 255 - a;
+    return add_pairs_saturated(mul_lanes(s4, a, kBias), mul_lanes(d, inv, kBias)) |
+           add_pairs_saturated(mul_lanes(s4 >> 8, a, kBias), mul_lanes(d >> 8, inv, kBias)) << 8;
+  }
+  const Pixels4 src = mul_lanes(s4, a, 0x00800080u) | mul_lanes(s4 >> 8, a, 0x00800080u) << 8;
+  const Pixels4 inv = 255 - (src >> 24);
+  return src + (mul_lanes(d, inv, 0x00800080u) | mul_lanes(d >> 8, inv, 0x00800080u) << 8);
+}
+
+}  // namespace pixel_fill_detail
+
+void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s) {
+  namespace k = pixel_fill_detail;
+  size_t x = 0;
+  for (; x + 4 <= n; x += 4) {
+    uint32_t four;
+    std::memcpy(&four, coverage + x, 4);
+    if (four == 0) continue;
+    const k::Pixels4 a{coverage[x], coverage[x + 1], coverage[x + 2], coverage[x + 3]};
+    k::Pixels4 d;
+    std::memcpy(&d, row + x, sizeof d);
+    d = k::blend4(s, a, d);
+    std::memcpy(row + x, &d, sizeof d);
+  }
+  for (; x < n; ++x)
+    if (const uint32_t a = coverage[x]) row[x] = blend_at_coverage(s, a, row[x]);
 }
 
 bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {

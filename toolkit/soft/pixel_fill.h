@@ -50,6 +50,8 @@ void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, u
 // One destination pixel after Cairo blends premultiplied `s` over it at
 // coverage `a` (0-255).
 uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);
+// `blend_at_coverage` along n pixels of a row, each at its own coverage.
+void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s);
 
 // The premultiplied pixel Cairo makes of a colour (after the theme's
 // substitution), asked of Cairo once per colour and kept.

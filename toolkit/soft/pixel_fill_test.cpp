@@ -218,6 +218,136 @@ TEST(PixelFill, KeptCoverageMasksMatchCairo) {
   EXPECT_GT(kept, 150u) << "the kept masks are exercised, not only Cairo";
 }
 
+// One mask holding shapes far apart on the same rows, and a gap of a few
+// pixels: the blend walks only the covered stretches of each row.
+TEST(PixelFill, KeptMaskWithGapsMatchesCairo) {
+  Path shapes;
+  for (const float x0 : {2.3f, 9.7f, 36.1f}) {
+    shapes.move_to({x0, 4.2f});
+    shapes.line_to({x0 + 3.6f, 14.5f});
+    shapes.line_to({x0 + 0.4f, 27.9f});
+    shapes.close();
+  }
+  SoftRenderer soft;
+  for (const Color colour : {Color{0.9f, 0.2f, 0.4f, 1}, Color{0.1f, 0.8f, 0.6f, 0.45f}}) {
+    const std::vector<Primitive> prims{ramp(), primitive::Fill{shapes, colour}};
+    const Rectangle clip{0, 0, 48, 32};
+    for (int frame = 0; frame < 2; ++frame) {
+      Renderer r;
+      r.draw_group(prims, clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, 1);
+      if (frame == 1) {
+        EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      }
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(1, clip, prims, std::nullopt, {})), 0u) << frame;
+    }
+  }
+}
+
+// Solid strokes keep their mask at the place they were drawn: the first
+// frame, the kept mask and a moved copy all match Cairo, and a stroke that
+// reaches past the clip or the buffer stays with Cairo.
+TEST(PixelFill, KeptStrokeMasksMatchCairo) {
+  struct Case {
+    const char* name;
+    Path path;
+    StrokeSettings settings;
+    Color colour;
+    Rectangle clip;
+    float scale;
+    bool kept;
+  };
+  Path circle;
+  circle.circle({20.3f, 15.6f}, 7.2f);
+  Path zigzag;
+  zigzag.move_to({8.2f, 22.5f});
+  for (int i = 1; i < 9; ++i) zigzag.line_to({8.2f + i * 3.8f, i % 2 ? 8.3f : 22.5f});
+  Path curve;
+  curve.move_to({4, 14});
+  curve.quad_to({11, 5}, {20.5f, 12.25f});
+  curve.cubic_to({22, 16}, {24, 6}, {26, 9});
+  Path edge;
+  edge.move_to({1, 3});
+  edge.line_to({46.5f, 3});
+  auto settings = [](float width, LineCap cap, LineJoin join, std::vector<float> dash = {}) {
+    StrokeSettings s;
+    s.width = width, s.cap = cap, s.join = join, s.dash = std::move(dash), s.dash_offset = 1.5f;
+    return s;
+  };
+  const Rectangle whole{0, 0, 48, 32}, fractional{0.5f, 0.25f, 47, 31};
+  const std::vector<Case> cases = {
+      {"circle", circle, settings(1, LineCap::Butt, LineJoin::Miter), Color{0.2f, 0.8f, 0.6f, 1}, whole, 1, true},
+      {"translucent circle", circle, settings(1.5f, LineCap::Butt, LineJoin::Miter), Color{0.9f, 0.3f, 0.3f, 0.5f},
+       fractional, 1, true},
+      {"zigzag miter", zigzag, settings(2, LineCap::Butt, LineJoin::Miter), Color{1, 0.7f, 0.3f, 1}, whole, 1, true},
+      {"zigzag round", zigzag, settings(2.5f, LineCap::Round, LineJoin::Round), Color{0.3f, 0.5f, 1, 0.7f}, whole,
+       1, true},
+      {"dashed square caps", zigzag, settings(1, LineCap::Square, LineJoin::Bevel, {3, 2}),
+       Color{0.8f, 0.8f, 0.8f, 1}, whole, 1, true},
+      {"curves at 1.5", curve, settings(1.2f, LineCap::Butt, LineJoin::Miter), Color{0.5f, 0.9f, 0.4f, 0.8f}, whole,
+       1.5f, true},
+      {"reaches the buffer's edge", edge, settings(2, LineCap::Square, LineJoin::Miter), Color{1, 1, 1, 1}, whole, 1,
+       false},
+  };
+  SoftRenderer soft;
+  for (const Case& c : cases) {
+    for (const Vector shift : {Vector{0, 0}, Vector{0, 0}, Vector{0.75f, -0.5f}}) {
+      SCOPED_TRACE(std::string(c.name) + " moved " + std::to_string(shift.x));
+      Path moved = c.path;
+      for (auto& cmd : moved.commands)
+        for (Point& pt : cmd.points) pt = {pt.x + shift.x, pt.y + shift.y};
+      const std::vector<Primitive> prims{ramp(), primitive::Stroke{moved, c.colour, c.settings}};
+      Renderer r;
+      r.draw_group(prims, c.clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
+      EXPECT_EQ(soft.stats().coverage_fills, c.kept ? 1u : 0u);
+      const Rectangle phys = c.clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(c.scale, phys, prims, std::nullopt, {})), 0u);
+    }
+  }
+}
+
+// Runs blend four pixels at a time: every coverage, opaque and translucent
+// sources, and runs not a multiple of four agree with the single pixel's
+// blend, for kept masks and for partly covered rows of a box.
+TEST(PixelFill, CoverageRunsBlendAsSinglePixels) {
+  uint32_t seed = 7;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<uint8_t> coverage(256 + 3);
+  for (size_t i = 0; i < coverage.size(); ++i) coverage[i] = uint8_t(i >= 256 ? 255 : i % 5 == 2 ? 0 : i);
+  for (int k = 0; k < 400; ++k) {
+    const uint32_t alpha = k % 2 ? 255 : next() >> 24;
+    auto premultiplied = [&](uint32_t v) {
+      const uint32_t r = (v & 0xFF) * alpha / 255, g = (v >> 8 & 0xFF) * alpha / 255, b = (v >> 16 & 0xFF) * alpha / 255;
+      return alpha << 24 | r << 16 | g << 8 | b;
+    };
+    const uint32_t s = premultiplied(next());
+    std::vector<uint32_t> row(coverage.size()), expected(coverage.size());
+    for (size_t i = 0; i < row.size(); ++i) {
+      const uint32_t da = next() >> 24, v = next();
+      row[i] = da << 24 | ((v & 0xFF) * da / 255) << 16 | ((v >> 8 & 0xFF) * da / 255) << 8 | (v >> 16 & 0xFF) * da / 255;
+      expected[i] = coverage[i] ? blend_at_coverage(s, coverage[i], row[i]) : row[i];
+    }
+    std::vector<uint32_t> run = row;
+    blend_coverage_run(run.data(), coverage.data(), run.size(), s);
+    ASSERT_EQ(run, expected) << "source " << s;
+    // A box one row tall covering a/256 of it: every pixel of the row at coverage a.
+    const uint32_t a = 1 + k % 255;
+    for (size_t i = 0; i < row.size(); ++i) expected[i] = blend_at_coverage(s, a, row[i]);
+    const PixelView px{reinterpret_cast<uint8_t*>(row.data()), int(row.size()), 1, int(row.size() * 4)};
+    // Narrow boxes (one to three pixels) first, then the whole row.
+    const int64_t narrow = 1 + k % 3;
+    std::vector<uint32_t> narrow_row = row, narrow_expected = row;
+    for (int64_t i = 0; i < narrow; ++i) narrow_expected[size_t(i)] = expected[size_t(i)];
+    const PixelView narrow_px{reinterpret_cast<uint8_t*>(narrow_row.data()), int(row.size()), 1, int(row.size() * 4)};
+    ASSERT_TRUE(fill_fixed_box(narrow_px, FixedBox{0, 0, narrow * 256, int64_t(a)}, FixedBox{0, 0, narrow * 256, 256}, s));
+    ASSERT_EQ(narrow_row, narrow_expected) << "source " << s << " at " << a << ", " << narrow << " wide";
+    const FixedBox box{0, 0, int64_t(row.size()) * 256, int64_t(a)};
+    ASSERT_TRUE(fill_fixed_box(px, box, FixedBox{0, 0, box.x1, 256}, s));
+    ASSERT_EQ(row, expected) << "source " << s << " at " << a;
+  }
+}
+
 TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0), 7 * 256);
   EXPECT_EQ(device_fixed(-3.0), -3 * 256);

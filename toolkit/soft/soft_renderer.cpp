@@ -318,18 +318,23 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   const Rectangle phys = t.apply(visible_bounds(prim));
   if (!phys.intersection(f.clip)) return;
   f.stats.primitives++;
-  if (auto* fill = std::get_if<primitive::Fill>(&prim)) {
-    const Color* solid = std::get_if<Color>(&fill->style);
-    if (solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
-    const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
-    if (solid && clip) {
-      const uint32_t pixel = f.impl.solid.pixel(*solid);
-      f.begin_direct();
-      if (f.impl.coverage.fill(f.pixels, *fill, t.scale_factor(), t.at(0, 3), t.at(1, 3), *clip, pixel,
-                               f.impl.frame)) {
-        f.stats.coverage_fills++;
-        return;
-      }
+  // Solid fills and strokes: a plain rectangle straight into the pixels, else
+  // through a kept coverage mask where one can serve.
+  const auto* fill = std::get_if<primitive::Fill>(&prim);
+  const auto* stroke = std::get_if<primitive::Stroke>(&prim);
+  const Color* solid = fill     ? std::get_if<Color>(&fill->style)
+                       : stroke ? std::get_if<Color>(&stroke->style)
+                                : nullptr;
+  if (fill && solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
+  const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+  if (solid && clip) {
+    const uint32_t pixel = f.impl.solid.pixel(*solid);
+    f.begin_direct();
+    const double s = t.scale_factor(), tx = t.at(0, 3), ty = t.at(1, 3);
+    if (fill ? f.impl.coverage.fill(f.pixels, *fill, s, tx, ty, *clip, pixel, f.impl.frame)
+             : f.impl.coverage.stroke(f.pixels, *stroke, s, tx, ty, *clip, pixel, f.impl.frame)) {
+      f.stats.coverage_fills++;
+      return;
     }
   }
   f.begin_cairo();
@@ -344,6 +349,30 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
     f.cr = cairo_create(f.surface);
     f.clip_to(f.clip);
   }
+}
+
+// Whether a layer covering the device box [l, r) x [t, b) holds a plain
+// opaque quad over all of it: the quad stores its pixel across the box, so
+// what lay there before, the background included, never shows.
+bool opaque_quad_covers(std::span<const Layer> layers, float scale, int l, int t, int r, int b, SolidPixels& solid) {
+  for (const Layer& layer : layers) {
+    const Rectangle lb = layer.bounds.scaled(scale);
+    if (!(lb.x <= float(l) && lb.y <= float(t) && lb.right() >= float(r) && lb.bottom() >= float(b))) continue;
+    for (const QuadEntry& e : layer.quads) {
+      const Quad& q = e.quad;
+      const Color* c = std::get_if<Color>(&e.background);
+      const float half = std::min(q.bounds.width, q.bounds.height) / 2;
+      const std::array<float, 4> radii = q.border.radius.as_array();
+      const bool plain = std::all_of(radii.begin(), radii.end(), [&](float v) { return !(std::min(v, half) > 0); });
+      if (!c || q.shadow.color.a > 0 || std::min(q.border.width, half) > 0 || !plain) continue;
+      const auto box = fixed_rect(double(scale) * q.bounds.x, double(scale) * q.bounds.y,
+                                  double(scale) * q.bounds.width, double(scale) * q.bounds.height);
+      if (box && box->x0 <= int64_t(l) * 256 && box->y0 <= int64_t(t) * 256 && box->x1 >= int64_t(r) * 256 &&
+          box->y1 >= int64_t(b) * 256 && solid.pixel(*c) >> 24 == 255)
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace soft_detail
@@ -371,9 +400,10 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         std::fabs(f.damage.bottom()) < 1e7f) {
       const int left = std::max(int(f.damage.x), 0), right = std::min(int(f.damage.right()), pixels.width);
       const int top = std::max(int(f.damage.y), 0), bottom = std::min(int(f.damage.bottom()), pixels.height);
-      f.begin_direct();
-      const uint32_t bg = impl_->solid.pixel(background);
-      store_solid(pixels, left, top, right, bottom, bg);
+      if (!opaque_quad_covers(layers, scale, left, top, right, bottom, impl_->solid)) {
+        f.begin_direct();
+        store_solid(pixels, left, top, right, bottom, impl_->solid.pixel(background));
+      }
     } else {
       f.begin_cairo();
       cairo_reset_clip(f.cr);

@@ -41,7 +41,7 @@ struct SoftStats {
   uint64_t shadows_rendered = 0, shadows_reused = 0;
   uint64_t glyph_rasterised = 0;
   uint64_t direct_fills = 0;    // solid rectangles written without Cairo
-  uint64_t coverage_fills = 0;  // fills blended through a kept coverage mask
+  uint64_t coverage_fills = 0;  // fills and strokes blended through a kept coverage mask
 };
 
 class SoftRenderer {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -43,6 +44,33 @@ TEST(SoftRenderer, ColoursLandAsAskedAndDamageReplacesTheBackground) {
   // A half-transparent background still replaces rather than blends.
   s.draw({{0, 0, 20, 20}}, Color::rgb8(0, 255, 0, 0.5f));
   EXPECT_EQ(s.at(5, 5)[3], 128);
+}
+
+// A plain opaque quad over the whole damage stands in for the background;
+// any other first quad (translucent, rounded, short of an edge) leaves the
+// background stored first. Old pixels never show through either way.
+TEST(SoftRenderer, AnOpaqueQuadOverTheDamageReplacesTheBackground) {
+  const struct {
+    const char* name;
+    Quad cover;
+    Color colour;
+  } cases[] = {
+      {"opaque", quad({-2, 0, 44, 20}), Color::rgb8(30, 40, 50)},
+      {"translucent", quad({0, 0, 40, 20}), Color::rgb8(30, 40, 50, 0.5f)},
+      {"rounded", quad({0, 0, 40, 20}, 4), Color::rgb8(30, 40, 50)},
+      {"short of the right edge", quad({0, 0, 39.5f, 20}), Color::rgb8(30, 40, 50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene fresh(40, 20), stale(40, 20);
+    std::fill(stale.pixels.pixels.begin(), stale.pixels.pixels.end(), 0xFFEE9911u);  // an earlier frame's pixels
+    for (Scene* s : {&fresh, &stale}) {
+      s->recorder.fill_quad(c.cover, c.colour);
+      s->recorder.fill_quad(quad({5.5f, 3.25f, 10, 7}), Color::rgb8(250, 200, 0, 0.6f));
+      s->draw({}, Color::rgb8(9, 8, 7));
+    }
+    EXPECT_EQ(fresh.pixels.pixels, stale.pixels.pixels);
+  }
 }
 
 TEST(SoftRenderer, RoundedCornersCirclesAndOversizedRadii) {

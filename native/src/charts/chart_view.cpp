@@ -4,17 +4,13 @@
 #include <cmath>
 
 #include "core/text/setting_text.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
 
 namespace kova::charts {
 
 namespace chart_view_detail {
-
-std::string_view param_of(const PaneParams& p, std::string_view key) {
-  const auto it = p.find(std::string(key));
-  return it == p.end() ? std::string_view() : std::string_view(it->second);
-}
 
 std::optional<double> finite_float(std::string_view s) {
   return setting_number(s, -HUGE_VAL, HUGE_VAL, LeadingPlus::Allowed);
@@ -29,20 +25,20 @@ PaneMsg view_message(const ChartView& v) {
 ChartView chart_view_params(const PaneParams& params) {
   namespace d = chart_view_detail;
   ChartView v;
-  if (const std::optional<double> z = d::finite_float(d::param_of(params, "zspan")))
+  if (const std::optional<double> z = d::finite_float(pane_view::param_text(params, "zspan")))
     v.zspan = static_cast<float>(std::clamp(*z, 8.0, 3000.0));
-  std::string_view zto = d::param_of(params, "zto");
+  std::string_view zto = pane_view::param_text(params, "zto");
   if (!zto.empty() && zto.front() == '+') zto.remove_prefix(1);
   int64_t t = 0;
   if (const auto [end, ec] = std::from_chars(zto.data(), zto.data() + zto.size(), t);
       !zto.empty() && ec == std::errc() && end == zto.data() + zto.size() && t >= 1)
     v.zto = t;
-  const std::string_view ps = d::param_of(params, "pscale");
+  const std::string_view ps = pane_view::param_text(params, "pscale");
   if (const size_t colon = ps.find(':'); colon != std::string_view::npos) {
     const std::optional<double> lo = d::finite_float(ps.substr(0, colon)), hi = d::finite_float(ps.substr(colon + 1));
     if (lo && hi && *lo < *hi) v.pscale = std::pair{*lo, *hi};
   }
-  v.pfit = d::param_of(params, "pfit") == "levels";
+  v.pfit = pane_view::param_text(params, "pfit") == "levels";
   return v;
 }
 

@@ -9,6 +9,7 @@
 #include "core/text/symbol_text.h"
 #include "core/ticker/canonical_ticker.h"
 #include "core/time/market_calendar.h"
+#include "native/src/shell/pane_view_kit.h"
 
 namespace kova::charts {
 
@@ -122,8 +123,7 @@ std::optional<DeviceLevelSet> device_level_set(const GreeksBoard& board, bool we
 std::optional<ReadRequest> consolidated_rth_levels_read(std::string_view symbol, const PaneParams& params) {
   const FamilyLookup f = family_of_ticker(symbol);
   if (f.kind != MemberKind::Options) return std::nullopt;
-  const auto it = params.find("ldte");
-  const std::string_view ldte = it == params.end() ? std::string_view() : std::string_view(it->second);
+  const std::string_view ldte = pane_view::param_text(params, "ldte");
   const std::string_view dte = ldte == "0dte" || ldte == "weekly" ? ldte : std::string_view("all");
   return ReadRequest{"/api/levels?symbol=" + f.ticker + "&mode=consolidated&dte=" + std::string(dte) +
                          "&sources=rth&wait=25",

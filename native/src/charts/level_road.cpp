@@ -12,16 +12,12 @@
 #include "core/text/outside_text.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/push/push_store.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/ui/param_widgets.h"
 
 namespace kova::charts {
 
 namespace level_road_detail {
-
-std::string_view param_text(const PaneParams& p, std::string_view key) {
-  const auto it = p.find(std::string(key));
-  return it == p.end() ? std::string_view() : std::string_view(it->second);
-}
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool ends_with(std::string_view s, std::string_view p) {
@@ -100,7 +96,7 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
   namespace d = level_road_detail;
   const ReadParams rp{symbol, &params, lang_from_arabic(arabic), nullptr};
   const LevelSource mode = level_mode_setting(rp);
-  std::string_view dte = d::param_text(params, "ldte");
+  std::string_view dte = pane_view::param_text(params, "ldte");
   if (dte.empty()) dte = "all";
   const Result<std::optional<std::string>> p = levels_request_path(symbol, mode, dte);
   LevelRequests out;

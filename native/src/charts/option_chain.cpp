@@ -11,16 +11,12 @@
 #include "core/text/outside_text.h"
 #include "core/text/symbol_text.h"
 #include "core/ticker/canonical_ticker.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/ui/param_widgets.h"
 
 namespace kova::charts {
 
 namespace option_chain_detail {
-
-std::string_view param_of(const PaneParams& params, std::string_view key) {
-  const auto it = params.find(std::string(key));
-  return it == params.end() ? std::string_view{} : std::string_view(it->second);
-}
 
 std::string hex_lower(uint64_t v) {
   char buf[24];
@@ -31,7 +27,7 @@ std::string hex_lower(uint64_t v) {
 }  // namespace option_chain_detail
 
 std::string_view chain_source_choice(const PaneParams& params) {
-  const std::string_view c = option_chain_detail::param_of(params, "csrc");
+  const std::string_view c = pane_view::param_text(params, "csrc");
   if (c == "legacy") return "legacy";
   if (c == "zqf2") return "zqf2";
   return "stable";
@@ -43,9 +39,9 @@ std::optional<ReadRequest> chain_read_path(const ReadParams& params) {
   static const PaneParams kNone;
   const PaneParams& p = params.params ? *params.params : kNone;
   const std::string root = weekly_option_root(params.symbol);
-  std::string_view range = d::param_of(p, "range");
+  std::string_view range = pane_view::param_text(p, "range");
   if (range != "0dte" && range != "weekly" && range != "monthly" && range != "this-week") range = "weekly";
-  std::string_view strikes = d::param_of(p, "strikes");
+  std::string_view strikes = pane_view::param_text(p, "strikes");
   if (strikes != "20" && strikes != "40" && strikes != "60") strikes = "20";
   const std::string_view source = chain_source_choice(p);
   if (source == "legacy") return ReadRequest{"/api/accumulated-data?source=zqf_legacy&underlyings=" + root, 30};
@@ -87,7 +83,7 @@ ChainShown vsg_chain_answer(const ViewCtx& ctx, const OptionChainModel* platform
 }
 
 std::string vsg_expiry_param(const PaneParams& params, const std::vector<std::string>& expiries) {
-  const std::string_view e = option_chain_detail::param_of(params, "exp");
+  const std::string_view e = pane_view::param_text(params, "exp");
   if (!e.empty() && std::find(expiries.begin(), expiries.end(), e) != expiries.end()) return std::string(e);
   return "all";
 }
@@ -112,7 +108,7 @@ ChainClickContext vsg_side_choice(const ViewCtx& ctx, std::string_view expiry_fi
   ChainClickContext out;
   out.symbol = std::string(ctx.symbol);
   if (expiry_filter != "all") out.expiry = std::string(expiry_filter);
-  const std::string_view side = ctx.params ? option_chain_detail::param_of(*ctx.params, "side") : std::string_view{};
+  const std::string_view side = ctx.params ? pane_view::param_text(*ctx.params, "side") : std::string_view{};
   if (side == "C" || side == "P") out.side = std::string(side);
   return out;
 }

@@ -43,5 +43,9 @@ inline std::string_view param_text(const PaneParams& params, std::string_view ke
   const auto it = params.find(std::string(key));
   return it == params.end() ? std::string_view{} : std::string_view(it->second);
 }
+// The same through a pointer; empty when the view has no parameters.
+inline std::string_view param_text(const PaneParams* params, std::string_view key) {
+  return params ? param_text(*params, key) : std::string_view{};
+}
 
 }  // namespace kova::pane_view

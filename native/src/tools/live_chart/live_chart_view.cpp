@@ -24,6 +24,7 @@
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/price_relation.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/live_chart/live_chart.h"
 #include "native/src/ui/param_widgets.h"
@@ -32,21 +33,8 @@ namespace kova::tools::live_chart {
 
 namespace live_view_detail {
 
+using namespace pane_view;
 using Elem = ToolElement;
-using shell_colors::kBlue;
-using shell_colors::kMuted;
-using shell_colors::kRed;
-using shell_colors::kTeal;
-constexpr ui::Color kWhite = shell_colors::kWhiteText;
-constexpr ui::Color kOrange = ui::Color::rgb8(255, 152, 0);  // the badges' own orange
-
-std::string_view pick(bool ar, std::string_view en, std::string_view arabic) { return ar ? arabic : en; }
-
-Elem text(std::string_view t, float size, ui::Color c) { return bidi_text<PaneMsg>(t).size(size).color(c); }
-
-ui::SetParamFn<PaneMsg> set_param() {
-  return [](std::string k, std::string v) { return PaneMsg{PaneMsg::SetParam{std::move(k), std::move(v)}}; };
-}
 
 std::string fixed(double v, int decimals) { return format_fixed(round_to(v, decimals), decimals); }
 
@@ -110,7 +98,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
   if (none) chain = std::string(ctx.symbol);
   else if (auto proxy = charts::rth_proxy_symbol(ctx.symbol, charts::level_state_path(lr.state))) chain = *proxy;
   const std::string_view vol_none =
-      pick(ar, " · VGF / VMAX / VMIN: no traded volume in this source yet",
+      tr(ar, " · VGF / VMAX / VMIN: no traded volume in this source yet",
            " · VGF / VMAX / VMIN: لا حجم في هذا المصدر بعد");
   // Device levels first.
   if (chain) {
@@ -133,13 +121,13 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
       const double price = quote_price.value_or(dev->spot * *ratio);
       out.lines = bucket_lines(scaled(dev->levels, *ratio), price, prefix);
       std::string expiry;
-      if (!dev->nearest_only) expiry = pick(ar, "every expiry of the week held", "كل آجال الأسبوع المحمّلة");
-      else if (dev->days_out == 0) expiry = pick(ar, "today's expiry (0D)", "استحقاق اليوم (0D)");
+      if (!dev->nearest_only) expiry = tr(ar, "every expiry of the week held", "كل آجال الأسبوع المحمّلة");
+      else if (dev->days_out == 0) expiry = tr(ar, "today's expiry (0D)", "استحقاق اليوم (0D)");
       else if (ar) expiry = "أقرب استحقاق، بعد " + std::to_string(dev->days_out) + " يوم (" + std::to_string(dev->days_out) + "D)";
       else
         expiry = "the nearest expiry, " + std::to_string(dev->days_out) + " day" + (dev->days_out == 1 ? "" : "s") +
                  " out (" + std::to_string(dev->days_out) + "D)";
-      const std::string chain_words = *chain == ctx.symbol ? std::string(pick(ar, "this symbol's chain", "سلسلة هذا الرمز"))
+      const std::string chain_words = *chain == ctx.symbol ? std::string(tr(ar, "this symbol's chain", "سلسلة هذا الرمز"))
                                       : ar ? "سلسلة " + *chain
                                            : "the " + *chain + " chain";
       const std::string age = format_duration_short_lang(std::max<int64_t>(now_ms - dev->time_ms, 0), ar ? Lang::ar : Lang::en);
@@ -178,7 +166,7 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
   out.note = family_source_badge(*s.answer, ar);
   if (s.relation) out.note += " · " + family_source_label(*s.relation, ar);
   if (none)
-    out.note = std::string(pick(ar, "this symbol's option chain (platform)", "سلسلة خيارات هذا الرمز (المنصة)")) +
+    out.note = std::string(tr(ar, "this symbol's option chain (platform)", "سلسلة خيارات هذا الرمز (المنصة)")) +
                " · " + out.note;
   if (!s.levels.vol_gamma_flip && !s.levels.vol_max_gex && !s.levels.vol_min_gex) out.note += vol_none;
   return out;
@@ -305,7 +293,9 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
     pre.insert(pre.end(), series.begin(), series.end());
     series = std::move(pre);
   }
-  std::stable_sort(series.begin(), series.end(), [](const SeriesPoint& a, const SeriesPoint& b) { return a.t_ms < b.t_ms; });
+  const auto by_time = [](const SeriesPoint& a, const SeriesPoint& b) { return a.t_ms < b.t_ms; };
+  // The tape's samples come in time order: the sort (and its buffer) is only for mixed sources.
+  if (!std::is_sorted(series.begin(), series.end(), by_time)) std::stable_sort(series.begin(), series.end(), by_time);
   if (quote_price && (series.empty() || end_ms >= series.back().t_ms)) series.push_back({end_ms, true, *quote_price});
 
   // Candles.
@@ -350,8 +340,8 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
         }
         last_session = true;
         const std::string date = day_text(*day);
-        candle_note = std::string(d::pick(ar, "Candles: the last session's 5-minute bars", "الشموع: شموع 5 دقائق للجلسة الأخيرة"));
-        if (scaled) candle_note += d::pick(ar, " · from the ETF, on the index scale", " · من الصندوق، على مقياس المؤشر");
+        candle_note = std::string(d::tr(ar, "Candles: the last session's 5-minute bars", "الشموع: شموع 5 دقائق للجلسة الأخيرة"));
+        if (scaled) candle_note += d::tr(ar, " · from the ETF, on the index scale", " · من الصندوق، على مقياس المؤشر");
         candle_note += " · " + short_date_label(date, ar).value_or(date) + " (" + date + ")";
       }
     } else if (day && !etf_factor) {
@@ -407,11 +397,11 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
         substitute = it->price;
         break;
       }
-    m.header.push_back({std::string(d::pick(ar, "No price yet", "لا سعر بعد")), d::kMuted, 12});
+    m.header.push_back({std::string(d::tr(ar, "No price yet", "لا سعر بعد")), d::kMuted, 12});
   } else {
     const bool qlive = quote->state == 0;
     const std::string shown = d::fixed(quote->price, std::abs(quote->price) >= 5 ? 2 : 5);
-    m.header.push_back({shown, qlive ? d::kWhite : d::kMuted, 16, true, quote->price});
+    m.header.push_back({shown, qlive ? d::kWhiteText : d::kMuted, 16, true, quote->price});
     if (!prog.candles.empty() && prog.candles.front().open != 0) {
       const double ch = quote->price - prog.candles.front().open;
       const double pct = ch / prog.candles.front().open * 100;
@@ -422,18 +412,18 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
       m.header.push_back({*badge, d::kOrange, 10});
   }
   if (!quote && substitute) {
-    m.header.push_back({std::string(d::pick(ar, "ref", "مرجعي")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
+    m.header.push_back({std::string(d::tr(ar, "ref", "مرجعي")) + " " + d::fixed(*substitute, 2), d::kBlue, 10});
     prog.last_price = substitute;
   }
   // What the tape covers, when the price is the tape's own or there is none.
   if (!quote || quote->source == "reference") {
     if (!ref) {
-      m.coverage = CoverageLine{std::string(d::pick(ar, "price only: the option tape holds nothing of this ticker",
+      m.coverage = CoverageLine{std::string(d::tr(ar, "price only: the option tape holds nothing of this ticker",
                                                     "السعر فقط: شريط الخيارات لا يحمل شيئاً من هذا الرمز")),
                                 d::kMuted};
     } else if (!ref->coverage.since && last_session) {
       m.coverage = CoverageLine{
-          std::string(d::pick(ar,
+          std::string(d::tr(ar,
                               "This device did not watch that session; its bars are the platform's. The tape here "
                               "starts with the next session.",
                               "لم يراقب هذا الجهاز تلك الجلسة؛ شموعها من المنصة. يبدأ الشريط هنا مع الجلسة التالية.")),
@@ -443,10 +433,10 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
       m.coverage = CoverageLine{c.text, ui::Color::rgb8(c.rgb[0], c.rgb[1], c.rgb[2])};
     }
   }
-  std::string note_line = std::string(d::pick(ar, "price", "السعر"));
+  std::string note_line = std::string(d::tr(ar, "price", "السعر"));
   if (quote) {
     note_line += " · " + price_source_note(*quote, now, ar);
-    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::pick(ar, "change since the first candle", "التغير منذ أول شمعة"));
+    if (!prog.candles.empty()) note_line += std::string(" · ") + std::string(d::tr(ar, "change since the first candle", "التغير منذ أول شمعة"));
   }
   m.notes.push_back(note_line);
   if (!candle_note.empty()) m.notes.push_back(candle_note);
@@ -466,10 +456,10 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
   std::vector<d::Elem> items;
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       *ctx.params, "tf", "auto",
-      {{"auto", std::string(d::pick(ar, "Auto", "تلقائي"))}, {"1", "1m"}, {"5", "5m"}}, d::set_param()));
+      {{"auto", std::string(d::tr(ar, "Auto", "تلقائي"))}, {"1", "1m"}, {"5", "5m"}}, d::set_param()));
   items.push_back(ui::param_choice_buttons<PaneMsg>(
       *ctx.params, "lines", "on",
-      {{"on", std::string(d::pick(ar, "Levels", "المستويات"))}, {"off", std::string(d::pick(ar, "No levels", "بلا مستويات"))}},
+      {{"on", std::string(d::tr(ar, "Levels", "المستويات"))}, {"off", std::string(d::tr(ar, "No levels", "بلا مستويات"))}},
       d::set_param()));
   if (lines && symbol_ok) {
     for (d::Elem& e : charts::level_source_pickers(ctx.symbol, *ctx.params, ar, ctx, now)) items.push_back(std::move(e));
@@ -477,7 +467,7 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
     if (std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
         charts::rth_proxy_symbol(ctx.symbol, charts::level_state_path(lr.state)))
       items.push_back(ui::param_choice_buttons<PaneMsg>(*ctx.params, "range", "0dte",
-                                                        {{"0dte", "0D"}, {"week", std::string(d::pick(ar, "Wk", "أسبوع"))}},
+                                                        {{"0dte", "0D"}, {"week", std::string(d::tr(ar, "Wk", "أسبوع"))}},
                                                         d::set_param()));
   }
   for (d::Elem& e : charts::chart_live_reset_buttons(*ctx.params, ar)) items.push_back(std::move(e));
@@ -489,7 +479,7 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
   body.spacing(4).width(ui::Length::fill()).height(ui::Length::fill());
   body.push(std::move(toolbar));
   if (m.empty) {
-    body.push(ui::Container<PaneMsg>(d::text(d::pick(ar, "The tape is not being read on this device yet.",
+    body.push(ui::Container<PaneMsg>(d::line(d::tr(ar, "The tape is not being read on this device yet.",
                                                      "الشريط لا يُقرأ على هذا الجهاز بعد."),
                                              12, d::kMuted))
                   .padding(ui::Padding(12, 8)));
@@ -500,11 +490,11 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
   for (const HeaderPiece& h : m.header)
     header.push(h.flash ? flash_value_text<PaneMsg>("live-chart:" + std::string(ctx.symbol), h.value, h.text, h.colour,
                                                     h.size)
-                        : d::text(h.text, h.size, h.colour));
+                        : d::line(h.text, h.size, h.colour));
   ui::Column<PaneMsg> notes;
   notes.spacing(2);
-  if (m.coverage) notes.push(d::text(m.coverage->text, 10, m.coverage->colour));
-  for (const std::string& n : m.notes) notes.push(d::text(n, 10, d::kMuted));
+  if (m.coverage) notes.push(d::line(m.coverage->text, 10, m.coverage->colour));
+  for (const std::string& n : m.notes) notes.push(d::line(n, 10, d::kMuted));
   body.push(ui::Container<PaneMsg>(ui::Column<PaneMsg>().spacing(2).push(std::move(header)).push(std::move(notes)))
                 .padding(ui::Padding(4, 8)));
   body.push(charts::live_chart_canvas(std::move(m.program)));

@@ -18,6 +18,7 @@
 #include "core/ticker/canonical_ticker.h"
 #include "core/time/date_text.h"
 #include "core/time/gex_dates.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/alerts/alert_state.h"
 #include "native/src/ui/alert_chimes.h"
 
@@ -25,19 +26,16 @@ namespace kova::tools::realtime_gex {
 
 namespace {
 
-std::string_view param_text(const PaneParams& params, std::string_view key) {
-  const auto it = params.find(std::string(key));
-  return it == params.end() ? std::string_view() : std::string_view(it->second);
-}
-
 double flow_number(const PaneParams& params, std::string_view key, double fallback) {
-  const double v = setting_number_or(param_text(params, key), 0, HUGE_VAL, fallback);
+  const double v = setting_number_or(pane_view::param_text(params, key), 0, HUGE_VAL, fallback);
   return v == 0 ? 0.0 : v;  // a negative zero counts as zero
 }
 
 }  // namespace
 
-std::string_view gex_param(const PaneParams& params, std::string_view key) { return param_text(params, key); }
+std::string_view gex_param(const PaneParams& params, std::string_view key) {
+  return pane_view::param_text(params, key);
+}
 
 FlowOptions read_flow_options(const PaneParams& params) {
   FlowOptions o;
@@ -46,9 +44,9 @@ FlowOptions read_flow_options(const PaneParams& params) {
   o.min_vol_oi = flow_number(params, "fa_voloi", o.min_vol_oi);
   o.z = flow_number(params, "fa_z", o.z);
   o.always = flow_number(params, "fa_always", o.always);
-  o.spreads = setting_on_unless_off(param_text(params, "fa_spr"));
+  o.spreads = setting_on_unless_off(pane_view::param_text(params, "fa_spr"));
   o.notify_min = flow_number(params, "fa_notify", o.notify_min);
-  o.sound = setting_on_unless_off(param_text(params, "fa_sound"));
+  o.sound = setting_on_unless_off(pane_view::param_text(params, "fa_sound"));
   o.sound_min = flow_number(params, "fa_soundmin", o.sound_min);
   return o;
 }
@@ -60,7 +58,9 @@ std::string flow_options_text(const FlowOptions& o) {
       o.min_premium, o.min_volume, o.min_vol_oi, o.z, o.always, o.spreads, o.notify_min, o.sound, o.sound_min);
 }
 
-bool flow_alerts_on(const PaneParams& params) { return setting_on_unless_off(param_text(params, "falerts")); }
+bool flow_alerts_on(const PaneParams& params) {
+  return setting_on_unless_off(pane_view::param_text(params, "falerts"));
+}
 
 bool is_spread_condition(std::optional<uint16_t> code) {
   if (!code) return false;

@@ -16,6 +16,7 @@
 #include "native/src/charts/level_lines.h"
 #include "native/src/charts/price_relation.h"
 #include "native/src/charts/reference_note.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/body/gex_candles.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
@@ -41,19 +42,12 @@ constexpr ui::Color kBodyTeal = ui::Color::rgb8(77, 208, 196);
 constexpr ui::Color kBodyAmber = ui::Color::rgb8(255, 183, 77);
 constexpr ui::Color kBodyGrey = ui::Color::rgb8(149, 152, 161);
 
-std::string_view body_param(const PaneParams* params, std::string_view key) {
-  if (!params) return {};
-  const auto it = params->find(std::string(key));
-  return it == params->end() ? std::string_view() : std::string_view(it->second);
-}
-
 // Absent counts as on.
 bool body_on(const PaneParams* params, std::string_view key) {
   if (!params) return true;
   const auto it = params->find(std::string(key));
   return it == params->end() || it->second == "on";
 }
-
 
 TopCardEvent top_card_event(const GexLayerEvent& e) {
   TopCardEvent t;
@@ -145,7 +139,7 @@ GexFrameCommon gex_frame_common(const ViewCtx& ctx) {
   if (c.option_member) {
     c.tv = tv;
     if (const GexIvHistory* h = ready_answer<GexIvHistory>(ctx, gex_iv_history_path(symbol, c.clocks.wall_s));
-        h && body_param(&params, "ivpane") != "off")
+        h && pane_view::param_text(&params, "ivpane") != "off")
       for (const IvHistoryPoint& p : h->points) c.iv_history.push_back({p.time, p.iv, p.rv_intraday});
   }
 
@@ -181,7 +175,7 @@ GexFrameCommon gex_frame_common(const ViewCtx& ctx) {
       c.next_event = gauge.next_title;
       for (const GexLayerEvent& e : en) top.events_en.push_back(top_card_event(e));
       for (const GexLayerEvent& e : local) top.events_local.push_back(top_card_event(e));
-      const std::string tapespeed(body_param(&params, "tapespeed"));
+      const std::string tapespeed(pane_view::param_text(&params, "tapespeed"));
       const int64_t now = c.clocks.now_ms;
       top.tape = [en, tapespeed, now]() -> std::optional<ToolElement> { return news_heat_element(en, tapespeed, now); };
     }
@@ -193,7 +187,7 @@ GexFrameCommon gex_frame_common(const ViewCtx& ctx) {
     for (GexEventMark& m : gex_iv_spike_flags(ctx, params, symbol, 0)) c.marks.push_back(std::move(m));
 
   // Followed traders: the list shows whenever the follows answer is held.
-  if (body_param(&params, "trades") != "off")
+  if (pane_view::param_text(&params, "trades") != "off")
     if (const TradePortalJson* follows = ready_answer<TradePortalJson>(ctx, follow::kFollowsPath)) {
       FollowedTradersInputs in;
       in.lang = ctx.lang;
@@ -391,7 +385,7 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   // 7. IV inputs.
   if (c.tv) {
     if (c.tv->iv && c.tv->rv_intraday && *c.tv->rv_intraday > 0) p.iv_rv_ratio = *c.tv->iv / *c.tv->rv_intraday;
-    if (c.tv->spike_threshold && body_param(&params, "ivflags") == "on") p.iv_spike = c.tv->spike_threshold;
+    if (c.tv->spike_threshold && pane_view::param_text(&params, "ivflags") == "on") p.iv_spike = c.tv->spike_threshold;
   }
   p.iv_history = c.iv_history;
 
@@ -422,9 +416,9 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   p.event_items = c.items;
   p.trade_lines = c.trade_lines;
   p.iv_scale = params.contains("ivscale") ? params.at("ivscale") : std::string("abs");
-  p.regime_text = body_param(&params, "backdrop") == "off" ? std::string() : banner;
+  p.regime_text = pane_view::param_text(&params, "backdrop") == "off" ? std::string() : banner;
   p.symbol = symbol;
-  if (body_param(&params, "dual") == "on" && set && set->relation && !set->relation->identity &&
+  if (pane_view::param_text(&params, "dual") == "on" && set && set->relation && !set->relation->identity &&
       set->relation->ratio > 0)
     p.dual_price = GexDualPrice{set->relation->source, set->relation->ratio};
   p.regime_color = m.regime_colour;

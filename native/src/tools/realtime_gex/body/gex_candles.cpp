@@ -9,6 +9,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/charts/price_relation.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/model/gex_chain.h"
 
 namespace kova::tools::realtime_gex {
@@ -121,8 +122,7 @@ ExtendedCandles gex_live_extension(std::vector<GexCandle> candles, std::string_v
 
 std::vector<GexEventMark> gex_iv_spike_flags(const Answers& answers, const PaneParams& params,
                                              std::string_view symbol, int64_t base) {
-  const auto it = params.find("ivflags");
-  if (it == params.end() || it->second != "on") return {};
+  if (pane_view::param_text(params, "ivflags") != "on") return {};
   const GexIvPeaks* peaks =
       ready_answer<GexIvPeaks>(answers, "/api/iv-tracking/tv/spikes?symbol=" + std::string(symbol) + "&lookback=730d");
   if (!peaks) return {};

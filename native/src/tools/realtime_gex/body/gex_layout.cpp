@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "core/text/setting_text.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
@@ -19,11 +20,6 @@ namespace kova::tools::realtime_gex {
 namespace {
 
 constexpr ui::Color kLevelNoticeOrange = ui::Color::rgb8(255, 152, 0);
-
-std::string_view layout_param(const PaneParams& params, std::string_view key) {
-  const auto it = params.find(std::string(key));
-  return it == params.end() ? std::string_view() : std::string_view(it->second);
-}
 
 ToolElement status_text(std::string_view text, float width, ui::Color colour) {
   return bidi_text<PaneMsg>(ui::ellipsize_to_width(text, width, 10))
@@ -73,8 +69,8 @@ float side_width_setting(const PaneParams& params) { return side_divider_for(par
 
 GexArrangement gex_arrangement(const PaneParams& params, GexPaneSize size) {
   const GexSizeClasses c = gex_size_classes(size);
-  const bool settings = layout_param(params, "settings") == "on";
-  if (layout_param(params, "chartonly") == "on") return GexArrangement::ChartOnly;
+  const bool settings = pane_view::param_text(params, "settings") == "on";
+  if (pane_view::param_text(params, "chartonly") == "on") return GexArrangement::ChartOnly;
   if (c.compact) return settings ? GexArrangement::CompactSettings : GexArrangement::Compact;
   const auto panels = params.find("panels");
   const bool panels_on = panels == params.end() || panels->second == "on";
@@ -100,7 +96,7 @@ ToolElement gex_workspace_toolbar(const GexLayoutParts& parts) {
       params, "dual", "off",
       {{"off", ar ? "سعر واحد" : "One price"}, {"on", ar ? "سعران على التسمية" : "Dual price labels"}}, set));
   items.push_back(gex_rail_toggle(params));
-  items.push_back(open_live_chart_button(parts.symbol, layout_param(params, "lmode"), parts.lang));
+  items.push_back(open_live_chart_button(parts.symbol, pane_view::param_text(params, "lmode"), parts.lang));
   return ui::pane_toolbar<PaneMsg>(std::move(items), slot, set);
 }
 
@@ -160,7 +156,7 @@ ToolElement gex_workspace_layout(GexLayoutParts parts) {
   std::vector<ToolElement> header;
   header.push_back(gex_workspace_toolbar(parts));
   header.push_back(parts.chart_toolbar());
-  if (layout_param(params, "rail") != "off" && !classes.narrow && arrangement != GexArrangement::ChartOnly)
+  if (pane_view::param_text(params, "rail") != "off" && !classes.narrow && arrangement != GexArrangement::ChartOnly)
     header.push_back(gex_scrolled(gex_lanes_settings(params, parts.lang), true));
   ui::Column<PaneMsg> wide_header;
   for (ToolElement& e : header) wide_header.push(std::move(e));

@@ -4,6 +4,7 @@
 #include "core/time/market_calendar.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/body/gex_body.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
@@ -45,7 +46,7 @@ OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx) {
   const GexFrameCommon c = gex_frame_common(ctx);
   OverlayLayersInput in;
   in.lanes = c.lanes;
-  if (const auto it = params.find("events"); it != params.end()) in.events_setting = it->second;
+  in.events_setting = pane_view::param_text(params, "events");
 
   const charts::LevelState state = gex_level_state(ctx, c.clocks.now_ms);
   const GexChartProgram program = std::holds_alternative<charts::level_state::OwnChain>(state)

@@ -6,6 +6,7 @@
 
 #include "core/family/price_basis.h"
 #include "core/levels/levels_answer.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
@@ -17,12 +18,6 @@ namespace {
 
 ui::Text<PaneMsg> side_text(std::string_view text, float size, ui::Color colour) {
   return bidi_text<PaneMsg>(text).size(size).color(colour);
-}
-
-std::string_view side_param(const PaneParams* params, std::string_view key) {
-  if (!params) return {};
-  const auto it = params->find(std::string(key));
-  return it == params->end() ? std::string_view() : std::string_view(it->second);
 }
 
 std::string price_or_dash(std::optional<double> x) { return x ? format_price_adaptive(*x) : "\xE2\x80\x93"; }
@@ -129,9 +124,9 @@ ToolElement gex_regime_card(const SideCardInputs& in) {
 ToolElement gex_side_column(SideCardInputs in) {
   ui::Column<PaneMsg> col;
   col.push(gex_levels_card(in)).push(gex_regime_card(in));
-  if (side_param(in.params, "bigflow") != "off" && in.big_flow)
+  if (pane_view::param_text(in.params, "bigflow") != "off" && in.big_flow)
     if (std::optional<ToolElement> card = in.big_flow()) col.push(std::move(*card));
-  if (side_param(in.params, "drift") != "off" && in.net_drift)
+  if (pane_view::param_text(in.params, "drift") != "off" && in.net_drift)
     if (std::optional<ToolElement> card = in.net_drift()) col.push(std::move(*card));
   if (in.followed_traders) col.push(std::move(*in.followed_traders));
   col.spacing(8).width(ui::Length::fill());

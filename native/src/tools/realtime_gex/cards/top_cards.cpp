@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/time/gex_dates.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/controls/button.h"
@@ -15,12 +16,6 @@ namespace kova::tools::realtime_gex {
 namespace {
 
 constexpr ui::Color kTopOrange = ui::Color::rgb8(255, 152, 0);
-
-std::string_view top_param(const PaneParams* params, std::string_view key) {
-  if (!params) return {};
-  const auto it = params->find(std::string(key));
-  return it == params->end() ? std::string_view() : std::string_view(it->second);
-}
 
 // The first `n` characters (code points) of a UTF-8 text.
 std::string first_chars(std::string_view text, size_t n) {
@@ -185,7 +180,7 @@ ToolElement gex_card_chip(std::string_view label, std::string_view value, ui::Co
 
 GexTopCards gex_top_cards(const TopCardsInputs& in) {
   GexTopCards out;
-  out.marks = gex_event_marks(in.events_en, top_param(in.params, "events"), in.now_ms);
+  out.marks = gex_event_marks(in.events_en, pane_view::param_text(in.params, "events"), in.now_ms);
   const bool ar = in.lang == Lang::ar;
   const float w = std::isfinite(in.width) ? in.width : 1600, h = std::isfinite(in.height) ? in.height : 1000;
   ui::Column<PaneMsg> stack;
@@ -195,7 +190,7 @@ GexTopCards gex_top_cards(const TopCardsInputs& in) {
     const TopCardGauge& g = in.gauge;
     ui::Row<PaneMsg> row;
     if (g.state != 2) {
-      const bool open = top_param(in.params, "vexilcard") == "on";
+      const bool open = pane_view::param_text(in.params, "vexilcard") == "on";
       ui::Button<PaneMsg> b{gex_card_chip(ar ? "مقياس فيكسل" : "Vexil-o-Meter",
                                           g.state == 1 ? fmt::format("{} · {}", g.text, g.reading) : g.text, g.colour)};
       b.padding(0)
@@ -214,9 +209,9 @@ GexTopCards gex_top_cards(const TopCardsInputs& in) {
     stack.push(ui::WrappingRow<PaneMsg>(std::move(row)));
   }
   const bool tape_room = w >= 600 && h >= 640;
-  if (top_param(in.params, "tapespeed") != "off" && tape_room && !in.events_en.empty() && in.tape)
+  if (pane_view::param_text(in.params, "tapespeed") != "off" && tape_room && !in.events_en.empty() && in.tape)
     if (std::optional<ToolElement> tape = in.tape()) stack.push(std::move(*tape));
-  const bool card = top_param(in.params, "vexilcard") == "on" && h >= 820;
+  const bool card = pane_view::param_text(in.params, "vexilcard") == "on" && h >= 820;
   if (card) stack.push(statement_card(in));
   if (chips || card || tape_room) out.cards = ToolElement(std::move(stack));
   return out;

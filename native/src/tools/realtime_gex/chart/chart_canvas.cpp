@@ -12,6 +12,7 @@
 #include "native/src/charts/chart_draw.h"
 #include "native/src/charts/chart_layers.h"
 #include "native/src/charts/chart_labels.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
@@ -269,9 +270,8 @@ ToolElement gex_chart_canvas(GexChartProgram program) {
 
 SideDividerCanvas side_divider_for(const PaneParams& params) {
   SideDividerCanvas d;
-  const auto it = params.find("sidew");
   const std::optional<double> v =
-      it == params.end() ? std::nullopt : setting_number(it->second, -HUGE_VAL, HUGE_VAL, LeadingPlus::Allowed);
+      setting_number(pane_view::param_text(params, "sidew"), -HUGE_VAL, HUGE_VAL, LeadingPlus::Allowed);
   d.value = v && std::isfinite(*v) ? std::clamp(static_cast<float>(*v), 200.0f, 520.0f) : 270.0f;
   return d;
 }

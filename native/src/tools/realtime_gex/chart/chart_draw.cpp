@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -89,9 +90,16 @@ void draw_price_axis(Scene& s) {
 }
 
 void draw_time_axis(Scene& s) {
+  // The New York offset changes only with the UTC date: the last date's is kept.
+  int64_t memo_day = INT64_MIN, memo_offset = 0;
+  const auto offset_of = [&](int64_t t) {
+    const int64_t utc_day = time_math::floor_div(t, int64_t{86'400});
+    if (utc_day != memo_day) memo_day = utc_day, memo_offset = gex_ny_utc_offset(t);
+    return memo_offset;
+  };
   const auto day_of = [&](size_t i) {
     const int64_t t = s.p.candles[i].time;
-    return time_math::floor_div(t + gex_ny_utc_offset(t), int64_t{86'400});
+    return time_math::floor_div(t + offset_of(t), int64_t{86'400});
   };
   float x_last = -100;
   for (size_t i = s.L.first_visible; i < s.L.end_visible; ++i) {
@@ -99,7 +107,7 @@ void draw_time_axis(Scene& s) {
     const float x = s.L.x(static_cast<double>(i));
     if (new_day) rect(s.f, std::round(x - s.L.scale.bar_px / 2), 18, 1, s.H - 16 - 18, kGrid);
     const int64_t t = s.p.candles[i].time;
-    const int64_t local = t + gex_ny_utc_offset(t);
+    const int64_t local = t + offset_of(t);
     const bool hour = time_math::floor_div(local, int64_t{3600}) * 3600 == local;
     if (!new_day && !hour) continue;
     if (!(x >= s.L.scale.left && x - x_last > 58)) continue;

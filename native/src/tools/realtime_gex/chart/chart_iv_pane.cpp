@@ -39,14 +39,18 @@ void to_percent(const GexChartProgram& p, Points& pts) {
 
 void to_move_z(const GexChartProgram& p, Points& pts) {
   const Points raw = pts;
+  // Each sample's day, worked out once (the window below looks back up to 24 moves).
+  std::vector<int64_t> days(raw.size());
+  for (size_t j = 0; j < raw.size(); ++j) days[j] = bar_day(p, raw[j].first);
+  std::vector<double> sample;
+  sample.reserve(24);
   for (size_t j = 0; j < raw.size(); ++j) {
-    const int64_t day = bar_day(p, raw[j].first);
-    const double move = j > 0 && bar_day(p, raw[j - 1].first) == day ? raw[j].second - raw[j - 1].second : 0;
-    std::vector<double> sample;
+    const int64_t day = days[j];
+    const double move = j > 0 && days[j - 1] == day ? raw[j].second - raw[j - 1].second : 0;
+    sample.clear();
     for (size_t k = j; k >= 2 && sample.size() < 24; --k) {
       const size_t a = k - 2, b = k - 1;
-      if (bar_day(p, raw[a].first) == day && bar_day(p, raw[b].first) == day)
-        sample.push_back(raw[b].second - raw[a].second);
+      if (days[a] == day && days[b] == day) sample.push_back(raw[b].second - raw[a].second);
     }
     double z = 0;
     if (sample.size() >= 8) {

@@ -7,6 +7,7 @@
 #include "core/family/families.h"
 #include "core/text/white_space.h"
 #include "native/src/charts/chart_view.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/text_widgets.h"
 #include "toolkit/widget/container.h"
 #include "toolkit/widget/row.h"
@@ -14,11 +15,6 @@
 namespace kova::tools::realtime_gex {
 
 namespace gex_settings_detail {
-
-std::string_view value_of(const PaneParams& p, std::string_view key) {
-  const auto it = p.find(std::string(key));
-  return it == p.end() ? std::string_view() : std::string_view(it->second);
-}
 
 float lane_size_factor(std::string_view v) {
   if (v.empty()) return 1.0f;
@@ -69,48 +65,48 @@ std::vector<LaneKind> parse_lane_list(std::string_view text) {
 }
 
 LaneSettings gex_lanes_params(const PaneParams& params) {
-  using gex_settings_detail::value_of;
+  using pane_view::param_text;
   LaneSettings s;
-  s.lanes = parse_lane_list(value_of(params, "lanes"));
-  s.zqf_lane = value_of(params, "zqf") != "off";
-  const std::string_view flow = value_of(params, "flow");
+  s.lanes = parse_lane_list(param_text(params, "lanes"));
+  s.zqf_lane = param_text(params, "zqf") != "off";
+  const std::string_view flow = param_text(params, "flow");
   s.flow = flow == "net"     ? FlowMetric::Net
            : flow == "delta" ? FlowMetric::Delta
            : flow == "vol"   ? FlowMetric::Volume
            : flow == "prem"  ? FlowMetric::Premium
                              : FlowMetric::NetDollars;
-  s.five_min = value_of(params, "rdata") == "5min";
-  const std::string_view style = value_of(params, "pstyle");
+  s.five_min = param_text(params, "rdata") == "5min";
+  const std::string_view style = param_text(params, "pstyle");
   s.style = style == "ladder" ? ProfileStyle::Ladder : style == "slim" ? ProfileStyle::Slim : ProfileStyle::Mirror;
-  s.values = value_of(params, "vals") != "off";
-  s.size = gex_settings_detail::lane_size_factor(value_of(params, "psize"));
-  s.bars_right = value_of(params, "bars") != "l";
-  const std::string_view labels = value_of(params, "labels");
+  s.values = param_text(params, "vals") != "off";
+  s.size = gex_settings_detail::lane_size_factor(param_text(params, "psize"));
+  s.bars_right = param_text(params, "bars") != "l";
+  const std::string_view labels = param_text(params, "labels");
   s.labels = labels == "m" ? LabelSide::Middle : labels == "r" ? LabelSide::Right : LabelSide::Left;
-  s.greeks_lane = value_of(params, "greeks") != "off";
-  const std::string_view greek = value_of(params, "greek");
+  s.greeks_lane = param_text(params, "greeks") != "off";
+  const std::string_view greek = param_text(params, "greek");
   s.greek = greek == "gamma"   ? GreekKind::Gamma
             : greek == "vega"  ? GreekKind::Vega
             : greek == "charm" ? GreekKind::Charm
             : greek == "vanna" ? GreekKind::Vanna
                                : GreekKind::Delta;
-  s.weight_by_flow = value_of(params, "gweight") != "oi";
-  s.iv_lane = value_of(params, "ivlane") == "on";
-  const std::string_view metric = value_of(params, "ivmetric");
+  s.weight_by_flow = param_text(params, "gweight") != "oi";
+  s.iv_lane = param_text(params, "ivlane") == "on";
+  const std::string_view metric = param_text(params, "ivmetric");
   s.iv_metric = metric == "gap" ? IvMetric::Gap : metric == "z" ? IvMetric::MoveZ : IvMetric::Ratio;
-  const std::string_view pulse = value_of(params, "pulse");
+  const std::string_view pulse = param_text(params, "pulse");
   if (pulse == "low" || pulse == "med" || pulse == "high") s.pulse = std::string(pulse);
   return s;
 }
 
 GexChartView gex_chart_view_params(const PaneParams& params, std::string_view symbol) {
-  using gex_settings_detail::value_of;
+  using pane_view::param_text;
   struct Timeframe {
     std::string_view text;
     int64_t secs;
   };
   static constexpr Timeframe kTimeframes[] = {{"1m", 60}, {"5m", 300}, {"15m", 900}, {"1h", 3600}, {"D", 86400}};
-  std::string_view tf = value_of(params, "tf");
+  std::string_view tf = param_text(params, "tf");
   if (std::none_of(std::begin(kTimeframes), std::end(kTimeframes), [&](const Timeframe& t) { return t.text == tf; }))
     tf = "5m";
   if (tf == "D" && family_of_ticker(symbol).kind != MemberKind::Options) tf = "1h";
@@ -119,7 +115,7 @@ GexChartView gex_chart_view_params(const PaneParams& params, std::string_view sy
   for (const Timeframe& t : kTimeframes)
     if (t.text == tf) v.bar_secs = t.secs;
   v.nav = charts::chart_view_params(params);
-  v.zolder = gex_settings_detail::history_depth(value_of(params, "zolder"));
+  v.zolder = gex_settings_detail::history_depth(param_text(params, "zolder"));
   return v;
 }
 

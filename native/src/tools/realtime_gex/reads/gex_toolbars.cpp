@@ -1,6 +1,7 @@
 #include "native/src/tools/realtime_gex/reads/gex_toolbars.h"
 
 #include "native/src/charts/chart_view.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/reads/read_paths.h"
 #include "native/src/ui/param_widgets.h"
 
@@ -25,8 +26,7 @@ std::vector<std::string> gex_timeframe_options(std::string_view symbol) {
 }
 
 std::string_view gex_settings_toggle_value(const PaneParams& params) {
-  const auto it = params.find("settings");
-  return it != params.end() && it->second == "on" ? "off" : "on";
+  return pane_view::param_text(params, "settings") == "on" ? "off" : "on";
 }
 
 ToolElement gex_view_toolbar(const ViewCtx& ctx) {

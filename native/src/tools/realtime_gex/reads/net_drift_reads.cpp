@@ -7,18 +7,13 @@
 #include "core/text/query_text.h"
 #include "core/text/symbol_text.h"
 #include "core/time/market_calendar.h"
+#include "native/src/shell/pane_view_kit.h"
 
 namespace kova::tools::realtime_gex {
 
 namespace {
 
-std::string_view drift_param(const PaneParams* params, std::string_view key) {
-  if (!params) return {};
-  const auto it = params->find(std::string(key));
-  return it == params->end() ? std::string_view() : std::string_view(it->second);
-}
-
-bool drift_legacy(const PaneParams* params) { return drift_param(params, "hist") == "legacy"; }
+bool drift_legacy(const PaneParams* params) { return pane_view::param_text(params, "hist") == "legacy"; }
 
 }  // namespace
 
@@ -33,7 +28,7 @@ std::string normalize_session_text(std::string_view text) {
 
 bool net_drift_session_is_live(const PaneParams* params, std::optional<int64_t> tape_day) {
   if (!tape_day) return false;
-  const std::string session = normalize_session_text(drift_param(params, "session"));
+  const std::string session = normalize_session_text(pane_view::param_text(params, "session"));
   return session.empty() || session == day_text(*tape_day);
 }
 
@@ -61,7 +56,7 @@ ReadRequest net_drift_sessions_read(const PaneParams* params, std::string_view s
 ReadRequest net_drift_history_read(const PaneParams* params, std::string_view symbol,
                                    std::optional<int64_t> tape_day) {
   const std::string_view base = drift_legacy(params) ? "/api/zqf-flow/drift" : "/api/zqf2/flow/drift";
-  const std::string session = normalize_session_text(drift_param(params, "session"));
+  const std::string session = normalize_session_text(pane_view::param_text(params, "session"));
   std::string path = std::string(base) + "?underlying=" + percent_encode_query(symbol);
   uint64_t secs = 30;
   if (!session.empty()) {

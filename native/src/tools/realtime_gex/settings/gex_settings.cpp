@@ -3,6 +3,7 @@
 #include <array>
 
 #include "native/src/charts/level_road.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/model/gex_settings.h"
@@ -17,8 +18,8 @@ namespace {
 constexpr ui::Color kChipLine = ui::Color::rgb8(42, 46, 57);
 
 std::string_view stored_or(const PaneParams& params, std::string_view key, std::string_view fallback) {
-  const auto it = params.find(std::string(key));
-  return it == params.end() || it->second.empty() ? fallback : std::string_view(it->second);
+  const std::string_view v = pane_view::param_text(params, key);
+  return v.empty() ? fallback : v;
 }
 
 PaneMsg set_param(std::string_view key, std::string_view value) {
@@ -54,9 +55,8 @@ std::string join_or_none(const std::vector<std::string>& pieces) {
 
 // The lane names the `lanes` text holds, in their fixed order.
 std::vector<std::string_view> lanes_named(const PaneParams& params) {
-  const auto it = params.find("lanes");
   std::vector<std::string_view> out;
-  for (LaneKind k : parse_lane_list(it == params.end() ? std::string_view() : std::string_view(it->second)))
+  for (LaneKind k : parse_lane_list(pane_view::param_text(params, "lanes")))
     out.push_back(lane_kind_key(k));
   return out;
 }
@@ -158,8 +158,7 @@ std::pair<bool, std::string> lane_list_toggle(const PaneParams& params, std::str
 }
 
 std::string_view off_toggle_next(const PaneParams& params, std::string_view key) {
-  const auto it = params.find(std::string(key));
-  return it != params.end() && it->second == "off" ? "on" : "off";
+  return pane_view::param_text(params, key) == "off" ? "on" : "off";
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/chain_status.h"
 #include "native/src/charts/level_road.h"
+#include "native/src/shell/pane_view_kit.h"
 #include "native/src/shell/shell_styles.h"
 #include "native/src/shell/text_widgets.h"
 #include "native/src/tools/realtime_gex/answers/gex_answers.h"
@@ -37,17 +38,11 @@ namespace {
 constexpr ui::Color kOwnGrey = ui::Color::rgb8(149, 152, 161);
 constexpr ui::Color kOwnAmber = ui::Color::rgb8(255, 183, 77);
 
-std::string_view own_param(const PaneParams& params, std::string_view key) {
-  const auto it = params.find(std::string(key));
-  return it == params.end() ? std::string_view() : std::string_view(it->second);
-}
-
 template <class T>
 std::shared_ptr<const T> shared_answer(const ViewCtx& ctx, std::string_view path) {
   if (!ready_answer<T>(ctx, path)) return nullptr;
   return find_entry(*ctx.cache, ctx.tool_id, path)->model->template share<T>();
 }
-
 
 ToolElement own_text(std::string_view text, float size, ui::Color colour) {
   return bidi_text<PaneMsg>(text).size(size).color(colour);
@@ -147,7 +142,7 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
     m.net_gex_bn = c.tv->net_gex_bn;
   }
   p.regime_color = regime_colour(m.regime);
-  if (own_param(params, "backdrop") != "off") p.regime_text = regime_badge(m.regime, m.net_gex_bn);
+  if (pane_view::param_text(params, "backdrop") != "off") p.regime_text = regime_badge(m.regime, m.net_gex_bn);
   if (set) m.dex_total = set->net_dex;
 
   // 9. IV history.
@@ -192,7 +187,8 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
 
   // 13. IV flags, RV, the price-only marker.
   if (c.tv && c.tv->iv && c.tv->rv_intraday && *c.tv->rv_intraday > 0) p.iv_rv_ratio = *c.tv->iv / *c.tv->rv_intraday;
-  if (c.tv && c.tv->spike_threshold && own_param(params, "ivflags") == "on") p.iv_spike = c.tv->spike_threshold;
+  if (c.tv && c.tv->spike_threshold && pane_view::param_text(params, "ivflags") == "on")
+    p.iv_spike = c.tv->spike_threshold;
   if (p.candles.empty() && m.price > 0) p.ref_price = GexRefPrice{"price", m.price};
   return m;
 }
@@ -248,7 +244,7 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx) {
       params, "panels", "on",
       {{"on", ar ? "اللوحات ظاهرة" : "Panels on"}, {"off", ar ? "اللوحات مخفية" : "Panels off"}}, set));
   row1.push_back(rail_toggle_button(params));
-  row1.push_back(open_live_chart_button(ctx.symbol, own_param(params, "lmode"), ctx.lang));
+  row1.push_back(open_live_chart_button(ctx.symbol, pane_view::param_text(params, "lmode"), ctx.lang));
   ui::Column<PaneMsg> block;
   block.spacing(6).width(ui::Length::fill());
   block.push(ui::pane_toolbar<PaneMsg>(std::move(row1), slot, set));
