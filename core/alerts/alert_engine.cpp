@@ -95,44 +95,139 @@ KeptPrint kept_of(const AlertPrint& p) {
 
 void lower_kept(RuleDetector& d, uint64_t by) { d.kept_prints = d.kept_prints > by ? d.kept_prints - by : 0; }
 
+// The slot index: a dense copy of what the sweeps test, and the windows'
+// last-seen order as a list through the slots (least recently seen first).
+
+void slot_unlink(RuleDetector& d, uint32_t i) {
+  WindowSlot& s = d.slots[i];
+  (s.older == kNoWindowSlot ? d.least_seen : d.slots[s.older].newer) = s.newer;
+  (s.newer == kNoWindowSlot ? d.most_seen : d.slots[s.newer].older) = s.older;
+  s.older = s.newer = kNoWindowSlot;
+}
+
+void slot_link_newest(RuleDetector& d, uint32_t i) {
+  WindowSlot& s = d.slots[i];
+  s.older = d.most_seen;
+  s.newer = kNoWindowSlot;
+  (d.most_seen == kNoWindowSlot ? d.least_seen : d.slots[d.most_seen].newer) = i;
+  d.most_seen = i;
+}
+
+void slot_attach(RuleDetector& d, GroupWindows::value_type& entry) {
+  uint32_t i;
+  if (!d.free_slots.empty()) {
+    i = d.free_slots.back();
+    d.free_slots.pop_back();
+  } else {
+    i = static_cast<uint32_t>(d.slots.size());
+    d.slots.emplace_back();
+  }
+  WindowSlot& s = d.slots[i];
+  const GroupWindow& w = entry.second;
+  s.front_ms = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
+  s.fired_ms = w.last_fired_ms.value_or(INT64_MIN);
+  s.seen_ms = w.last_seen_ms;
+  s.entry = &entry;
+  if (d.most_seen != kNoWindowSlot && d.slots[d.most_seen].seen_ms > s.seen_ms) d.seen_ordered = false;
+  slot_link_newest(d, i);
+  entry.second.slot = i;
+  ++d.slotted;
+}
+
+void slot_detach(RuleDetector& d, GroupWindow& w) {
+  if (w.slot == kNoWindowSlot) return;
+  slot_unlink(d, w.slot);
+  d.slots[w.slot] = WindowSlot{};
+  d.free_slots.push_back(w.slot);
+  w.slot = kNoWindowSlot;
+  --d.slotted;
+}
+
+// The window was seen at `now`: it moves to the most recent end.
+void window_seen(RuleDetector& d, GroupWindow& w, int64_t now) {
+  w.last_seen_ms = now;
+  if (w.slot == kNoWindowSlot) return;
+  WindowSlot& s = d.slots[w.slot];
+  s.seen_ms = now;
+  if (d.most_seen != w.slot) {
+    if (d.slots[d.most_seen].seen_ms > now) d.seen_ordered = false;
+    slot_unlink(d, w.slot);
+    slot_link_newest(d, w.slot);
+  }
+}
+
+void slot_note_front(RuleDetector& d, const GroupWindow& w) {
+  if (w.slot != kNoWindowSlot) d.slots[w.slot].front_ms = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
+}
+
+void slot_note_fired(RuleDetector& d, const GroupWindow& w) {
+  if (w.slot != kNoWindowSlot) d.slots[w.slot].fired_ms = w.last_fired_ms.value_or(INT64_MIN);
+}
+
+// window_drop_until, keeping the window's slot up to date.
+uint64_t slot_window_drop_until(RuleDetector& d, GroupWindow& w, int64_t cut) {
+  const uint64_t removed = window_drop_until(w, cut);
+  if (removed > 0) slot_note_front(d, w);
+  return removed;
+}
+
 // At most this many emptied windows wait for a new key.
 constexpr size_t kSpareWindows = 512;
 
 // Erases the window at `it`, keeping its node (key text and print queue
 // memory) for a later key; gives the next position.
 GroupWindows::iterator retire_window(RuleDetector& d, GroupWindows::iterator it) {
+  slot_detach(d, it->second);
   if (d.spare_windows.size() >= kSpareWindows) return d.windows.erase(it);
   const auto next = std::next(it);
   d.spare_windows.push_back(d.windows.extract(it));
   return next;
 }
 
-// A new window for `key`, which has none, from a spare node when one waits.
-GroupWindow& new_window(RuleDetector& d, std::string_view key) {
-  if (d.spare_windows.empty()) return d.windows.emplace(std::string(key), GroupWindow{}).first->second;
-  GroupWindows::node_type node = std::move(d.spare_windows.back());
-  d.spare_windows.pop_back();
-  node.key().assign(key);
-  // As a new GroupWindow, keeping the queue's memory (a moved or new deque
-  // allocates).
-  GroupWindow& w = node.mapped();
-  w.last_fired_ms.reset();
-  w.last_held_ms.reset();
-  w.prints.clear();
-  w.bought_cents = 0;
-  w.sold_cents = 0;
-  w.total_cents = 0;
-  w.contracts = 0;
-  w.largest_cents = 0;
-  w.last_seen_ms = 0;
-  w.largest_stale = false;
-  return d.windows.insert(std::move(node)).position->second;
+// retire_window for a window known by its slot.
+void retire_slot(RuleDetector& d, uint32_t i) {
+  GroupWindows::value_type& entry = *d.slots[i].entry;
+  slot_detach(d, entry.second);
+  if (d.spare_windows.size() >= kSpareWindows)
+    d.windows.erase(entry.first);
+  else
+    d.spare_windows.push_back(d.windows.extract(entry.first));
+}
+
+// A new window for `key`, which has none, first seen at `now`, from a spare
+// node when one waits.
+GroupWindow& new_window(RuleDetector& d, std::string_view key, int64_t now) {
+  GroupWindows::iterator at;
+  if (d.spare_windows.empty()) {
+    at = d.windows.emplace(std::string(key), GroupWindow{}).first;
+  } else {
+    GroupWindows::node_type node = std::move(d.spare_windows.back());
+    d.spare_windows.pop_back();
+    node.key().assign(key);
+    // As a new GroupWindow, keeping the queue's memory (a moved or new deque
+    // allocates).
+    GroupWindow& w = node.mapped();
+    w.last_fired_ms.reset();
+    w.last_held_ms.reset();
+    w.prints.clear();
+    w.bought_cents = 0;
+    w.sold_cents = 0;
+    w.total_cents = 0;
+    w.contracts = 0;
+    w.largest_cents = 0;
+    w.slot = kNoWindowSlot;
+    w.largest_stale = false;
+    at = d.windows.insert(std::move(node)).position;
+  }
+  at->second.last_seen_ms = now;
+  slot_attach(d, *at);
+  return at->second;
 }
 
 // The window of `key`, made when absent.
-GroupWindow& window_for_key(RuleDetector& d, std::string_view key) {
+GroupWindow& window_for_key(RuleDetector& d, std::string_view key, int64_t now) {
   if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
-  return new_window(d, key);
+  return new_window(d, key, now);
 }
 
 // The watch restart of one detector at the engine clock `latest`.
@@ -158,7 +253,7 @@ uint64_t expire_windows_listing(RuleDetector& d, int64_t cut_ms,
   uint64_t removed = 0;
   for (auto it = d.windows.begin(); it != d.windows.end();) {
     GroupWindow& w = it->second;
-    removed += window_drop_until(w, cutoff);
+    removed += slot_window_drop_until(d, w, cutoff);
     const bool cooling = w.last_fired_ms && cut_ms - *w.last_fired_ms < cooldown;
     if (w.prints.empty() && !cooling) {
       it = retire_window(d, it);
@@ -177,7 +272,63 @@ uint64_t expire_detector_windows(RuleDetector& d, int64_t cut_ms) {
   return expire_windows_listing(d, cut_ms, nullptr);
 }
 
+namespace {
+
+// Keeps the rule within 50,000 prints: drops the oldest tenth of them.
+bool trim_kept_prints(RuleDetector& d) {
+  if (d.kept_prints < kMaxKeptPrints) return false;
+  std::vector<int64_t> times;
+  for (const auto& [key, w] : d.windows)
+    for (const KeptPrint& k : w.prints) times.push_back(k.time_ms);
+  if (times.empty()) return false;
+  const size_t at = times.size() / 10;
+  std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(at), times.end());
+  const int64_t cutoff = times[at];
+  uint64_t removed = 0;
+  for (auto& [key, w] : d.windows) removed += slot_window_drop_until(d, w, cutoff);
+  d.kept_prints = times.size() - removed;
+  return removed > 0;
+}
+
+// prune_detector over the slots: expiry reads the dense slots and touches
+// only the windows it changes; eviction takes the least recently seen from
+// the old end of the last-seen list. The same windows go as in a walk of
+// the table.
+bool prune_detector_by_slots(RuleDetector& d, int64_t now) {
+  const int64_t cutoff = now - window_ms_of(d.rule);
+  const int64_t cooldown = cooldown_ms_of(d.rule);
+  uint64_t removed = 0;
+  for (uint32_t i = 0; i < d.slots.size(); ++i) {
+    WindowSlot& s = d.slots[i];
+    if (s.front_ms <= cutoff) removed += slot_window_drop_until(d, s.entry->second, cutoff);
+    if (s.front_ms == INT64_MAX && s.entry && !(s.fired_ms != INT64_MIN && now - s.fired_ms < cooldown))
+      retire_slot(d, i);
+  }
+  lower_kept(d, removed);
+  bool changed = false;
+  if (d.windows.size() >= kMaxRuleWindows) {
+    // The last-seen time a tenth of the way up; every window seen at or
+    // before it goes.
+    uint32_t i = d.least_seen;
+    for (size_t n = d.windows.size() / 10; n > 0; --n) i = d.slots[i].newer;
+    const int64_t seen_cut = d.slots[i].seen_ms;
+    uint64_t dropped = 0;
+    for (i = d.least_seen; i != kNoWindowSlot && d.slots[i].seen_ms <= seen_cut;) {
+      const uint32_t next = d.slots[i].newer;
+      dropped += d.slots[i].entry->second.prints.size();
+      retire_slot(d, i);
+      i = next;
+    }
+    lower_kept(d, dropped);
+    changed = true;
+  }
+  return trim_kept_prints(d) || changed;
+}
+
+}  // namespace
+
 bool prune_detector(RuleDetector& d, int64_t now) {
+  if (d.seen_ordered && d.slotted == d.windows.size()) return prune_detector_by_slots(d, now);
   // The windows left after expiry with their last-seen times, listed in the
   // same walk: the eviction below needs no second walk of the table.
   thread_local std::vector<std::pair<int64_t, GroupWindows::iterator>> left;
@@ -199,21 +350,7 @@ bool prune_detector(RuleDetector& d, int64_t now) {
     lower_kept(d, dropped);
     changed = true;
   }
-  if (d.kept_prints >= kMaxKeptPrints) {
-    std::vector<int64_t> times;
-    for (const auto& [key, w] : d.windows)
-      for (const KeptPrint& k : w.prints) times.push_back(k.time_ms);
-    if (!times.empty()) {
-      const size_t at = times.size() / 10;
-      std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(at), times.end());
-      const int64_t cutoff = times[at];
-      uint64_t removed = 0;
-      for (auto& [key, w] : d.windows) removed += window_drop_until(w, cutoff);
-      d.kept_prints = times.size() - removed;
-      changed = changed || removed > 0;
-    }
-  }
-  return changed;
+  return trim_kept_prints(d) || changed;
 }
 
 std::optional<double> measure_value(GroupWindow& w, Measure m) {
@@ -286,18 +423,10 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
   }
   e.recent_order.push_back(p.fingerprint);
   if (e.recent_order.size() > kDuplicateWindow) {
-    // The oldest fingerprint's node carries the new one (no allocation).
-    auto node = e.recent_fingerprints.extract(e.recent_order.front());
+    e.recent_fingerprints.erase(e.recent_order.front());
     e.recent_order.pop_front();
-    if (node) {
-      node.value() = p.fingerprint;
-      e.recent_fingerprints.insert(std::move(node));
-    } else {
-      e.recent_fingerprints.insert(p.fingerprint);
-    }
-  } else {
-    e.recent_fingerprints.insert(p.fingerprint);
   }
+  e.recent_fingerprints.insert(p.fingerprint);
   ++e.prints;
   const int64_t now = std::max(e.latest_ms, p.time_ms);
   if (p.time_ms > e.latest_ms) {
@@ -314,6 +443,7 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
         d.held_today = 0;
         d.last_held_reason = kNoCaveat;
         for (auto& [key, w] : d.windows) w.last_fired_ms.reset();
+        for (WindowSlot& slot : d.slots) slot.fired_ms = INT64_MIN;
       }
     e.day = day;
   }
@@ -354,14 +484,15 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
         found = d.windows.find(key);  // the pruning may have taken it
       }
-      w = found != d.windows.end() ? &found->second : &new_window(d, key);
+      w = found != d.windows.end() ? &found->second : &new_window(d, key, now);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();
       while (at != w->prints.begin() && std::prev(at)->time_ms > k.time_ms) --at;
       w->prints.insert(at, k);
       window_add(*w, k);
-      w->last_seen_ms = now;
+      window_seen(d, *w, now);
+      slot_note_front(d, *w);
       lower_kept(d, removed);
       d.kept_prints += 1;
       value = measure_value(*w, r.measure);
@@ -392,9 +523,10 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     const AlertFacts facts = window_facts(w ? *w : single, r.measure);
     if (r.cooldown_secs > 0) {
       if (!keyed && d.windows.size() >= kMaxRuleWindows) prune_detector(d, now);
-      GroupWindow& mark = window_for_key(d, key);
+      GroupWindow& mark = window_for_key(d, key, now);
       mark.last_fired_ms = now;
-      mark.last_seen_ms = now;
+      slot_note_fired(d, mark);
+      window_seen(d, mark, now);
     }
     ++d.fired_today;
     ++e.fired;

@@ -20,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/alerts/fingerprint_set.h"
 #include "core/alerts/rule.h"
 
 namespace kova::alerts {
@@ -56,9 +57,13 @@ struct KeptPrint {
   uint8_t side = 2;
 };
 
+// A window's place in its detector's slot index; none for a window put into
+// the table by hand.
+inline constexpr uint32_t kNoWindowSlot = UINT32_MAX;
+
 // One group's window. Prints of a side above 2 are kept and counted as prints
 // but enter no sum and never hold the largest premium. A window reused for a
-// new key is reset field by field (see window_for_key): a new field is reset
+// new key is reset field by field (see new_window): a new field is reset
 // there too.
 struct GroupWindow {
   std::optional<int64_t> last_fired_ms;
@@ -70,6 +75,7 @@ struct GroupWindow {
   int64_t contracts = 0;
   int64_t largest_cents = 0;
   int64_t last_seen_ms = 0;
+  uint32_t slot = kNoWindowSlot;
   bool largest_stale = false;
 };
 
@@ -83,6 +89,18 @@ struct GroupKeyHash {
 };
 using GroupWindows = std::unordered_map<std::string, GroupWindow, GroupKeyHash, std::equal_to<>>;
 
+// What the detector's sweeps read of a window without touching it, in one
+// dense array: the oldest kept print, the last firing and the last-seen time,
+// with the slots linked from least to most recently seen.
+struct WindowSlot {
+  int64_t front_ms = INT64_MAX;  // INT64_MAX: no prints kept
+  int64_t fired_ms = INT64_MIN;  // INT64_MIN: never fired
+  int64_t seen_ms = 0;
+  GroupWindows::value_type* entry = nullptr;  // null: a free slot
+  uint32_t older = kNoWindowSlot;
+  uint32_t newer = kNoWindowSlot;
+};
+
 struct RuleDetector {
   Rule rule;
   WatchState watch_state = WatchState::armed;
@@ -93,6 +111,16 @@ struct RuleDetector {
   GroupWindows windows;
   // Windows taken out of `windows`, kept with their memory for new keys.
   std::vector<GroupWindows::node_type> spare_windows;
+  // Every window the engine made has a slot; the sweeps take the fast path
+  // while all of them have one and the last-seen order has always held (the
+  // engine clock never goes back; false sends every sweep through a walk of
+  // the table).
+  std::vector<WindowSlot> slots;
+  std::vector<uint32_t> free_slots;
+  uint32_t least_seen = kNoWindowSlot;
+  uint32_t most_seen = kNoWindowSlot;
+  size_t slotted = 0;
+  bool seen_ordered = true;
   uint64_t kept_prints = 0;
   uint64_t missed_prints = 0;
   uint32_t fired_today = 0;
@@ -155,7 +183,7 @@ inline constexpr uint32_t kSweepEvery = 8'192;
 struct AlertEngine {
   std::vector<RuleDetector> detectors;  // in rule order
   std::deque<uint64_t> recent_order;    // fingerprints, oldest first
-  std::unordered_set<uint64_t> recent_fingerprints;
+  FingerprintSet recent_fingerprints;
   int64_t latest_ms = 0;  // the engine clock: the newest print time seen
   std::optional<int64_t> day;
   // New York's day of the last whole minute looked up (days change only on

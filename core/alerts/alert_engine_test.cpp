@@ -1,6 +1,7 @@
 #include "core/alerts/alert_engine.h"
 
 #include <functional>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,23 @@ TEST(AlertEngine, DuplicatePrintsCountOnce) {
   EXPECT_EQ(e.prints, 1u);
   EXPECT_EQ(e.duplicates, 1u);
   EXPECT_EQ(e.fired, 1u);
+}
+
+// The check holds the last 200,000 distinct prints: the oldest leaves as
+// each new one comes.
+TEST(AlertEngine, DuplicatesAreTheLast200000Prints) {
+  AlertEngine e = build_alert_engine({engine_rule(Measure::total_premium, 1e12, 0, 0)});
+  PrintMaker mk;
+  for (size_t i = 0; i <= kDuplicateWindow; ++i) evaluate_rules_on_print(e, mk(kT0, 100));  // 1 .. 200,001
+  AlertPrint again = mk(kT0, 100);
+  again.fingerprint = 1;  // gone: counted anew, pushing 2 out
+  evaluate_rules_on_print(e, again);
+  again.fingerprint = 2;
+  evaluate_rules_on_print(e, again);  // gone too, pushing 3 out
+  again.fingerprint = 4;
+  evaluate_rules_on_print(e, again);
+  EXPECT_EQ(e.prints, kDuplicateWindow + 3);
+  EXPECT_EQ(e.duplicates, 1u);
 }
 
 // The first 300 s of a watch: a ">=" rule on a growing measure fires as a
@@ -205,6 +223,43 @@ TEST(AlertEngine, EvictedWindowsComeBackEmptyForNewKeys) {
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_EQ(fired[0].value, 4);
   EXPECT_EQ(fired[0].facts.prints, 2u);
+}
+
+// The sweeps by slot and by a walk of the table drop and evict the same
+// windows: a busy stream over more contracts than the window limit, with
+// ties in last-seen times, late prints, cooldowns and emptied windows.
+TEST(AlertEngine, SweepsBySlotMatchAWalkOfTheTable) {
+  Rule r = engine_rule(Measure::total_premium, 500, 60, 30);
+  AlertEngine by_slot = build_alert_engine({r});
+  AlertEngine by_walk = build_alert_engine({r});
+  by_walk.detectors[0].seen_ordered = false;
+  std::mt19937_64 rng(3);
+  PrintMaker mk;
+  int64_t t = kT0;
+  size_t fired = 0;
+  for (int i = 0; i < 60'000; ++i) {
+    t += static_cast<int64_t>(rng() % 3) * 15;
+    const int64_t at = rng() % 50 == 0 ? t - static_cast<int64_t>(rng() % 70'000) : t;
+    const AlertPrint p = mk(at, static_cast<int64_t>(rng() % 60'000), static_cast<uint8_t>(rng() % 4),
+                            "C" + std::to_string(rng() % 5'000));
+    const auto a = evaluate_rules_on_print(by_slot, p);
+    const auto b = evaluate_rules_on_print(by_walk, p);
+    ASSERT_EQ(a.size(), b.size()) << i;
+    for (size_t j = 0; j < a.size(); ++j) {
+      EXPECT_EQ(a[j].contract, b[j].contract);
+      EXPECT_EQ(a[j].value, b[j].value);
+      EXPECT_EQ(a[j].facts, b[j].facts);
+      EXPECT_EQ(a[j].caveat, b[j].caveat);
+    }
+    fired += a.size();
+    const RuleDetector& x = by_slot.detectors[0];
+    const RuleDetector& y = by_walk.detectors[0];
+    ASSERT_EQ(x.windows.size(), y.windows.size()) << i;
+    ASSERT_EQ(x.kept_prints, y.kept_prints) << i;
+  }
+  EXPECT_GT(fired, 1'000u);
+  EXPECT_EQ(by_slot.late, by_walk.late);
+  EXPECT_GT(by_slot.late, 0u);
 }
 
 TEST(AlertEngine, RebuildKeepsUnchangedRules) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <mutex>
-#include <unordered_map>
 
 #include "core/tape/tape_coverage.h"
 #include "core/tapeq/print_record.h"
@@ -65,13 +64,43 @@ bool rule_test_place(const tape::ChunkRange& rows, uint32_t ticker, size_t chunk
   return false;
 }
 
-// A contract's key and symbol as the test first made them, in one place:
-// symbols of up to 40 bytes sit inline, longer ones in `long_symbol`.
-struct RuleTestContract {
-  uint64_t key = 0;
-  uint32_t length = 0;
-  bool made = false;
-  char text[40];
+// Contract symbols as scan_contract_symbol writes them padded (root to six
+// places, "yymmdd", "C" or "P", the strike in thousandths to eight digits),
+// written straight into `out`: a table of made symbols per ticker and
+// contract costs a cache miss a print.
+struct RuleTestSymbolWriter {
+  struct Day {
+    uint32_t day = UINT32_MAX;
+    char text[6];
+  };
+  Day days[16];
+
+  void write(std::string& out, std::string_view padded_root, uint64_t key) {
+    out.assign(padded_root);
+    const uint32_t expiry = tape::contract_expiry(key);
+    Day& d = days[expiry & 15];
+    if (d.day != expiry) {
+      const CivilDate c = civil_from_days(expiry);
+      const int yy = static_cast<int>(((c.year % 100) + 100) % 100);
+      const int parts[3] = {yy, c.month, c.day};
+      for (int i = 0; i < 3; ++i) {
+        d.text[2 * i] = static_cast<char>('0' + parts[i] / 10);
+        d.text[2 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+      }
+      d.day = expiry;
+    }
+    out.append(d.text, 6);
+    out.push_back(tape::contract_is_put(key) ? 'P' : 'C');
+    char digits[10];
+    uint32_t v = tape::contract_strike(key);
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    for (int i = n; i < 8; ++i) out.push_back('0');
+    while (n > 0) out.push_back(digits[--n]);
+  }
 };
 
 uint64_t rule_test_mix(uint64_t x) {
@@ -202,9 +231,12 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   for (size_t i = heap.size() / 2; i-- > 0;) rule_test_sift_down(heap, i);
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
-  // Contract symbols are written once per ticker and contract.
-  std::vector<std::vector<RuleTestContract>> contracts(views.size());
-  std::unordered_map<uint64_t, std::string> long_symbol;  // by ticker << 32 | contract index
+  std::vector<std::string> padded_roots(views.size());
+  for (size_t i = 0; i < views.size(); ++i) {
+    padded_roots[i] = *views[i].name;
+    if (padded_roots[i].size() < 6) padded_roots[i].resize(6, ' ');
+  }
+  RuleTestSymbolWriter symbols;
   std::vector<uint64_t> name_hashes(views.size());
   for (size_t i = 0; i < views.size(); ++i) name_hashes[i] = rule_test_name_hash(*views[i].name);
   alerts::AlertPrint p;
@@ -221,26 +253,10 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
     const uint64_t side_bits = (chunk.words[r] >> 8) & 3;
     const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
     const uint32_t size = chunk.size[r];
-    std::vector<RuleTestContract>& known = contracts[cur.ticker];
-    if (known.size() <= contract_index) known.resize(std::max<size_t>(contract_index + 1, known.size() * 2));
-    RuleTestContract& c = known[contract_index];
-    if (!c.made) {
-      const tape::ContractKeys& keys = *view.rows.contract_keys;
-      c.key = contract_index < keys.size() ? keys[contract_index] : 0;
-      const std::string symbol = tape::scan_contract_symbol(*view.name, c.key, true);
-      c.length = static_cast<uint32_t>(symbol.size());
-      if (symbol.size() <= sizeof c.text)
-        std::copy(symbol.begin(), symbol.end(), c.text);
-      else
-        long_symbol[uint64_t{cur.ticker} << 32 | contract_index] = symbol;
-      c.made = true;
-    }
-    const uint64_t key = c.key;
+    const tape::ContractKeys& keys = *view.rows.contract_keys;
+    const uint64_t key = contract_index < keys.size() ? keys[contract_index] : 0;
     p.ticker.assign(*view.name);
-    if (c.length <= sizeof c.text)
-      p.contract.assign(c.text, c.length);
-    else
-      p.contract.assign(long_symbol.at(uint64_t{cur.ticker} << 32 | contract_index));
+    symbols.write(p.contract, padded_roots[cur.ticker], key);
     p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
     p.expiry = tape::contract_expiry(key);
     const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/tape/tape_scan.h"
 #include "core/tapeq/tapeq_test_util.h"
 #include "platform/clock.h"
 
@@ -42,6 +43,26 @@ TEST(RuleHits, MergesTickersInTimeThenSequenceOrder) {
   EXPECT_EQ(t.first_print_ms, (kEpochUs + static_cast<int64_t>(kOpen) + 1'000'000) / 1000);
   EXPECT_EQ(t.summary.events[0].contract->expiry, expiry_text(kDay));
   EXPECT_FALSE(t.started_late);
+}
+
+// The alerts name each contract as the tape scan writes its symbol: short
+// roots padded, long ones not, strikes of one to ten digits, expiries that
+// share a place in the writer's day cache.
+TEST(RuleHits, ContractSymbolsAsTheScanWritesThem) {
+  TapeFixture f;
+  const uint32_t day = static_cast<uint32_t>(kDay);
+  const uint64_t keys[] = {kKey, tape::make_contract_key(day + 16, true, 5),
+                           tape::make_contract_key(day + 32, false, 123'456'789),
+                           tape::make_contract_key(day, true, 4'294'967'295u)};
+  std::vector<PlainPrint> prints;
+  uint64_t t = kOpen;
+  for (const char* ticker : {"SPY", "LONGROOT"})
+    for (uint64_t key : keys) prints.push_back(plain_print(ticker, t += 1'000'000, key));
+  f.add(prints);
+  const RuleTapeTest test = run_rule_on_tape(f.store(), hits_rule({"SPY", "LONGROOT"}), 0);
+  ASSERT_EQ(test.summary.events.size(), prints.size());
+  for (size_t i = 0; i < prints.size(); ++i)
+    EXPECT_EQ(test.summary.events[i].contract->occ, tape::scan_contract_symbol(prints[i].ticker, prints[i].key, true));
 }
 
 TEST(RuleHits, ATickerTheTapeDoesNotHoldFeedsNothing) {
