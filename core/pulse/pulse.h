@@ -226,6 +226,10 @@ struct PulseOpenRound {
   const PulseGroup& group(const PulseState& state, uint64_t g) const;
   // The group's result as the open round leaves it (the state's, with its pick).
   std::optional<PulseGroupResult> result(const PulseState& state, uint64_t g) const;
+  // The same without a copy of a result the open round did not pick: the
+  // state's own, else the pick folded into `scratch`; null without one.
+  const PulseGroupResult* result_at(const PulseState& state, uint64_t g,
+                                    std::optional<PulseGroupResult>& scratch) const;
   // The group found by key: the state's, else one the open round made.
   std::optional<uint64_t> find(const PulseState& state, const GroupKey& key) const;
 };
@@ -405,7 +409,12 @@ struct PulseTags {
 
 struct PulseRow {
   // First, the fields a call changes most often (beside the shared count).
-  int64_t last_round_ms = 0;
+  // The last round that picked the row, when a closed one did (0 while
+  // `open` is set): a row with `open` set was last picked by its report's
+  // open round, whose time moves with every call and is kept by the report
+  // (`PulseReport::last_round_ms`), so a row that stands is not written
+  // again for it.
+  int64_t closed_round_ms = 0;
   double last_value = 0;
   uint32_t pick_count = 0;
   uint8_t open = 0;
@@ -439,7 +448,9 @@ struct PulseRow {
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0;
+  // The first round that picked the row, when a closed one did (0 when
+  // only the open round has: `PulseReport::first_round_ms`).
+  int64_t closed_first_round_ms = 0;
   uint32_t prints = 0;
   uint8_t put = 0;
   uint8_t big = 0;
@@ -471,6 +482,18 @@ struct PulseReport {
   uint64_t rounds_us = 0;
   uint32_t closed_rounds = 0;
   bool equities_only = false;
+  // The open round's time (ms since 1970): the last round of every row
+  // with `open` set.
+  int64_t open_round_ms = 0;
+
+  // The times of the first and the last round that picked a row of this
+  // report.
+  int64_t first_round_ms(const PulseRow& row) const {
+    return row.open == 1 && row.pick_count == 1 ? open_round_ms : row.closed_first_round_ms;
+  }
+  int64_t last_round_ms(const PulseRow& row) const {
+    return row.open == 1 ? open_round_ms : row.closed_round_ms;
+  }
 };
 
 // The labels of a row from its day figures (cents and contracts; the
@@ -500,7 +523,7 @@ struct PulseRowFigures {
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0, last_round_ms = 0;
+  int64_t closed_first_round_ms = 0, closed_round_ms = 0;
   uint32_t prints = 0;
   uint32_t pick_count = 0;
   uint8_t big = 0;

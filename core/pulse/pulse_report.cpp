@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -78,6 +80,84 @@ bool pulse_same(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
+// The rows' shared counts lie together in one pool, apart from the rows:
+// a report takes and drops its hold on every row without reaching the rows
+// themselves. Counts made together (a call's new rows, in group order) lie
+// side by side. The pool lives as long as the process: the last hold on a
+// row may go at any time, on any thread.
+class PulseCountPool {
+ public:
+  static constexpr size_t kNode = 32;
+  static PulseCountPool& get() {
+    static auto* pool = new PulseCountPool;
+    return *pool;
+  }
+  void* take() {
+    std::lock_guard hold(lock_);
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (next_ == end_) {
+      constexpr size_t kChunk = 2048;
+      chunks_.push_back(std::make_unique<Node[]>(kChunk));
+      next_ = chunks_.back().get();
+      end_ = next_ + kChunk;
+    }
+    return next_++;
+  }
+  void give(void* p) {
+    std::lock_guard hold(lock_);
+    free_ = new (p) Free{free_};
+  }
+
+ private:
+  struct alignas(16) Node {
+    std::byte bytes[kNode];
+  };
+  struct Free {
+    Free* next;
+  };
+  std::mutex lock_;
+  Free* free_ = nullptr;
+  Node* next_ = nullptr;
+  Node* end_ = nullptr;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+};
+
+template <class T>
+struct PulseCountAlloc {
+  using value_type = T;
+  PulseCountAlloc() = default;
+  template <class U>
+  PulseCountAlloc(const PulseCountAlloc<U>&) {}
+  T* allocate(size_t n) {
+    if (n == 1 && sizeof(T) <= PulseCountPool::kNode && alignof(T) <= 16)
+      return static_cast<T*>(PulseCountPool::get().take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n == 1 && sizeof(T) <= PulseCountPool::kNode && alignof(T) <= 16)
+      PulseCountPool::get().give(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const PulseCountAlloc<U>&) const {
+    return true;
+  }
+};
+
+struct PulseRowDelete {
+  void operator()(PulseRow* row) const { delete row; }
+};
+
+std::shared_ptr<PulseRow> pulse_new_row(const PulseRow& from) {
+  return std::shared_ptr<PulseRow>(new PulseRow(from), PulseRowDelete{},
+                                   PulseCountAlloc<PulseRow>{});
+}
+
 // Changes a slot's row field by field: in place while only the cache holds
 // it, else on a copy that takes the slot's place. A field set to what it
 // holds changes nothing.
@@ -100,7 +180,7 @@ class PulseRowWriter {
   }
   PulseRow& edit() {
     if (!editable_) {
-      if (slot_.row.use_count() > 1) slot_.row = std::make_shared<PulseRow>(*slot_.row);
+      if (slot_.row.use_count() > 1) slot_.row = pulse_new_row(*slot_.row);
       editable_ = true;
     }
     return *slot_.row;
@@ -238,8 +318,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   // order), each put in its place while at hand.
   std::vector<PulseRowOrderKey> order_keys = std::move(rc.spare_keys);
   order_keys.assign(groups, PulseRowOrderKey{});
+  std::optional<PulseGroupResult> scratch;
   for (uint32_t g = 0; g < groups; ++g) {
-    const std::optional<PulseGroupResult> r = open.result(state, g);
+    const PulseGroupResult* r = open.result_at(state, g, scratch);
     if (!r) continue;
     PulseRowOrderKey& k = order_keys[g];
     k.first_round = r->first_round;
@@ -256,16 +337,10 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
   report.rows.resize(order.size());
   for (uint32_t g = 0; g < groups; ++g) {
-    const std::optional<PulseGroupResult> held = open.result(state, g);
+    const PulseGroupResult* held = open.result_at(state, g, scratch);
     if (!held) continue;
     const PulseGroupResult& r = *held;
     const GroupKey key = open.key(state, g);
-    // Rows lie apart in memory: the one a few groups on is fetched meanwhile.
-    if (g + 6 < rc.slots.size())
-      if (const PulseRow* ahead = rc.slots[g + 6].row.get()) {
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) - 16, 1);
-        __builtin_prefetch(ahead, 1);
-      }
     PulseRowSlot& slot = rc.slots[g];
     const PulseTickerEntry* e = entry_of[key.ticker];
     const bool fresh = !slot.built || slot.key != key || !slot.row;
@@ -280,7 +355,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       slot.key = key;
       slot.expiry = expiry;
       slot.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
-      slot.row = std::make_shared<PulseRow>();
+      slot.row = pulse_new_row(PulseRow{});
       PulseRow& row = *slot.row;
       row.ticker = name;
       row.contract_symbol = std::make_shared<const std::string>(
@@ -352,8 +427,10 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(largest_print_ms, pulse_ms(epoch, r.group.largest.time));
     KOVA_PULSE_PUT(largest_premium, static_cast<double>(r.group.largest.premium) / 100.0);
     KOVA_PULSE_PUT(best_value, r.best_value);
-    KOVA_PULSE_PUT(first_round_ms, pulse_ms(epoch, r.first_round));
-    KOVA_PULSE_PUT(last_round_ms, pulse_ms(epoch, r.last_round));
+    // The open round's time is the report's: a row it picked keeps 0 there.
+    const bool open_only = r.open == 1 && r.pick_count == 1;
+    KOVA_PULSE_PUT(closed_first_round_ms, open_only ? 0 : pulse_ms(epoch, r.first_round));
+    KOVA_PULSE_PUT(closed_round_ms, r.open == 1 ? 0 : pulse_ms(epoch, r.last_round));
     KOVA_PULSE_PUT(prints, r.group.prints);
     KOVA_PULSE_PUT(pick_count, r.pick_count);
     KOVA_PULSE_PUT(big, static_cast<uint8_t>(r.group.prints >= 11 && r.group.premium > 50'000'000));
@@ -368,6 +445,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   }
   rc.clear_since();
   report.closed_rounds = state.closed_rounds;
+  report.open_round_ms = pulse_ms(epoch, open.round_time);
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
 

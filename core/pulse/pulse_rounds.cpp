@@ -479,16 +479,27 @@ std::optional<uint64_t> PulseOpenRound::find(const PulseState& state, const Grou
 
 std::optional<PulseGroupResult> PulseOpenRound::result(const PulseState& state, uint64_t g) const {
   std::optional<PulseGroupResult> r;
-  if (g < base_groups) r = state.results[g];
+  const PulseGroupResult* at = result_at(state, g, r);
+  if (at && !(r && at == &*r)) r = *at;
+  return r;
+}
+
+const PulseGroupResult* PulseOpenRound::result_at(const PulseState& state, uint64_t g,
+                                                  std::optional<PulseGroupResult>& r) const {
   const uint8_t p = g < picks.size() ? picks[g] : 0;
-  if (!p) return r;
+  if (!p) {
+    if (g < base_groups && state.results[g]) return &*state.results[g];
+    return nullptr;
+  }
+  r.reset();
+  if (g < base_groups) r = state.results[g];
   const auto c = static_cast<PulsePickCategory>((p & 7) - 1);
   const bool over = g < overlay_of.size() && overlay_of[g] != UINT32_MAX;
   const PulseGroup& grp = over ? groups[overlay_of[g]] : state.groups[g];
   const PulseGroupStats& st = over ? stats[overlay_of[g]] : state.stats[g];
   pulse_fold_pick(r, grp, st, true, static_cast<uint8_t>(p >> 3), c, pulse_pick_value(c, grp, st),
                   round_time, true);
-  return r;
+  return &*r;
 }
 
 namespace {

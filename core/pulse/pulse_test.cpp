@@ -384,7 +384,7 @@ TEST(PulseReport, RowsOrderSymbolsAndOpenInterest) {
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_DOUBLE_EQ(r.rows[0]->strike, 105);
   EXPECT_DOUBLE_EQ(r.rows[1]->strike, 110);
-  EXPECT_EQ(r.rows[0]->first_round_ms, (kEpochUs + k0935) / 1000);
+  EXPECT_EQ(r.first_round_ms(*r.rows[0]), (kEpochUs + k0935) / 1000);
   EXPECT_EQ(*r.rows[0]->contract_symbol, "AMD   260318C00105000");
   EXPECT_EQ(r.rows[0]->expiry_text, "2026-03-18");
   EXPECT_EQ(r.rows[0]->days_to_expiry, 9);
@@ -445,8 +445,8 @@ std::vector<std::string> pulse_row_keys(const PulseReport& r) {
     out.push_back(fmt::format(
         "{} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} "
         "{} {} {} {} {} {} {} {}",
-        x.ticker, *x.contract_symbol, x.expiry_text, x.strike, x.put, x.first_round_ms,
-        x.last_round_ms, x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
+        x.ticker, *x.contract_symbol, x.expiry_text, x.strike, x.put, r.first_round_ms(x),
+        r.last_round_ms(x), x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
         x.open, x.side_label, x.structure_label, x.opening_label, x.horizon, x.buy_share,
         x.multi_share, x.classified_share, x.day_volume, x.open_interest, x.vol_oi,
         x.oi_from_table, tags, x.has_price, x.price, x.price_source, x.size, x.flow_score,
@@ -594,6 +594,17 @@ TEST(PulseReport, UnchangedRowsAreSharedHeldRowsNeverChange) {
   ASSERT_EQ(same.rows.size(), 2u);
   EXPECT_EQ(same.rows[0].get(), first.rows[0].get());
   EXPECT_EQ(same.rows[1].get(), first.rows[1].get());
+
+  // Only the newest time moves (a print that passes no gate): the rows the
+  // open round picked stand, and each report gives them its own round time.
+  f.add({{.ticker = "ZZZ", .t = 34'450'000'000}});
+  const PulseReport later = f.report();
+  ASSERT_EQ(later.rows.size(), 2u);
+  EXPECT_EQ(later.rows[0].get(), first.rows[0].get());
+  EXPECT_EQ(later.rows[0]->open, 1);
+  EXPECT_EQ(first.last_round_ms(*first.rows[0]), (kEpochUs + 34'410'000'000) / 1000);
+  EXPECT_EQ(later.last_round_ms(*later.rows[0]), (kEpochUs + 34'450'000'000) / 1000);
+  EXPECT_EQ(later.first_round_ms(*later.rows[0]), later.last_round_ms(*later.rows[0]));
 
   f.add({{.t = 34'420'000'000, .strike = 110, .size = 300}});
   const PulseReport next = f.report();
