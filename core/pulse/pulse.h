@@ -288,6 +288,9 @@ bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b);
 // report read rows of its contract, or read its ticker again from the start.
 struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
+  // The slots' open-interest symbols one after another, in the order the
+  // slots were made (read in that order on every call).
+  std::string compact_text;
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
   std::vector<PulseRowOrderKey> spare_keys;  // the call before's, its storage reused
@@ -538,7 +541,9 @@ struct PulseRowSlot {
   bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
-  std::string compact;  // the open-interest table's symbol
+  // The open-interest table's symbol, in the row cache's `compact_text`.
+  uint32_t compact_at = 0;
+  uint32_t compact_size = 0;
   RowLabelInput input;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no

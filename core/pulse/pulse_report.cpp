@@ -354,7 +354,10 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       slot = PulseRowSlot{};
       slot.key = key;
       slot.expiry = expiry;
-      slot.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
+      slot.compact_at = static_cast<uint32_t>(rc.compact_text.size());
+      fmt::format_to(std::back_inserter(rc.compact_text), "{}{}{}{:08}", name, ymd, right,
+                     strike_key);
+      slot.compact_size = static_cast<uint32_t>(rc.compact_text.size() - slot.compact_at);
       slot.row = pulse_new_row(PulseRow{});
       PulseRow& row = *slot.row;
       row.ticker = name;
@@ -394,8 +397,9 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     }
     uint8_t oi_from_table = slot.figures.oi_from_table;
     if (reread || oi_asked || slot.oi_revision != oi_revision) {
-      const std::optional<uint32_t> table_oi = oi_asked ? sources.open_interest(slot.compact)
-                                                        : tape::chain_oi_lookup(slot.compact);
+      const std::string_view compact(rc.compact_text.data() + slot.compact_at, slot.compact_size);
+      const std::optional<uint32_t> table_oi =
+          oi_asked ? sources.open_interest(compact) : tape::chain_oi_lookup(compact);
       oi_from_table = table_oi && *table_oi != 0 ? 1 : 0;
       in.open_interest = oi_from_table ? *table_oi : slot.tape_oi;
       slot.oi_revision = oi_revision;
