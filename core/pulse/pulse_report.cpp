@@ -313,32 +313,27 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         group_read[*g] = 1;
     }
   }
-  // The report's order first, from the results' keys; then the rows are
-  // brought up to date in group order (the slots and results lie in that
-  // order), each put in its place while at hand.
+  // The rows are brought up to date in group order (the slots and results
+  // lie in that order), each result read once for its row and its order
+  // key; then the report takes the rows in order.
   std::vector<PulseRowOrderKey> order_keys = std::move(rc.spare_keys);
   order_keys.assign(groups, PulseRowOrderKey{});
+  std::vector<PulseRowRef> by_group(groups);
   std::optional<PulseGroupResult> scratch;
-  for (uint32_t g = 0; g < groups; ++g) {
-    const PulseGroupResult* r = open.result_at(state, g, scratch);
-    if (!r) continue;
-    PulseRowOrderKey& k = order_keys[g];
-    k.first_round = r->first_round;
-    k.first_category = r->first_category;
-    k.last_value = r->last_value;
-    k.ticker_hash = r->stats.ticker_hash;
-    k.expiry = r->stats.expiry;
-    k.strike_key = r->stats.strike_key;
-    k.put = r->stats.put;
-    k.used = true;
-  }
-  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
-  std::vector<uint32_t> place(groups, 0);
-  for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
-  report.rows.resize(order.size());
   for (uint32_t g = 0; g < groups; ++g) {
     const PulseGroupResult* held = open.result_at(state, g, scratch);
     if (!held) continue;
+    {
+      PulseRowOrderKey& k = order_keys[g];
+      k.first_round = held->first_round;
+      k.first_category = held->first_category;
+      k.last_value = held->last_value;
+      k.ticker_hash = held->stats.ticker_hash;
+      k.expiry = held->stats.expiry;
+      k.strike_key = held->stats.strike_key;
+      k.put = held->stats.put;
+      k.used = true;
+    }
     const PulseGroupResult& r = *held;
     const GroupKey key = open.key(state, g);
     PulseRowSlot& slot = rc.slots[g];
@@ -445,8 +440,11 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(first_category, r.first_category);
 #undef KOVA_PULSE_PUT
     slot.built = true;
-    report.rows[place[g]] = slot.row;
+    by_group[g] = slot.row;
   }
+  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
+  report.rows.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i) report.rows[i] = std::move(by_group[order[i]]);
   rc.clear_since();
   report.closed_rounds = state.closed_rounds;
   report.open_round_ms = pulse_ms(epoch, open.round_time);
