@@ -15,6 +15,7 @@
 // tape's day changes.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/tape/store.h"
@@ -127,6 +127,65 @@ struct PrintIdHash {
   size_t operator()(const PrintId& p) const;
 };
 
+// Print identities and a small value each, in one open-addressed table
+// (nothing allocated per entry).
+template <class V>
+class PrintIdTable {
+ public:
+  const V* find(const PrintId& id) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.id == id) return &s.value;
+    }
+  }
+  bool contains(const PrintId& id) const { return find(id) != nullptr; }
+  void put(const PrintId& id, V value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s = {id, value, true};
+        ++count_;
+        return;
+      }
+      if (s.id == id) {
+        s.value = value;
+        return;
+      }
+    }
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  void clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    PrintId id;
+    V value{};
+    bool used = false;
+  };
+  size_t home(const PrintId& id) const {
+    return static_cast<size_t>((PrintIdHash{}(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t n = old.empty() ? 1024 : old.size() * 2;
+    slots_.assign(n, Slot{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.used) put(s.id, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  unsigned shift_ = 64;
+};
+
 struct PulseGroup {
   uint64_t premium = 0;  // cents
   uint64_t size = 0;
@@ -158,13 +217,15 @@ struct PulseGroupStats {
   uint8_t block = 0;
 };
 
+// What every pick folds in lies last, beside an optional's flag: a round
+// that picks a group whose figures stand reaches one cache line of it.
 struct PulseGroupResult {
   PulseGroup group;
+  PulseGroupStats stats;
   uint64_t first_round = 0;
   uint64_t last_round = 0;
   double best_value = 0;
   double last_value = 0;
-  PulseGroupStats stats;
   uint32_t pick_count = 0;
   uint8_t categories = 0;
   uint8_t first_category = 0;
@@ -202,7 +263,7 @@ struct PulseState {
   std::vector<std::optional<PulseGroupResult>> results;
   std::vector<uint8_t> picked;
   std::unordered_map<GroupKey, uint64_t, GroupKeyHash> group_index;
-  std::unordered_set<PrintId, PrintIdHash> closed_prints;
+  PrintIdTable<uint8_t> closed_prints;
   uint64_t next_round_end = kFirstRoundEndUs;
   uint32_t closed_rounds = 0;
 };
@@ -314,7 +375,7 @@ struct PulseCache {
   // The last intake's tape tickers and entries in the tape's order: the same
   // ticker at the same place finds its entry without a lookup.
   std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> last_read;
-  std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
+  PrintIdTable<PulseGate> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
   PulseOpenRound open_round;  // the last call's open round, its storage reused
   // The last call's context: the gates take it up and bring it up to date

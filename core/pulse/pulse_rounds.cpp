@@ -125,9 +125,9 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
         gate = (mark & kMarkOutside) ? PulseGate::OutsideBand : PulseGate::Pass;
       } else {
         const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
-        auto g = cache.gates.find(id);
-        if (g != cache.gates.end() && g->second != PulseGate::NoPrice) {
-          gate = g->second;
+        const PulseGate* g = cache.gates.find(id);
+        if (g && *g != PulseGate::NoPrice) {
+          gate = *g;
         } else {
           if (price.source == PriceSource::None || exempt) {
             gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
@@ -139,7 +139,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
                                                             : (s <= k && k <= 1.3 * s);
             gate = in_band ? PulseGate::Pass : PulseGate::OutsideBand;
           }
-          cache.gates[id] = gate;
+          cache.gates.put(id, gate);
         }
         if (gate != PulseGate::NoPrice)
           mark |= static_cast<uint8_t>(kMarkGateKnown |
@@ -606,7 +606,7 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
     for (; next < prints.size() && prints[next].time < e; ++next) {
       const PulseGatedPrint& p = prints[next];
       pulse_group_add(state, p.ticker, p.contract, p.print);
-      state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
+      state.closed_prints.put({p.ticker, p.time_code, p.trade_sequence, p.contract}, 1);
       if (p.mark) *p.mark |= p.mark_bit;
     }
     if (!state.groups.empty()) {

@@ -245,6 +245,26 @@ TEST(PulseRounds, RoundTimesAndWindows) {
   EXPECT_EQ(open.group(s, 0).prints, 1u);
 }
 
+// Through several growths: every identity found with its latest value,
+// identities differing in one field apart, absent ones not found.
+TEST(PulseRounds, PrintIdTableKeepsEveryEntryThroughGrowth) {
+  PrintIdTable<uint8_t> t;
+  EXPECT_FALSE(t.contains({1, 2, 3, 4}));
+  for (uint32_t i = 0; i < 5000; ++i) t.put({i % 7, uint64_t{i} << 8, i, i % 3}, 1);
+  for (uint32_t i = 0; i < 5000; i += 2) t.put({i % 7, uint64_t{i} << 8, i, i % 3}, 2);
+  EXPECT_EQ(t.size(), 5000u);
+  for (uint32_t i = 0; i < 5000; ++i) {
+    const uint8_t* v = t.find({i % 7, uint64_t{i} << 8, i, i % 3});
+    ASSERT_TRUE(v) << i;
+    EXPECT_EQ(*v, i % 2 ? 1 : 2);
+    EXPECT_FALSE(t.contains({i % 7, uint64_t{i} << 8, i, i % 3 + 1}));
+    EXPECT_FALSE(t.contains({i % 7 + 1, uint64_t{i} << 8, i, i % 3}));
+  }
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_FALSE(t.contains({0, 0, 0, 0}));
+}
+
 TEST(PulseRounds, LargestKeepsEarlierOnEqualPremium) {
   PulseState s;
   pulse_group_add(s, 0, 0, lp(1, 500, 1));
