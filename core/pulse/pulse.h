@@ -50,7 +50,13 @@ struct PulseLargePrint {
   uint8_t side = 2;       // 0 bought, 1 sold, 2 mid
 };
 
-using CategorySizes = std::array<uint64_t, 3>;
+// Contracts by leg category (a day's sum past 2^32 − 1 stays there): small,
+// since every ticker holds one per contract it ever printed.
+using CategorySizes = std::array<uint32_t, 3>;
+using CategoryTotals = std::array<uint64_t, 3>;
+inline void pulse_add_size(uint32_t& to, uint32_t size) {
+  to = to > UINT32_MAX - size ? UINT32_MAX : to + size;
+}
 
 // Per large print, what the gates already know of it: whether its contract
 // has expired, the gate (Pass or OutsideBand; a missing price is asked
@@ -71,20 +77,14 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
-  // Per contract, every row read: sealed chunks and the tail.
+  // Per contract, the rows read from sealed chunks, and from the tail (put
+  // back to nothing when the tail must be read anew): `sizes_of` adds them.
   std::vector<CategorySizes> contract_sizes;
+  std::vector<CategorySizes> tail_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
   std::vector<uint8_t> growing_marks;  // beside growing_large_prints
-  // What the tail rows read added to `contract_sizes`, taken off again when
-  // the tail must be read anew.
-  struct TailAdd {
-    uint32_t contract = 0;
-    uint32_t size = 0;
-    uint8_t category = 0;
-  };
-  std::vector<TailAdd> tail_adds;
   // Tail rows read into the growing lists, and the tail's reshape count then.
   size_t tail_rows = 0;
   uint64_t tail_reshapes = 0;
@@ -104,6 +104,15 @@ struct PulseTickerEntry {
     uint64_t outside = 0;
   };
   GateMemo gate_memo[2];
+
+  // Every row read of a contract, by leg category.
+  CategoryTotals sizes_of(uint32_t contract) const {
+    CategoryTotals out{};
+    for (const auto* table : {&contract_sizes, &tail_sizes})
+      if (contract < table->size())
+        for (size_t i = 0; i < out.size(); ++i) out[i] += (*table)[contract][i];
+    return out;
+  }
 };
 
 // A tape ticker holding prints and its cache entry.

@@ -384,8 +384,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
           slot.tape_oi = c.largest_oi;
         }
       }
-      CategorySizes sz{};
-      if (e && key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
+      const CategoryTotals sz = e ? e->sizes_of(key.contract) : CategoryTotals{};
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];

@@ -98,11 +98,15 @@ TEST(PulseIntake, LegCategoriesAndLargePrintThreshold) {
   const PulseTickerEntry& e = f.cache.tickers.at("AMD");
   const size_t large = e.sealed_large_prints.size() + e.growing_large_prints.size();
   EXPECT_EQ(large, 1u);
-  CategorySizes total{};
-  for (const auto& s : e.contract_sizes)
-    for (size_t i = 0; i < 3; ++i) total[i] += s[i];
+  CategoryTotals total{};
+  for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+    for (size_t i = 0; i < 3; ++i) total[i] += e.sizes_of(c)[i];
   EXPECT_EQ(total[0], 100u);
   EXPECT_EQ(total[1], 100u);
+  // A sum past the table's range stays at its top instead of wrapping.
+  uint32_t near_top = UINT32_MAX - 1;
+  pulse_add_size(near_top, 5);
+  EXPECT_EQ(near_top, UINT32_MAX);
 }
 
 TEST(PulseIntake, ParityPriceTiesAndCutOff) {
@@ -562,7 +566,9 @@ TEST(PulseDay, LatePrintsOnBusyTickersReadAsFresh) {
   for (const auto& [name, e] : cache.tickers) {
     const PulseTickerEntry& f = fresh_cache.tickers.at(name);
     sealed += e.sealed_chunks.size();
-    EXPECT_EQ(e.contract_sizes, f.contract_sizes) << name;
+    ASSERT_EQ(e.contract_sizes.size(), f.contract_sizes.size()) << name;
+    for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+      ASSERT_EQ(e.sizes_of(c), f.sizes_of(c)) << name << " " << c;
     EXPECT_EQ(large(e), large(f)) << name;
   }
   EXPECT_GT(sealed, 1u);
