@@ -597,9 +597,31 @@ void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const Puls
 
 }  // namespace
 
+namespace {
+
+// Room for `n` without a move per growth; grows by half again at least, so
+// calls that each add a little do not move everything each time.
+template <class V>
+void pulse_room(V& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
+}  // namespace
+
 void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints, uint64_t newest,
                   const PulseContext& context, PulseOpenRound& open,
                   const std::function<void()>& after_closed) {
+  // Every print may make a group.
+  const size_t most = state.groups.size() + prints.size();
+  pulse_room(state.keys, most);
+  pulse_room(state.groups, most);
+  pulse_room(state.stats, most);
+  pulse_room(state.pick_bits, most);
+  pulse_room(state.changed, most);
+  pulse_room(state.stale, most);
+  pulse_room(state.results, most);
+  pulse_room(state.picked, most);
+  if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
   uint64_t e = state.next_round_end;
   size_t next = 0;
   while (newest >= e) {
