@@ -613,14 +613,9 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
                   const std::function<void()>& after_closed) {
   // Every print may make a group.
   const size_t most = state.groups.size() + prints.size();
-  pulse_room(state.keys, most);
-  pulse_room(state.groups, most);
-  pulse_room(state.stats, most);
-  pulse_room(state.pick_bits, most);
-  pulse_room(state.changed, most);
-  pulse_room(state.stale, most);
-  pulse_room(state.results, most);
-  pulse_room(state.picked, most);
+  auto room = [most](auto&... lists) { (pulse_room(lists, most), ...); };
+  room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
+       state.results, state.picked);
   if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
   uint64_t e = state.next_round_end;
   size_t next = 0;
