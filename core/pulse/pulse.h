@@ -15,6 +15,7 @@
 // tape's day changes.
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/tape/store.h"
@@ -50,7 +50,13 @@ struct PulseLargePrint {
   uint8_t side = 2;       // 0 bought, 1 sold, 2 mid
 };
 
-using CategorySizes = std::array<uint64_t, 3>;
+// Contracts by leg category (a day's sum past 2^32 − 1 stays there): small,
+// since every ticker holds one per contract it ever printed.
+using CategorySizes = std::array<uint32_t, 3>;
+using CategoryTotals = std::array<uint64_t, 3>;
+inline void pulse_add_size(uint32_t& to, uint32_t size) {
+  to = to > UINT32_MAX - size ? UINT32_MAX : to + size;
+}
 
 // Per large print, what the gates already know of it: whether its contract
 // has expired, the gate (Pass or OutsideBand; a missing price is asked
@@ -71,20 +77,14 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
-  // Per contract, every row read: sealed chunks and the tail.
+  // Per contract, the rows read from sealed chunks, and from the tail (put
+  // back to nothing when the tail must be read anew): `sizes_of` adds them.
   std::vector<CategorySizes> contract_sizes;
+  std::vector<CategorySizes> tail_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
   std::vector<uint8_t> growing_marks;  // beside growing_large_prints
-  // What the tail rows read added to `contract_sizes`, taken off again when
-  // the tail must be read anew.
-  struct TailAdd {
-    uint32_t contract = 0;
-    uint32_t size = 0;
-    uint8_t category = 0;
-  };
-  std::vector<TailAdd> tail_adds;
   // Tail rows read into the growing lists, and the tail's reshape count then.
   size_t tail_rows = 0;
   uint64_t tail_reshapes = 0;
@@ -104,6 +104,15 @@ struct PulseTickerEntry {
     uint64_t outside = 0;
   };
   GateMemo gate_memo[2];
+
+  // Every row read of a contract, by leg category.
+  CategoryTotals sizes_of(uint32_t contract) const {
+    CategoryTotals out{};
+    for (const auto* table : {&contract_sizes, &tail_sizes})
+      if (contract < table->size())
+        for (size_t i = 0; i < out.size(); ++i) out[i] += (*table)[contract][i];
+    return out;
+  }
 };
 
 // A tape ticker holding prints and its cache entry.
@@ -125,6 +134,65 @@ struct PrintId {
 };
 struct PrintIdHash {
   size_t operator()(const PrintId& p) const;
+};
+
+// Print identities and a small value each, in one open-addressed table
+// (nothing allocated per entry).
+template <class V>
+class PrintIdTable {
+ public:
+  const V* find(const PrintId& id) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.id == id) return &s.value;
+    }
+  }
+  bool contains(const PrintId& id) const { return find(id) != nullptr; }
+  void put(const PrintId& id, V value) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s = {id, value, true};
+        ++count_;
+        return;
+      }
+      if (s.id == id) {
+        s.value = value;
+        return;
+      }
+    }
+  }
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  void clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+
+ private:
+  struct Slot {
+    PrintId id;
+    V value{};
+    bool used = false;
+  };
+  size_t home(const PrintId& id) const {
+    return static_cast<size_t>((PrintIdHash{}(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    const size_t n = old.empty() ? 1024 : old.size() * 2;
+    slots_.assign(n, Slot{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.used) put(s.id, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  unsigned shift_ = 64;
 };
 
 struct PulseGroup {
@@ -158,13 +226,15 @@ struct PulseGroupStats {
   uint8_t block = 0;
 };
 
+// What every pick folds in lies last, beside an optional's flag: a round
+// that picks a group whose figures stand reaches one cache line of it.
 struct PulseGroupResult {
   PulseGroup group;
+  PulseGroupStats stats;
   uint64_t first_round = 0;
   uint64_t last_round = 0;
   double best_value = 0;
   double last_value = 0;
-  PulseGroupStats stats;
   uint32_t pick_count = 0;
   uint8_t categories = 0;
   uint8_t first_category = 0;
@@ -202,7 +272,7 @@ struct PulseState {
   std::vector<std::optional<PulseGroupResult>> results;
   std::vector<uint8_t> picked;
   std::unordered_map<GroupKey, uint64_t, GroupKeyHash> group_index;
-  std::unordered_set<PrintId, PrintIdHash> closed_prints;
+  PrintIdTable<uint8_t> closed_prints;
   uint64_t next_round_end = kFirstRoundEndUs;
   uint32_t closed_rounds = 0;
 };
@@ -226,6 +296,10 @@ struct PulseOpenRound {
   const PulseGroup& group(const PulseState& state, uint64_t g) const;
   // The group's result as the open round leaves it (the state's, with its pick).
   std::optional<PulseGroupResult> result(const PulseState& state, uint64_t g) const;
+  // The same without a copy of a result the open round did not pick: the
+  // state's own, else the pick folded into `scratch`; null without one.
+  const PulseGroupResult* result_at(const PulseState& state, uint64_t g,
+                                    std::optional<PulseGroupResult>& scratch) const;
   // The group found by key: the state's, else one the open round made.
   std::optional<uint64_t> find(const PulseState& state, const GroupKey& key) const;
 };
@@ -284,6 +358,9 @@ bool pulse_row_before(const PulseRowOrderKey& a, const PulseRowOrderKey& b);
 // report read rows of its contract, or read its ticker again from the start.
 struct PulseRowCache {
   std::vector<PulseRowSlot> slots;  // by group
+  // The slots' open-interest symbols one after another, in the order the
+  // slots were made (read in that order on every call).
+  std::string compact_text;
   std::vector<uint32_t> order;
   std::vector<PulseRowOrderKey> order_keys;  // by group, as `order` was sorted
   std::vector<PulseRowOrderKey> spare_keys;  // the call before's, its storage reused
@@ -307,7 +384,7 @@ struct PulseCache {
   // The last intake's tape tickers and entries in the tape's order: the same
   // ticker at the same place finds its entry without a lookup.
   std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> last_read;
-  std::unordered_map<PrintId, PulseGate, PrintIdHash> gates;
+  PrintIdTable<PulseGate> gates;
   std::optional<PulseState> states[2];  // all tickers, equities only
   PulseOpenRound open_round;  // the last call's open round, its storage reused
   // The last call's context: the gates take it up and bring it up to date
@@ -405,7 +482,12 @@ struct PulseTags {
 
 struct PulseRow {
   // First, the fields a call changes most often (beside the shared count).
-  int64_t last_round_ms = 0;
+  // The last round that picked the row, when a closed one did (0 while
+  // `open` is set): a row with `open` set was last picked by its report's
+  // open round, whose time moves with every call and is kept by the report
+  // (`PulseReport::last_round_ms`), so a row that stands is not written
+  // again for it.
+  int64_t closed_round_ms = 0;
   double last_value = 0;
   uint32_t pick_count = 0;
   uint8_t open = 0;
@@ -439,7 +521,9 @@ struct PulseRow {
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0;
+  // The first round that picked the row, when a closed one did (0 when
+  // only the open round has: `PulseReport::first_round_ms`).
+  int64_t closed_first_round_ms = 0;
   uint32_t prints = 0;
   uint8_t put = 0;
   uint8_t big = 0;
@@ -471,6 +555,18 @@ struct PulseReport {
   uint64_t rounds_us = 0;
   uint32_t closed_rounds = 0;
   bool equities_only = false;
+  // The open round's time (ms since 1970): the last round of every row
+  // with `open` set.
+  int64_t open_round_ms = 0;
+
+  // The times of the first and the last round that picked a row of this
+  // report.
+  int64_t first_round_ms(const PulseRow& row) const {
+    return row.open == 1 && row.pick_count == 1 ? open_round_ms : row.closed_first_round_ms;
+  }
+  int64_t last_round_ms(const PulseRow& row) const {
+    return row.open == 1 ? open_round_ms : row.closed_round_ms;
+  }
 };
 
 // The labels of a row from its day figures (cents and contracts; the
@@ -500,7 +596,7 @@ struct PulseRowFigures {
   int64_t largest_print_ms = 0;
   double largest_premium = 0;
   double best_value = 0;
-  int64_t first_round_ms = 0, last_round_ms = 0;
+  int64_t closed_first_round_ms = 0, closed_round_ms = 0;
   uint32_t prints = 0;
   uint32_t pick_count = 0;
   uint8_t big = 0;
@@ -515,7 +611,9 @@ struct PulseRowSlot {
   bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
-  std::string compact;  // the open-interest table's symbol
+  // The open-interest table's symbol, in the row cache's `compact_text`.
+  uint32_t compact_at = 0;
+  uint32_t compact_size = 0;
   RowLabelInput input;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no

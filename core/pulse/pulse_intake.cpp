@@ -104,7 +104,7 @@ void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>
       chunk, 0, chunk.rows(),
       [&](uint32_t contract, size_t cat, uint32_t size) {
         if (contract >= sizes.size()) sizes.resize(size_t{contract} + 1, CategorySizes{});
-        sizes[contract][cat] += size;
+        pulse_add_size(sizes[contract][cat], size);
       },
       large_prints);
 }
@@ -250,6 +250,7 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       // the size table is made once at that size, not grown row by row.
       const size_t contracts = d.contract_keys ? d.contract_keys->size() : 0;
       if (e->contract_sizes.size() < contracts) e->contract_sizes.resize(contracts, CategorySizes{});
+      if (e->tail_sizes.size() < contracts) e->tail_sizes.resize(contracts, CategorySizes{});
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
         snapshot.push_back(c.chunk);
@@ -264,14 +265,11 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
         e->sealed_large_prints.clear();
         e->sealed_marks.clear();
-        e->tail_adds.clear();
         already = 0;
         tail_anew = true;
       }
       if (tail_anew) {
-        for (const PulseTickerEntry::TailAdd& a : e->tail_adds)
-          e->contract_sizes[a.contract][a.category] -= a.size;
-        e->tail_adds.clear();
+        std::fill(e->tail_sizes.begin(), e->tail_sizes.end(), CategorySizes{});
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
@@ -281,11 +279,9 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       pulse_rows_intake(
           tail, e->tail_rows, tail.rows(),
           [&](uint32_t contract, size_t cat, uint32_t size) {
-            if (size == 0) return;
-            if (contract >= e->contract_sizes.size())
-              e->contract_sizes.resize(size_t{contract} + 1, CategorySizes{});
-            e->contract_sizes[contract][cat] += size;
-            e->tail_adds.push_back({contract, size, static_cast<uint8_t>(cat)});
+            if (contract >= e->tail_sizes.size())
+              e->tail_sizes.resize(size_t{contract} + 1, CategorySizes{});
+            pulse_add_size(e->tail_sizes[contract][cat], size);
           },
           e->growing_large_prints);
       e->growing_marks.resize(e->growing_large_prints.size(), 0);

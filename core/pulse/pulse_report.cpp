@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -78,6 +80,84 @@ bool pulse_same(double a, double b) {
   return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
+// The rows' shared counts lie together in one pool, apart from the rows:
+// a report takes and drops its hold on every row without reaching the rows
+// themselves. Counts made together (a call's new rows, in group order) lie
+// side by side. The pool lives as long as the process: the last hold on a
+// row may go at any time, on any thread.
+class PulseCountPool {
+ public:
+  static constexpr size_t kNode = 32;
+  static PulseCountPool& get() {
+    static auto* pool = new PulseCountPool;
+    return *pool;
+  }
+  void* take() {
+    std::lock_guard hold(lock_);
+    if (free_) {
+      Free* f = free_;
+      free_ = f->next;
+      return f;
+    }
+    if (next_ == end_) {
+      constexpr size_t kChunk = 2048;
+      chunks_.push_back(std::make_unique<Node[]>(kChunk));
+      next_ = chunks_.back().get();
+      end_ = next_ + kChunk;
+    }
+    return next_++;
+  }
+  void give(void* p) {
+    std::lock_guard hold(lock_);
+    free_ = new (p) Free{free_};
+  }
+
+ private:
+  struct alignas(16) Node {
+    std::byte bytes[kNode];
+  };
+  struct Free {
+    Free* next;
+  };
+  std::mutex lock_;
+  Free* free_ = nullptr;
+  Node* next_ = nullptr;
+  Node* end_ = nullptr;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+};
+
+template <class T>
+struct PulseCountAlloc {
+  using value_type = T;
+  PulseCountAlloc() = default;
+  template <class U>
+  PulseCountAlloc(const PulseCountAlloc<U>&) {}
+  T* allocate(size_t n) {
+    if (n == 1 && sizeof(T) <= PulseCountPool::kNode && alignof(T) <= 16)
+      return static_cast<T*>(PulseCountPool::get().take());
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) {
+    if (n == 1 && sizeof(T) <= PulseCountPool::kNode && alignof(T) <= 16)
+      PulseCountPool::get().give(p);
+    else
+      ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const PulseCountAlloc<U>&) const {
+    return true;
+  }
+};
+
+struct PulseRowDelete {
+  void operator()(PulseRow* row) const { delete row; }
+};
+
+std::shared_ptr<PulseRow> pulse_new_row(const PulseRow& from) {
+  return std::shared_ptr<PulseRow>(new PulseRow(from), PulseRowDelete{},
+                                   PulseCountAlloc<PulseRow>{});
+}
+
 // Changes a slot's row field by field: in place while only the cache holds
 // it, else on a copy that takes the slot's place. A field set to what it
 // holds changes nothing.
@@ -100,7 +180,7 @@ class PulseRowWriter {
   }
   PulseRow& edit() {
     if (!editable_) {
-      if (slot_.row.use_count() > 1) slot_.row = std::make_shared<PulseRow>(*slot_.row);
+      if (slot_.row.use_count() > 1) slot_.row = pulse_new_row(*slot_.row);
       editable_ = true;
     }
     return *slot_.row;
@@ -233,39 +313,29 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
         group_read[*g] = 1;
     }
   }
-  // The report's order first, from the results' keys; then the rows are
-  // brought up to date in group order (the slots and results lie in that
-  // order), each put in its place while at hand.
+  // The rows are brought up to date in group order (the slots and results
+  // lie in that order), each result read once for its row and its order
+  // key; then the report takes the rows in order.
   std::vector<PulseRowOrderKey> order_keys = std::move(rc.spare_keys);
   order_keys.assign(groups, PulseRowOrderKey{});
+  std::vector<PulseRowRef> by_group(groups);
+  std::optional<PulseGroupResult> scratch;
   for (uint32_t g = 0; g < groups; ++g) {
-    const std::optional<PulseGroupResult> r = open.result(state, g);
-    if (!r) continue;
-    PulseRowOrderKey& k = order_keys[g];
-    k.first_round = r->first_round;
-    k.first_category = r->first_category;
-    k.last_value = r->last_value;
-    k.ticker_hash = r->stats.ticker_hash;
-    k.expiry = r->stats.expiry;
-    k.strike_key = r->stats.strike_key;
-    k.put = r->stats.put;
-    k.used = true;
-  }
-  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
-  std::vector<uint32_t> place(groups, 0);
-  for (size_t i = 0; i < order.size(); ++i) place[order[i]] = static_cast<uint32_t>(i);
-  report.rows.resize(order.size());
-  for (uint32_t g = 0; g < groups; ++g) {
-    const std::optional<PulseGroupResult> held = open.result(state, g);
+    const PulseGroupResult* held = open.result_at(state, g, scratch);
     if (!held) continue;
+    {
+      PulseRowOrderKey& k = order_keys[g];
+      k.first_round = held->first_round;
+      k.first_category = held->first_category;
+      k.last_value = held->last_value;
+      k.ticker_hash = held->stats.ticker_hash;
+      k.expiry = held->stats.expiry;
+      k.strike_key = held->stats.strike_key;
+      k.put = held->stats.put;
+      k.used = true;
+    }
     const PulseGroupResult& r = *held;
     const GroupKey key = open.key(state, g);
-    // Rows lie apart in memory: the one a few groups on is fetched meanwhile.
-    if (g + 6 < rc.slots.size())
-      if (const PulseRow* ahead = rc.slots[g + 6].row.get()) {
-        __builtin_prefetch(reinterpret_cast<const char*>(ahead) - 16, 1);
-        __builtin_prefetch(ahead, 1);
-      }
     PulseRowSlot& slot = rc.slots[g];
     const PulseTickerEntry* e = entry_of[key.ticker];
     const bool fresh = !slot.built || slot.key != key || !slot.row;
@@ -279,8 +349,11 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       slot = PulseRowSlot{};
       slot.key = key;
       slot.expiry = expiry;
-      slot.compact = fmt::format("{}{}{}{:08}", name, ymd, right, strike_key);
-      slot.row = std::make_shared<PulseRow>();
+      slot.compact_at = static_cast<uint32_t>(rc.compact_text.size());
+      fmt::format_to(std::back_inserter(rc.compact_text), "{}{}{}{:08}", name, ymd, right,
+                     strike_key);
+      slot.compact_size = static_cast<uint32_t>(rc.compact_text.size() - slot.compact_at);
+      slot.row = pulse_new_row(PulseRow{});
       PulseRow& row = *slot.row;
       row.ticker = name;
       row.contract_symbol = std::make_shared<const std::string>(
@@ -311,16 +384,16 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
           slot.tape_oi = c.largest_oi;
         }
       }
-      CategorySizes sz{};
-      if (e && key.contract < e->contract_sizes.size()) sz = e->contract_sizes[key.contract];
+      const CategoryTotals sz = e ? e->sizes_of(key.contract) : CategoryTotals{};
       in.multi = sz[0];
       in.single = sz[1];
       in.other = sz[2];
     }
     uint8_t oi_from_table = slot.figures.oi_from_table;
     if (reread || oi_asked || slot.oi_revision != oi_revision) {
-      const std::optional<uint32_t> table_oi = oi_asked ? sources.open_interest(slot.compact)
-                                                        : tape::chain_oi_lookup(slot.compact);
+      const std::string_view compact(rc.compact_text.data() + slot.compact_at, slot.compact_size);
+      const std::optional<uint32_t> table_oi =
+          oi_asked ? sources.open_interest(compact) : tape::chain_oi_lookup(compact);
       oi_from_table = table_oi && *table_oi != 0 ? 1 : 0;
       in.open_interest = oi_from_table ? *table_oi : slot.tape_oi;
       slot.oi_revision = oi_revision;
@@ -352,8 +425,10 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(largest_print_ms, pulse_ms(epoch, r.group.largest.time));
     KOVA_PULSE_PUT(largest_premium, static_cast<double>(r.group.largest.premium) / 100.0);
     KOVA_PULSE_PUT(best_value, r.best_value);
-    KOVA_PULSE_PUT(first_round_ms, pulse_ms(epoch, r.first_round));
-    KOVA_PULSE_PUT(last_round_ms, pulse_ms(epoch, r.last_round));
+    // The open round's time is the report's: a row it picked keeps 0 there.
+    const bool open_only = r.open == 1 && r.pick_count == 1;
+    KOVA_PULSE_PUT(closed_first_round_ms, open_only ? 0 : pulse_ms(epoch, r.first_round));
+    KOVA_PULSE_PUT(closed_round_ms, r.open == 1 ? 0 : pulse_ms(epoch, r.last_round));
     KOVA_PULSE_PUT(prints, r.group.prints);
     KOVA_PULSE_PUT(pick_count, r.pick_count);
     KOVA_PULSE_PUT(big, static_cast<uint8_t>(r.group.prints >= 11 && r.group.premium > 50'000'000));
@@ -364,10 +439,14 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(first_category, r.first_category);
 #undef KOVA_PULSE_PUT
     slot.built = true;
-    report.rows[place[g]] = slot.row;
+    by_group[g] = slot.row;
   }
+  const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
+  report.rows.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i) report.rows[i] = std::move(by_group[order[i]]);
   rc.clear_since();
   report.closed_rounds = state.closed_rounds;
+  report.open_round_ms = pulse_ms(epoch, open.round_time);
   slot = std::move(state);
   if (timing) write_timing(fmt::format("pulse: rows to {} µs\n", elapsed()));
 

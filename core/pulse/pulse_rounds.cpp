@@ -125,9 +125,9 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
         gate = (mark & kMarkOutside) ? PulseGate::OutsideBand : PulseGate::Pass;
       } else {
         const PrintId id{index, p.time_code, p.trade_sequence, p.contract};
-        auto g = cache.gates.find(id);
-        if (g != cache.gates.end() && g->second != PulseGate::NoPrice) {
-          gate = g->second;
+        const PulseGate* g = cache.gates.find(id);
+        if (g && *g != PulseGate::NoPrice) {
+          gate = *g;
         } else {
           if (price.source == PriceSource::None || exempt) {
             gate = exempt ? PulseGate::Pass : PulseGate::NoPrice;
@@ -139,7 +139,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
                                                             : (s <= k && k <= 1.3 * s);
             gate = in_band ? PulseGate::Pass : PulseGate::OutsideBand;
           }
-          cache.gates[id] = gate;
+          cache.gates.put(id, gate);
         }
         if (gate != PulseGate::NoPrice)
           mark |= static_cast<uint8_t>(kMarkGateKnown |
@@ -479,16 +479,27 @@ std::optional<uint64_t> PulseOpenRound::find(const PulseState& state, const Grou
 
 std::optional<PulseGroupResult> PulseOpenRound::result(const PulseState& state, uint64_t g) const {
   std::optional<PulseGroupResult> r;
-  if (g < base_groups) r = state.results[g];
+  const PulseGroupResult* at = result_at(state, g, r);
+  if (at && !(r && at == &*r)) r = *at;
+  return r;
+}
+
+const PulseGroupResult* PulseOpenRound::result_at(const PulseState& state, uint64_t g,
+                                                  std::optional<PulseGroupResult>& r) const {
   const uint8_t p = g < picks.size() ? picks[g] : 0;
-  if (!p) return r;
+  if (!p) {
+    if (g < base_groups && state.results[g]) return &*state.results[g];
+    return nullptr;
+  }
+  r.reset();
+  if (g < base_groups) r = state.results[g];
   const auto c = static_cast<PulsePickCategory>((p & 7) - 1);
   const bool over = g < overlay_of.size() && overlay_of[g] != UINT32_MAX;
   const PulseGroup& grp = over ? groups[overlay_of[g]] : state.groups[g];
   const PulseGroupStats& st = over ? stats[overlay_of[g]] : state.stats[g];
   pulse_fold_pick(r, grp, st, true, static_cast<uint8_t>(p >> 3), c, pulse_pick_value(c, grp, st),
                   round_time, true);
-  return r;
+  return &*r;
 }
 
 namespace {
@@ -586,16 +597,33 @@ void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const Puls
 
 }  // namespace
 
+namespace {
+
+// Room for `n` without a move per growth; grows by half again at least, so
+// calls that each add a little do not move everything each time.
+template <class V>
+void pulse_room(V& v, size_t n) {
+  if (v.capacity() < n) v.reserve(std::max(n, v.capacity() + v.capacity() / 2));
+}
+
+}  // namespace
+
 void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints, uint64_t newest,
                   const PulseContext& context, PulseOpenRound& open,
                   const std::function<void()>& after_closed) {
+  // Every print may make a group.
+  const size_t most = state.groups.size() + prints.size();
+  auto room = [most](auto&... lists) { (pulse_room(lists, most), ...); };
+  room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
+       state.results, state.picked);
+  if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
   uint64_t e = state.next_round_end;
   size_t next = 0;
   while (newest >= e) {
     for (; next < prints.size() && prints[next].time < e; ++next) {
       const PulseGatedPrint& p = prints[next];
       pulse_group_add(state, p.ticker, p.contract, p.print);
-      state.closed_prints.insert({p.ticker, p.time_code, p.trade_sequence, p.contract});
+      state.closed_prints.put({p.ticker, p.time_code, p.trade_sequence, p.contract}, 1);
       if (p.mark) *p.mark |= p.mark_bit;
     }
     if (!state.groups.empty()) {

@@ -98,11 +98,15 @@ TEST(PulseIntake, LegCategoriesAndLargePrintThreshold) {
   const PulseTickerEntry& e = f.cache.tickers.at("AMD");
   const size_t large = e.sealed_large_prints.size() + e.growing_large_prints.size();
   EXPECT_EQ(large, 1u);
-  CategorySizes total{};
-  for (const auto& s : e.contract_sizes)
-    for (size_t i = 0; i < 3; ++i) total[i] += s[i];
+  CategoryTotals total{};
+  for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+    for (size_t i = 0; i < 3; ++i) total[i] += e.sizes_of(c)[i];
   EXPECT_EQ(total[0], 100u);
   EXPECT_EQ(total[1], 100u);
+  // A sum past the table's range stays at its top instead of wrapping.
+  uint32_t near_top = UINT32_MAX - 1;
+  pulse_add_size(near_top, 5);
+  EXPECT_EQ(near_top, UINT32_MAX);
 }
 
 TEST(PulseIntake, ParityPriceTiesAndCutOff) {
@@ -245,6 +249,26 @@ TEST(PulseRounds, RoundTimesAndWindows) {
   EXPECT_EQ(open.group(s, 0).prints, 1u);
 }
 
+// Through several growths: every identity found with its latest value,
+// identities differing in one field apart, absent ones not found.
+TEST(PulseRounds, PrintIdTableKeepsEveryEntryThroughGrowth) {
+  PrintIdTable<uint8_t> t;
+  EXPECT_FALSE(t.contains({1, 2, 3, 4}));
+  for (uint32_t i = 0; i < 5000; ++i) t.put({i % 7, uint64_t{i} << 8, i, i % 3}, 1);
+  for (uint32_t i = 0; i < 5000; i += 2) t.put({i % 7, uint64_t{i} << 8, i, i % 3}, 2);
+  EXPECT_EQ(t.size(), 5000u);
+  for (uint32_t i = 0; i < 5000; ++i) {
+    const uint8_t* v = t.find({i % 7, uint64_t{i} << 8, i, i % 3});
+    ASSERT_TRUE(v) << i;
+    EXPECT_EQ(*v, i % 2 ? 1 : 2);
+    EXPECT_FALSE(t.contains({i % 7, uint64_t{i} << 8, i, i % 3 + 1}));
+    EXPECT_FALSE(t.contains({i % 7 + 1, uint64_t{i} << 8, i, i % 3}));
+  }
+  t.clear();
+  EXPECT_TRUE(t.empty());
+  EXPECT_FALSE(t.contains({0, 0, 0, 0}));
+}
+
 TEST(PulseRounds, LargestKeepsEarlierOnEqualPremium) {
   PulseState s;
   pulse_group_add(s, 0, 0, lp(1, 500, 1));
@@ -384,7 +408,7 @@ TEST(PulseReport, RowsOrderSymbolsAndOpenInterest) {
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_DOUBLE_EQ(r.rows[0]->strike, 105);
   EXPECT_DOUBLE_EQ(r.rows[1]->strike, 110);
-  EXPECT_EQ(r.rows[0]->first_round_ms, (kEpochUs + k0935) / 1000);
+  EXPECT_EQ(r.first_round_ms(*r.rows[0]), (kEpochUs + k0935) / 1000);
   EXPECT_EQ(*r.rows[0]->contract_symbol, "AMD   260318C00105000");
   EXPECT_EQ(r.rows[0]->expiry_text, "2026-03-18");
   EXPECT_EQ(r.rows[0]->days_to_expiry, 9);
@@ -445,8 +469,8 @@ std::vector<std::string> pulse_row_keys(const PulseReport& r) {
     out.push_back(fmt::format(
         "{} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} {} {} {} {} {} {} {} {} {} | {} {} {} {} "
         "{} {} {} {} {} {} {} {}",
-        x.ticker, *x.contract_symbol, x.expiry_text, x.strike, x.put, x.first_round_ms,
-        x.last_round_ms, x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
+        x.ticker, *x.contract_symbol, x.expiry_text, x.strike, x.put, r.first_round_ms(x),
+        r.last_round_ms(x), x.pick_count, x.prints, x.best_value, x.last_value, x.escalated,
         x.open, x.side_label, x.structure_label, x.opening_label, x.horizon, x.buy_share,
         x.multi_share, x.classified_share, x.day_volume, x.open_interest, x.vol_oi,
         x.oi_from_table, tags, x.has_price, x.price, x.price_source, x.size, x.flow_score,
@@ -542,7 +566,9 @@ TEST(PulseDay, LatePrintsOnBusyTickersReadAsFresh) {
   for (const auto& [name, e] : cache.tickers) {
     const PulseTickerEntry& f = fresh_cache.tickers.at(name);
     sealed += e.sealed_chunks.size();
-    EXPECT_EQ(e.contract_sizes, f.contract_sizes) << name;
+    ASSERT_EQ(e.contract_sizes.size(), f.contract_sizes.size()) << name;
+    for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+      ASSERT_EQ(e.sizes_of(c), f.sizes_of(c)) << name << " " << c;
     EXPECT_EQ(large(e), large(f)) << name;
   }
   EXPECT_GT(sealed, 1u);
@@ -594,6 +620,17 @@ TEST(PulseReport, UnchangedRowsAreSharedHeldRowsNeverChange) {
   ASSERT_EQ(same.rows.size(), 2u);
   EXPECT_EQ(same.rows[0].get(), first.rows[0].get());
   EXPECT_EQ(same.rows[1].get(), first.rows[1].get());
+
+  // Only the newest time moves (a print that passes no gate): the rows the
+  // open round picked stand, and each report gives them its own round time.
+  f.add({{.ticker = "ZZZ", .t = 34'450'000'000}});
+  const PulseReport later = f.report();
+  ASSERT_EQ(later.rows.size(), 2u);
+  EXPECT_EQ(later.rows[0].get(), first.rows[0].get());
+  EXPECT_EQ(later.rows[0]->open, 1);
+  EXPECT_EQ(first.last_round_ms(*first.rows[0]), (kEpochUs + 34'410'000'000) / 1000);
+  EXPECT_EQ(later.last_round_ms(*later.rows[0]), (kEpochUs + 34'450'000'000) / 1000);
+  EXPECT_EQ(later.first_round_ms(*later.rows[0]), later.last_round_ms(*later.rows[0]));
 
   f.add({{.t = 34'420'000'000, .strike = 110, .size = 300}});
   const PulseReport next = f.report();
