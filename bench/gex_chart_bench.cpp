@@ -151,7 +151,9 @@ std::vector<kova::GexChainRow> bench_chain(int rows) {
 
 void BM_GexMergeChainByStrike1000(benchmark::State& state) {
   const auto rows = bench_chain(1000);
-  for (auto _ : state) benchmark::DoNotOptimize(gex::merge_chain_by_strike(rows, nullptr, false, 20'500, std::nullopt));
+  gex::GexMarkerMemory memory;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(gex::merge_chain_by_strike(memory, rows, nullptr, false, 20'500, std::nullopt));
 }
 BENCHMARK(BM_GexMergeChainByStrike1000)->Unit(benchmark::kMicrosecond);
 

@@ -4,6 +4,8 @@
 // 1920 x 1080) on platform levels and on its own chain.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "core/greeks/strike_flow.h"
@@ -14,6 +16,7 @@
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/answers/parse_answer.h"
 #include "native/src/tools/realtime_gex/body/gex_body.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 #include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/reads/gex_reads.h"
 #include "native/src/tools/realtime_gex/view/gex_own_view.h"
@@ -45,7 +48,7 @@ GexAlertSinks quiet_sinks() {
 
 // A pass with nothing new: the signature ends it.
 void BM_GexAlertPassUnchanged(benchmark::State& state) {
-  clear_gex_alert_state();
+  GexStateMaps maps;
   tapeq::PrintsAnswer list;
   for (int64_t i = 0; i < 4000; ++i) list.prints.push_back(bench_print(i));
   const PrintListInput lists[] = {{"core:prints?root=SPXW", 1, &list}};
@@ -60,8 +63,8 @@ void BM_GexAlertPassUnchanged(benchmark::State& state) {
   in.last_price = 5801;
   in.now_ms = in.wall_ms = 1'700'000'000'000;
   const GexAlertSinks sinks = quiet_sinks();
-  run_gex_alerts(in, sinks);
-  for (auto _ : state) benchmark::DoNotOptimize(run_gex_alerts(in, sinks));
+  run_gex_alerts(maps, in, sinks);
+  for (auto _ : state) benchmark::DoNotOptimize(run_gex_alerts(maps, in, sinks));
 }
 BENCHMARK(BM_GexAlertPassUnchanged)->Unit(benchmark::kMicrosecond);
 
@@ -80,14 +83,17 @@ void BM_GexAlertPassNewPrints(benchmark::State& state) {
   in.now_ms = in.wall_ms = 1'700'000'000'000;
   for (auto _ : state) {
     state.PauseTiming();
-    clear_gex_alert_state();
+    auto maps = std::make_unique<GexStateMaps>();
     const PrintListInput first[] = {{"core:prints?root=SPXW", 1, &base}};
     in.print_lists = first;
-    run_gex_alerts(in, sinks);
+    run_gex_alerts(*maps, in, sinks);
     const PrintListInput second[] = {{"core:prints?root=SPXW", 2, &full}};
     in.print_lists = second;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(run_gex_alerts(in, sinks));
+    benchmark::DoNotOptimize(run_gex_alerts(*maps, in, sinks));
+    state.PauseTiming();
+    maps.reset();
+    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_GexAlertPassNewPrints)->Unit(benchmark::kMillisecond);
@@ -159,8 +165,9 @@ void BM_GexWorkspaceBodyShow(benchmark::State& state) {
   const GexBenchPane pane(PaneParams{});
   const ViewCtx ctx = pane.ctx();
   const charts::LevelState show = charts::level_requests_for_pane("SPX", pane.params, false, ctx, kPaneBenchNowMs).state;
+  GexStores stores;
   for (auto _ : state) {
-    const GexFrameCommon c = gex_frame_common(ctx);
+    const GexFrameCommon c = gex_frame_common(ctx, stores);
     benchmark::DoNotOptimize(gex_body_model(ctx, show, c));
   }
 }
@@ -170,8 +177,9 @@ BENCHMARK(BM_GexWorkspaceBodyShow)->Unit(benchmark::kMicrosecond);
 void BM_GexOwnChainModel(benchmark::State& state) {
   const GexBenchPane pane(PaneParams{{"lmode", "rth"}});
   const ViewCtx ctx = pane.ctx();
+  GexStores stores;
   for (auto _ : state) {
-    const GexFrameCommon c = gex_frame_common(ctx);
+    const GexFrameCommon c = gex_frame_common(ctx, stores);
     benchmark::DoNotOptimize(gex_own_chain_model(ctx, c));
   }
 }
@@ -181,14 +189,16 @@ BENCHMARK(BM_GexOwnChainModel)->Unit(benchmark::kMicrosecond);
 void BM_GexWorkspacePane1080p(benchmark::State& state) {
   const GexBenchPane pane(PaneParams{});
   const ViewCtx ctx = pane.ctx();
-  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx); });
+  GexStores stores;
+  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx, stores); });
 }
 BENCHMARK(BM_GexWorkspacePane1080p)->Unit(benchmark::kMillisecond);
 
 void BM_GexOwnChainPane1080p(benchmark::State& state) {
   const GexBenchPane pane(PaneParams{{"lmode", "rth"}});
   const ViewCtx ctx = pane.ctx();
-  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx); });
+  GexStores stores;
+  bench::draw_pane_frame_1080p(state, [&] { return realtime_gex_view(ctx, stores); });
 }
 BENCHMARK(BM_GexOwnChainPane1080p)->Unit(benchmark::kMillisecond);
 

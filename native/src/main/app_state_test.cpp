@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,27 @@ TEST_F(ClockedTest, TimersFollowTheState) {
   EXPECT_EQ(timers.size(), p.size());
   timers.sync(app_subscription(App{}).timers, 0);
   EXPECT_EQ(timers.size(), 1u);
+}
+
+TEST_F(ClockedTest, AnimationDeadlineRepaintsUntilItPasses) {
+  clock_.advance_ms(7'000);
+  AnimationDeadline deadline(clock_);
+  SubscriptionProbes probes;
+  probes.animating = [&deadline] { return deadline.animating(); };
+  const auto repaints = [&] {
+    const auto timers = app_subscription(App{}, probes).timers;
+    return std::count_if(timers.begin(), timers.end(), [](const TimerSpec& t) {
+      return t.key() == std::pair{int64_t{33}, message_kind(msg::Repaint{})};
+    });
+  };
+  EXPECT_EQ(deadline.now_ms(), 0);  // counted from the deadline's own origin
+  EXPECT_EQ(repaints(), 0);
+  deadline.raise_until(100);
+  deadline.raise_until(40);  // a lower raise keeps the later deadline
+  clock_.advance_ms(99);
+  EXPECT_EQ(repaints(), 1);
+  clock_.advance_ms(1);
+  EXPECT_EQ(repaints(), 0);
 }
 
 TEST_F(ClockedTest, TitleFollowsSessionAndNotice) {

@@ -163,8 +163,6 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     return out;
   };
   charts::set_chart_sources(std::move(cs));
-  // Easing strike lanes keep the window redrawing through the app's animation tick.
-  tools::realtime_gex::set_gex_animation_hooks({animation_ms_since_origin, raise_animate_until_ms});
 }
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over
@@ -265,6 +263,13 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   pulse::register_pulse_kind(std::move(ps));
 
   install_live_chart_sources(weak, clock, quotes, services.market_px);
+
+  // Easing strike lanes keep the window redrawing through the loop's 33 ms
+  // repaint while their deadline is ahead.
+  auto deadline = std::make_shared<AnimationDeadline>(system_clock());
+  services.probes.animating = [deadline] { return deadline->animating(); };
+  tools::realtime_gex::set_gex_animation_hooks(
+      {[deadline] { return deadline->now_ms(); }, [deadline](int64_t ms) { deadline->raise_until(ms); }});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/charts/level_road.h"
 #include "native/src/main/desk_reads_fixture.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 #include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/cards/followed_traders.h"
 #include "native/src/tools/realtime_gex/cards/pane_driver_for_tests.h"
@@ -57,6 +58,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     charts::set_chart_sources({});
     DeskReadsFixture::TearDown();
   }
+  tools::realtime_gex::GexStores stores_;
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
   ViewCtx ctx(Lang lang, ui::Size size) {
     PaneState& p = pane();
@@ -67,7 +69,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     return c;
   }
   std::vector<std::string> drawn(ui::Size size, Lang lang = Lang::en) {
-    return ui::drawn_texts<PaneMsg>(tools::realtime_gex::realtime_gex_view(ctx(lang, size)), size);
+    return ui::drawn_texts<PaneMsg>(tools::realtime_gex::realtime_gex_view(ctx(lang, size), stores_), size);
   }
   static bool has(const std::vector<std::string>& texts, std::string_view t) {
     return std::find(texts.begin(), texts.end(), t) != texts.end();
@@ -85,7 +87,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
       ui::theme_for_look(ui::Look{});
       ui::Renderer r;
       ui::UserInterface<PaneMsg> ui(size);
-      ui.rebuild(tools::realtime_gex::realtime_gex_view(ctx(lang, size)), r);
+      ui.rebuild(tools::realtime_gex::realtime_gex_view(ctx(lang, size), stores_), r);
       ui.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)}, ui::Cursor::unavailable());
       ui::SoftRenderer soft;
       ui::SoftSurface surface(int(size.width), int(size.height));
@@ -169,7 +171,7 @@ TEST_F(RealtimeGexPaneTest, FollowPostsItsBodyAndTheCardShowsTheResult) {
   // ticket with the open trade's two legs (nothing is sent).
   EXPECT_TRUE(has(drawn(wide), "ann"));
   ui::theme_for_look(ui::Look{});
-  tools::realtime_gex::testing_support::PaneDriver driver(tools::realtime_gex::realtime_gex_view(ctx(Lang::en, wide)),
+  tools::realtime_gex::testing_support::PaneDriver driver(tools::realtime_gex::realtime_gex_view(ctx(Lang::en, wide), stores_),
                                                           wide);
   const std::vector<PaneMsg> copy = driver.click_text("Copy");
   ASSERT_EQ(copy.size(), 1u);

@@ -12,25 +12,19 @@ namespace kova {
 
 namespace subscription_detail {
 
-std::atomic<int64_t> g_animate_until{0};
-
-int64_t origin_ms() {
-  static const int64_t origin = system_clock().monotonic_ms();
-  return origin;
-}
-
 bool probe(const std::function<bool()>& f) { return f && f(); }
 
 }  // namespace subscription_detail
 
-void raise_animate_until_ms(int64_t ms) {
-  auto& v = subscription_detail::g_animate_until;
-  int64_t cur = v.load();
-  while (ms > cur && !v.compare_exchange_weak(cur, ms)) {
+AnimationDeadline::AnimationDeadline(const Clock& clock) : clock_(&clock), origin_ms_(clock.monotonic_ms()) {}
+
+int64_t AnimationDeadline::now_ms() const { return clock_->monotonic_ms() - origin_ms_; }
+
+void AnimationDeadline::raise_until(int64_t ms) {
+  int64_t cur = until_.load();
+  while (ms > cur && !until_.compare_exchange_weak(cur, ms)) {
   }
 }
-
-int64_t animation_ms_since_origin() { return system_clock().monotonic_ms() - subscription_detail::origin_ms(); }
 
 SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes) {
   namespace d = subscription_detail;
@@ -41,7 +35,7 @@ SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& pro
     b.timers.push_back({1'000, msg::BannerTick{}});
   }
   if (d::probe(probes.strip_price_moving)) b.timers.push_back({200, msg::Repaint{}});
-  if (animation_ms_since_origin() < d::g_animate_until.load()) b.timers.push_back({33, msg::Repaint{}});
+  if (d::probe(probes.animating)) b.timers.push_back({33, msg::Repaint{}});
   if (now < app.tick_deadline.next || d::probe(probes.flash_fading)) b.timers.push_back({33, msg::Idle{}});
   if (!app.access_token.empty() && app.notice_accepted) b.timers.push_back({1'000, msg::SessionDayTick{}});
   if (app.live_state == 2) b.timers.push_back({1'000, msg::StatusTick{}});

@@ -2,6 +2,7 @@
 // The subscription batch: which timers and streams run for the current
 // state. It is rebuilt after every message; a timer is identified by its
 // period and its message kind, so rebuilding never restarts a running timer.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -10,6 +11,7 @@
 
 #include "native/src/app/app.h"
 #include "native/src/update/services.h"
+#include "platform/clock.h"
 
 namespace kova {
 
@@ -29,10 +31,23 @@ struct SubscriptionBatch {
 };
 
 
-// The process-wide animation deadline: ms since the animation origin (taken
-// on first use) up to which a canvas animates.
-void raise_animate_until_ms(int64_t ms_since_origin);
-int64_t animation_ms_since_origin();
+// The redraw deadline animating canvases raise: ms since its origin (the
+// clock's monotonic time when built) up to which a canvas animates. The live
+// boot builds one and reads it through `SubscriptionProbes::animating`.
+// Thread-safe.
+class AnimationDeadline {
+ public:
+  explicit AnimationDeadline(const Clock& clock);
+  int64_t now_ms() const;
+  // Raises the deadline to at least `ms_since_origin` (atomic maximum).
+  void raise_until(int64_t ms_since_origin);
+  bool animating() const { return now_ms() < until_.load(); }
+
+ private:
+  const Clock* clock_;
+  int64_t origin_ms_;
+  std::atomic<int64_t> until_{0};
+};
 
 // The batch for the state; `probes` are the services' (none: no probe fires).
 SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes = {});

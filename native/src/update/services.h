@@ -51,6 +51,9 @@ struct SubscriptionProbes {
   std::function<bool()> strip_price_moving;
   // A value-change flash is less than 800 ms old.
   std::function<bool()> flash_fading;
+  // A canvas animation's redraw deadline is still ahead (the live boot's
+  // `AnimationDeadline`).
+  std::function<bool()> animating;
 };
 
 // What the quote hub reads from subsystems that fill it at boot (each empty

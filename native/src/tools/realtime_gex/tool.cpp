@@ -9,6 +9,7 @@
 #include "native/src/charts/chart_sources.h"
 #include "native/src/tools/gamma_levels/levels_table.h"
 #include "native/src/tools/realtime_gex/agent/gex_agent_read.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 #include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/answers/live_chain.h"
 #include "native/src/tools/realtime_gex/answers/parse_answer.h"
@@ -53,11 +54,15 @@ class RealtimeGexTool final : public EntryTool {
                                        std::span<const std::shared_ptr<const LiveFrame>> frames) const override {
     return realtime_gex_apply_frames(request.path, model, frames);
   }
-  ToolElement view(const ViewCtx& ctx) const override { return realtime_gex_view(ctx); }
+  ToolElement view(const ViewCtx& ctx) const override { return realtime_gex_view(ctx, *stores_); }
   std::optional<boost::json::value> agent_read(const ViewCtx& ctx) const override {
-    return realtime_gex_agent_read(ctx, gamma_levels::levels_source_note, gex_overlay_layers_input(ctx),
+    return realtime_gex_agent_read(ctx, gamma_levels::levels_source_note, gex_overlay_layers_input(ctx, *stores_),
                                    ctx.wall_s() * 1000);
   }
+
+ private:
+  // The panes' alert state and marker memory (locked inside; views are const).
+  std::unique_ptr<GexStores> stores_ = std::make_unique<GexStores>();
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // The GEX workspace tool: its reads, answer models, live chain feed and the
-// pane's view. Stateless: everything per pane lives in the pane record and
-// the response cache.
+// pane's view. Everything per pane lives in the pane record and the response
+// cache; the tool owns what its panes share across frames (the alert pass's
+// per-symbol state and the merge's marker memory).
 
 #include <memory>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
-// The alert pass's process-wide state, per canonical symbol, and the steps
-// the pass is made of (shared by the files of this folder).
+// The alert pass's state, per canonical symbol, and the steps the pass is
+// made of (shared by the files of this folder).
 
 #include <cstdint>
 #include <map>
@@ -51,7 +51,6 @@ struct GexStateMaps {
   std::mutex banner_lock;
   std::unordered_map<std::string, GexBannerState> banners;
 };
-GexStateMaps& gex_state_maps();
 
 std::string_view gex_param(const PaneParams& params, std::string_view key);
 

@@ -94,18 +94,6 @@ std::string gex_dte_tag(std::string_view expiry, int64_t today) {
 
 // ---- state ----
 
-GexStateMaps& gex_state_maps() {
-  static GexStateMaps maps;
-  return maps;
-}
-
-void clear_gex_alert_state() {
-  GexStateMaps& m = gex_state_maps();
-  std::scoped_lock lock(m.alert_lock, m.banner_lock);
-  m.alerts.clear();
-  m.banners.clear();
-}
-
 void start_trading_day(GexAlertState& st, int64_t today) {
   if (st.day && *st.day != today) {
     st.seen_prints.clear();
@@ -325,7 +313,7 @@ void run_big_flow_pass(GexAlertState& st, GexBannerState& banner, const GexAlert
   }
 }
 
-std::optional<std::string> run_gex_alerts(const GexAlertInputs& in, const GexAlertSinks& sinks) {
+std::optional<std::string> run_gex_alerts(GexStateMaps& maps, const GexAlertInputs& in, const GexAlertSinks& sinks) {
   static const PaneParams kNoParams;
   GexAlertInputs call = in;
   if (!call.params) call.params = &kNoParams;
@@ -334,7 +322,6 @@ std::optional<std::string> run_gex_alerts(const GexAlertInputs& in, const GexAle
   const int64_t wall_s = in.wall_ms >= 0 ? in.wall_ms / 1000 : -((-in.wall_ms + 999) / 1000);
   const int64_t ny_s = wall_s + gex_ny_utc_offset(wall_s);
   const int64_t today = ny_s >= 0 ? ny_s / 86'400 : -((-ny_s + 86'399) / 86'400);
-  GexStateMaps& maps = gex_state_maps();
   std::lock_guard first(maps.alert_lock);
   std::lock_guard second(maps.banner_lock);
   GexAlertState& st = maps.alerts[key];

@@ -2,8 +2,9 @@
 // The GEX workspace's alert pass: big single prints of the symbol's option
 // tape, level touches and crosses, news-risk pop-ups with the banner text,
 // and the IV spike alert. One call per frame per pane, on the main thread;
-// the state it keeps is process-wide, per canonical symbol, shared by every
-// pane of that symbol, and starts over on each New York trading day.
+// the state it keeps (a `GexStateMaps` the workspace tool owns) is per
+// canonical symbol, shared by every pane of that symbol, and starts over on
+// each New York trading day.
 
 #include <cstdint>
 #include <functional>
@@ -112,13 +113,15 @@ inline constexpr uint32_t kChimeRising = 0;
 inline constexpr uint32_t kChimeFalling = 1;
 inline constexpr uint32_t kChimeTriple = 2;
 
-// Runs the four alert kinds in order and returns the news-risk banner text
-// in the pane's language, or none. Locks the per-symbol alert state, then the
-// banner state, for the whole call.
-std::optional<std::string> run_gex_alerts(const GexAlertInputs& in, const GexAlertSinks& sinks = {});
+// The alert pass's per-symbol state (alerts/alert_state.h); a fresh one
+// holds nothing seen.
+struct GexStateMaps;
 
-// Forgets every symbol's alert state (tests).
-void clear_gex_alert_state();
+// Runs the four alert kinds in order and returns the news-risk banner text
+// in the pane's language, or none. Locks the symbol's alert state in `maps`,
+// then its banner state, for the whole call.
+std::optional<std::string> run_gex_alerts(GexStateMaps& maps, const GexAlertInputs& in,
+                                          const GexAlertSinks& sinks = {});
 
 // ---- texts shared with the table ----
 

@@ -8,6 +8,7 @@
 #include "core/greeks/greeks_board.h"
 #include "core/tapeq/prints.h"
 #include "core/time/date_text.h"
+#include "native/src/tools/realtime_gex/alerts/alert_state.h"
 #include "native/src/ui/alert_chimes.h"
 
 namespace kova::tools::realtime_gex {
@@ -67,7 +68,8 @@ struct FlowFixture {
   uint64_t generation = 0;
   Recorded rec;
   const GreeksBoard* chain = nullptr;
-  explicit FlowFixture(std::string sym) : symbol(std::move(sym)) { clear_gex_alert_state(); }
+  GexStateMaps state;
+  explicit FlowFixture(std::string sym) : symbol(std::move(sym)) {}
   void add(tapeq::TapePrintRecord p) {
     list.prints.push_back(std::move(p));
     ++generation;
@@ -82,7 +84,7 @@ struct FlowFixture {
     in.chain = chain;
     in.now_ms = wall;
     in.wall_ms = wall;
-    return run_gex_alerts(in, rec.sinks());
+    return run_gex_alerts(state, in, rec.sinks());
   }
 };
 
@@ -207,7 +209,7 @@ TEST(GexFlowAlerts, ListsReadyLaterLearnFirstAndNewDaysStartOver) {
     in.print_lists = lists;
     in.weekly_root = "SPXW";
     in.now_ms = in.wall_ms = wall;
-    run_gex_alerts(in, f.rec.sinks());
+    run_gex_alerts(f.state, in, f.rec.sinks());
   };
   run(1, kWall);
   EXPECT_TRUE(f.rec.posted.empty());
@@ -295,7 +297,7 @@ struct LevelFixture {
   Recorded rec;
   const EventsInput* events = nullptr;
   const IvReading* iv = nullptr;
-  LevelFixture() { clear_gex_alert_state(); }
+  GexStateMaps state;
   std::optional<std::string> at(std::optional<double> price, int64_t now = kWall, Lang lang = Lang::en) {
     GexAlertInputs in;
     in.symbol = symbol;
@@ -307,7 +309,7 @@ struct LevelFixture {
     in.iv = iv;
     in.now_ms = now;
     in.wall_ms = now;
-    return run_gex_alerts(in, rec.sinks());
+    return run_gex_alerts(state, in, rec.sinks());
   }
 };
 

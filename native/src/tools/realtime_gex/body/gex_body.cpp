@@ -18,6 +18,7 @@
 #include "native/src/charts/reference_note.h"
 #include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/body/gex_candles.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 #include "native/src/tools/realtime_gex/cards/big_flow.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
 #include "native/src/tools/realtime_gex/cards/followed_traders.h"
@@ -122,12 +123,13 @@ std::string gex_iv_history_path(std::string_view symbol, int64_t wall_s) {
          std::to_string(h - 255'600) + "&to=" + std::to_string(h + 3600);
 }
 
-GexFrameCommon gex_frame_common(const ViewCtx& ctx) {
+GexFrameCommon gex_frame_common(const ViewCtx& ctx, GexStores& stores) {
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
   const bool ar = ctx.lang == Lang::ar;
   const std::string symbol(ctx.symbol);
   GexFrameCommon c;
+  c.stores = &stores;
   c.size = gex_pane_size(ctx.content_width, ctx.content_height);
   const ReadParams rp = ctx.read_params();
   c.clocks = gex_clocks(rp);
@@ -256,7 +258,7 @@ std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCom
   in.iv = iv ? &*iv : nullptr;
   in.now_ms = c.clocks.now_ms;
   in.wall_ms = c.clocks.wall_s * 1000;
-  const std::optional<std::string> banner = run_gex_alerts(in);
+  const std::optional<std::string> banner = run_gex_alerts(c.stores->alerts, in);
   if (!banner) return std::nullopt;
   return news_risk_banner(*banner);
 }
@@ -429,11 +431,11 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
   return m;
 }
 
-ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& state) {
+ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& state, GexStores& stores) {
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
   const bool ar = ctx.lang == Lang::ar;
-  GexFrameCommon c = gex_frame_common(ctx);
+  GexFrameCommon c = gex_frame_common(ctx, stores);
   GexBodyModel m = gex_body_model(ctx, state, c);
 
   std::vector<LevelLine> alert_levels;

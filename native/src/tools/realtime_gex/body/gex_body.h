@@ -21,6 +21,8 @@
 
 namespace kova::tools::realtime_gex {
 
+struct GexStores;
+
 // The chart's copy of the lane settings: slim and at most 0.6 in size from
 // 560 to under 900 px wide (an unknown width counts as 1600).
 LaneSettings gex_chart_lane_settings(LaneSettings settings, float pane_width);
@@ -54,8 +56,9 @@ struct GexFrameCommon {
   std::optional<std::string> range_expiry;
   std::optional<EventsInput> events;
   std::optional<std::string> next_event;
+  GexStores* stores = nullptr;  // the tool's alert state and marker memory
 };
-GexFrameCommon gex_frame_common(const ViewCtx& ctx);
+GexFrameCommon gex_frame_common(const ViewCtx& ctx, GexStores& stores);
 
 // The IV history read of the wall clock's hour.
 std::string gex_iv_history_path(std::string_view symbol, int64_t wall_s);
@@ -81,7 +84,7 @@ struct GexCandleSet {
 GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& common, std::string_view tf);
 
 // The pane of a level state other than the own chain.
-ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& state);
+ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& state, GexStores& stores);
 
 // The chart program the body builds (exposed for tests and the agent read).
 struct GexBodyModel {

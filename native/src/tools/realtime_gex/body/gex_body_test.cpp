@@ -1,4 +1,5 @@
 #include "native/src/tools/realtime_gex/body/gex_body.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 
 #include <gtest/gtest.h>
 
@@ -44,11 +45,12 @@ class GexBodyTest : public ::testing::Test {
     ctx.cache = &cache_;
     ctx.params = &params_;
     ctx.symbol = symbol;
-    const GexFrameCommon c = gex_frame_common(ctx);
+    const GexFrameCommon c = gex_frame_common(ctx, stores_);
     return gex_body_model(ctx, state, c);
   }
 
   ResponseCache cache_;
+  GexStores stores_;
   PaneParams params_;
   charts::MarketPrices prices_;
 };

@@ -34,16 +34,16 @@ std::string_view flow_side_word(FlowSide side) {
 
 }  // namespace
 
-ToolElement realtime_gex_view(const ViewCtx& ctx) {
+ToolElement realtime_gex_view(const ViewCtx& ctx, GexStores& stores) {
   const charts::LevelState state = gex_level_state(ctx, charts::chart_now_ms());
-  if (std::holds_alternative<charts::level_state::OwnChain>(state)) return gex_own_chain_view(ctx);
-  return gex_workspace_body(ctx, state);
+  if (std::holds_alternative<charts::level_state::OwnChain>(state)) return gex_own_chain_view(ctx, stores);
+  return gex_workspace_body(ctx, state, stores);
 }
 
-OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx) {
+OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx, GexStores& stores) {
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
-  const GexFrameCommon c = gex_frame_common(ctx);
+  const GexFrameCommon c = gex_frame_common(ctx, stores);
   OverlayLayersInput in;
   in.lanes = c.lanes;
   in.events_setting = pane_view::param_text(params, "events");

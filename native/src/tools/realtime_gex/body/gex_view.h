@@ -8,10 +8,13 @@
 
 namespace kova::tools::realtime_gex {
 
-ToolElement realtime_gex_view(const ViewCtx& ctx);
+struct GexStores;
+
+// `stores`: the tool's alert state and marker memory the frame updates.
+ToolElement realtime_gex_view(const ViewCtx& ctx, GexStores& stores);
 
 // The lanes, largest flows, net drift, event marks and followed traders'
 // lines the pane draws now, for the agent read.
-OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx);
+OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx, GexStores& stores);
 
 }  // namespace kova::tools::realtime_gex

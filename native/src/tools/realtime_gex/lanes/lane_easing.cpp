@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,9 +12,14 @@ namespace kova::tools::realtime_gex {
 
 namespace lane_easing_detail {
 
-std::atomic<int64_t (*)()> g_now{nullptr};
-std::atomic<void (*)(int64_t)> g_raise{nullptr};
+std::mutex g_hooks_lock;
+std::shared_ptr<const AnimationHooks> g_hooks;  // under g_hooks_lock
 std::atomic<int64_t> g_until{0};
+
+std::shared_ptr<const AnimationHooks> hooks() {
+  std::lock_guard guard(g_hooks_lock);
+  return g_hooks;
+}
 
 int64_t steady_ms() {
   using namespace std::chrono;
@@ -39,13 +45,14 @@ bool differs(double a, double b) { return !(a == b); }
 }  // namespace lane_easing_detail
 
 void set_gex_animation_hooks(AnimationHooks hooks) {
-  lane_easing_detail::g_now.store(hooks.now_ms);
-  lane_easing_detail::g_raise.store(hooks.raise_until);
+  auto shared = std::make_shared<const AnimationHooks>(std::move(hooks));
+  std::lock_guard guard(lane_easing_detail::g_hooks_lock);
+  lane_easing_detail::g_hooks = std::move(shared);
 }
 
 int64_t gex_animation_now_ms() {
-  const auto now = lane_easing_detail::g_now.load();
-  return now ? now() : lane_easing_detail::steady_ms();
+  const auto h = lane_easing_detail::hooks();
+  return h && h->now_ms ? h->now_ms() : lane_easing_detail::steady_ms();
 }
 
 void raise_gex_animation_until(int64_t ms) {
@@ -53,7 +60,7 @@ void raise_gex_animation_until(int64_t ms) {
   int64_t cur = until.load();
   while (ms > cur && !until.compare_exchange_weak(cur, ms)) {
   }
-  if (const auto raise = lane_easing_detail::g_raise.load()) raise(ms);
+  if (const auto h = lane_easing_detail::hooks(); h && h->raise_until) h->raise_until(ms);
 }
 
 int64_t gex_animation_until_ms() { return lane_easing_detail::g_until.load(); }

@@ -1,10 +1,11 @@
 #pragma once
 // The process-wide easing of lane values and the redraw deadline it raises.
-// The deadline's clock and sink are hooks the application installs at start
-// (its animation origin and tick); without them a steady clock from first
-// use and a local deadline serve. Thread-safe.
+// The deadline's clock and sink are hooks the live boot installs at start
+// (its `AnimationDeadline`); without them a steady clock from first use and
+// a local deadline serve. Thread-safe.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <span>
 #include <string_view>
@@ -14,8 +15,8 @@
 namespace kova::tools::realtime_gex {
 
 struct AnimationHooks {
-  int64_t (*now_ms)() = nullptr;         // ms since the animation origin
-  void (*raise_until)(int64_t) = nullptr;  // atomic maximum of the redraw deadline
+  std::function<int64_t()> now_ms;          // ms since the animation origin
+  std::function<void(int64_t)> raise_until;  // atomic maximum of the redraw deadline
 };
 void set_gex_animation_hooks(AnimationHooks hooks);
 

@@ -42,17 +42,6 @@ std::string shortest(double x) {
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
-struct MarkerPair {
-  std::optional<SecondaryMarker> call, put;
-};
-struct MarkerMemory {
-  std::mutex lock;
-  std::unordered_map<std::string, MarkerPair> pairs;
-};
-MarkerMemory& marker_memory() {
-  static MarkerMemory memory;
-  return memory;
-}
 constexpr size_t kMarkerKeys = 200;
 
 // The wall of one side: the largest magnitude on the side of the spot; a
@@ -253,20 +242,33 @@ std::string gex_marker_key(double lowest_strike, double highest_strike, std::str
          "|" + std::string(label);
 }
 
-size_t gex_marker_memory_size() {
-  auto& m = gex_chain_detail::marker_memory();
-  std::lock_guard guard(m.lock);
-  return m.pairs.size();
+struct GexMergeMemoEntry {
+  std::weak_ptr<const void> rows_owner;
+  const void* rows_data = nullptr;
+  size_t rows_size = 0;
+  std::weak_ptr<const GexChainVolumes> book;
+  const void* book_data = nullptr;
+  bool all_expiries = false;
+  int64_t today = 0;
+  std::optional<int64_t> chosen;
+  std::optional<GexChainLevels> levels;
+};
+
+GexMarkerMemory::GexMarkerMemory() = default;
+GexMarkerMemory::~GexMarkerMemory() = default;
+
+size_t GexMarkerMemory::size() const {
+  std::lock_guard guard(lock_);
+  return pairs_.size();
 }
 
-void gex_marker_memory_clear() {
-  auto& m = gex_chain_detail::marker_memory();
-  std::lock_guard guard(m.lock);
-  m.pairs.clear();
+void GexMarkerMemory::clear() {
+  std::lock_guard guard(lock_);
+  pairs_.clear();
 }
 
-std::optional<GexChainLevels> merge_chain_by_strike(std::span<const GexChainRow> rows, const GexChainVolumes* book,
-                                                    bool all_expiries, int64_t today,
+std::optional<GexChainLevels> merge_chain_by_strike(GexMarkerMemory& memory, std::span<const GexChainRow> rows,
+                                                    const GexChainVolumes* book, bool all_expiries, int64_t today,
                                                     std::optional<int64_t> chosen) {
   namespace d = gex_chain_detail;
   std::vector<int64_t> expiries;
@@ -346,11 +348,10 @@ std::optional<GexChainLevels> merge_chain_by_strike(std::span<const GexChainRow>
   {
     const std::string label = chosen || !all_expiries ? std::to_string(*out.dte) : std::string("week");
     const std::string key = gex_marker_key(table.front().strike, table.back().strike, label);
-    d::MarkerMemory& memory = d::marker_memory();
-    std::lock_guard guard(memory.lock);
-    d::MarkerPair last;
-    if (const auto it = memory.pairs.find(key); it != memory.pairs.end()) last = it->second;
-    d::MarkerPair now;
+    std::lock_guard guard(memory.lock_);
+    GexMarkerMemory::Pair last;
+    if (const auto it = memory.pairs_.find(key); it != memory.pairs_.end()) last = it->second;
+    GexMarkerMemory::Pair now;
     if (priced) {
       std::vector<double> strikes, calls, puts;
       for (const d::StrikeSums& s : table) {
@@ -362,8 +363,8 @@ std::optional<GexChainLevels> merge_chain_by_strike(std::span<const GexChainRow>
       now.call = secondary_wall_marker(strikes, calls, S, out.call_wall, true, last.call);
       now.put = secondary_wall_marker(strikes, puts, S, out.put_wall, false, last.put);
     }
-    if (!memory.pairs.contains(key) && memory.pairs.size() >= d::kMarkerKeys) memory.pairs.clear();
-    memory.pairs[key] = now;
+    if (!memory.pairs_.contains(key) && memory.pairs_.size() >= d::kMarkerKeys) memory.pairs_.clear();
+    memory.pairs_[key] = now;
     out.call_secondary = now.call;
     out.put_secondary = now.put;
   }
@@ -392,38 +393,17 @@ std::optional<GexChainLevels> merge_chain_by_strike(std::span<const GexChainRow>
 }
 
 namespace gex_chain_detail {
-
-struct MergeMemoEntry {
-  std::weak_ptr<const void> rows_owner;
-  const void* rows_data = nullptr;
-  size_t rows_size = 0;
-  std::weak_ptr<const GexChainVolumes> book;
-  const void* book_data = nullptr;
-  bool all_expiries = false;
-  int64_t today = 0;
-  std::optional<int64_t> chosen;
-  std::optional<GexChainLevels> levels;
-};
-struct MergeMemo {
-  std::mutex lock;
-  std::vector<MergeMemoEntry> entries;  // newest last
-};
-MergeMemo& merge_memo() {
-  static MergeMemo memo;
-  return memo;
-}
 constexpr size_t kMergeMemoEntries = 16;
-
 }  // namespace gex_chain_detail
 
-std::optional<GexChainLevels> merge_chain_by_strike_memo(const std::shared_ptr<const void>& rows_owner,
+std::optional<GexChainLevels> merge_chain_by_strike_memo(GexMarkerMemory& memory,
+                                                         const std::shared_ptr<const void>& rows_owner,
                                                          std::span<const GexChainRow> rows,
                                                          const std::shared_ptr<const GexChainVolumes>& book,
                                                          bool all_expiries, int64_t today,
                                                          std::optional<int64_t> chosen) {
   namespace d = gex_chain_detail;
-  d::MergeMemo& memo = d::merge_memo();
-  const auto same = [&](const d::MergeMemoEntry& e) {
+  const auto same = [&](const GexMergeMemoEntry& e) {
     // A released model's address may be reused: its expired handle never matches.
     return e.rows_data == rows.data() && e.rows_size == rows.size() && e.book_data == book.get() &&
            e.all_expiries == all_expiries && e.today == today && e.chosen == chosen &&
@@ -431,16 +411,16 @@ std::optional<GexChainLevels> merge_chain_by_strike_memo(const std::shared_ptr<c
            (book == nullptr || e.book.lock() == book);
   };
   if (rows_owner) {
-    std::lock_guard guard(memo.lock);
-    for (const d::MergeMemoEntry& e : memo.entries)
+    std::lock_guard guard(memory.memo_lock_);
+    for (const GexMergeMemoEntry& e : memory.memo_)
       if (same(e)) return e.levels;
   }
-  std::optional<GexChainLevels> levels = merge_chain_by_strike(rows, book.get(), all_expiries, today, chosen);
+  std::optional<GexChainLevels> levels = merge_chain_by_strike(memory, rows, book.get(), all_expiries, today, chosen);
   if (rows_owner) {
-    std::lock_guard guard(memo.lock);
-    std::erase_if(memo.entries, [](const d::MergeMemoEntry& e) { return e.rows_owner.expired(); });
-    if (memo.entries.size() >= d::kMergeMemoEntries) memo.entries.erase(memo.entries.begin());
-    memo.entries.push_back({rows_owner, rows.data(), rows.size(), book, book.get(), all_expiries, today, chosen,
+    std::lock_guard guard(memory.memo_lock_);
+    std::erase_if(memory.memo_, [](const GexMergeMemoEntry& e) { return e.rows_owner.expired(); });
+    if (memory.memo_.size() >= d::kMergeMemoEntries) memory.memo_.erase(memory.memo_.begin());
+    memory.memo_.push_back({rows_owner, rows.data(), rows.size(), book, book.get(), all_expiries, today, chosen,
                             levels});
   }
   return levels;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,27 +93,59 @@ ReadRequest gex_stable_chain_read(const ReadParams& params);
 // The live book when it holds volumes, else the backup read's when ready.
 std::shared_ptr<const GexChainVolumes> gex_chain_volumes_lookup(const ViewCtx& ctx);
 
+struct GexMergeMemoEntry;
+
+// The secondary-marker memory (the last markers per merge key, at most 200
+// keys: a new key past that empties it) with the merge memo (the last 16
+// merges by their live models). One per workspace tool; tests build their
+// own. Thread-safe.
+class GexMarkerMemory {
+ public:
+  GexMarkerMemory();
+  ~GexMarkerMemory();
+  GexMarkerMemory(const GexMarkerMemory&) = delete;
+  GexMarkerMemory& operator=(const GexMarkerMemory&) = delete;
+
+  size_t size() const;
+  void clear();
+
+ private:
+  friend std::optional<GexChainLevels> merge_chain_by_strike(GexMarkerMemory&, std::span<const GexChainRow>,
+                                                             const GexChainVolumes*, bool, int64_t,
+                                                             std::optional<int64_t>);
+  friend std::optional<GexChainLevels> merge_chain_by_strike_memo(GexMarkerMemory&,
+                                                                  const std::shared_ptr<const void>&,
+                                                                  std::span<const GexChainRow>,
+                                                                  const std::shared_ptr<const GexChainVolumes>&, bool,
+                                                                  int64_t, std::optional<int64_t>);
+  struct Pair {
+    std::optional<SecondaryMarker> call, put;
+  };
+  mutable std::mutex lock_;
+  std::unordered_map<std::string, Pair> pairs_;
+  std::mutex memo_lock_;
+  std::vector<GexMergeMemoEntry> memo_;  // newest last
+};
+
 // Merges the chosen expiry's rows (or the nearest expiry's when under six
 // days out, or every row with `all_expiries`) strike by strike into the
 // level set. None when there is nothing to merge. Reads and updates the
-// process-wide secondary-marker memory under its lock; any thread.
-std::optional<GexChainLevels> merge_chain_by_strike(std::span<const GexChainRow> rows, const GexChainVolumes* book,
-                                                    bool all_expiries, int64_t today,
+// memory's secondary markers under its lock; any thread.
+std::optional<GexChainLevels> merge_chain_by_strike(GexMarkerMemory& memory, std::span<const GexChainRow> rows,
+                                                    const GexChainVolumes* book, bool all_expiries, int64_t today,
                                                     std::optional<int64_t> chosen);
 
 // The same, remembered per (rows model, book, all_expiries, today, chosen):
 // a repeat with the same live models gives the stored answer. `rows_owner`
 // owns `rows` (the parsed answer); entries of released models never match.
-std::optional<GexChainLevels> merge_chain_by_strike_memo(const std::shared_ptr<const void>& rows_owner,
+std::optional<GexChainLevels> merge_chain_by_strike_memo(GexMarkerMemory& memory,
+                                                         const std::shared_ptr<const void>& rows_owner,
                                                          std::span<const GexChainRow> rows,
                                                          const std::shared_ptr<const GexChainVolumes>& book,
                                                          bool all_expiries, int64_t today,
                                                          std::optional<int64_t> chosen);
 
-// The secondary-marker memory: its key for a merge, how many keys it holds,
-// and emptying it (tests).
+// The secondary-marker memory's key for a merge.
 std::string gex_marker_key(double lowest_strike, double highest_strike, std::string_view label);
-size_t gex_marker_memory_size();
-void gex_marker_memory_clear();
 
 }  // namespace kova::tools::realtime_gex

@@ -26,7 +26,7 @@ GexChainRow chain_row(double strike, bool call, double gamma, double oi, double 
 
 class GexChainMerge : public ::testing::Test {
  protected:
-  void SetUp() override { gex_marker_memory_clear(); }
+  GexMarkerMemory memory;
 };
 
 TEST(GexChainBook, FoldsFeedRowsAndReportsChangesOnce) {
@@ -92,19 +92,19 @@ TEST(GexChainBook, LookupPrefersALiveBookWithVolumes) {
 TEST_F(GexChainMerge, ExpirySelection) {
   const std::vector<GexChainRow> far = {chain_row(100, true, 0.01, 10, 0, 100, kToday + 6),
                                         chain_row(90, false, 0.01, 10, 0, 100, std::nullopt)};
-  EXPECT_EQ(merge_chain_by_strike(far, nullptr, false, kToday, std::nullopt), std::nullopt);
-  const auto week = merge_chain_by_strike(far, nullptr, true, kToday, std::nullopt);
+  EXPECT_EQ(merge_chain_by_strike(memory, far, nullptr, false, kToday, std::nullopt), std::nullopt);
+  const auto week = merge_chain_by_strike(memory, far, nullptr, true, kToday, std::nullopt);
   ASSERT_TRUE(week);
   EXPECT_EQ(week->dte, std::nullopt);
   EXPECT_EQ(week->expiry, std::nullopt);
-  const auto chosen = merge_chain_by_strike(far, nullptr, false, kToday, kToday + 6);
+  const auto chosen = merge_chain_by_strike(memory, far, nullptr, false, kToday, kToday + 6);
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->dte, 6);
-  EXPECT_EQ(merge_chain_by_strike(far, nullptr, false, kToday, kToday + 2), std::nullopt);
+  EXPECT_EQ(merge_chain_by_strike(memory, far, nullptr, false, kToday, kToday + 2), std::nullopt);
   const std::vector<GexChainRow> past = {chain_row(100, true, 0.01, 10, 0, 100, kToday - 1)};
-  EXPECT_EQ(merge_chain_by_strike(past, nullptr, true, kToday, std::nullopt), std::nullopt);
+  EXPECT_EQ(merge_chain_by_strike(memory, past, nullptr, true, kToday, std::nullopt), std::nullopt);
   const std::vector<GexChainRow> unpriced = {chain_row(100, true, 0.01, 10, 0, 0)};
-  EXPECT_EQ(merge_chain_by_strike(unpriced, nullptr, false, kToday, std::nullopt), std::nullopt);
+  EXPECT_EQ(merge_chain_by_strike(memory, unpriced, nullptr, false, kToday, std::nullopt), std::nullopt);
 }
 
 TEST_F(GexChainMerge, ZeroGammaFlipAndWalls) {
@@ -112,7 +112,7 @@ TEST_F(GexChainMerge, ZeroGammaFlipAndWalls) {
   // -5, -2, +1); the two calls tie in size so the wall goes to the nearer.
   const std::vector<GexChainRow> rows = {chain_row(90, false, 0.05, 1), chain_row(100, true, 0.03, 1),
                                          chain_row(110, true, 0.03, 1), chain_row(95, false, 0.01, 1)};
-  const auto levels = merge_chain_by_strike(rows, nullptr, false, kToday, std::nullopt);
+  const auto levels = merge_chain_by_strike(memory, rows, nullptr, false, kToday, std::nullopt);
   ASSERT_TRUE(levels);
   EXPECT_EQ(levels->zero_gamma, 110);
   EXPECT_EQ(levels->gamma_flip, 90);
@@ -125,7 +125,7 @@ TEST_F(GexChainMerge, ZeroGammaFlipAndWalls) {
   EXPECT_EQ(levels->vol_max, std::nullopt);
   // No sign change: no ZG; equal |gamma_total| keeps the lower strike.
   const std::vector<GexChainRow> calls = {chain_row(105, true, 0.02, 1), chain_row(110, true, 0.02, 1)};
-  const auto flat = merge_chain_by_strike(calls, nullptr, false, kToday, std::nullopt);
+  const auto flat = merge_chain_by_strike(memory, calls, nullptr, false, kToday, std::nullopt);
   ASSERT_TRUE(flat);
   EXPECT_EQ(flat->zero_gamma, std::nullopt);
   EXPECT_EQ(flat->gamma_flip, 105);
@@ -135,12 +135,12 @@ TEST_F(GexChainMerge, VolumeLevelsPreferPositiveBookVolumes) {
   std::vector<GexChainRow> rows = {chain_row(100, true, 0.02, 10, 5), chain_row(110, true, 0.02, 10, 50)};
   GexChainVolumes book;
   book.volume_by_contract[{kToday, 100, true}] = 0;
-  const auto own = merge_chain_by_strike(rows, &book, false, kToday, std::nullopt);
+  const auto own = merge_chain_by_strike(memory, rows, &book, false, kToday, std::nullopt);
   ASSERT_TRUE(own);
   EXPECT_EQ(own->vol_source, true);
   EXPECT_EQ(own->vol_max, 110);
   book.volume_by_contract[{kToday, 100, true}] = 500;
-  const auto live = merge_chain_by_strike(rows, &book, false, kToday, std::nullopt);
+  const auto live = merge_chain_by_strike(memory, rows, &book, false, kToday, std::nullopt);
   ASSERT_TRUE(live);
   EXPECT_EQ(live->vol_source, false);
   EXPECT_EQ(live->vol_max, 100);
@@ -157,7 +157,7 @@ TEST_F(GexChainMerge, PriceStampNotes) {
     SCOPED_TRACE(c.second_stamp);
     const std::vector<GexChainRow> rows = {chain_row(5000, true, 0.01, 1, 0, 5000),
                                            chain_row(5010, true, 0.01, 1, 0, c.second_stamp)};
-    const auto levels = merge_chain_by_strike(rows, nullptr, false, kToday, std::nullopt);
+    const auto levels = merge_chain_by_strike(memory, rows, nullptr, false, kToday, std::nullopt);
     ASSERT_TRUE(levels);
     EXPECT_EQ(levels->note, c.note ? std::optional<std::string>(c.note) : std::nullopt);
   }
@@ -168,7 +168,7 @@ TEST_F(GexChainMerge, PriceStampNotes) {
   rows[1].mid = 10;
   rows[2].mid = 150;
   rows[3].mid = 5;
-  const auto parity = merge_chain_by_strike(rows, nullptr, false, kToday, std::nullopt);
+  const auto parity = merge_chain_by_strike(memory, rows, nullptr, false, kToday, std::nullopt);
   ASSERT_TRUE(parity);
   EXPECT_EQ(parity->note, "chain price 5100.00 vs parity 5002.00 (1.96%)");
   EXPECT_DOUBLE_EQ(parity->net_dex, 0);
@@ -178,27 +178,27 @@ TEST_F(GexChainMerge, MarkerMemoryEmptiesBeforeTheTwoHundredFirstKey) {
   EXPECT_EQ(gex_marker_key(5000, 5010.5, "0"), "gexws|5000|5010.5|0");
   for (int i = 0; i < 200; ++i) {
     const std::vector<GexChainRow> rows = {chain_row(100 + i, true, 0.01, 1)};
-    ASSERT_TRUE(merge_chain_by_strike(rows, nullptr, false, kToday, std::nullopt));
+    ASSERT_TRUE(merge_chain_by_strike(memory, rows, nullptr, false, kToday, std::nullopt));
   }
-  EXPECT_EQ(gex_marker_memory_size(), 200u);
+  EXPECT_EQ(memory.size(), 200u);
   const std::vector<GexChainRow> again = {chain_row(100, true, 0.01, 1)};
-  ASSERT_TRUE(merge_chain_by_strike(again, nullptr, false, kToday, std::nullopt));
-  EXPECT_EQ(gex_marker_memory_size(), 200u);  // a held key is replaced
+  ASSERT_TRUE(merge_chain_by_strike(memory, again, nullptr, false, kToday, std::nullopt));
+  EXPECT_EQ(memory.size(), 200u);  // a held key is replaced
   const std::vector<GexChainRow> next = {chain_row(400, true, 0.01, 1)};
-  ASSERT_TRUE(merge_chain_by_strike(next, nullptr, false, kToday, std::nullopt));
-  EXPECT_EQ(gex_marker_memory_size(), 1u);
+  ASSERT_TRUE(merge_chain_by_strike(memory, next, nullptr, false, kToday, std::nullopt));
+  EXPECT_EQ(memory.size(), 1u);
 }
 
 TEST_F(GexChainMerge, MemoAnswersRepeatsOfTheSameModels) {
   auto rows = std::make_shared<const std::vector<GexChainRow>>(
       std::vector<GexChainRow>{chain_row(90, false, 0.05, 1), chain_row(110, true, 0.03, 1)});
-  const auto first = merge_chain_by_strike_memo(rows, *rows, nullptr, false, kToday, std::nullopt);
-  gex_marker_memory_clear();
-  const auto second = merge_chain_by_strike_memo(rows, *rows, nullptr, false, kToday, std::nullopt);
+  const auto first = merge_chain_by_strike_memo(memory, rows, *rows, nullptr, false, kToday, std::nullopt);
+  memory.clear();
+  const auto second = merge_chain_by_strike_memo(memory, rows, *rows, nullptr, false, kToday, std::nullopt);
   EXPECT_EQ(first, second);
-  EXPECT_EQ(gex_marker_memory_size(), 0u);  // answered from the memo, the merge did not run
-  (void)merge_chain_by_strike_memo(rows, *rows, nullptr, true, kToday, std::nullopt);
-  EXPECT_EQ(gex_marker_memory_size(), 1u);
+  EXPECT_EQ(memory.size(), 0u);  // answered from the memo, the merge did not run
+  (void)merge_chain_by_strike_memo(memory, rows, *rows, nullptr, true, kToday, std::nullopt);
+  EXPECT_EQ(memory.size(), 1u);
 }
 
 }  // namespace

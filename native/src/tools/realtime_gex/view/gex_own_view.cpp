@@ -19,6 +19,7 @@
 #include "native/src/tools/realtime_gex/body/gex_body.h"
 #include "native/src/tools/realtime_gex/body/gex_candles.h"
 #include "native/src/tools/realtime_gex/body/gex_layout.h"
+#include "native/src/tools/realtime_gex/body/gex_stores.h"
 #include "native/src/tools/realtime_gex/cards/chart_controls.h"
 #include "native/src/tools/realtime_gex/cards/side_cards.h"
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
@@ -77,7 +78,7 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
   std::optional<GexChainLevels> set;
   if (chain) {
     m.has_chain = true;
-    set = merge_chain_by_strike_memo(chain, chain->rows, book, weekly, m.today, std::nullopt);
+    set = merge_chain_by_strike_memo(c.stores->markers, chain, chain->rows, book, weekly, m.today, std::nullopt);
     if (set && set->note) {
       m.withheld = *set->note;
       set.reset();
@@ -109,7 +110,7 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
       add_buckets(workspace_level_markers(*set), set->expiry);
     } else {
       for (const int64_t e : m.explicit_days) {
-        const std::optional<GexChainLevels> one = merge_chain_by_strike_memo(chain, chain->rows, book, false, m.today, e);
+        const std::optional<GexChainLevels> one = merge_chain_by_strike_memo(c.stores->markers, chain, chain->rows, book, false, m.today, e);
         if (!one || one->note) continue;
         charts::LevelBuckets b = workspace_level_markers(*one);
         for (auto* list : {&b.near, &b.far})
@@ -193,11 +194,11 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
   return m;
 }
 
-ToolElement gex_own_chain_view(const ViewCtx& ctx) {
+ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores) {
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
   const bool ar = ctx.lang == Lang::ar;
-  GexFrameCommon c = gex_frame_common(ctx);
+  GexFrameCommon c = gex_frame_common(ctx, stores);
   GexOwnModel m = gex_own_chain_model(ctx, c);
   const GexViewLayout layout = gex_view_layout(params, c.size.width, c.size.height);
   const bool has_candles = !m.program.candles.empty();

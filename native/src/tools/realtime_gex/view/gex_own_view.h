@@ -17,6 +17,7 @@
 namespace kova::tools::realtime_gex {
 
 struct GexFrameCommon;
+struct GexStores;
 
 // Everything the own-chain view derives before laying the pane out.
 struct GexOwnModel {
@@ -40,6 +41,6 @@ struct GexOwnModel {
 GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& common);
 
 // The pane of the own-chain level state.
-ToolElement gex_own_chain_view(const ViewCtx& ctx);
+ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores);
 
 }  // namespace kova::tools::realtime_gex
