@@ -181,6 +181,8 @@ struct TickerTape {
   std::atomic<uint64_t> revision{0};
   std::atomic<uint64_t> memory_bytes{0};
   std::atomic<uint64_t> summary_to_us{0};
+  // The writer's: the round of its changed-ticker set that holds this ticker.
+  mutable std::atomic<uint64_t> changed_round{0};
   mutable std::mutex lock;
   TickerData data;  // guarded by `lock`
 };
