@@ -185,7 +185,7 @@ void count_rate(TapeStore& store, uint64_t time_us) {
 
 // The stored row for a feed print, its contract interned; nothing when the
 // print cannot be stored (no expiry, a bad strike, outside the day window).
-std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch) {
+std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch, uint64_t& key) {
   const int64_t rel = fp.time_us - epoch;
   const auto strike = strike_thousandths(fp.strike);
   if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
@@ -194,8 +194,8 @@ std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, i
   OptionPrint op;
   op.time_us = static_cast<uint64_t>(rel);
   op.premium = fp.premium_cents;
-  op.contract_index =
-      intern_contract(d, make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike));
+  key = make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike);
+  op.contract_index = intern_contract(d, key);
   if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
   op.trade_sequence = fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
   op.size = static_cast<uint32_t>(std::clamp<int64_t>(fp.size, 1, UINT32_MAX));
@@ -354,10 +354,12 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   // First the rows and contracts of all the ticker's prints, then the writes:
   // the contracts' figures are fetched ahead while the rows go in.
   thread_local std::vector<OptionPrint> rows;
+  thread_local std::vector<uint64_t> keys;
   rows.resize(work.size());
+  keys.resize(work.size());
   constexpr uint32_t kDroppedRow = UINT32_MAX;
   for (size_t i = 0; i < work.size(); ++i) {
-    const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch);
+    const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch, keys[i]);
     if (row)
       rows[i] = *row;
     else
@@ -393,10 +395,10 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         continue;
       }
       store_row(d, op, place);
-      record_print_stats(d, op, oi, true);
+      record_print_stats(d, op, keys[i], oi, true);
       ++tally.stored;
     } else {
-      record_print_stats(d, op, oi, false);
+      record_print_stats(d, op, keys[i], oi, false);
       ++tally.counted_only;
     }
     any_applied = true;
