@@ -104,24 +104,32 @@ BENCHMARK(BM_TrimPass10000Tickers)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerHeldPrint(benchmark::State& state) {
   const auto prints = decoded_prints(1'000'000, 4);
-  double per_print = 0, per_held = 0;
+  double per_print = 0, per_held = 0, per_held_row = 0, room_per_ticker = 0;
   for (auto _ : state) {
     TapeContext ctx(std::make_shared<TapeStore>(kLiveTapeBudget));
     ingest_all(ctx, prints, 500);
-    uint64_t chunk_bytes = 0, closed_rows = 0, tail_bytes = 0, stored = 0;
+    uint64_t chunk_bytes = 0, closed_rows = 0, tail_bytes = 0, tail_row_bytes = 0, stored = 0, tickers = 0;
     for (const auto& t : tape_all_tickers(*ctx.store)) {
       auto g = lock_ticker(*t);
       chunk_bytes += t->data.closed_chunk_bytes;
       closed_rows += t->data.stored_prints - t->data.tail.rows();
       tail_bytes += chunk_capacity_bytes(t->data.tail);
+      tail_row_bytes += chunk_byte_size(t->data.tail);
       stored += t->data.stored_prints;
+      ++tickers;
     }
     per_print = closed_rows ? static_cast<double>(chunk_bytes) / static_cast<double>(closed_rows) : 0;
     // Every held print with the tails' room counted (what the budget sees).
     per_held = stored ? static_cast<double>(chunk_bytes + tail_bytes) / static_cast<double>(stored) : 0;
+    // The rows alone, closed and open: what a held print itself costs.
+    per_held_row = stored ? static_cast<double>(chunk_bytes + tail_row_bytes) / static_cast<double>(stored) : 0;
+    // The tails' unused room: a cost per ticker (at most 6,144 rows), not per print.
+    room_per_ticker = tickers ? static_cast<double>(tail_bytes - tail_row_bytes) / static_cast<double>(tickers) : 0;
   }
   state.counters["bytes_per_closed_row"] = per_print;
   state.counters["bytes_per_held_print"] = per_held;
+  state.counters["bytes_per_held_row"] = per_held_row;
+  state.counters["tail_room_bytes_per_ticker"] = room_per_ticker;
 }
 BENCHMARK(BM_MemoryPerHeldPrint)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -247,7 +247,7 @@ std::optional<uint64_t> restore_replay_checkpoint(
       s.index_bytes += m.index_bytes;
       s.ring_bytes += m.ring_bytes;
       t->data.reported_bytes = m;
-      tape::mark_ticker_changed(ctx.changed_tickers, t->name);
+      tape::mark_ticker_changed(ctx.changed_tickers, *t);
     }
     s.revision.fetch_add(1);
     if (s.memory_total() > s.memory_budget.load()) tape::refresh_tape_aggregates(ctx);

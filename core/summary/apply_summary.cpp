@@ -252,7 +252,7 @@ tl::expected<SummaryApplied, std::string> apply_day_summary(tape::TapeContext& c
       t.summary_to_us = d.summary_part->to_us;
       tape::refresh_ticker_memory(store, t);
       t.revision.fetch_add(1);
-      tape::mark_ticker_changed(ctx.changed_tickers, t.name);
+      tape::mark_ticker_changed(ctx.changed_tickers, t);
     }
   }
 
@@ -296,7 +296,7 @@ tl::expected<SummaryApplied, std::string> apply_day_summary(tape::TapeContext& c
     if (changed) {
       tape::refresh_ticker_memory(store, t);
       t.revision.fetch_add(1);
-      tape::mark_ticker_changed(ctx.changed_tickers, t.name);
+      tape::mark_ticker_changed(ctx.changed_tickers, t);
     }
   }
 

@@ -84,34 +84,64 @@ void grow_tail(TapeChunk& tail) {
 }
 
 // The batch's ticker positions by name, so that a name already met in the
-// batch costs neither the map's hash nor its lock. Direct-mapped on a cheap
-// mix of the name; a clash just asks the store. Emptied when the day changes
-// (a new day has new tickers).
+// batch costs neither the map's hash nor its lock. Open addressing on a cheap
+// mix of the name, sized for a few thousand tickers; once it is three
+// quarters full a new name just asks the store. Its names point into the
+// batch's prints, so every batch (and every new day, which has new tickers)
+// starts a new round and the entries of older rounds read as empty.
 class BatchTickers {
  public:
+  BatchTickers() : round_(next_round()) {}
   std::optional<uint16_t> index_of(TapeContext& ctx, std::string_view name) {
-    Entry& e = entries_[slot_of(name)];
-    if (e.known && e.name == name) return e.index;
+    Table& t = table();
+    if (t.round != round_) {
+      t.round = round_;
+      t.filled = 0;
+    }
+    size_t i = slot_of(name);
+    for (;; i = (i + 1) & (kSlots - 1)) {
+      const Entry& e = t.entries[i];
+      if (e.round != round_) break;
+      if (e.name == name) return e.index;
+    }
     const auto index = tape_ticker_index(ctx, name);
-    if (index) e = Entry{name, *index, true};
+    if (index && t.filled < kSlots / 4 * 3) {
+      ++t.filled;
+      t.entries[i] = Entry{name, round_, *index};
+    }
     return index;
   }
-  void forget() { entries_ = {}; }
+  void forget() { round_ = next_round(); }
 
  private:
+  static constexpr size_t kSlots = 4096;
   struct Entry {
     std::string_view name;
+    uint64_t round = 0;
     uint16_t index = 0;
-    bool known = false;
   };
-  // The first eight bytes and the length, multiplied: ticker names are short.
+  struct Table {
+    std::vector<Entry> entries = std::vector<Entry>(kSlots);
+    uint64_t round = 0;
+    size_t filled = 0;
+  };
+  // One table per thread, reused by every batch it ingests.
+  static Table& table() {
+    thread_local Table t;
+    return t;
+  }
+  static uint64_t next_round() {
+    thread_local uint64_t rounds = 0;
+    return ++rounds;
+  }
+  // The first seven bytes and the length, multiplied: ticker names are short.
   static size_t slot_of(std::string_view name) {
     uint64_t h = name.size();
     std::memcpy(&h, name.data(), std::min<size_t>(name.size(), 7));
     h ^= uint64_t{name.size()} << 56;
-    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> 56);
+    return static_cast<size_t>((h * 0x9E3779B97F4A7C15ULL) >> 52);
   }
-  std::array<Entry, 256> entries_{};
+  uint64_t round_;
 };
 
 // Orders the work by ticker index, keeping batch order within a ticker: a
@@ -155,7 +185,7 @@ void count_rate(TapeStore& store, uint64_t time_us) {
 
 // The stored row for a feed print, its contract interned; nothing when the
 // print cannot be stored (no expiry, a bad strike, outside the day window).
-std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch) {
+std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch, uint64_t& key) {
   const int64_t rel = fp.time_us - epoch;
   const auto strike = strike_thousandths(fp.strike);
   if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
@@ -164,8 +194,8 @@ std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, i
   OptionPrint op;
   op.time_us = static_cast<uint64_t>(rel);
   op.premium = fp.premium_cents;
-  op.contract_index =
-      intern_contract(d, make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike));
+  key = make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike);
+  op.contract_index = intern_contract(d, key);
   if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
   op.trade_sequence = fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
   op.size = static_cast<uint32_t>(std::clamp<int64_t>(fp.size, 1, UINT32_MAX));
@@ -324,10 +354,12 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   // First the rows and contracts of all the ticker's prints, then the writes:
   // the contracts' figures are fetched ahead while the rows go in.
   thread_local std::vector<OptionPrint> rows;
+  thread_local std::vector<uint64_t> keys;
   rows.resize(work.size());
+  keys.resize(work.size());
   constexpr uint32_t kDroppedRow = UINT32_MAX;
   for (size_t i = 0; i < work.size(); ++i) {
-    const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch);
+    const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch, keys[i]);
     if (row)
       rows[i] = *row;
     else
@@ -363,10 +395,10 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
         continue;
       }
       store_row(d, op, place);
-      record_print_stats(d, op, oi, true);
+      record_print_stats(d, op, keys[i], oi, true);
       ++tally.stored;
     } else {
-      record_print_stats(d, op, oi, false);
+      record_print_stats(d, op, keys[i], oi, false);
       ++tally.counted_only;
     }
     any_applied = true;
@@ -378,7 +410,7 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   if (any_applied) {
     refresh_ticker_memory(store, ticker);
     ticker.revision.fetch_add(1);
-    mark_ticker_changed(ctx.changed_tickers, ticker.name);
+    mark_ticker_changed(ctx.changed_tickers, ticker);
   }
 }
 

@@ -213,6 +213,30 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
   }
 }
 
+// Thousands of tickers in one batch, names alike in their first bytes: past
+// the batch's own lookup table and through its clashes, every print still
+// lands on its own ticker, and the changed set holds each name once.
+TEST(TapeIngest, ManyTickersInOneBatchLandOnTheirOwn) {
+  auto ctx = make_context();
+  std::vector<FeedPrint> batch;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 3'500; ++i) {
+      batch.push_back(feed_print("TICKERS" + std::to_string(i), kHourUs * 10 + round * 1'000'000 + i));
+      batch.back().size = i + 1;
+    }
+  EXPECT_EQ(ingest(*ctx, batch).applied, 7'000u);
+  EXPECT_EQ(ctx->store->tickers.size(), 3'500u);
+  EXPECT_EQ(ctx->changed_tickers.size(), 3'500u);
+  for (int i : {0, 1, 2'999, 3'499}) {
+    const TickerData& d = data_of(*ctx, "TICKERS" + std::to_string(i));
+    EXPECT_EQ(d.print_count, 2u) << i;
+    EXPECT_EQ(d.size_by_right_side[0] + d.size_by_right_side[1] + d.size_by_right_side[2], 2u * (i + 1)) << i;
+  }
+  ctx->changed_tickers.clear();
+  ASSERT_EQ(ingest(*ctx, {feed_print("TICKERS7", kHourUs * 11)}).applied, 1u);
+  EXPECT_EQ(ctx->changed_tickers.size(), 1u);
+}
+
 TEST(TapeIngest, GapTrackingAndLateFill) {
   auto ctx = make_context();
   open_tape_stream(*ctx, StreamSubscription{"s1", {"SPY"}, 0, true});

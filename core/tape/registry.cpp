@@ -39,9 +39,7 @@ std::optional<uint16_t> tape_ticker_index(TapeContext& ctx, std::string_view nam
   return position;
 }
 
-void mark_ticker_changed(ChangedTickers& changed, std::shared_ptr<const std::string> name) {
-  if (changed.find(name) == changed.end()) changed.insert(std::move(name));
-}
+void mark_ticker_changed(ChangedTickers& changed, const TickerTape& ticker) { changed.mark(ticker); }
 
 int64_t tape_day_epoch_us(int64_t day) {
   const int64_t five_utc = day * 86'400 + 18'000;

@@ -285,7 +285,32 @@ struct SharedNameEqual {
     return *a == *b;
   }
 };
-using ChangedTickers = std::unordered_set<std::shared_ptr<const std::string>, SharedNameHash, SharedNameEqual>;
+
+// The tickers changed since the application was last told. Each emptying
+// starts a new round; a ticker stamped with the current round is already
+// held, so marking it again costs neither a hash nor a reference count.
+class ChangedTickers {
+ public:
+  void mark(const TickerTape& ticker) {
+    if (ticker.changed_round.load(std::memory_order_relaxed) == round_) return;
+    ticker.changed_round.store(round_, std::memory_order_relaxed);
+    if (names_.find(ticker.name) == names_.end()) names_.insert(ticker.name);
+  }
+  bool empty() const { return names_.empty(); }
+  size_t size() const { return names_.size(); }
+  void clear() {
+    names_.clear();
+    round_ = next_round();
+  }
+
+ private:
+  static uint64_t next_round() {
+    static std::atomic<uint64_t> rounds{0};
+    return rounds.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+  std::unordered_set<std::shared_ptr<const std::string>, SharedNameHash, SharedNameEqual> names_;
+  uint64_t round_ = next_round();
+};
 
 // A row number noted in the first pass as filling an earlier gap.
 struct LateFill {
@@ -346,7 +371,7 @@ bool mark_seen_row(SeenRows& seen, uint64_t n, bool* placed = nullptr);
 // The ticker's position, created (with rings when watched) on first use; none
 // once the store holds 65,535 tickers.
 std::optional<uint16_t> tape_ticker_index(TapeContext& ctx, std::string_view name);
-void mark_ticker_changed(ChangedTickers& changed, std::shared_ptr<const std::string> name);
+void mark_ticker_changed(ChangedTickers& changed, const TickerTape& ticker);
 void reset_tape_day(TapeStore& store, int64_t day);
 void clear_tape_tickers(TapeStore& store);
 void reset_stream_statuses(StatusBook& book, int64_t epoch_us);

@@ -87,12 +87,21 @@ bool better_print(const OptionPrint& a, const OptionPrint& b) {
   return a.contract_index < b.contract_index;
 }
 
+ExpiryTotals& expiry_totals_of(TickerData& t, uint32_t day) {
+  TickerData::ExpiryHint& hint = t.expiry_hints[day & 3];
+  if (hint.totals == nullptr || hint.day != day) hint = {day, &t.expiries[day]};
+  return *hint.totals;
+}
+
 }  // namespace ticker_tape_detail
 
 void record_print_stats(TickerData& t, const OptionPrint& p, uint32_t oi, bool stored) {
+  record_print_stats(t, p, (*t.contract_keys)[p.contract_index], oi, stored);
+}
+
+void record_print_stats(TickerData& t, const OptionPrint& p, uint64_t key, uint32_t oi, bool stored) {
   using ticker_tape_detail::time_key;
   ContractStats& c = t.contract_stats[p.contract_index];
-  const uint64_t key = (*t.contract_keys)[p.contract_index];
   const unsigned r = contract_is_put(key) ? 1 : 0;
   const unsigned s = p.side > 2 ? 2 : p.side;
   const unsigned rs = r * 3 + s;
@@ -140,7 +149,7 @@ void record_print_stats(TickerData& t, const OptionPrint& p, uint32_t oi, bool s
   slot.size[rs] = add_saturating(slot.size[rs], p.size);
   slot.prints = add_saturating(slot.prints, 1);
 
-  ExpiryTotals& e = t.expiries[contract_expiry(key)];
+  ExpiryTotals& e = ticker_tape_detail::expiry_totals_of(t, contract_expiry(key));
   e.size[rs] += p.size;
   e.premium[rs] += static_cast<uint64_t>(p.premium);
   e.prints += 1;

@@ -165,6 +165,13 @@ struct TickerData {
   std::array<uint64_t, 6> premium_by_right_side{};  // cents, wrapping
   uint64_t print_count = 0;
   std::map<uint32_t, ExpiryTotals> expiries;
+  // The last few expiries met, straight to their totals (map nodes never move
+  // and entries are never erased): most prints skip the map's walk.
+  struct ExpiryHint {
+    uint32_t day = 0;
+    ExpiryTotals* totals = nullptr;
+  };
+  std::array<ExpiryHint, 4> expiry_hints{};
   std::unique_ptr<TickerRings> rings;
   uint64_t stored_prints = 0;
   uint64_t first_us = 0;
@@ -181,6 +188,8 @@ struct TickerTape {
   std::atomic<uint64_t> revision{0};
   std::atomic<uint64_t> memory_bytes{0};
   std::atomic<uint64_t> summary_to_us{0};
+  // The writer's: the round of its changed-ticker set that holds this ticker.
+  mutable std::atomic<uint64_t> changed_round{0};
   mutable std::mutex lock;
   TickerData data;  // guarded by `lock`
 };
@@ -211,6 +220,9 @@ FlowSlot& minute_slot(TickerData& ticker, uint16_t minute);
 // Brings every figure up to date for one print (caller holds the lock).
 void record_print_stats(TickerData& ticker, const OptionPrint& print, uint32_t open_interest,
                         bool stored);
+// The same with the print's contract key at hand (`(*contract_keys)[print.contract_index]`).
+void record_print_stats(TickerData& ticker, const OptionPrint& print, uint64_t contract_key,
+                        uint32_t open_interest, bool stored);
 
 TickerMemory ticker_memory_estimate(const TickerData& ticker);
 

@@ -160,5 +160,31 @@ TEST(AggregateRing, CreatedRingsHoldOnlyTheLastHour) {
   EXPECT_FALSE(t.rings);
 }
 
+// Expiries that share hint slots, met in turns, and totals still right after
+// the ticker's data moved (as a checkpoint restore moves it).
+TEST(TickerExpiryTotals, AlikeExpiriesInTurnsAndAfterAMove) {
+  TickerData t;
+  const uint32_t days[] = {20'530, 20'534, 20'538, 20'531, 20'530};  // three share a slot
+  auto record = [&](TickerData& d, uint32_t day, uint32_t size) {
+    const uint32_t i = intern_contract(d, make_contract_key(day, false, 100'000));
+    if (i == d.contract_stats.size()) d.contract_stats.emplace_back();
+    OptionPrint p;
+    p.contract_index = i;
+    p.size = size;
+    p.premium = size;
+    record_print_stats(d, p, 0, true);
+  };
+  for (int turn = 0; turn < 3; ++turn)
+    for (uint32_t k = 0; k < 5; ++k) record(t, days[k], k + 1);
+  TickerData moved = std::move(t);
+  for (uint32_t k = 0; k < 5; ++k) record(moved, days[k], k + 1);
+  ASSERT_EQ(moved.expiries.size(), 4u);
+  EXPECT_EQ(moved.expiries.at(20'530).prints, 8u);
+  EXPECT_EQ(moved.expiries.at(20'530).size[0], 4u * 6);  // sizes 1 and 5, four turns
+  EXPECT_EQ(moved.expiries.at(20'534).size[0], 4u * 2);
+  EXPECT_EQ(moved.expiries.at(20'538).size[0], 4u * 3);
+  EXPECT_EQ(moved.expiries.at(20'531).premium[0], 4u * 4);
+}
+
 }  // namespace
 }  // namespace kova::tape
