@@ -20,19 +20,38 @@ namespace {
 
 constexpr std::string_view kWireFields[6] = {"rows", "snapshot", "resumed", "head_n", "skipped", "min_premium"};
 
-// The row field a key names, or -1: the names by length first (a row has up
-// to eighteen keys, each matched once).
+// A small hash of a key's length and two of its bytes: the row field names
+// all hash apart, so one comparison settles a key.
+uint8_t wire_key_hash(std::string_view key) {
+  const size_t n = key.size();
+  if (n == 0) return 0;
+  return static_cast<uint8_t>(n + static_cast<uint8_t>(key[0]) + 3 * static_cast<uint8_t>(key[n / 2]));
+}
+
+// The row field a key names, or -1 (a row has up to eighteen keys, each
+// matched once).
 int wire_row_field(std::string_view key) {
-  static const auto by_length = [] {
-    std::array<std::vector<std::pair<std::string_view, int>>, 32> out;
+  struct Index {
+    std::array<int8_t, 256> by_hash{};  // field + 1, 0 none, -1 shared by two names
+    std::array<std::vector<std::pair<std::string_view, int>>, 32> by_length;
+  };
+  static const Index index = [] {
+    Index out;
     for (size_t i = 0; i < tape::kRawFieldCount; ++i) {
       const std::string_view name = tape::kRawFieldNames[i];
-      out[name.size()].emplace_back(name, static_cast<int>(i));
+      out.by_length[name.size()].emplace_back(name, static_cast<int>(i));
+      int8_t& slot = out.by_hash[wire_key_hash(name)];
+      slot = slot == 0 ? static_cast<int8_t>(i + 1) : int8_t{-1};
     }
     return out;
   }();
-  if (key.size() >= by_length.size()) return -1;
-  for (const auto& [name, field] : by_length[key.size()])
+  const int8_t slot = index.by_hash[wire_key_hash(key)];
+  if (slot > 0) {
+    const int field = slot - 1;
+    return key == tape::kRawFieldNames[static_cast<size_t>(field)] ? field : -1;
+  }
+  if (slot == 0 || key.size() >= index.by_length.size()) return -1;
+  for (const auto& [name, field] : index.by_length[key.size()])
     if (name == key) return field;
   return -1;
 }
@@ -395,6 +414,9 @@ Result<RawRow> read_raw_row_text(std::string_view text) {
 
 FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text) {
   DecodedTapeFrame out;
+  // A print row takes a few hundred bytes of text: room for most frames'
+  // prints at once, without the moves of a growing list.
+  out.prints.reserve(text.size() / 256);
   auto typed = wire_parse(text, false, &out);
   if (typed) {
     const WireFrame& f = typed->frame;
