@@ -20,19 +20,38 @@ namespace {
 
 constexpr std::string_view kWireFields[6] = {"rows", "snapshot", "resumed", "head_n", "skipped", "min_premium"};
 
-// The row field a key names, or -1: the names by length first (a row has up
-// to eighteen keys, each matched once).
+// A small hash of a key's length and two of its bytes: the row field names
+// all hash apart, so one comparison settles a key.
+uint8_t wire_key_hash(std::string_view key) {
+  const size_t n = key.size();
+  if (n == 0) return 0;
+  return static_cast<uint8_t>(n + static_cast<uint8_t>(key[0]) + 3 * static_cast<uint8_t>(key[n / 2]));
+}
+
+// The row field a key names, or -1 (a row has up to eighteen keys, each
+// matched once).
 int wire_row_field(std::string_view key) {
-  static const auto by_length = [] {
-    std::array<std::vector<std::pair<std::string_view, int>>, 32> out;
+  struct Index {
+    std::array<int8_t, 256> by_hash{};  // field + 1, 0 none, -1 shared by two names
+    std::array<std::vector<std::pair<std::string_view, int>>, 32> by_length;
+  };
+  static const Index index = [] {
+    Index out;
     for (size_t i = 0; i < tape::kRawFieldCount; ++i) {
       const std::string_view name = tape::kRawFieldNames[i];
-      out[name.size()].emplace_back(name, static_cast<int>(i));
+      out.by_length[name.size()].emplace_back(name, static_cast<int>(i));
+      int8_t& slot = out.by_hash[wire_key_hash(name)];
+      slot = slot == 0 ? static_cast<int8_t>(i + 1) : int8_t{-1};
     }
     return out;
   }();
-  if (key.size() >= by_length.size()) return -1;
-  for (const auto& [name, field] : by_length[key.size()])
+  const int8_t slot = index.by_hash[wire_key_hash(key)];
+  if (slot > 0) {
+    const int field = slot - 1;
+    return key == tape::kRawFieldNames[static_cast<size_t>(field)] ? field : -1;
+  }
+  if (slot == 0 || key.size() >= index.by_length.size()) return -1;
+  for (const auto& [name, field] : index.by_length[key.size()])
     if (name == key) return field;
   return -1;
 }
@@ -62,6 +81,12 @@ struct WireHandler {
 
   bool row_only = false;  // the top value is a RawRow
   WireFrame frame;
+  // When set, each row is converted into a print as it closes instead of
+  // being kept in `frame.rows`: one row buffer serves the whole frame.
+  DecodedTapeFrame* prints = nullptr;
+  RawRow current;
+  // Text buffers of `current`'s fields between rows, kept for their capacity.
+  std::array<std::string, tape::kRawFieldCount> spare_text;
   std::vector<WireLevel> stack;
   int skip_depth = 0;
   std::string text;  // the string or key being assembled
@@ -111,7 +136,41 @@ struct WireHandler {
     return false;
   }
 
-  RawRow& row() { return frame.rows.back(); }
+  RawRow& row() { return prints ? current : frame.rows.back(); }
+
+  void start_row() {
+    if (!prints) {
+      frame.rows.emplace_back();
+      return;
+    }
+    for (size_t i = 0; i < tape::kRawFieldCount; ++i) {
+      RowValue& v = current.fields[i];
+      if (auto* s = std::get_if<std::string>(&v)) spare_text[i] = std::move(*s);
+      v = std::monostate{};
+    }
+  }
+
+  void end_row() {
+    if (auto p = tape::raw_row_to_print(current))
+      prints->prints.push_back(std::move(*p));
+    else
+      ++prints->refused;
+  }
+
+  // Sets a row field to a text, reusing the field's earlier buffer.
+  void set_text(size_t field, std::string_view value) {
+    RowValue& v = row().fields[field];
+    if (auto* s = std::get_if<std::string>(&v)) {
+      s->assign(value);
+      return;
+    }
+    if (prints) {
+      std::string& s = v.emplace<std::string>(std::move(spare_text[field]));
+      s.assign(value);
+      return;
+    }
+    v = std::string(value);
+  }
 
   bool type_error(boost::json::error_code& ec, const char* got, int field) {
     if (field >= 0)
@@ -134,7 +193,7 @@ struct WireHandler {
         return fail(ec, fmt::format("invalid type: {}, expected {}", got,
                                     t.slot == WireSlot::top ? "struct WireFrame" : "struct RawRow"));
       case WireSlot::row_field:
-        set_row_field(row().fields[static_cast<size_t>(t.field)]);
+        set_row_field(static_cast<size_t>(t.field));
         return true;
       case WireSlot::frame_field:
         return (this->*frame_field)(t.field, ec);
@@ -156,7 +215,7 @@ struct WireHandler {
         stack.push_back({object ? WireCtx::frame_obj : WireCtx::frame_arr});
         return true;
       case WireSlot::row_element:
-        frame.rows.emplace_back();
+        start_row();
         stack.push_back({object ? WireCtx::row_obj : WireCtx::row_arr});
         return true;
       case WireSlot::row_field:
@@ -177,7 +236,9 @@ struct WireHandler {
       --skip_depth;
       return true;
     }
+    const WireCtx kind = stack.back().kind;
     stack.pop_back();
+    if (prints && (kind == WireCtx::row_obj || kind == WireCtx::row_arr)) end_row();
     return true;
   }
   bool on_array_begin(boost::json::error_code& ec) { return begin_container(ec, false); }
@@ -191,11 +252,16 @@ struct WireHandler {
   }
   bool on_string(boost::json::string_view s, std::size_t, boost::json::error_code& ec) {
     if (skip_depth > 0) return true;
-    text.append(s.data(), s.size());
-    std::string value = std::move(text);
+    // A string sent whole is used in place; one sent in parts was gathered in `text`.
+    std::string_view value(s.data(), s.size());
+    if (!text.empty()) {
+      text.append(s.data(), s.size());
+      value = text;
+    }
+    const bool ok = scalar(
+        ec, "string", [&](size_t f) { set_text(f, value); }, &WireHandler::frame_other);
     text.clear();
-    return scalar(
-        ec, "string", [&](RowValue& v) { v = std::move(value); }, &WireHandler::frame_other);
+    return ok;
   }
   bool on_key_part(boost::json::string_view s, std::size_t, boost::json::error_code&) {
     if (skip_depth == 0) text.append(s.data(), s.size());
@@ -276,34 +342,34 @@ struct WireHandler {
       frame_num = NumKind::neg;
       frame_int = i;
       return scalar(
-          ec, "integer", [&](RowValue& v) { v = i; }, &WireHandler::frame_number);
+          ec, "integer", [&](size_t f) { row().fields[f] = i; }, &WireHandler::frame_number);
     }
     frame_num = NumKind::nonneg;
     frame_uint = static_cast<uint64_t>(i);
     return scalar(
-        ec, "integer", [&](RowValue& v) { v = static_cast<uint64_t>(i); }, &WireHandler::frame_number);
+        ec, "integer", [&](size_t f) { row().fields[f] = static_cast<uint64_t>(i); }, &WireHandler::frame_number);
   }
   bool on_uint64(uint64_t u, boost::json::string_view, boost::json::error_code& ec) {
     frame_num = NumKind::nonneg;
     frame_uint = u;
     return scalar(
-        ec, "integer", [&](RowValue& v) { v = u; }, &WireHandler::frame_number);
+        ec, "integer", [&](size_t f) { row().fields[f] = u; }, &WireHandler::frame_number);
   }
   bool on_double(double d, boost::json::string_view, boost::json::error_code& ec) {
     if (!std::isfinite(d)) return fail(ec, "number out of range");
     frame_num = NumKind::flt;
     frame_double = d;
     return scalar(
-        ec, "floating point", [&](RowValue& v) { v = d; }, &WireHandler::frame_number);
+        ec, "floating point", [&](size_t f) { row().fields[f] = d; }, &WireHandler::frame_number);
   }
   bool on_bool(bool b, boost::json::error_code& ec) {
     frame_bool_value = b;
     return scalar(
-        ec, "boolean", [&](RowValue& v) { v = tape::RowOther{}; }, &WireHandler::frame_bool);
+        ec, "boolean", [&](size_t f) { row().fields[f] = tape::RowOther{}; }, &WireHandler::frame_bool);
   }
   bool on_null(boost::json::error_code& ec) {
     return scalar(
-        ec, "null", [&](RowValue& v) { v = std::monostate{}; }, &WireHandler::frame_null);
+        ec, "null", [&](size_t f) { row().fields[f] = std::monostate{}; }, &WireHandler::frame_null);
   }
   bool on_comment_part(boost::json::string_view, boost::json::error_code&) { return true; }
   bool on_comment(boost::json::string_view, boost::json::error_code&) { return true; }
@@ -315,11 +381,12 @@ bool wire_only_space(std::string_view s) {
   return true;
 }
 
-Result<WireHandler> wire_parse(std::string_view text, bool row_only) {
+Result<WireHandler> wire_parse(std::string_view text, bool row_only, DecodedTapeFrame* prints = nullptr) {
   boost::json::parse_options opt;
   opt.max_depth = 64;
   boost::json::basic_parser<WireHandler> p(opt);
   p.handler().row_only = row_only;
+  p.handler().prints = prints;
   boost::json::error_code ec;
   const size_t used = p.write_some(false, text.data(), text.size(), ec);
   if (ec) {
@@ -347,19 +414,16 @@ Result<RawRow> read_raw_row_text(std::string_view text) {
 
 FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text) {
   DecodedTapeFrame out;
-  auto typed = read_wire_frame(text);
+  // A print row takes a few hundred bytes of text: room for most frames'
+  // prints at once, without the moves of a growing list.
+  out.prints.reserve(text.size() / 256);
+  auto typed = wire_parse(text, false, &out);
   if (typed) {
-    out.prints.reserve(typed->rows.size());
-    for (const RawRow& r : typed->rows) {
-      if (auto p = tape::raw_row_to_print(r))
-        out.prints.push_back(std::move(*p));
-      else
-        ++out.refused;
-    }
-    out.info = tape::BatchInfo{typed->head_n, typed->min_premium, typed->skipped, typed->snapshot,
-                               typed->resumed};
+    const WireFrame& f = typed->frame;
+    out.info = tape::BatchInfo{f.head_n, f.min_premium, f.skipped, f.snapshot, f.resumed};
     return out;
   }
+  out = DecodedTapeFrame{};
   boost::json::error_code ec;
   boost::json::value v = boost::json::parse(text, ec);
   if (ec || !v.is_object()) return feed_fail("not a tape frame");

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 namespace kova::feed {
 namespace {
 
@@ -115,6 +119,84 @@ TEST(JsonTapeFrame, TypedThenFallback) {
     ASSERT_FALSE(r) << bad;
     EXPECT_STREQ(r.error().text, "not a tape frame");
   }
+}
+
+}  // namespace
+}  // namespace kova::feed
+
+namespace kova::feed {
+namespace {
+
+// Every print field that the tape keeps, for comparing two decodings.
+auto json_print_facts(const tape::FeedPrint& p) {
+  return std::tie(p.ticker, p.contract, p.time_us, p.expiry_day, p.dte, p.right, p.side, p.size, p.premium_cents,
+                  p.price, p.strike, p.bid, p.ask, p.oi, p.trade_condition, p.trade_sequence, p.trade_exchange,
+                  p.n, p.identity);
+}
+
+// The frame decoder converts rows as they close with one reused row buffer;
+// it must give what converting each row of the typed frame alone gives, in
+// order, whatever the spacing, escapes, key order, and whichever fields an
+// earlier row left behind.
+TEST(JsonTapeFrame, RowsMatchRowByRowConversion) {
+  const char* rows[] = {
+      kRow,
+      // keys in another order, odd spacing, escaped texts, exponent numbers
+      "{ \"premium\" : 3e2 ,\n\t\"size\":2E0, \"price\" :1.5e0,\"side\":\"\\u0061sk\",\r\n"
+      " \"option_type\":\"\\u0043\",\"contract\":\"SPY260116C\\u003000600000\",\"ticker\":\" s\\u0070y \","
+      "\"timestamp\":\"2026-01-16T15:30:00\\u005A\"}",
+      // no timestamp, ticker or contract: nothing of the rows before may show through
+      R"({"option_type":"P","size":1,"premium":50,"price":0.5})",
+      // extra keys with nested values, long texts, every numeric field
+      R"({"x":{"a":[1,{"timestamp":"2020"}]},"timestamp":"2026-01-16T15:31:00.123456Z","ticker":"QQQ",)"
+      R"("contract":"QQQ 260220 P 00500000","expiry":"2026-02-20","strike":500,"option_type":"P",)"
+      R"("side":"bid","size":10,"price":2.25,"premium":2250.0,"dte":35,"oi":1200,"bid":2.2,"ask":2.3,)"
+      R"("trade_condition":18,"trade_sequence":123456789,"trade_exchange":4,"n":99,"y":null})",
+      // a row as an array in field order, then a short one
+      R"(["2026-01-16T15:32:00Z","IWM","IWM260116C00220000","2026-01-16",220,"C","ask",3,1.1,330])",
+      R"(["2026-01-16T15:33:00Z","IWM"])",
+      // refused: size 0, and null and wrongly typed values
+      R"({"timestamp":"2026-01-16T15:30:00Z","ticker":"SPY","option_type":"C","size":0,"premium":1})",
+      R"({"timestamp":null,"ticker":["SPY"],"option_type":"C","size":"2","premium":true})",
+      kRow,
+  };
+  std::string frame = R"({"snapshot":false,"rows":[)";
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    if (i > 0) frame += " ,\n";
+    frame += rows[i];
+  }
+  frame += R"(],"head_n":5})";
+
+  auto typed = read_wire_frame(frame);
+  ASSERT_TRUE(typed) << typed.error().text;
+  ASSERT_EQ(typed->rows.size(), std::size(rows));
+  std::vector<tape::FeedPrint> want;
+  uint64_t want_refused = 0;
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    auto alone = read_raw_row_text(rows[i]);
+    ASSERT_TRUE(alone) << rows[i];
+    const auto p = tape::raw_row_to_print(typed->rows[i]);
+    const auto q = tape::raw_row_to_print(*alone);
+    ASSERT_EQ(p.has_value(), q.has_value()) << rows[i];
+    if (p) {
+      EXPECT_EQ(json_print_facts(*p), json_print_facts(*q)) << rows[i];
+      want.push_back(*p);
+    } else {
+      ++want_refused;
+    }
+  }
+  EXPECT_EQ(want.size(), 5u);  // the table holds both kinds of row
+
+  auto got = decode_json_tape_frame(frame);
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->refused, want_refused);
+  EXPECT_EQ(got->info.head_n, 5u);
+  ASSERT_EQ(got->prints.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(json_print_facts(got->prints[i]), json_print_facts(want[i]));
+  }
+  EXPECT_EQ(got->prints[1].ticker, "SPY");
 }
 
 }  // namespace
