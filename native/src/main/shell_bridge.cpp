@@ -291,6 +291,16 @@ shell_msg::Replay shell_replay_msg(const std::optional<ReplayMsg>& message) {
       message->kind);
 }
 
+std::vector<MemberToolItem> list_my_tools(PlaygroundStore& store, bool arabic) {
+  return store.with([&](const PlaygroundState& p) {
+    std::vector<MemberToolItem> out;
+    out.reserve(p.tools.size());
+    for (const UserTool& t : p.tools)
+      out.push_back({t.id, arabic && !t.title_ar.empty() ? t.title_ar : t.title_en, t.icon});
+    return out;
+  });
+}
+
 void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   // The windows' records are kept and brought up to date; the rest of the
   // state is built afresh, so nothing of the last frame lingers in it.
@@ -309,6 +319,7 @@ void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   s.cache = &app.response_cache;
   s.wall_clock = &app_clock();
   s.frame_ring = &view.frames;
+  if (view.playground) s.member_tools = list_my_tools(*view.playground, app.arabic());
   shell_bridge_detail::fill_overlays(app, view, s);
   shell_bridge_detail::fill_banners(app, view.alerts.get(), s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);

@@ -75,6 +75,9 @@ struct ShellViewState {
 // cache) and `view` (frame ring): both must outlive the result.
 // The replay picker's card is shown in the window it was opened in, else in
 // the first desk window.
+// The member's built tools for the tool picker's "My tools": each title in
+// the language, the English one where the Arabic is empty.
+std::vector<MemberToolItem> list_my_tools(PlaygroundStore& store, bool arabic);
 ShellState shell_state_of(const App& app, ShellViewState& view);
 // The same view written over the last frame's `s` (a window's own state):
 // its window and pane records are kept and updated, not built again.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "native/src/desk/desk_windows.h"
+#include "native/src/playground/playground_state.h"
 #include "native/src/shell/shell_test_support.h"
 #include "native/src/shell/shell_view.h"
 #include "native/src/session/session_messages.h"
@@ -245,6 +246,27 @@ TEST(ShellBridge, StateCarriesSessionFormAndPanes) {
   EXPECT_EQ(p.params, &record.params);
   EXPECT_EQ(p.symbol.data(), record.symbol.data());
   EXPECT_EQ(p.pending_symbol.data(), record.symbol_edit.data());
+}
+
+// The picker's "My tools" lists the member's built tools, titled in the
+// language (the English title where the Arabic one is missing).
+TEST(ShellBridge, StateListsTheMembersBuiltTools) {
+  App app;
+  ShellViewState view;
+  EXPECT_TRUE(shell_state_of(app, view).member_tools.empty()) << "no playground record";
+  view.playground = make_playground_store();
+  view.playground->with([](PlaygroundState& p) {
+    p.tools.push_back(UserTool{.id = "t1", .title_en = "Skew Watch", .title_ar = "مراقبة الانحراف", .icon = "eye"});
+    p.tools.push_back(UserTool{.id = "t2", .title_en = "Flow Board", .icon = "flow"});
+  });
+  auto titles = [&] {
+    std::vector<std::string> out;
+    for (const MemberToolItem& t : shell_state_of(app, view).member_tools) out.push_back(t.id + ":" + t.title + ":" + t.icon);
+    return out;
+  };
+  EXPECT_EQ(titles(), (std::vector<std::string>{"t1:Skew Watch:eye", "t2:Flow Board:flow"}));
+  app.saved.lang = Lang::ar;
+  EXPECT_EQ(titles(), (std::vector<std::string>{"t1:مراقبة الانحراف:eye", "t2:Flow Board:flow"}));
 }
 
 // Each screen message reaches the handler as its own kind; the group list and

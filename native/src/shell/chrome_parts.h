@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "native/src/shell/shell_view.h"
+#include "native/src/shell/text_widgets.h"
 #include "toolkit/widget/row.h"
 
 namespace kova::desk_chrome_detail {
