@@ -216,9 +216,10 @@ void ReplayRun::restore() {
     auto [tx, rx] = make_channel<std::optional<uint64_t>>();
     tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::task);
     const std::string day_text = day().day;
-    Clock* clock = &clock_;
-    m.task = [tx, day_text, target, clock](tape::TapeContext& c) mutable {
-      restore_replay_checkpoint(c, day_text, target, *clock,
+    // The task may run after this run has given up waiting and ended, so it
+    // holds nothing of the run's: it times itself with the system clock.
+    m.task = [tx, day_text, target](tape::TapeContext& c) mutable {
+      restore_replay_checkpoint(c, day_text, target, system_clock(),
                                 [&tx](std::optional<uint64_t> i) { tx.send(i); });
     };
     tape::tape_send(*t, std::move(m));
@@ -498,8 +499,9 @@ void ReplayRun::maybe_checkpoint() {
   tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::task);
   const std::string day_text = day().day;
   const int64_t fed = *player_.fed_up_to;
-  Clock* clock = &clock_;
-  m.task = [day_text, i, fed, clock](tape::TapeContext& c) { save_replay_checkpoint(c, day_text, i, fed, *clock); };
+  // Queued behind other work, the save may run after this run has ended: it
+  // holds nothing of the run's and times itself with the system clock.
+  m.task = [day_text, i, fed](tape::TapeContext& c) { save_replay_checkpoint(c, day_text, i, fed, system_clock()); };
   send_tape(std::move(m));
   checkpoint_at_ = i;
   checkpoint_fed_[i] = fed;
