@@ -86,8 +86,7 @@ void BM_FuturesChainDocCached3000(benchmark::State& state) {
   BenchPush push;
   const std::string path = kova::chain_expiry_path("ES", kBenchToday + 3);
   push.put(path, bench_chain(kBenchToday + 3, 750));
-  kova::DeviceLevelsRecord record;
-  kova::DeviceLevels dl(push.sources(), &record);
+  kova::DeviceLevels dl(push.sources());
   (void)dl.read_futures_chain_doc(path, kBenchToday);
   for (auto _ : state) benchmark::DoNotOptimize(dl.read_futures_chain_doc(path, kBenchToday));
 }
@@ -114,8 +113,7 @@ void BM_SpxFamilyDeviceLevelsCachedDocs(benchmark::State& state) {
   push.put(kova::familybook_path("SPX"), kova::family_book_doc("SPX", members));
   push.quotes["SPX"] = kova::DeviceQuote{6000, kBenchToday * 86'400'000 + 15 * 3'600'000, 0, false, 0, std::nullopt};
   push.quotes["SPY"] = kova::DeviceQuote{600, kBenchToday * 86'400'000 + 15 * 3'600'000, 0, false, 0, std::nullopt};
-  kova::DeviceLevelsRecord record;
-  kova::DeviceLevels dl(push.sources(), &record);
+  kova::DeviceLevels dl(push.sources());
   const std::string path = "local:levels/consolidated?symbol=SPY&root=ES&dte=all";
   if (!dl.answer_device_levels(path)) state.SkipWithError("no answer");
   for (auto _ : state) {

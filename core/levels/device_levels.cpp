@@ -115,8 +115,12 @@ std::string familybook_path(std::string_view family) {
 
 // ---- input documents ----
 
-DeviceLevels::DeviceLevels(DeviceLevelsSources sources, DeviceLevelsRecord* record)
-    : s_(std::move(sources)), record_(record ? record : &device_levels_record()) {}
+DeviceLevels::DeviceLevels(DeviceLevelsSources sources) { set_sources(std::move(sources)); }
+
+void DeviceLevels::set_sources(DeviceLevelsSources sources) {
+  s_ = std::move(sources);
+  store_ = s_.store ? s_.store : std::make_shared<DeviceLevelsStore>();
+}
 
 std::vector<int64_t> DeviceLevels::futures_option_expiries(std::string_view root) const {
   if (!device_levels_root_ok(root)) return {};
@@ -275,11 +279,7 @@ std::vector<LevelsReadRequest> DeviceLevels::device_levels_read_list(bool consol
   }
   if (consolidated && !futures_only_root(symbol)) {
     if (const auto group = futures_group_for_symbol(symbol)) {
-      if (s_.want_family) {
-        s_.want_family(group->index_root);
-      } else {
-        want_level_family(*record_, group->index_root);
-      }
+      want_level_group_symbol(*store_, group->index_root);
       out.push_back({familybook_path(group->index_root), 3});
     }
   }
@@ -295,11 +295,11 @@ bool DeviceLevels::device_levels_enabled() const {
 }
 
 DeviceLevelsSelection DeviceLevels::selection() {
-  return s_.selection ? s_.selection() : device_levels_selection(*record_);
+  return device_levels_selection(*store_);
 }
 
 bool DeviceLevels::root_selected(std::string_view root) {
-  return s_.wanted ? s_.wanted(root) : device_levels_wanted(*record_, root);
+  return device_levels_wanted(*store_, root);
 }
 
 bool DeviceLevels::device_levels_inputs_ready(std::string_view root, std::string_view set) const {
@@ -376,11 +376,7 @@ DeviceLevelsReads DeviceLevels::device_levels_for_pane(bool consolidated, std::s
   DeviceLevelsReads out;
   if (!device_levels_enabled()) return out;
   const std::string_view normal = expiry_set_all_text(set);
-  if (s_.want) {
-    s_.want(root, normal);
-  } else {
-    want_device_levels(*record_, root, normal);
-  }
+  want_device_levels(*store_, root, normal);
   if (!root_selected(root)) return out;
   const std::string symbol = family_of_ticker(pane_symbol).ticker;
   out.reads = device_levels_read_list(consolidated, symbol, root, normal);

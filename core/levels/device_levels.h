@@ -66,15 +66,10 @@ struct DeviceLevelsSources {
   std::function<bool()> replay_running;
   std::function<bool()> live_stream_recent;  // a frame less than 6 s ago
   ChainStore* chains = nullptr;              // the held chains' live volatilities
-  // The quote hub's record of wants, when the terminal keeps one (none: the
-  // DeviceLevels' own record): a root's want, whether the hub selected the
-  // root, and a family whose books and prices the levels need.
-  std::function<void(std::string_view root, std::string_view set)> want;
-  std::function<bool(std::string_view root)> wanted;
-  std::function<void(std::string_view family)> want_family;
-  // The hub's selection: one-book mode and the roots computed now, copied
-  // under the hub record's lock alone.
-  std::function<DeviceLevelsSelection()> selection;
+  // The device levels' record (the quote hub's): the panes' wants go to it,
+  // with the families whose books and prices the levels need, and the hold
+  // pass's selection is read from it. None: a record of this engine's own.
+  std::shared_ptr<DeviceLevelsStore> store;
 };
 
 struct SpotQuote {
@@ -133,7 +128,7 @@ std::string familybook_path(std::string_view family);
 
 class DeviceLevels {
  public:
-  explicit DeviceLevels(DeviceLevelsSources sources, DeviceLevelsRecord* record = nullptr);
+  explicit DeviceLevels(DeviceLevelsSources sources);
 
   // ---- input documents ----
   std::vector<int64_t> futures_option_expiries(std::string_view root) const;
@@ -147,7 +142,7 @@ class DeviceLevels {
   std::vector<LevelsReadRequest> device_levels_read_list(bool consolidated, std::string_view symbol,
                                                          std::string_view root, std::string_view set);
   bool device_levels_enabled() const;
-  // The last hold pass's selection (the hub's when bound, else this record's).
+  // The last hold pass's selection, from the record.
   DeviceLevelsSelection selection();
   // Whether the last hold pass selected `root`.
   bool root_selected(std::string_view root);
@@ -170,8 +165,8 @@ class DeviceLevels {
       std::string_view symbol, std::string_view set);
 
   // Binds the sources (once, at start, before any read runs).
-  void set_sources(DeviceLevelsSources sources) { s_ = std::move(sources); }
-  DeviceLevelsRecord& record() { return *record_; }
+  void set_sources(DeviceLevelsSources sources);
+  DeviceLevelsStore& store() { return *store_; }
   const DeviceLevelsSources& sources() const { return s_; }
 
  private:
@@ -201,7 +196,7 @@ class DeviceLevels {
   bool refused() const { return s_.chain_books_refused && s_.chain_books_refused(); }
 
   DeviceLevelsSources s_;
-  DeviceLevelsRecord* record_;
+  std::shared_ptr<DeviceLevelsStore> store_;  // the sources' record, else one of its own
   std::mutex chain_mu_;
   std::unordered_map<std::string, ChainCacheEntry> chain_cache_;
   std::mutex book_mu_;

@@ -4,11 +4,6 @@
 
 namespace kova {
 
-DeviceLevelsRecord& device_levels_record() {
-  static DeviceLevelsRecord record;
-  return record;
-}
-
 std::string_view expiry_set_all_text(std::string_view set) {
   if (set == "0dte") return "0dte";
   if (set == "weekly") return "weekly";
@@ -20,44 +15,41 @@ int expiry_set_rank(std::string_view set) {
   return s == "0dte" ? 0 : s == "weekly" ? 1 : 2;
 }
 
-void want_device_levels(DeviceLevelsRecord& record, std::string_view root, std::string_view set) {
-  const std::string_view normal = expiry_set_all_text(set);
-  std::lock_guard lock(record.mu);
-  auto& pending = record.state.pending;
-  auto it = std::find_if(pending.begin(), pending.end(), [&](const LevelsWant& r) { return r.root == root; });
-  if (it == pending.end()) {
-    pending.push_back(LevelsWant{std::string(root), std::string(normal)});
-  } else if (expiry_set_rank(normal) > expiry_set_rank(it->set)) {
-    it->set = std::string(normal);
-  }
+void with_device_levels(DeviceLevelsStore& store, const std::function<void(DeviceLevelsState&)>& fn) {
+  store.with(fn);
 }
 
-bool device_levels_wanted(DeviceLevelsRecord& record, std::string_view root) {
-  std::lock_guard lock(record.mu);
-  const auto& roots = record.state.selected_roots;
-  return std::find(roots.begin(), roots.end(), root) != roots.end();
+void want_device_levels(DeviceLevelsStore& store, std::string_view root, std::string_view expiries) {
+  store.with([&](DeviceLevelsState& s) {
+    s.pending.push_back(DeviceLevelsRequest{std::string(root), std::string(expiries)});
+  });
 }
 
-DeviceLevelsSelection device_levels_selection(DeviceLevelsRecord& record) {
-  std::lock_guard lock(record.mu);
-  return DeviceLevelsSelection{record.state.one_book, record.state.selected_roots};
+bool device_levels_wanted(DeviceLevelsStore& store, std::string_view root) {
+  return store.with([&](const DeviceLevelsState& s) {
+    return std::find(s.selected_roots.begin(), s.selected_roots.end(), root) != s.selected_roots.end();
+  });
 }
 
-std::vector<LevelsWant> take_device_levels_wants(DeviceLevelsRecord& record) {
-  std::lock_guard lock(record.mu);
-  return std::exchange(record.state.pending, {});
+DeviceLevelsSelection device_levels_selection(DeviceLevelsStore& store) {
+  return store.with([](const DeviceLevelsState& s) { return DeviceLevelsSelection{s.one_book, s.selected_roots}; });
 }
 
-void want_level_family(DeviceLevelsRecord& record, std::string_view family) {
-  std::lock_guard lock(record.families_mu);
-  auto& list = record.wanted_families;
-  if (list.size() >= kMaxWantedLevelFamilies || std::find(list.begin(), list.end(), family) != list.end()) return;
-  list.emplace_back(family);
+void want_level_group_symbol(DeviceLevelsStore& store, std::string_view symbol) {
+  store.with([&](DeviceLevelsState& s) {
+    if (s.pending_groups.size() >= kLevelGroupSymbols) return;
+    if (std::find(s.pending_groups.begin(), s.pending_groups.end(), symbol) != s.pending_groups.end()) return;
+    s.pending_groups.emplace_back(symbol);
+  });
 }
 
-std::vector<std::string> take_wanted_level_families(DeviceLevelsRecord& record) {
-  std::lock_guard lock(record.families_mu);
-  return std::exchange(record.wanted_families, {});
+std::vector<std::string> take_level_group_symbols(DeviceLevelsStore& store) {
+  return store.with([](DeviceLevelsState& s) {
+    std::vector<std::string> current = std::move(s.groups);
+    s.groups = std::move(s.pending_groups);
+    s.pending_groups.clear();
+    return current;
+  });
 }
 
 }  // namespace kova

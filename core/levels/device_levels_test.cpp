@@ -66,21 +66,38 @@ TEST(DeviceLevelsPaths, ParseAndRefuseUnsafeTexts) {
   EXPECT_FALSE(query_value("symbolx=1", "symbol"));
 }
 
-TEST(DeviceLevelsWants, WidestSetAndFamilyLimit) {
-  DeviceLevelsRecord record;
-  want_device_levels(record, "ES", "0dte");
-  want_device_levels(record, "ES", "weekly");
-  want_device_levels(record, "ES", "0dte");
-  auto wants = take_device_levels_wants(record);
-  ASSERT_EQ(wants.size(), 1u);
-  EXPECT_EQ(wants[0].set, "weekly");
-  want_device_levels(record, "ES", "weekly");
-  want_device_levels(record, "ES", "monthly");
-  EXPECT_EQ(take_device_levels_wants(record)[0].set, "all");
-  EXPECT_TRUE(take_device_levels_wants(record).empty());
-  for (int i = 0; i < 20; ++i) want_level_family(record, "F" + std::to_string(i % 18));
-  want_level_family(record, "F0");
-  EXPECT_EQ(take_wanted_level_families(record).size(), 16u);
+TEST(DeviceLevelsWants, TheRecordKeepsWantsSelectionAndGroupSymbols) {
+  auto store = std::make_shared<DeviceLevelsStore>();
+  FakePush push;
+  DeviceLevelsSources sources = push.sources();
+  sources.switch_on = [] { return true; };
+  sources.store = store;
+  DeviceLevels dl(sources);
+  // A pane's want reaches the record with its set normalised; nothing is
+  // read until the hold pass selects the root.
+  EXPECT_TRUE(dl.device_levels_for_pane(false, "ES", "ES", "monthly", {}).reads.empty());
+  want_device_levels(*store, "NQ", "0dte");
+  EXPECT_EQ(store->with([](const DeviceLevelsState& s) { return s.pending; }),
+            (std::vector<DeviceLevelsRequest>{{"ES", "all"}, {"NQ", "0dte"}}));
+  store->with([](DeviceLevelsState& s) {
+    s.selected_roots = {"ES"};
+    s.one_book = true;
+  });
+  EXPECT_TRUE(device_levels_wanted(*store, "ES"));
+  EXPECT_FALSE(device_levels_wanted(*store, "NQ"));
+  EXPECT_TRUE(dl.selection().one_book);
+  EXPECT_EQ(dl.selection().roots, std::vector<std::string>{"ES"});
+  EXPECT_FALSE(dl.device_levels_for_pane(false, "ES", "ES", "all", {}).reads.empty());
+  // Group symbols: no repeats, at most 16 waiting; a pass takes the list the
+  // previous one moved aside.
+  for (int i = 0; i < 20; ++i) want_level_group_symbol(*store, "F" + std::to_string(i % 18));
+  want_level_group_symbol(*store, "F0");
+  EXPECT_TRUE(take_level_group_symbols(*store).empty());
+  EXPECT_EQ(take_level_group_symbols(*store).size(), 16u);
+  EXPECT_TRUE(take_level_group_symbols(*store).empty());
+  // An engine without a record keeps one of its own.
+  DeviceLevels own(push.sources());
+  EXPECT_TRUE(own.selection().roots.empty());
 }
 
 TEST(DeviceLevelsInputs, ExpiryWindowsAndSets) {

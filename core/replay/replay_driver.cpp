@@ -59,7 +59,12 @@ enum class FillEnd : uint8_t { full, beyond, stalled, ended, run_sent, held };
 class ReplayRun {
  public:
   ReplayRun(live::LiveThreadState& st, live::LiveLinkShared& shared, const ReplayDriverConfig& cfg)
-      : st_(st), shared_(shared), cfg_(cfg), clock_(cfg.clock ? *cfg.clock : system_clock()), ctx_(*cfg.live) {}
+      : st_(st),
+        shared_(shared),
+        cfg_(cfg),
+        clock_(cfg.clock ? *cfg.clock : system_clock()),
+        ctx_(*cfg.live),
+        published_(cfg.shared ? cfg.shared : std::make_shared<ReplayShared>()) {}
 
   void run();
 
@@ -110,6 +115,7 @@ class ReplayRun {
   const ReplayDriverConfig& cfg_;
   Clock& clock_;
   live::LiveLoopContext& ctx_;
+  std::shared_ptr<ReplayShared> published_;
 
   ReplayPlayer player_;
   std::unique_ptr<Sender<MinuteFileRequest>> requests_;
@@ -190,7 +196,7 @@ void ReplayRun::prepare_replay_tape(int64_t target) {
   h.first = held;
   h.second = held;
   send_tape(std::move(h));
-  replay_tape_clock_us.store(saturating_us(target));
+  published_->tape_clock_us.store(saturating_us(target));
 }
 
 bool ReplayRun::wait_drained(std::chrono::milliseconds limit, std::chrono::milliseconds step) {
@@ -229,7 +235,7 @@ void ReplayRun::restore() {
     }
   }
   if (index) {
-    replay_tape_clock_us.store(saturating_us(target));
+    published_->tape_clock_us.store(saturating_us(target));
     post_kind(live::CoreEventKind::day_summary_changed);
     checkpoint_at_ = *index;
     reset_player(target);
@@ -551,7 +557,7 @@ void ReplayRun::publish() {
   }
   const int64_t position = s.position_ms;
   const double speed = s.speed;
-  set_replay_state(std::move(s));
+  published_->publish(std::move(s));
   std::lock_guard lock(ctx_.replay_clock.mu);
   ctx_.replay_clock.clock = live::ReplayClock{position, speed};
   ctx_.replay_clock.arrived_mono_ms = t;
@@ -608,7 +614,7 @@ void ReplayRun::consume_replay_queue(bool& stop) {
           player_.filling = true;
           player_.target_ms = target;
           player_.clock.set_position(target, t);
-          replay_tape_clock_us.store(saturating_us(target));
+          published_->tape_clock_us.store(saturating_us(target));
         }
         break;
       }
@@ -659,11 +665,11 @@ void ReplayRun::exit() {
   }
   if (cfg_.leave_alerts) cfg_.leave_alerts();
   clear_replay_checkpoints();
-  replay_tape_selected.store(false);
-  replay_tape_clock_us.store(kNoReplayClock);
+  published_->tape_selected.store(false);
+  published_->tape_clock_us.store(kNoReplayClock);
   // Only now does the replay read as over: whoever sees no replay state
   // reads the live tape and the live alerts again.
-  set_replay_state(std::nullopt);
+  published_->publish(std::nullopt);
   send_tape(tape::TapeMessage::of(tape::TapeMessageKind::reset));
   post_kind(live::CoreEventKind::day_summary_changed);
   live::CoreEvent mode;
@@ -677,7 +683,7 @@ void ReplayRun::run() {
   live::ReplayCommand start = std::move(*st_.replay_start);
   st_.replay_start.reset();
   if (!st_.token || !start.session) {
-    set_replay_state(std::nullopt);
+    published_->publish(std::nullopt);
     return;
   }
   st_.replay_running = true;
@@ -686,7 +692,7 @@ void ReplayRun::run() {
   ctx_.figures.hello_count.fetch_add(1);
   ctx_.figures.connected.store(true);
   ctx_.figures.full_tape.store(true);
-  replay_tape_selected.store(true);
+  published_->tape_selected.store(true);
   post_kind(live::CoreEventKind::day_summary_changed);
   live::CoreEvent hello;
   hello.kind = live::CoreEventKind::hello;
@@ -707,7 +713,7 @@ void run_replay_driver(live::LiveThreadState& st, live::LiveLinkShared& shared, 
   if (!st.replay_start) return;
   if (!config.live) {
     st.replay_start.reset();
-    set_replay_state(std::nullopt);
+    if (config.shared) config.shared->publish(std::nullopt);
     return;
   }
   ReplayRun run(st, shared, config);

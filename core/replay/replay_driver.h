@@ -9,7 +9,8 @@
 // Wiring: in the `LiveConnectionConfig` handed to `LiveLink::spawn`,
 //   cfg.replay_driver = replay_driver_hook(config);
 // with `config.live` the same `LiveLoopContext` as the session loop's. The
-// picker starts a replay with `start_replay(send, replay_start_command(...))`.
+// picker starts a replay with
+//   start_replay(*config.shared, send, replay_start_command(...)).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "core/live/live_connection.h"
 #include "core/replay/recorded_days.h"
+#include "core/replay/replay_state.h"
 #include "platform/clock.h"
 
 namespace kova::live {
@@ -32,6 +34,10 @@ struct ReplayDriverConfig {
   // Figures, the replay clock, the stream state, the event sink, the pane
   // frames and `side.replay_tape` (the replay tape's handle, started on use).
   std::shared_ptr<live::LiveLoopContext> live;
+  // Where the driver publishes the replay state, the tape selection and the
+  // replay tape's clock (the live side's record; null: a record of its own
+  // that nobody reads).
+  std::shared_ptr<ReplayShared> shared;
   // The byte fetcher of the minute files for an access token.
   std::function<FetchBytes(const std::string& token)> fetch_for_token;
   // The alert engine's swap for a replay (each may be empty): install a fresh

@@ -133,6 +133,7 @@ void wait_fetch_pool_gone() {
 struct DriverRig {
   testing::FakeClock clock{1'768'600'000'000'000};
   std::shared_ptr<live::LiveLoopContext> ctx = std::make_shared<live::LiveLoopContext>();
+  std::shared_ptr<ReplayShared> published = std::make_shared<ReplayShared>();
   live::ChannelEventSink events;
   tape::TapeHandle replay_tape = tape::spawn_tape_thread(tape::kReplayTapeBudget, tape::TapeRole::replay, {});
   live::LiveThreadState st;
@@ -158,6 +159,7 @@ struct DriverRig {
     ReplayDriverConfig cfg;
     cfg.clock = &clock;
     cfg.live = ctx;
+    cfg.shared = published;
     cfg.fetch_for_token = [&fx](const std::string&) { return fx.fetch(); };
     cfg.leave_alerts = [this] { left_alerts.push_back("left"); };
     cfg.command_wait_ms = 1;
@@ -197,7 +199,7 @@ struct DriverRig {
                   std::chrono::seconds limit = 60s) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
-      if (auto s = replay_state_snapshot(); s && pred(*s)) return true;
+      if (auto s = published->snapshot(); s && pred(*s)) return true;
       if (step_ms) clock.advance_ms(step_ms);
       std::this_thread::sleep_for(2ms);
     }
@@ -236,20 +238,20 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
 
   DriverRig rig(fx, bounds.second, 1);
   ASSERT_TRUE(rig.wait_state(is_ended));
-  auto s = *replay_state_snapshot();
+  auto s = *rig.published->snapshot();
   EXPECT_TRUE(s.paused);
   EXPECT_EQ(s.position_ms, bounds.second);
   EXPECT_EQ(s.missing_minutes, 0);
   EXPECT_EQ(settle(rig.replay_tape), "replay:2026-01-16:b2");
   EXPECT_EQ(figures_now(*rig.replay_tape.store), want);
-  EXPECT_TRUE(replay_tape_selected.load());
+  EXPECT_TRUE(rig.published->tape_selected.load());
   EXPECT_FALSE(replay_checkpoint_times().empty());
 
   // Back to the middle (from a checkpoint), then to the end again.
   const int64_t middle = bounds.first + (bounds.second - bounds.first) / 2 + 20'000;
   rig.seek(middle);
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return !is_ended(r) && r.position_ms == middle; }));
-  EXPECT_FALSE(replay_state_snapshot()->paused);  // a seek after the end plays again
+  EXPECT_FALSE(rig.published->snapshot()->paused);  // a seek after the end plays again
   rig.seek(bounds.second);
   ASSERT_TRUE(rig.wait_state(is_ended));
   settle(rig.replay_tape);
@@ -270,9 +272,9 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   stop.kind = live::ReplayCommand::Kind::stop;
   rig.command(stop);
   rig.thread.join();
-  EXPECT_FALSE(replay_state_snapshot());
-  EXPECT_FALSE(replay_tape_selected.load());
-  EXPECT_EQ(replay_tape_clock_us.load(), kNoReplayClock);
+  EXPECT_FALSE(rig.published->snapshot());
+  EXPECT_FALSE(rig.published->tape_selected.load());
+  EXPECT_EQ(rig.published->tape_clock_us.load(), kNoReplayClock);
   EXPECT_TRUE(replay_checkpoint_times().empty());
   EXPECT_FALSE(rig.ctx->figures.connected.load());
   EXPECT_EQ(rig.left_alerts.size(), 1u);
@@ -310,17 +312,17 @@ TEST(ReplayDriver, PlaysAtSpeedAndPauses) {
   const int64_t start = bounds.first + 60'000;
   DriverRig rig(fx, start, 20);
   ASSERT_TRUE(rig.wait_state([](const ReplayState& r) { return std::holds_alternative<PhasePlaying>(r.phase); }));
-  const int64_t at = replay_state_snapshot()->position_ms;
+  const int64_t at = rig.published->snapshot()->position_ms;
   rig.clock.advance_ms(1'000);
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms >= at + 20'000; }));
   live::ReplayCommand pause;
   pause.kind = live::ReplayCommand::Kind::pause;
   rig.command(pause);
   ASSERT_TRUE(rig.wait_state([](const ReplayState& r) { return r.paused; }));
-  const int64_t held = replay_state_snapshot()->position_ms;
+  const int64_t held = rig.published->snapshot()->position_ms;
   rig.clock.advance_ms(10'000);
   std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(replay_state_snapshot()->position_ms, held);
+  EXPECT_EQ(rig.published->snapshot()->position_ms, held);
   live::ReplayCommand speed;
   speed.kind = live::ReplayCommand::Kind::speed;
   speed.speed = 1e9;
@@ -339,7 +341,7 @@ TEST(ReplayDriver, AMinuteNotYetFetchedHoldsTheClockTwoSecondsAheadOfTheLastRow)
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms == hold; }, 500));
   rig.clock.advance_ms(60'000);
   std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(replay_state_snapshot()->position_ms, hold);
+  EXPECT_EQ(rig.published->snapshot()->position_ms, hold);
   go.set_value();
   ASSERT_TRUE(rig.wait_state([&](const ReplayState& r) { return r.position_ms > hold + 10'000; }, 500));
 }
@@ -356,6 +358,8 @@ TEST(ReplayDriver, RunsOnTheLiveThreadThroughItsHook) {
   ReplayDriverConfig rc;
   rc.clock = &clock;
   rc.live = ctx;
+  auto published = std::make_shared<ReplayShared>();
+  rc.shared = published;
   rc.fetch_for_token = [&fx](const std::string&) { return fx.fetch(); };
   live::LiveConnectionConfig cfg;
   cfg.url = *live::parse_wss_url("wss://127.0.0.1:9/live");
@@ -371,20 +375,20 @@ TEST(ReplayDriver, RunsOnTheLiveThreadThroughItsHook) {
   live::LiveControl token{live::LiveControl::Kind::token};
   token.token = "token";
   send(token);
-  start_replay(send, replay_start_command(fx.manifest, bounds.second, 2));
+  start_replay(*published, send, replay_start_command(fx.manifest, bounds.second, 2));
   const auto until = std::chrono::steady_clock::now() + 30s;
-  while (!(replay_state_snapshot() && is_ended(*replay_state_snapshot()))) {
+  while (!(published->snapshot() && is_ended(*published->snapshot()))) {
     ASSERT_LT(std::chrono::steady_clock::now(), until);
     std::this_thread::sleep_for(2ms);
   }
   live::ReplayCommand stop;
   stop.kind = live::ReplayCommand::Kind::stop;
-  start_replay(send, stop);
-  while (replay_state_snapshot()) {
+  start_replay(*published, send, stop);
+  while (published->snapshot()) {
     ASSERT_LT(std::chrono::steady_clock::now(), until);
     std::this_thread::sleep_for(2ms);
   }
-  EXPECT_FALSE(replay_tape_selected.load());
+  EXPECT_FALSE(published->tape_selected.load());
   clock.release_all();
   link.reset();
   wait_fetch_pool_gone();
@@ -407,7 +411,7 @@ TEST(ReplayDriver, FetchFailures) {
     rig.clock.advance_ms(3'000);
     ASSERT_TRUE(rig.wait_state(is_ended));
     EXPECT_EQ(fx.asked_count(minutes[1].file), 2u);
-    EXPECT_EQ(replay_state_snapshot()->missing_minutes, 1);
+    EXPECT_EQ(rig.published->snapshot()->missing_minutes, 1);
   }
   fx.failures[minutes[0].file] = {403};
   DriverRig rig(fx, bounds.second, 1);

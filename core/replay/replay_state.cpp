@@ -8,19 +8,7 @@
 
 namespace kova::replay {
 
-std::atomic<bool> replay_active{false};
-std::atomic<bool> replay_tape_selected{false};
-std::atomic<int64_t> replay_tape_clock_us{kNoReplayClock};
-
 namespace {
-std::mutex& replay_slot_mu() {
-  static std::mutex mu;
-  return mu;
-}
-std::optional<ReplayState>& replay_slot() {
-  static std::optional<ReplayState> slot;
-  return slot;
-}
 int64_t replay_clamp_to_i64(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
@@ -29,20 +17,20 @@ int64_t replay_clamp_to_i64(double v) {
 }
 }  // namespace
 
-void set_replay_state(std::optional<ReplayState> state) {
-  replay_active.store(state.has_value());
-  std::lock_guard g(replay_slot_mu());
-  replay_slot() = std::move(state);
+void ReplayShared::publish(std::optional<ReplayState> state) {
+  active_.store(state.has_value());
+  std::lock_guard g(mu_);
+  state_ = std::move(state);
 }
 
-std::optional<ReplayState> replay_state_snapshot() {
-  std::lock_guard g(replay_slot_mu());
-  return replay_slot();
+std::optional<ReplayState> ReplayShared::snapshot() const {
+  std::lock_guard g(mu_);
+  return state_;
 }
 
-int64_t tape_now_secs() {
-  if (replay_active.load()) {
-    if (auto s = replay_state_snapshot()) {
+int64_t ReplayShared::tape_now_secs() const {
+  if (active()) {
+    if (auto s = snapshot()) {
       const int64_t p = s->position_ms;
       return p >= 0 ? p / 1000 : -((-(p + 1)) / 1000) - 1;
     }
@@ -122,10 +110,11 @@ live::ReplayCommand replay_start_command(std::shared_ptr<const DayManifest> mani
   return c;
 }
 
-void start_replay(const std::function<void(live::LiveControl)>& send, live::ReplayCommand command) {
+void start_replay(ReplayShared& shared, const std::function<void(live::LiveControl)>& send,
+                  live::ReplayCommand command) {
   if (command.kind == live::ReplayCommand::Kind::start && command.session) {
     const auto* m = static_cast<const DayManifest*>(command.session.get());
-    set_replay_state(initial_replay_state(*m, command.at_ms, command.speed));
+    shared.publish(initial_replay_state(*m, command.at_ms, command.speed));
   }
   live::LiveControl c;
   c.kind = live::LiveControl::Kind::replay;

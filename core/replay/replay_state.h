@@ -1,12 +1,14 @@
 #pragma once
-// The one published replay record and the replay clock. While a recorded day
+// The published replay record and the replay clock. While a recorded day
 // plays, the program runs on replay time: the clock, the tape readers, the
-// charts and every agent answer ask `replay_state_snapshot` (or the cheap
-// flags beside it) whether a replay is under way and where its clock stands.
+// charts and every agent answer ask the live side's `ReplayShared` (its
+// snapshot or the cheap flags beside it) whether a replay is under way and
+// where its clock stands.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -47,21 +49,34 @@ struct ReplayState {
   bool operator==(const ReplayState&) const = default;
 };
 
-// Published as a whole; readers copy it.
-void set_replay_state(std::optional<ReplayState> state);
-std::optional<ReplayState> replay_state_snapshot();
-
 inline constexpr int64_t kNoReplayClock = std::numeric_limits<int64_t>::min();
-// True while a state is published (read without the lock).
-extern std::atomic<bool> replay_active;
-// While true, tape readers read the replay tape.
-extern std::atomic<bool> replay_tape_selected;
-// The replay tape's reference time, µs since 1970; kNoReplayClock when none.
-extern std::atomic<int64_t> replay_tape_clock_us;
 
-// Seconds since 1970 on replay time while a replay is published (rounded
-// toward minus infinity), else on the system's clock (0 before 1970).
-int64_t tape_now_secs();
+// What one live side's replay driver publishes and its readers (the tape
+// readers, the quotes, the boards, the screens) read. One per live side,
+// held by shared pointer: the driver's thread and every reader's closure keep
+// it alive. Thread-safe.
+class ReplayShared {
+ public:
+  // Published as a whole; readers copy it. `active()` follows at once.
+  void publish(std::optional<ReplayState> state);
+  std::optional<ReplayState> snapshot() const;
+  // True while a state is published (read without the lock).
+  bool active() const { return active_.load(); }
+
+  // Seconds since 1970 on replay time while a replay is published (rounded
+  // toward minus infinity), else on the system's clock (0 before 1970).
+  int64_t tape_now_secs() const;
+
+  // While true, tape readers read the replay tape.
+  std::atomic<bool> tape_selected{false};
+  // The replay tape's reference time, µs since 1970; kNoReplayClock when none.
+  std::atomic<int64_t> tape_clock_us{kNoReplayClock};
+
+ private:
+  std::atomic<bool> active_{false};
+  mutable std::mutex mu_;
+  std::optional<ReplayState> state_;  // guarded by mu_
+};
 
 // ms × 1000 saturating at the limits of a signed 64-bit number.
 int64_t saturating_us(int64_t ms);
@@ -101,9 +116,10 @@ ReplayState initial_replay_state(const DayManifest& manifest, int64_t start_ms, 
 namespace kova::replay {
 
 // Sends a replay command to the live thread through `send`; a start (whose
-// `session` is a `DayManifest`) first publishes its initial state, so the
-// program is on replay time before the driver's first cycle.
-void start_replay(const std::function<void(live::LiveControl)>& send, live::ReplayCommand command);
+// `session` is a `DayManifest`) first publishes its initial state into
+// `shared`, so the program is on replay time before the driver's first cycle.
+void start_replay(ReplayShared& shared, const std::function<void(live::LiveControl)>& send,
+                  live::ReplayCommand command);
 
 // The start command for a recorded day.
 live::ReplayCommand replay_start_command(std::shared_ptr<const DayManifest> manifest, int64_t start_ms,

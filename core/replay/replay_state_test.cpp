@@ -50,21 +50,25 @@ TEST(ReplayClock, LeadLimit) {
   EXPECT_EQ(c.current(0), 105'000);
 }
 
-TEST(ReplayState, PublishedSlotAndReplayTime) {
+TEST(ReplayState, PublishedRecordAndReplayTime) {
+  ReplayShared shared;
+  ReplayShared other;
   ReplayState s;
   s.day = "2026-01-16";
   s.position_ms = -1;
-  set_replay_state(s);
-  EXPECT_TRUE(replay_active.load());
-  EXPECT_EQ(tape_now_secs(), -1);
+  shared.publish(s);
+  EXPECT_TRUE(shared.active());
+  EXPECT_FALSE(other.active());  // each live side has its own record
+  EXPECT_EQ(shared.tape_now_secs(), -1);
   s.position_ms = 1'999;
-  set_replay_state(s);
-  EXPECT_EQ(tape_now_secs(), 1);
-  EXPECT_EQ(replay_state_snapshot(), s);
-  set_replay_state(std::nullopt);
-  EXPECT_FALSE(replay_active.load());
-  EXPECT_FALSE(replay_state_snapshot());
-  EXPECT_GT(tape_now_secs(), 1'700'000'000);
+  shared.publish(s);
+  EXPECT_EQ(shared.tape_now_secs(), 1);
+  EXPECT_EQ(shared.snapshot(), s);
+  shared.publish(std::nullopt);
+  EXPECT_FALSE(shared.active());
+  EXPECT_FALSE(shared.snapshot());
+  EXPECT_GT(shared.tape_now_secs(), 1'700'000'000);
+  EXPECT_EQ(shared.tape_clock_us.load(), kNoReplayClock);
   EXPECT_EQ(saturating_us(std::numeric_limits<int64_t>::max() / 10), std::numeric_limits<int64_t>::max());
   EXPECT_EQ(saturating_us(-5), -5'000);
 }
@@ -86,11 +90,12 @@ TEST(ReplayState, StartPublishesTheInitialStateBeforeSending) {
       {with("2026-01-16", {}), start, start},
       {with("not a day", {"1430"}), start, start},
   };
+  ReplayShared shared;
   for (const Case& c : cases) {
     std::optional<ReplayState> seen;
     std::vector<live::LiveControl> sent;
-    start_replay([&](live::LiveControl lc) {
-      seen = replay_state_snapshot();
+    start_replay(shared, [&](live::LiveControl lc) {
+      seen = shared.snapshot();
       sent.push_back(std::move(lc));
     }, replay_start_command(c.manifest, start, 4));
     ASSERT_EQ(sent.size(), 1u);
@@ -104,13 +109,13 @@ TEST(ReplayState, StartPublishesTheInitialStateBeforeSending) {
     EXPECT_FALSE(seen->paused);
   }
   // Other commands are only sent.
-  set_replay_state(std::nullopt);
+  shared.publish(std::nullopt);
   live::ReplayCommand pause;
   pause.kind = live::ReplayCommand::Kind::pause;
   int sends = 0;
-  start_replay([&](live::LiveControl) { ++sends; }, pause);
+  start_replay(shared, [&](live::LiveControl) { ++sends; }, pause);
   EXPECT_EQ(sends, 1);
-  EXPECT_FALSE(replay_state_snapshot());
+  EXPECT_FALSE(shared.snapshot());
 }
 
 }  // namespace

@@ -107,17 +107,17 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
   } catch (...) {
     outcome = std::string(kInternalError);
   }
-  HeadlessReads& st = *env.headless;
-  std::lock_guard lock(st.mu);
   const ReadKey key{std::string(tool.id()), read.path};
-  st.in_flight.erase(key);
-  if (st.results.size() >= kMaxHeadlessResults && !st.results.contains(key)) {
-    auto oldest = std::min_element(st.results.begin(), st.results.end(), [](const auto& a, const auto& b) {
-      return a.second.stored_ns < b.second.stored_ns;
-    });
-    st.results.erase(oldest);
-  }
-  st.results[key] = HeadlessReads::Result{std::move(outcome), clock.monotonic_ns(), revision};
+  env.headless->with([&](HeadlessReadsState& st) {
+    st.in_flight.erase(key);
+    if (st.results.size() >= kMaxHeadlessResults && !st.results.contains(key)) {
+      auto oldest = std::min_element(st.results.begin(), st.results.end(), [](const auto& a, const auto& b) {
+        return a.second.stored_ns < b.second.stored_ns;
+      });
+      st.results.erase(oldest);
+    }
+    st.results[key] = HeadlessReads::Result{std::move(outcome), clock.monotonic_ns(), revision};
+  });
 }
 
 PartOutcome platform_read(const AgentReadEnv& env, const ToolRef& tool, const ReadRequest& read, int64_t deadline_ns) {
@@ -134,10 +134,8 @@ PartOutcome platform_read(const AgentReadEnv& env, const ToolRef& tool, const Re
   }
   const uint64_t rev = env_revision(env);
   const ReadKey key{std::string(tool.id()), read.path};
-  HeadlessReads& st = *env.headless;
-  bool start = false;
-  {
-    std::lock_guard lock(st.mu);
+  HeadlessReads& headless = *env.headless;
+  const bool start = headless.with([&](HeadlessReadsState& st) {
     const int64_t now = clock.monotonic_ns();
     bool fresh = false;
     if (auto it = st.results.find(key); it != st.results.end() && it->second.revision == rev) {
@@ -146,39 +144,37 @@ PartOutcome platform_read(const AgentReadEnv& env, const ToolRef& tool, const Re
                                                                      : age_s < 15;
     }
     while (!st.starts.empty() && (now - st.starts.front()) / 1'000'000'000 >= 60) st.starts.pop_front();
-    if (!fresh && !st.in_flight.contains(key) && st.starts.size() < kMaxStartsPerMinute) {
-      st.starts.push_back(now);
-      st.in_flight.insert(key);
-      start = true;
-    }
-  }
+    if (fresh || st.in_flight.contains(key) || st.starts.size() >= kMaxStartsPerMinute) return false;
+    st.starts.push_back(now);
+    st.in_flight.insert(key);
+    return true;
+  });
   if (start) {
     auto started = spawn_detached_named_thread(
         "agent-tool-read", [env, tool, read, rev] { headless_worker(env, tool, read, rev); });
-    if (!started) {
-      std::lock_guard lock(st.mu);
-      st.in_flight.erase(key);
-    }
+    if (!started) headless.with([&](HeadlessReadsState& st) { st.in_flight.erase(key); });
   }
-  std::unique_lock lock(st.mu);
-  while (st.in_flight.contains(key) && clock.monotonic_ns() < deadline_ns) {
-    lock.unlock();
+  // The lock is let go between checks: the worker files its outcome under it.
+  while (headless.with([&](HeadlessReadsState& st) { return st.in_flight.contains(key); }) &&
+         clock.monotonic_ns() < deadline_ns)
     clock.sleep_ms(kPollMs);
-    lock.lock();
-  }
-  const auto it = st.results.find(key);
-  const bool held = it != st.results.end() && it->second.revision == rev;
-  const bool in_flight = st.in_flight.contains(key);
+  // The held outcome, copied under the lock.
+  std::optional<HeadlessReads::Result> held;
+  const bool in_flight = headless.with([&](HeadlessReadsState& st) {
+    if (const auto it = st.results.find(key); it != st.results.end() && it->second.revision == rev)
+      held = it->second;
+    return st.in_flight.contains(key);
+  });
   out.part.refresh_secs = r_secs;
   if (held) {
-    if (const auto* model = std::get_if<PaneModel>(&it->second.outcome)) {
-      out.part.age_ms = age_at_least_0((clock.monotonic_ns() - it->second.stored_ns) / kNsPerMs);
+    if (const auto* model = std::get_if<PaneModel>(&held->outcome)) {
+      out.part.age_ms = age_at_least_0((clock.monotonic_ns() - held->stored_ns) / kNsPerMs);
       out.part.state = "ok";
       out.part.note = "read for the agent as the pane reads it";
-      out.entry.received = mono_of(it->second.stored_ns);
+      out.entry.received = mono_of(held->stored_ns);
       out.entry.model = *model;
     } else {
-      const std::string& text = std::get<std::string>(it->second.outcome);
+      const std::string& text = std::get<std::string>(held->outcome);
       out.part.state = "failed";
       out.part.note = text;
       out.entry = entry_of_error(text, now_mono);
@@ -257,15 +253,11 @@ PartOutcome parse_pushed(const AgentReadEnv& env, const ToolRef& tool, const Rea
 }  // namespace pane_read_detail
 
 size_t HeadlessReads::running() {
-  std::lock_guard lock(mu);
-  return in_flight.size();
+  return with([](const HeadlessReadsState& st) { return st.in_flight.size(); });
 }
 
 void HeadlessReads::clear() {
-  std::lock_guard lock(mu);
-  in_flight.clear();
-  starts.clear();
-  results.clear();
+  with([](HeadlessReadsState& st) { st = HeadlessReadsState{}; });
 }
 
 std::shared_ptr<AgentReadEnv> make_agent_read_env() { return std::make_shared<AgentReadEnv>(); }

@@ -12,7 +12,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +22,7 @@
 
 #include <boost/json/value.hpp>
 
+#include "core/base/locked.h"
 #include "core/market/coverage_notes.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/app/message.h"
@@ -72,18 +72,20 @@ inline constexpr std::string_view kMemberPaneNote = "as the member's pane holds 
 // The platform reads started for agents without an open pane: the reads in
 // flight, the starts of the last minute (at most 30) and the last 96
 // outcomes, each with the data revision it was read under. One lock.
-class HeadlessReads {
- public:
+struct HeadlessReadsState {
   struct Result {
     std::variant<PaneModel, std::string> outcome;
     int64_t stored_ns = 0;
     uint64_t revision = 0;
   };
-  std::mutex mu;
   std::unordered_set<ReadKey, ReadKeyHash, ReadKeyEqual> in_flight;
   std::deque<int64_t> starts;
   std::unordered_map<ReadKey, Result, ReadKeyHash, ReadKeyEqual> results;
+};
 
+class HeadlessReads : public Locked<HeadlessReadsState> {
+ public:
+  using Result = HeadlessReadsState::Result;
   // How many reads are running now.
   size_t running();
   // Forgets every result, start and in-flight mark.

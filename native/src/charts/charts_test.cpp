@@ -403,9 +403,9 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
   DeviceLevelsSources src;
   src.now_ms = [now] { return now; };
   src.switch_on = [&on] { return on; };
-  src.want = [](std::string_view, std::string_view) {};
-  src.wanted = [](std::string_view) { return true; };
-  src.want_family = [](std::string_view) {};
+  // ES is selected by the hold pass.
+  src.store = std::make_shared<DeviceLevelsStore>();
+  src.store->with([](DeviceLevelsState& s) { s.selected_roots = {"ES"}; });
   src.live_sub_keys = [](std::string_view) { return std::optional<std::vector<std::string>>({"2025-12-08"}); };
   src.doc_exists = [](std::string_view) { return true; };
   install_device_levels_sources(src);

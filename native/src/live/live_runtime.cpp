@@ -136,6 +136,7 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
     replay::ReplayDriverConfig rc;
     rc.clock = rt->options_.clock;
     rc.live = rt->loop_;
+    rc.shared = rt->replay_shared_;
     rc.fetch_for_token = rt->options_.fetch_for_token;
     replay::use_replay_alerts(rc, *rt->alerts_);
     // The thread is joined before the runtime goes.
@@ -164,13 +165,13 @@ void LiveRuntime::fill_loop_context() {
   ctx.side.push = options_.push.get();  // the runtime holds the store's sink
   ctx.side.live_tape = d::live_tape_hook(live_tape_);
   // The connection thread (the only caller) is joined before the runtime goes.
-  ctx.side.replay_tape = [this]() -> tape::TapeHandle* {
+  ctx.side.replay_tape = [this, replay = replay_shared_]() -> tape::TapeHandle* {
     // A copy per calling thread: a stop on another thread cannot pull the
     // handle from under the caller. The tape starts on first use while a
     // replay is published (the live session's stream changes only reach a
     // running one).
     thread_local std::optional<tape::TapeHandle> held;
-    held = replay::replay_active.load() ? start_replay_tape() : replay_tape();
+    held = replay->active() ? start_replay_tape() : replay_tape();
     return held && held->started ? &*held : nullptr;
   };
   if (options_.frames)
@@ -293,7 +294,8 @@ void LiveRuntime::replay(live::ReplayCommand command) {
     if (command.kind == live::ReplayCommand::Kind::stop) stop_replay_tape();
     return;
   }
-  replay::start_replay([this](live::LiveControl c) { link_->send(std::move(c)); }, std::move(command));
+  replay::start_replay(*replay_shared_, [this](live::LiveControl c) { link_->send(std::move(c)); },
+                       std::move(command));
 }
 
 std::optional<std::string> LiveRuntime::access_token() const {

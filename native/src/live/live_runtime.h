@@ -27,6 +27,7 @@
 #include "core/live/live_connection.h"
 #include "core/live/live_session.h"
 #include "core/replay/recorded_days.h"
+#include "core/replay/replay_state.h"
 #include "core/tape/tape_thread.h"
 #include "native/src/live/live_event.h"
 #include "native/src/live/live_services.h"
@@ -102,6 +103,10 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // publishes the filling state at once, then the driver plays the day in
   // place of the gateway connection. Dropped without a connection thread.
   void replay(live::ReplayCommand command);
+  // The replay state the replay driver publishes, the tape selection and the
+  // replay tape's clock: readers copy the pointer (it outlives the runtime
+  // in their hands).
+  const std::shared_ptr<replay::ReplayShared>& replay_shared() const { return replay_shared_; }
   // The replay tape while a replay runs (started on first use); none otherwise.
   std::optional<tape::TapeHandle> replay_tape() const;
   tape::TapeHandle start_replay_tape();
@@ -153,6 +158,8 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // Shared with the tape thread, which may outlive the runtime by a few messages.
   std::shared_ptr<std::atomic<int64_t>> tape_read_period_ms_ = std::make_shared<std::atomic<int64_t>>(0);
   tape::TapeHandle live_tape_;
+  // Shared with the connection thread's replay driver and the readers.
+  std::shared_ptr<replay::ReplayShared> replay_shared_ = std::make_shared<replay::ReplayShared>();
   std::shared_ptr<live::LiveLoopContext> loop_;
   std::optional<live::LiveLink> link_;
 

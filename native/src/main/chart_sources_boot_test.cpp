@@ -20,7 +20,7 @@
 #include "native/src/main/live_boot.h"
 #include "native/src/market/market_store.h"
 #include "native/src/push/core_path.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/market_px.h"
 
 namespace kova {
@@ -39,7 +39,6 @@ class ChartSourcesBoot : public ::testing::Test {
     rt_ = boot_live(services_, std::move(o));
   }
   void TearDown() override {
-    replay::set_replay_state(std::nullopt);
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
     local::set_local_tape_source({});
@@ -85,7 +84,7 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   replay::ReplayState rs;
   rs.position_ms = kChartBootNow - 3'600'000;
   rs.day = "2026-03-10";
-  replay::set_replay_state(rs);
+  rt_->replay_shared()->publish(rs);
   EXPECT_EQ(charts::chart_now_ms(), kChartBootNow - 3'600'000);
   EXPECT_EQ(charts::chart_replay_position_ms(), kChartBootNow - 3'600'000);
   EXPECT_EQ(charts::replay_day_open_ms(), kChartBootNow - 5'400'000);  // 09:30 New York
@@ -100,7 +99,7 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   EXPECT_TRUE(charts::chart_market_prices("QQQ").points.empty());
 
   // The runtime gone, the readings fall back to a quiet device.
-  replay::set_replay_state(std::nullopt);
+  rt_->replay_shared()->publish(std::nullopt);
   rt_.reset();
   services_.live.reset();
   EXPECT_FALSE(charts::chart_held_tape_day());

@@ -85,6 +85,12 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   book.v = 8;
   push_store_put_chain_book("/chainbook?root=ES&max_dte=45", book);
   EXPECT_NE(services.reads.local_levels_revision(path), before);
+  // The push plan's levels hooks are bound to the same device levels: the
+  // book's two expiries, and the read's root.
+  ASSERT_TRUE(services.hub.expiry_doc_count && services.hub.levels_path_root);
+  EXPECT_EQ(services.hub.expiry_doc_count("ES", "all"), 2u);
+  EXPECT_EQ(services.hub.levels_path_root(path), "ES");
+  EXPECT_FALSE(services.hub.levels_path_root("/api/levels?symbol=ES"));
 
   // A consolidated platform answer read by a pane is remembered for the device's answer.
   (void)(*tool_by_id("live-chart"))

@@ -37,8 +37,9 @@
 #include "core/time/int_math.h"
 #include "native/src/market/market_feed.h"
 #include "native/src/update/alert_watch_feeds.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/market_px.h"
+#include "native/src/update/push_plan.h"
 #include "native/src/push/push_store.h"
 
 namespace kova {
@@ -111,9 +112,10 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // live stream's last message and the running tape's newest print; the held
 // tape's day; the resolved quotes and the market price loop's tick ring.
 void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
-                                const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px) {
-  const auto replay_position = []() -> std::optional<int64_t> {
-    auto s = replay::replay_state_snapshot();
+                                const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px,
+                                std::shared_ptr<const replay::ReplayShared> replay) {
+  const auto replay_position = [replay = std::move(replay)]() -> std::optional<int64_t> {
+    auto s = replay->snapshot();
     if (!s) return std::nullopt;
     return s->position_ms;
   };
@@ -167,7 +169,8 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over
 // the running tape, the chain store, the chain book and the market store.
-void install_core_read_sources(Services& services, const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
+void install_core_read_sources(Services& services, const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
+                               const std::shared_ptr<const replay::ReplayShared>& replay) {
   LocalRevisionSources rs;
   rs.tape_revision = [weak]() -> std::optional<uint64_t> {
     auto store = running_tape_of(weak);
@@ -192,20 +195,20 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   auto quotes = std::make_shared<QuoteContext>();
   quotes->market = services.market;
   quotes->wall = clock;
-  quotes->now_ms = [clock] {
-    if (auto s = replay::replay_state_snapshot()) return s->position_ms;
+  quotes->now_ms = [clock, replay] {
+    if (auto s = replay->snapshot()) return s->position_ms;
     return clock->wall_ms();
   };
-  quotes->replay_set = [] { return replay::replay_active.load(); };
+  quotes->replay_set = [replay] { return replay->active(); };
   quotes->stream_running = [weak] {
     auto live = weak.lock();
     return live && live->connection_thread_running();
   };
   GreeksBoardSources gs;
   gs.tape = [weak]() -> std::shared_ptr<const BoardTape> { return board_tape_over(running_tape_of(weak), tapeq_board_queries()); };
-  gs.replay_active = [] { return replay::replay_active.load(); };
-  gs.replay_position_ms = []() -> std::optional<int64_t> {
-    auto s = replay::replay_state_snapshot();
+  gs.replay_active = [replay] { return replay->active(); };
+  gs.replay_position_ms = [replay]() -> std::optional<int64_t> {
+    auto s = replay->snapshot();
     if (!s) return std::nullopt;
     return s->position_ms;
   };
@@ -233,7 +236,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
     auto live = weak.lock();
     return live && live->loop().figures.full_tape.load(std::memory_order_relaxed);
   };
-  dh.replay_running = [] { return replay::replay_active.load(); };
+  dh.replay_running = [replay] { return replay->active(); };
   dh.live_stream_recent = [weak, clock] {
     auto live = weak.lock();
     if (!live) return false;
@@ -242,16 +245,14 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   };
   dh.chains = &chain_store();
   DeviceLevelsSources dls = push_device_levels_sources(std::move(dh));
-  // The wants go to the quote hub's device-levels record.
-  dls.want = [levels = services.hub.levels](std::string_view root, std::string_view set) {
-    want_device_levels(*levels, root, set);
-  };
-  dls.wanted = [levels = services.hub.levels](std::string_view root) { return device_levels_wanted(*levels, root); };
-  dls.want_family = [levels = services.hub.levels](std::string_view family) {
-    want_level_group_symbol(*levels, family);
-  };
-  dls.selection = [levels = services.hub.levels] { return device_levels_selection(*levels); };
+  // The wants, the group symbols and the selection live in the quote hub's
+  // device-levels record.
+  dls.store = services.hub.levels;
   install_device_levels_sources(std::move(dls));
+  // The push plan's levels hooks: the chain documents a root's levels use,
+  // and a levels read's root.
+  services.hub.expiry_doc_count = device_levels_doc_count(device_levels());
+  services.hub.levels_path_root = device_levels_path_root;
 
   // The pulse report takes a quote only when its source note can name it.
   pulse::PulseSources ps;
@@ -262,7 +263,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   };
   pulse::register_pulse_kind(std::move(ps));
 
-  install_live_chart_sources(weak, clock, quotes, services.market_px);
+  install_live_chart_sources(weak, clock, quotes, services.market_px, replay);
 
   // Easing strike lanes keep the window redrawing through the loop's 33 ms
   // repaint while their deadline is ahead.
@@ -339,10 +340,11 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   local::register_builtin_tape_kinds();
   register_greeks_kinds();
   std::weak_ptr<LiveRuntime> weak = rt;
+  const std::shared_ptr<const replay::ReplayShared> replay = rt->replay_shared();
   // The feed status: the link's figures under the stream-state lock, the
   // underlyings the core feed is asked for, and the running tape.
   tapeq::register_feed_status_kind(
-      [weak]() -> tapeq::FeedLiveFigures {
+      [weak, replay]() -> tapeq::FeedLiveFigures {
         auto live = weak.lock();
         if (!live) return {};
         live::StreamStateRecord& record = live->loop().stream;
@@ -351,12 +353,12 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
         for (const auto& [id, stream] : record.state.core_streams)
           for (const std::string& symbol : stream.symbols)
             if (std::find(wanted.begin(), wanted.end(), symbol) == wanted.end()) wanted.push_back(symbol);
-        return tapeq::feed_live_figures(record.state, std::move(wanted), replay::replay_active.load());
+        return tapeq::feed_live_figures(record.state, std::move(wanted), replay->active());
       },
-      [weak]() -> tape::TapeHandle {
+      [weak, replay]() -> tape::TapeHandle {
         auto live = weak.lock();
         if (!live) return {};
-        if (replay::replay_tape_selected.load())
+        if (replay->tape_selected.load())
           if (auto replay_tape = live->replay_tape()) return *replay_tape;
         return live->live_tape();
       });
@@ -392,7 +394,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
     parse_data_envelope(path, answer);
   };
-  install_core_read_sources(services, weak, clock);
+  install_core_read_sources(services, weak, clock, replay);
   services.chrome_live = chrome_live_filler(weak, clock);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
@@ -441,7 +443,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.replay.list_recorded_minutes = [clock, fetch = ro_fetch](const std::string& token) {
     return recorded_sessions(fetch(token), *clock);
   };
-  services.replay.replay_playing = [] { return replay::replay_active.load(); };
+  services.replay.replay_playing = [replay] { return replay->active(); };
   services.replay.replay_start = [weak](int64_t start_ms, double speed, const RecordedSession& s) {
     auto live = weak.lock();
     if (live && s.manifest) live->replay(replay::replay_start_command(s.manifest, start_ms, speed));
@@ -451,8 +453,8 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     if (!live) return;
     if (auto c = replay_command_of(kind, value)) live->replay(*c);
   };
-  services.replay.replay_state = []() -> std::optional<std::pair<int64_t, std::string>> {
-    auto s = replay::replay_state_snapshot();
+  services.replay.replay_state = [replay]() -> std::optional<std::pair<int64_t, std::string>> {
+    auto s = replay->snapshot();
     if (!s) return std::nullopt;
     return std::make_pair(s->position_ms, s->day);
   };

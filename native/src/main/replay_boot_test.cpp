@@ -78,8 +78,8 @@ bool wait_for(const std::function<bool()>& pred, std::chrono::seconds limit = 30
 }
 
 template <class Phase>
-bool replay_phase_is() {
-  auto s = replay::replay_state_snapshot();
+bool replay_phase_is(const replay::ReplayShared& shared) {
+  auto s = shared.snapshot();
   return s && std::holds_alternative<Phase>(s->phase);
 }
 
@@ -114,12 +114,13 @@ TEST(ReplayBoot, APickerStartPlaysTheDayOnTheReplayTapeAndAStopEndsIt) {
   session.manifest = day.manifest;
   services.replay.replay_start(bounds.first, 60, session);
   // The state is published before the driver's first cycle.
-  ASSERT_TRUE(replay_phase_is<replay::PhaseFilling>() || replay_phase_is<replay::PhasePlaying>());
+  const replay::ReplayShared& published = *rt->replay_shared();
+  ASSERT_TRUE(replay_phase_is<replay::PhaseFilling>(published) || replay_phase_is<replay::PhasePlaying>(published));
   EXPECT_TRUE(services.replay.replay_playing());
   EXPECT_EQ(services.replay.replay_state()->second, "2026-01-16");
 
-  ASSERT_TRUE(wait_for(replay_phase_is<replay::PhasePlaying>));
-  EXPECT_TRUE(replay::replay_tape_selected.load());
+  ASSERT_TRUE(wait_for([&] { return replay_phase_is<replay::PhasePlaying>(published); }));
+  EXPECT_TRUE(published.tape_selected.load());
   {
     std::lock_guard g(day.mu);
     ASSERT_FALSE(day.tokens.empty());
@@ -135,8 +136,8 @@ TEST(ReplayBoot, APickerStartPlaysTheDayOnTheReplayTapeAndAStopEndsIt) {
   // A seek is steered through the same channel and keeps playing or fills again.
   services.replay.replay_control(3, static_cast<double>(bounds.first + 60'000));
   services.replay.replay_control(4, 0);
-  ASSERT_TRUE(wait_for([&] { return !replay::replay_state_snapshot() && !rt->replay_tape(); }));
-  EXPECT_FALSE(replay::replay_tape_selected.load());
+  ASSERT_TRUE(wait_for([&] { return !published.snapshot() && !rt->replay_tape(); }));
+  EXPECT_FALSE(published.tape_selected.load());
   EXPECT_FALSE(services.replay.replay_playing());
   EXPECT_EQ(rt->answer_tape(), rt->live_tape().store);
 }

@@ -36,6 +36,11 @@ namespace kova {
 
 namespace shell_bridge_detail {
 
+// The published replay, none without a live side's record.
+std::optional<replay::ReplayState> replay_of(const ShellViewState& view) {
+  return view.replay ? view.replay->snapshot() : std::nullopt;
+}
+
 void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   if (app.palette) {
     s.palette_window = app.palette->window;
@@ -61,9 +66,9 @@ void fill_overlays(const App& app, const ShellViewState& view, ShellState& s) {
   if (app.replay_picker.state != ReplayPicker::State::closed && !app.windows.empty()) {
     const bool remembered = view.replay_window && app.windows.count(*view.replay_window) > 0;
     s.replay_picker_window = remembered ? *view.replay_window : app.windows.begin()->first;
-    s.replay_card = [&app, arabic = s.arabic()]() -> std::optional<ui::Element<ShellMsg>> {
+    s.replay_card = [&app, &view, arabic = s.arabic()]() -> std::optional<ui::Element<ShellMsg>> {
       std::optional<ReplayCardElement> card =
-          replay_picker_view(app.replay_picker, replay::replay_state_snapshot(), arabic);
+          replay_picker_view(app.replay_picker, replay_of(view), arabic);
       if (!card) return std::nullopt;
       return ui::Element<ShellMsg>(ui::MappedElement<ReplayCardMsg, ShellMsg>(
           std::move(*card), [](ReplayCardMsg m) { return ShellMsg{shell_replay_msg(m)}; }));
@@ -122,11 +127,12 @@ void refresh_windows(const App& app, const ShellViewState& view, std::map<ShellW
 
 // The banners: the application's fired alerts with their rules' authors and
 // names, and the notes its agent sent.
-void fill_banners(const App& app, AlertStore* alerts, ShellState& s) {
+void fill_banners(const App& app, const ShellViewState& view, ShellState& s) {
+  AlertStore* alerts = view.alerts.get();
   const int64_t mono = app_clock().monotonic_ms();
   const int64_t wall = app_clock().wall_ms();
   const std::optional<replay::ReplayState> replay =
-      app.banners.empty() ? std::nullopt : replay::replay_state_snapshot();
+      app.banners.empty() ? std::nullopt : replay_of(view);
   for (const AlertBanner& b : app.banners) {
     ShellAlertBanner out;
     out.id = b.id;
@@ -238,8 +244,8 @@ void fill_chrome(const App& app, ShellViewState& view, ChromeFacts& f) {
     view.pane_update_mono = f.mono_ms;
   }
   f.stream.last_pane_update_mono = view.pane_update_mono;
-  f.replay = replay::replay_state_snapshot();
-  f.replaying = replay::replay_active.load();
+  f.replay = replay_of(view);
+  f.replaying = view.replay && view.replay->active();
   if (f.replay) f.now_ms = f.replay->position_ms;
   if (view.market) f.strip = view.market->with([](MarketStoreState& m) { return m.strip; });
   f.strip_edit = app.strip_edit;
@@ -321,7 +327,7 @@ void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   s.frame_ring = &view.frames;
   if (view.playground) s.member_tools = list_my_tools(*view.playground, app.arabic());
   shell_bridge_detail::fill_overlays(app, view, s);
-  shell_bridge_detail::fill_banners(app, view.alerts.get(), s);
+  shell_bridge_detail::fill_banners(app, view, s);
   shell_bridge_detail::fill_chrome(app, view, s.chrome);
   // The symbol editor stays open while its pane does and no chooser covers it.
   if (view.symbol_editor) {

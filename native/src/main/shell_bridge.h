@@ -24,6 +24,9 @@ class MarketStore;
 namespace tape {
 struct TapeStore;
 }
+namespace replay {
+class ReplayShared;
+}
 
 // What only the screens keep: the open group list of each window and the
 // typed query of each pane's tool picker. Changes nothing in `App`.
@@ -45,6 +48,9 @@ struct ShellViewState {
   std::shared_ptr<AlertStore> alerts;
   // The market strip and records the desk chrome shows; none: no strip.
   std::shared_ptr<MarketStore> market;
+  // The live side's published replay (the picker's card, the banners' replay
+  // day, the chrome's replay clock); none: no replay.
+  std::shared_ptr<const replay::ReplayShared> replay;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

@@ -24,6 +24,9 @@ class MarketStore;
 namespace tape {
 struct TapeStore;
 }
+namespace replay {
+class ReplayShared;
+}
 
 struct WindowEvent {
   enum class Kind : uint8_t {
@@ -82,6 +85,8 @@ class WindowHost {
   virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
   // The market strip and records the chrome shows; none until it is set.
   virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
+  // The live side's published replay the screens show; none until it is set.
+  virtual void set_replay(std::shared_ptr<const replay::ReplayShared> replay) { (void)replay; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

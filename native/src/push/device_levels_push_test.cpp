@@ -64,7 +64,9 @@ class DeviceLevelsPushTest : public ::testing::Test {
     h.switch_on = [] { return true; };
     h.replay_running = [] { return false; };
     h.live_stream_recent = [] { return false; };
-    levels = std::make_unique<DeviceLevels>(push_device_levels_sources(std::move(h)), &record);
+    DeviceLevelsSources sources = push_device_levels_sources(std::move(h));
+    sources.store = record;
+    levels = std::make_unique<DeviceLevels>(std::move(sources));
   }
   void TearDown() override { reset_store(); }
   static void reset_store() {
@@ -107,7 +109,7 @@ class DeviceLevelsPushTest : public ::testing::Test {
   int64_t mono = 1'000'000;
   uint64_t version = 0;
   std::map<std::string, double> quotes;
-  DeviceLevelsRecord record;
+  std::shared_ptr<DeviceLevelsStore> record = std::make_shared<DeviceLevelsStore>();
   std::unique_ptr<DeviceLevels> levels;
 };
 
@@ -249,9 +251,9 @@ TEST_F(DeviceLevelsPushTest, PaneReadsFollowTheSwitchAndTheHoldPass) {
   const auto ready = [](std::string_view) { return true; };
   // The first call registers the want; reads appear once the hold pass selects the root.
   EXPECT_TRUE(levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready).reads.empty());
-  const auto wants = take_device_levels_wants(record);
-  ASSERT_EQ(wants.size(), 1u);
-  with_levels_want_state(record, [](LevelsWantState& s) { s.selected_roots = {"ES"}; });
+  const auto wants = record->with([](DeviceLevelsState& s) { return std::exchange(s.pending, {}); });
+  ASSERT_EQ(wants, (std::vector<DeviceLevelsRequest>{{"ES", "0dte"}}));
+  record->with([](DeviceLevelsState& s) { s.selected_roots = {"ES"}; });
   const auto r = levels->device_levels_for_pane(false, "ES1!", "ES", "0dte", ready);
   ASSERT_EQ(r.reads.size(), 2u);
   EXPECT_EQ(r.reads[0], (LevelsReadRequest{"push:/chainbook?root=ES&max_dte=45", 3}));
@@ -262,7 +264,8 @@ TEST_F(DeviceLevelsPushTest, PaneReadsFollowTheSwitchAndTheHoldPass) {
   const auto fam = levels->device_levels_for_pane(true, "SPY", "ES", "all", ready);
   ASSERT_EQ(fam.reads.size(), 3u);
   EXPECT_EQ(fam.reads[1].path, "push:/familybook?family=SPX&max_dte=45");
-  EXPECT_EQ(take_wanted_level_families(record), std::vector<std::string>{"SPX"});
+  EXPECT_EQ(record->with([](const DeviceLevelsState& s) { return s.pending_groups; }),
+            std::vector<std::string>{"SPX"});
   // Live chain books list their expiries for the root.
   EXPECT_EQ(live_sub_keys_for_symbol("ES"), std::vector<std::string>{day_text(today + 1)});
   EXPECT_FALSE(live_sub_keys_for_symbol("NQ"));

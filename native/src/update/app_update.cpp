@@ -54,6 +54,10 @@ inline constexpr bool kNotHandledYet =
 template <class M>
 inline constexpr bool kNoBranch = false;
 
+ReplayPlaying replay_playing(const ReplayHooks& h) {
+  return h.replay_playing && h.replay_playing() ? ReplayPlaying::yes : ReplayPlaying::no;
+}
+
 }  // namespace app_update_detail
 
 std::string app_title(const App& app) {
@@ -93,9 +97,9 @@ Task app_update_own(App& app, const Services& services, M& m) {
     return Task{{task::FocusNext{m.shift}}};
   } else if constexpr (std::is_same_v<M, msg::ArrowKey>) {
     const std::shared_ptr<const tape::TapeStore> tape = services.live ? services.live->answer_tape() : nullptr;
-    arrow_key(app, m.step, tape.get());
+    arrow_key(app, m.step, tape.get(), d::replay_playing(services.replay));
   } else if constexpr (std::is_same_v<M, msg::PaletteChoose>) {
-    PaletteOutcome out = palette_choose(app, m.entry);
+    PaletteOutcome out = palette_choose(app, m.entry, d::replay_playing(services.replay));
     if (out.then) return message_task(std::move(*out.then));
     if (out.plan) return read_planner_run(app, services.reads, *services.session_view);
   } else if constexpr (std::is_same_v<M, msg::ToolMenuHover>) {

@@ -320,13 +320,18 @@ MarketPxSources market_px_sources(const std::weak_ptr<LiveRuntime>& weak, AppPos
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
   };
+  // The live side's replay record; a side already gone leaves one nobody
+  // publishes into (no replay then).
+  const auto live = weak.lock();
+  std::shared_ptr<const replay::ReplayShared> replay =
+      live ? live->replay_shared() : std::make_shared<const replay::ReplayShared>();
   auto quotes = std::make_shared<QuoteContext>();
   quotes->market = std::move(market);
-  quotes->now_ms = [] {
-    if (auto s = replay::replay_state_snapshot()) return s->position_ms;
+  quotes->now_ms = [replay] {
+    if (auto s = replay->snapshot()) return s->position_ms;
     return system_clock().wall_ms();
   };
-  quotes->replay_set = [] { return replay::replay_active.load(); };
+  quotes->replay_set = [replay] { return replay->active(); };
   quotes->stream_running = [weak] {
     auto live = weak.lock();
     return live && live->connection_thread_running();

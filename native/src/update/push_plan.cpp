@@ -9,7 +9,7 @@
 #include "core/json/json.h"
 #include "core/levels/device_levels.h"
 #include "native/src/push/push_store.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 
 namespace kova {
 namespace {
@@ -20,15 +20,11 @@ bool push_doc_held_at(const PushPlanSources& src, std::string_view path) {
 }
 
 uint64_t expiry_doc_count_at(const PushPlanSources& src, std::string_view root, std::string_view expiries) {
-  if (src.expiry_doc_count) return src.expiry_doc_count(root, expiries);
-  return device_levels().device_levels_expiry_paths(root, expiries).size();
+  return src.expiry_doc_count ? src.expiry_doc_count(root, expiries) : 0;
 }
 
 std::optional<std::string> levels_path_root_at(const PushPlanSources& src, std::string_view path) {
-  if (src.levels_path_root) return src.levels_path_root(path);
-  const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
-  if (!r) return std::nullopt;
-  return r->root;
+  return src.levels_path_root ? src.levels_path_root(path) : std::nullopt;
 }
 
 size_t position_in(const std::vector<std::string>& list, std::string_view root) {
@@ -53,6 +49,18 @@ void add_unique(std::vector<std::string>& list, const std::string& root) {
 }
 
 }  // namespace
+
+std::function<uint64_t(std::string_view, std::string_view)> device_levels_doc_count(const DeviceLevels& levels) {
+  return [&levels](std::string_view root, std::string_view expiries) -> uint64_t {
+    return levels.device_levels_expiry_paths(root, expiries).size();
+  };
+}
+
+std::optional<std::string> device_levels_path_root(std::string_view path) {
+  const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
+  if (!r) return std::nullopt;
+  return r->root;
+}
 
 std::vector<std::string> pane_levels_roots(const std::vector<PlannedRead>& reads) {
   std::vector<std::string> roots;

@@ -17,6 +17,7 @@
 
 namespace kova {
 
+class DeviceLevels;
 struct DeviceLevelsStore;
 
 inline constexpr size_t kPushBudget = 32;
@@ -25,10 +26,10 @@ inline constexpr int64_t kPushBusyMs = 5'000;
 // What the levels code answers for the plan.
 struct PushPlanSources {
   // How many chain documents the levels of a root use for an expiry set while
-  // its expiries document is held (empty: the terminal's device levels).
+  // its expiries document is held (empty: none, so no root claims documents).
   std::function<uint64_t(std::string_view root, std::string_view expiries)> expiry_doc_count;
-  // The root of a "local:levels/" read (none: not a levels read; empty: the
-  // device levels path's own root).
+  // The root of a "local:levels/" read (none: not a levels read; empty: no
+  // read's expiries document is asked for).
   std::function<std::optional<std::string>(std::string_view path)> levels_path_root;
   // Whether a pushed document is held for the path (empty: the push store).
   std::function<bool(std::string_view path)> doc_held;
@@ -36,6 +37,12 @@ struct PushPlanSources {
   // is stored in (none: no levels requests).
   std::shared_ptr<DeviceLevelsStore> levels;
 };
+
+// The two levels hooks above over a device levels engine (`levels` must
+// outlive the first; the second is its paths' parser).
+std::function<uint64_t(std::string_view root, std::string_view expiries)> device_levels_doc_count(
+    const DeviceLevels& levels);
+std::optional<std::string> device_levels_path_root(std::string_view path);
 
 // The futures roots of the levels documents the panes read ("/api/levels?"
 // keys the gateway pushes, each read once): the "symbol" parameter's family

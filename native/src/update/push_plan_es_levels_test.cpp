@@ -22,7 +22,7 @@
 #include "native/src/tool/registry.h"
 #include "native/src/tools/gamma_levels/gamma_levels.h"
 #include "native/src/ui/drawn_texts_test_support.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/push_plan.h"
 #include "testing/fakes/device_levels_fixture.h"
 #include "testing/fakes/levels_answers.h"
@@ -60,9 +60,7 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     h.replay_running = [] { return false; };
     h.live_stream_recent = [] { return false; };
     DeviceLevelsSources dls = push_device_levels_sources(std::move(h));
-    dls.want = [l = hub_](std::string_view root, std::string_view set) { want_device_levels(*l, root, set); };
-    dls.wanted = [l = hub_](std::string_view root) { return device_levels_wanted(*l, root); };
-    dls.selection = [l = hub_] { return device_levels_selection(*l); };
+    dls.store = hub_;
     install_device_levels_sources(std::move(dls));
 
     services_.answer_device_levels = [](std::string_view path) -> ModelOrError {
@@ -123,6 +121,9 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     const std::vector<PlannedRead> reads = collect_pane_reads(app_, collect);
     PushPlanSources src;
     src.levels = hub_;
+    // The levels hooks as the live boot binds them.
+    src.expiry_doc_count = device_levels_doc_count(device_levels());
+    src.levels_path_root = device_levels_path_root;
     std::vector<std::string> topics;
     for (const WantedFeed& f : plan_push_subscriptions(reads, pane_levels_roots(reads), src, clock_.monotonic_ms()))
       topics.push_back(f.request.topic);

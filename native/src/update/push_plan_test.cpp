@@ -4,7 +4,7 @@
 
 #include "native/src/planner/test_tool.h"
 #include "native/src/push/push_store.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 
 namespace kova {
 namespace {

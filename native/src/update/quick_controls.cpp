@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "core/json/pane_links.h"
-#include "core/replay/replay_state.h"
 #include "core/text/symbol_text.h"
 #include "native/src/agents/persona_store.h"
 #include "native/src/alerts/alert_state.h"
@@ -48,9 +47,9 @@ std::optional<Task> open_in_first_window(App& app, std::string_view tool,
 
 }  // namespace
 
-std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query) {
+std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query, ReplayPlaying replay) {
   std::vector<PaletteEntry> out;
-  for (PaletteRow& row : palette_results(query, app.lang(), replay::replay_active.load())) {
+  for (PaletteRow& row : palette_results(query, app.lang(), replay == ReplayPlaying::yes)) {
     switch (row.kind) {
       case PaletteRow::Kind::ReplayRow: out.push_back({PaletteEntry::Kind::replay_open, ""}); break;
       case PaletteRow::Kind::ToolRow: out.push_back({PaletteEntry::Kind::tool, std::move(row.value)}); break;
@@ -76,13 +75,13 @@ bool set_pane_tool(App& app, WindowId window, PaneId pane, std::optional<ToolRef
   return true;
 }
 
-PaletteOutcome palette_choose(App& app, const std::optional<PaletteEntry>& given) {
+PaletteOutcome palette_choose(App& app, const std::optional<PaletteEntry>& given, ReplayPlaying replay) {
   PaletteOutcome out;
   const std::optional<PaletteState> palette = std::exchange(app.palette, std::nullopt);
   if (!palette) return out;
   std::optional<PaletteEntry> entry = given;
   if (!entry) {
-    std::vector<PaletteEntry> all = palette_entries(app, palette->query);
+    std::vector<PaletteEntry> all = palette_entries(app, palette->query, replay);
     if (palette->selected < all.size()) entry = all[palette->selected];
   }
   const std::optional<PaneId> pane = target_pane(app, palette->window);
@@ -104,12 +103,12 @@ PaletteOutcome palette_choose(App& app, const std::optional<PaletteEntry>& given
   return out;
 }
 
-void arrow_key(App& app, int step, const tape::TapeStore* tape) {
+void arrow_key(App& app, int step, const tape::TapeStore* tape, ReplayPlaying replay) {
   if (app.chooser) {
     const size_t n = underlying_suggestions(app, app.chooser->query, tape).size();
     app.chooser->selected = wrap_index(app.chooser->selected, step, n);
   } else if (app.palette) {
-    const size_t n = palette_entries(app, app.palette->query).size();
+    const size_t n = palette_entries(app, app.palette->query, replay).size();
     app.palette->selected = wrap_index(app.palette->selected, step, n);
   }
 }

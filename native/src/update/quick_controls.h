@@ -24,8 +24,9 @@ struct TapeStore;
 
 // The palette's entries for the query: the tools whose title (either
 // language) or id holds it, case folded; the typed ticker when it is a valid
-// symbol; the replay rows ("replay", and "live" while a replay plays).
-std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query);
+// symbol; the replay rows ("replay", and "live" while `replay` says one plays).
+enum class ReplayPlaying : bool { no, yes };
+std::vector<PaletteEntry> palette_entries(const App& app, std::string_view query, ReplayPlaying replay);
 
 // The window's focused pane while it exists, else its first pane.
 std::optional<PaneId> target_pane(const App& app, WindowId window);
@@ -40,11 +41,11 @@ struct PaletteOutcome {
   bool plan = false;
   std::optional<Message> then;
 };
-PaletteOutcome palette_choose(App& app, const std::optional<PaletteEntry>& entry);
+PaletteOutcome palette_choose(App& app, const std::optional<PaletteEntry>& entry, ReplayPlaying replay);
 
 // Up or Down over the open chooser's suggestions, else the palette's
 // entries, wrapping.
-void arrow_key(App& app, int step, const tape::TapeStore* tape);
+void arrow_key(App& app, int step, const tape::TapeStore* tape, ReplayPlaying replay);
 
 // The chooser opens on the pane (closing the palette and the menus) and the
 // pane becomes the window's focused one; false when the pane is gone.

@@ -35,7 +35,7 @@ TEST_F(QuickControlsTest, ArrowKeysWrapOverThePaletteEntries) {
   pane(1, 1, "");
   update(msg::PaletteOpen{1});
   ASSERT_TRUE(app_.palette);
-  const size_t n = palette_entries(app_, "").size();
+  const size_t n = palette_entries(app_, "", ReplayPlaying::no).size();
   ASSERT_GT(n, 2u);
   update(msg::ArrowKey{-1});  // up on the first: the last
   EXPECT_EQ(app_.palette->selected, n - 1);
@@ -43,7 +43,7 @@ TEST_F(QuickControlsTest, ArrowKeysWrapOverThePaletteEntries) {
   EXPECT_EQ(app_.palette->selected, 0u);
   // A typed ticker is an entry; no palette and no chooser: nothing moves.
   bool ticker = false;
-  for (const PaletteEntry& e : palette_entries(app_, "spy"))
+  for (const PaletteEntry& e : palette_entries(app_, "spy", ReplayPlaying::no))
     ticker = ticker || (e.kind == PaletteEntry::Kind::ticker && e.value == "SPY");
   EXPECT_TRUE(ticker);
   update(msg::PaletteClose{});

@@ -18,7 +18,7 @@
 #include "core/time/market_calendar.h"
 #include "native/src/app/app_clock.h"
 #include "native/src/market/market_store.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/services.h"
 
 namespace kova {

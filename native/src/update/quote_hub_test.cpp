@@ -6,7 +6,7 @@
 #include "core/live/live_command.h"
 
 #include "native/src/market/market_store.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/live_feeds.h"
 #include "native/src/update/services.h"
 #include "native/src/planner/test_tool.h"

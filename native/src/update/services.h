@@ -11,7 +11,7 @@
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/replay_picker.h"
 #include "native/src/session/session.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 #include "native/src/update/housekeeping.h"
 #include "native/src/update/pane_answers.h"
 #include "native/src/update/quote_hub.h"

@@ -16,7 +16,7 @@
 #include "native/src/client/saved_session.h"
 #include "native/src/stable/stable_chain.h"
 #include "native/src/tool/tool.h"
-#include "native/src/update/device_levels_state.h"
+#include "core/levels/device_levels_state.h"
 
 namespace kova {
 namespace symbol_setting_detail {

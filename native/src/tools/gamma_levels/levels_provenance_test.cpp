@@ -34,14 +34,16 @@ class LevelsProvenanceTest : public ::testing::Test {
     h.switch_on = [] { return true; };
     h.replay_running = [] { return false; };
     h.live_stream_recent = [] { return false; };
-    levels_ = std::make_unique<DeviceLevels>(push_device_levels_sources(std::move(h)), &record_);
+    DeviceLevelsSources sources = push_device_levels_sources(std::move(h));
+    sources.store = record_;
+    levels_ = std::make_unique<DeviceLevels>(std::move(sources));
   }
   void TearDown() override {
     with_push_store([](PushStore& s) { s = PushStore{}; });
   }
 
   void select(bool one_book, std::vector<std::string> roots) {
-    with_levels_want_state(record_, [&](LevelsWantState& s) {
+    record_->with([&](DeviceLevelsState& s) {
       s.one_book = one_book;
       s.selected_roots = std::move(roots);
     });
@@ -74,7 +76,7 @@ class LevelsProvenanceTest : public ::testing::Test {
   }
 
   const std::vector<int64_t> days_ = {kProvDay, kProvDay + 3, kProvDay + 7};
-  DeviceLevelsRecord record_;
+  std::shared_ptr<DeviceLevelsStore> record_ = std::make_shared<DeviceLevelsStore>();
   std::unique_ptr<DeviceLevels> levels_;
   ResponseCache cache_;
   PaneParams params_;
