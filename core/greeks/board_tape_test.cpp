@@ -137,7 +137,9 @@ TEST(BoardOverTape, TapeQueriesGiveContractVolumes) {
   EXPECT_EQ(volumes[1].expiry, day_text(tape::testing::kExpiry));
   EXPECT_TRUE(view->contract_volumes("QQQ").empty());
   const auto ref = view->reference_level("SPY", 0, INT64_MAX / 2);
-  if (ref.has_level) EXPECT_GT(ref.level, 0);
+  if (ref.has_level) {
+    EXPECT_GT(ref.level, 0);
+  }
 }
 
 }  // namespace

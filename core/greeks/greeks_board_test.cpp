@@ -272,7 +272,9 @@ TEST_F(BoardFiguresFixture, SmileAcceptanceLimits) {
                                          {0.25, 0.5, 0.04999, 1}, {0.25, 0.5, 0.051, 0}}) {
     const auto smile = smile_of(c.c0, c.c2, c.rms / rms_per_noise);
     EXPECT_EQ(smile.fitted, c.fitted) << c.c0 << " " << c.c2 << " rms " << smile.rms;
-    if (c.c2 < 0) EXPECT_EQ(smile.c2, 0);  // replaced by the line
+    if (c.c2 < 0) {
+      EXPECT_EQ(smile.c2, 0);  // replaced by the line
+    }
   }
 }
 

@@ -37,7 +37,7 @@ std::optional<PushUpdate> parse_push_update(const boost::json::object& m) {
     u.error = std::string(e->as_string());
     if (const auto* s = m.if_contains("status")) {
       if (const auto* x = s->if_int64(); x && *x >= 0) u.status = static_cast<uint16_t>(std::min<int64_t>(*x, 999));
-      else if (const auto* y = s->if_uint64()) u.status = 999;
+      else if (s->is_uint64()) u.status = 999;
     }
     return u;
   }

@@ -31,7 +31,7 @@ TEST(ReplayClock, SpeedClampsAndPositionArithmetic) {
   ReplayClockState huge;
   huge.position_ms = 9e18;
   huge.speed = 60;
-  EXPECT_EQ(huge.current(100'000'000'000'000'000'000), std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(huge.current(std::numeric_limits<int64_t>::max()), std::numeric_limits<int64_t>::max());
   huge.position_ms = nan;
   EXPECT_EQ(huge.current(0), 0);
 }

@@ -163,7 +163,9 @@ void run_eval_case(const bj::object& c) {
       else got = tl::unexpected(r.error());
     }
   }
-  if (auto* ops = c.if_contains("ops")) EXPECT_EQ(budget.used, ops->to_number<uint64_t>()) << "operations charged";
+  if (auto* ops = c.if_contains("ops")) {
+    EXPECT_EQ(budget.used, ops->to_number<uint64_t>()) << "operations charged";
+  }
   if (auto* err = c.if_contains("error")) {
     ASSERT_FALSE(got) << "expected a failure";
     EXPECT_EQ(got.error().text, err->get_string());
