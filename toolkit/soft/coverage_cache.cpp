@@ -53,11 +53,12 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
   namespace d = coverage_cache_detail;
   const auto& commands = fill.path.commands;
   if (commands.empty()) return false;
-  // Device points in fixed point, and their reach.
-  std::vector<int64_t> points;
-  std::vector<uint8_t> kinds;
-  points.reserve(commands.size() * 2);
-  kinds.reserve(commands.size());
+  // Device points in fixed point, and their reach (into lists kept across
+  // calls: most shapes find their mask and need no copy of their own).
+  std::vector<int64_t>& points = scratch_points_;
+  std::vector<uint8_t>& kinds = scratch_kinds_;
+  points.clear();
+  kinds.clear();
   int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
   for (const PathCommand& c : commands) {
     // A quadratic is drawn as a cubic built in user space from the current
@@ -131,8 +132,8 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
       return false;
     }
     Mask m;
-    m.points = std::move(points);
-    m.kinds = std::move(kinds);
+    m.points = points;
+    m.kinds = kinds;
     m.rule = fill.rule;
     m.width = w, m.height = h;
     m.coverage.resize(size_t(w) * size_t(h));
@@ -178,10 +179,10 @@ bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double
   const StrokeSettings& st = stroke.settings;
   if (commands.empty() || !(s > 0) || !std::isfinite(s) || !std::isfinite(tx) || !std::isfinite(ty)) return false;
   // The placement, bit for bit: the key and what a kept mask is checked against.
-  std::vector<int64_t> key_bits;
-  std::vector<uint8_t> kinds;
-  key_bits.reserve(commands.size() * 6 + st.dash.size() + 8);
-  kinds.reserve(commands.size());
+  std::vector<int64_t>& key_bits = scratch_points_;
+  std::vector<uint8_t>& kinds = scratch_kinds_;
+  key_bits.clear();
+  kinds.clear();
   auto bits = [&](double v) { key_bits.push_back(std::bit_cast<int64_t>(v)); };
   bits(s), bits(tx), bits(ty), bits(st.width), bits(st.miter_limit), bits(st.dash_offset);
   key_bits.push_back(int64_t(st.cap) << 8 | int64_t(st.join));
@@ -262,8 +263,8 @@ bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double
     }
     cairo_surface_mark_dirty(scratch_);
     if (!ok) return false;
-    m.points = std::move(key_bits);
-    m.kinds = std::move(kinds);
+    m.points = key_bits;
+    m.kinds = kinds;
     m.width = w, m.height = h, m.left = left, m.top = top;
     it = keep(strokes_, key, std::move(m));
   }

@@ -250,6 +250,20 @@ SolidPixels::SolidPixels() : probe_(cairo_image_surface_create(CAIRO_FORMAT_ARGB
 SolidPixels::~SolidPixels() { cairo_surface_destroy(probe_); }
 
 uint32_t SolidPixels::pixel(Color asked) {
+  // The theme's substitutions are behind a lock: a colour asked again while
+  // they hold skips both them and the kept pixels' table.
+  const auto bits = std::bit_cast<std::array<uint32_t, 4>>(asked);
+  const uint32_t generation = look_generation();
+  const uint64_t mixed = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^
+                         uint64_t(bits[2]) * 0x165667B19E3779F9ull ^ uint64_t(bits[3]) * 0x27D4EB2F165667C5ull;
+  Recent& r = recent_[size_t(mixed >> 56)];
+  if (r.used && r.generation == generation && r.asked == bits) return r.pixel;
+  const uint32_t p = substituted(asked);
+  r = {bits, p, generation, true};
+  return p;
+}
+
+uint32_t SolidPixels::substituted(Color asked) {
   const Color c = substitute_color(asked);
   const auto bits = std::bit_cast<std::array<uint32_t, 4>>(c);
   const uint64_t key = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^

@@ -54,7 +54,8 @@ uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);
 void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s);
 
 // The premultiplied pixel Cairo makes of a colour (after the theme's
-// substitution), asked of Cairo once per colour and kept.
+// substitution), asked of Cairo once per colour and kept. The colours asked
+// lately are answered from a small table until the theme changes.
 class SolidPixels {
  public:
   SolidPixels();
@@ -65,8 +66,17 @@ class SolidPixels {
   uint32_t pixel(Color c);
 
  private:
+  uint32_t substituted(Color asked);
+
+  struct Recent {
+    std::array<uint32_t, 4> asked{};  // the colour's bits
+    uint32_t pixel = 0;
+    uint32_t generation = 0;  // the theme's look generation
+    bool used = false;
+  };
   cairo_surface_t* probe_ = nullptr;
   std::unordered_map<uint64_t, std::pair<Color, uint32_t>> pixels_;
+  std::array<Recent, 256> recent_{};
 };
 
 }  // namespace kova::ui

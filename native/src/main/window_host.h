@@ -21,6 +21,9 @@ class LookStore;
 struct AgentReadEnv;
 class AlertStore;
 class MarketStore;
+namespace ui {
+class AnimationDeadline;
+}
 namespace tape {
 struct TapeStore;
 }
@@ -82,6 +85,8 @@ class WindowHost {
   virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
   // The market strip and records the chrome shows; none until it is set.
   virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
+  // The redraw deadline the panes' canvases raise; none until it is set.
+  virtual void set_animation(std::shared_ptr<ui::AnimationDeadline> deadline) { (void)deadline; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the
