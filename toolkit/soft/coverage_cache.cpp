@@ -149,14 +149,8 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
 }
 
 void CoverageCache::blend(PixelView px, const Mask& m, int64_t left, int64_t top, uint32_t premultiplied) {
-  for (int y = 0; y < m.height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
-    const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
-    for (uint32_t i = m.row_spans[size_t(y)]; i < m.row_spans[size_t(y) + 1]; ++i) {
-      const auto [begin, end] = m.spans[i];
-      blend_coverage_run(row + begin, cov + begin, size_t(end - begin), premultiplied);
-    }
-  }
+  blend_mask_stretches(px, left, top, {m.coverage.data(), m.width, m.height, m.spans.data(), m.row_spans.data()},
+                       premultiplied);
 }
 
 CoverageCache::Masks::iterator CoverageCache::keep(Masks& into, uint64_t key, Mask&& m) {

@@ -345,6 +345,41 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
   }
 }
 
+// A mask's short stretches (a line's two or three pixels a row) blend four
+// pixels at a time where the row has room, the pixels past them untouched,
+// and one by one at the buffer's right edge: all as single pixels blend.
+TEST(PixelFill, ShortMaskStretchesBlendAsSinglePixels) {
+  uint32_t seed = 99;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  constexpr int kW = 23, kH = 40;
+  for (const uint32_t s : {0xFF2080C0u, 0x80402010u, 0x10101010u}) {
+    SCOPED_TRACE(s);
+    std::vector<uint8_t> coverage(size_t(kW) * kH);
+    std::vector<std::pair<int, int>> stretches;
+    std::vector<uint32_t> first;
+    for (int y = 0; y < kH; ++y) {
+      first.push_back(uint32_t(stretches.size()));
+      const int begin = int(next() % kW), end = std::min(kW, begin + 1 + int(next() % 7));
+      for (int x = begin; x < end; ++x) coverage[size_t(y) * kW + size_t(x)] = uint8_t(next() >> 24);
+      stretches.emplace_back(begin, y % 9 == 0 ? kW : end);  // some reach the buffer's edge
+    }
+    first.push_back(uint32_t(stretches.size()));
+    std::vector<uint32_t> pixels(size_t(kW + 5) * kH), expected;
+    for (uint32_t& p : pixels) p = next() | 0xFF000000u;
+    expected = pixels;
+    // The mask's corner at column 5 of a buffer 28 wide: it ends at the buffer's right edge.
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (const uint8_t a = coverage[size_t(y) * kW + size_t(x)]) {
+          uint32_t& p = expected[size_t(y) * (kW + 5) + 5 + size_t(x)];
+          p = blend_at_coverage(s, a, p);
+        }
+    const PixelView px{reinterpret_cast<uint8_t*>(pixels.data()), kW + 5, kH, (kW + 5) * 4};
+    blend_mask_stretches(px, 5, 0, {coverage.data(), kW, kH, stretches.data(), first.data()}, s);
+    ASSERT_EQ(pixels, expected);
+  }
+}
+
 // Runs blend four pixels at a time: every coverage, opaque and translucent
 // sources, and runs not a multiple of four agree with the single pixel's
 // blend, for kept masks and for partly covered rows of a box.
