@@ -75,6 +75,39 @@ TEST(Frame, RectangleEqualsRectanglePath) {
   }
 }
 
+TEST(Frame, RecordsTheSameShapesIntoTheListsOfReleasedOnes) {
+  Renderer r;
+  Path tri;
+  tri.move_to({0, 0});
+  tri.line_to({5, 0});
+  tri.line_to({0, 5});
+  tri.close();
+  Path long_path;
+  for (int i = 0; i < 40; ++i) long_path.line_to({float(i), float(i % 3)});
+  // Longer and shorter paths than the lists taken back, so stale commands would show.
+  const auto record = [&](int round) {
+    Frame f(r, {100, 100});
+    for (int i = 0; i < 300; ++i) {
+      f.fill_rectangle({float(i), float(round)}, {3, 4}, Color::rgb8(1, 2, 3));
+      f.fill(i % 2 ? tri : long_path, kWhite);
+      f.stroke(tri, CanvasStroke{});
+    }
+    return std::move(f).into_geometry();
+  };
+  for (int round = 0; round < 3; ++round) {
+    const std::vector<Primitive> want = [&] {
+      Geometry g = record(round);
+      return *g.primitives;
+    }();  // the recording goes back, its path lists with it
+    const Geometry again = record(round);
+    EXPECT_EQ(*again.primitives, want) << round;
+    Path first;
+    first.rectangle({0, float(round), 3, 4});
+    EXPECT_EQ(std::get<primitive::Fill>(again.primitives->front()).path, first);
+    EXPECT_EQ(std::get<primitive::Fill>(again.primitives->at(4)).path, tri);
+  }
+}
+
 TEST(GeometryCache, ReusesForTheSameSize) {
   Renderer r;
   GeometryCache cache;

@@ -53,7 +53,8 @@ namespace frame_detail {
 // Primitive lists handed back when the renderer lets go of a frame's
 // geometry, so the next frame records into room already made (a chart
 // records thousands of shapes each frame). A few lists of moderate size are
-// kept; the lock covers geometry released on another thread.
+// kept, and the command lists of their short paths; the lock covers
+// geometry released on another thread.
 class PrimitiveLists {
  public:
   static PrimitiveLists& shared() {
@@ -68,15 +69,37 @@ class PrimitiveLists {
     return v;
   }
   void give(std::vector<Primitive>&& v) {
+    {
+      std::lock_guard hold(lock_);
+      for (Primitive& p : v) {
+        if (commands_.size() >= kMaxCommandLists) break;
+        std::vector<PathCommand>* c = nullptr;
+        if (auto* fill = std::get_if<primitive::Fill>(&p)) c = &fill->path.commands;
+        if (auto* stroke = std::get_if<primitive::Stroke>(&p)) c = &stroke->path.commands;
+        if (c && c->capacity() >= 4 && c->capacity() <= kMaxCommands) commands_.push_back(std::move(*c));
+      }
+    }
     v.clear();
     if (v.capacity() < 256 || v.capacity() > (1u << 14)) return;  // at most a few MB each
     std::lock_guard hold(lock_);
     if (free_.size() < 4) free_.push_back(std::move(v));
   }
 
+  // Up to `n` spare command lists (their contents are stale).
+  void take_commands(std::vector<std::vector<PathCommand>>& into, size_t n) {
+    std::lock_guard hold(lock_);
+    for (; n > 0 && !commands_.empty(); --n) {
+      into.push_back(std::move(commands_.back()));
+      commands_.pop_back();
+    }
+  }
+
  private:
+  // At most 8,192 lists of 16 commands: a few MB.
+  static constexpr size_t kMaxCommandLists = 8192, kMaxCommands = 16;
   std::mutex lock_;
   std::vector<std::vector<Primitive>> free_;
+  std::vector<std::vector<PathCommand>> commands_;
 };
 
 // The recorded list as shared geometry: a list with much more room than it
@@ -103,8 +126,34 @@ std::shared_ptr<const std::vector<Primitive>> share_primitives(std::vector<Primi
 Frame::Frame(const Renderer& renderer, Size size)
     : renderer_(&renderer), size_(size), primitives_(frame_detail::PrimitiveLists::shared().take()) {}
 
+namespace frame_detail {
+
+// An empty command list: a spare one of released paths when there is one,
+// taken from the shared ones a batch at a time (per-thread scratch).
+std::vector<PathCommand> command_list() {
+  thread_local std::vector<std::vector<PathCommand>> spare;
+  if (spare.empty()) PrimitiveLists::shared().take_commands(spare, 256);
+  if (spare.empty()) return {};
+  std::vector<PathCommand> c = std::move(spare.back());
+  spare.pop_back();
+  return c;
+}
+
+}  // namespace frame_detail
+
 Path Frame::transformed(const Path& p) const {
-  if (transform_.is_identity()) return p;
+  if (transform_.is_identity()) {
+    // A copy into a spare list where one will do.
+    Path out;
+    if (p.commands.size() <= 16) {
+      out.commands = frame_detail::command_list();
+      out.commands.assign(p.commands.begin(), p.commands.end());
+    } else {
+      out.commands = p.commands;
+    }
+    out.left = p.left, out.top = p.top, out.right = p.right, out.bottom = p.bottom;
+    return out;
+  }
   Path out;
   for (const auto& c : p.commands) {
     switch (c.kind) {
@@ -143,6 +192,7 @@ void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
   const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
   using K = PathCommand::Kind;
   Path p;
+  p.commands = frame_detail::command_list();
   p.commands = {{K::MoveTo, {corners[0]}}, {K::LineTo, {corners[1]}}, {K::LineTo, {corners[2]}},
                 {K::LineTo, {corners[3]}}, {K::Close, {}}};
   for (const Point& c : corners) {

@@ -53,11 +53,12 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
   namespace d = coverage_cache_detail;
   const auto& commands = fill.path.commands;
   if (commands.empty()) return false;
-  // Device points in fixed point, and their reach.
-  std::vector<int64_t> points;
-  std::vector<uint8_t> kinds;
-  points.reserve(commands.size() * 2);
-  kinds.reserve(commands.size());
+  // Device points in fixed point, and their reach (into lists kept across
+  // calls: most shapes find their mask and need no copy of their own).
+  std::vector<int64_t>& points = scratch_points_;
+  std::vector<uint8_t>& kinds = scratch_kinds_;
+  points.clear();
+  kinds.clear();
   int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
   for (const PathCommand& c : commands) {
     // A quadratic is drawn as a cubic built in user space from the current
@@ -131,8 +132,8 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
       return false;
     }
     Mask m;
-    m.points = std::move(points);
-    m.kinds = std::move(kinds);
+    m.points = points;
+    m.kinds = kinds;
     m.rule = fill.rule;
     m.width = w, m.height = h;
     m.coverage.resize(size_t(w) * size_t(h));
@@ -148,14 +149,8 @@ bool CoverageCache::fill(PixelView px, const primitive::Fill& fill, double s, do
 }
 
 void CoverageCache::blend(PixelView px, const Mask& m, int64_t left, int64_t top, uint32_t premultiplied) {
-  for (int y = 0; y < m.height; ++y) {
-    uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
-    const uint8_t* cov = &m.coverage[size_t(y) * size_t(m.width)];
-    for (uint32_t i = m.row_spans[size_t(y)]; i < m.row_spans[size_t(y) + 1]; ++i) {
-      const auto [begin, end] = m.spans[i];
-      blend_coverage_run(row + begin, cov + begin, size_t(end - begin), premultiplied);
-    }
-  }
+  blend_mask_stretches(px, left, top, {m.coverage.data(), m.width, m.height, m.spans.data(), m.row_spans.data()},
+                       premultiplied);
 }
 
 CoverageCache::Masks::iterator CoverageCache::keep(Masks& into, uint64_t key, Mask&& m) {
@@ -178,10 +173,10 @@ bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double
   const StrokeSettings& st = stroke.settings;
   if (commands.empty() || !(s > 0) || !std::isfinite(s) || !std::isfinite(tx) || !std::isfinite(ty)) return false;
   // The placement, bit for bit: the key and what a kept mask is checked against.
-  std::vector<int64_t> key_bits;
-  std::vector<uint8_t> kinds;
-  key_bits.reserve(commands.size() * 6 + st.dash.size() + 8);
-  kinds.reserve(commands.size());
+  std::vector<int64_t>& key_bits = scratch_points_;
+  std::vector<uint8_t>& kinds = scratch_kinds_;
+  key_bits.clear();
+  kinds.clear();
   auto bits = [&](double v) { key_bits.push_back(std::bit_cast<int64_t>(v)); };
   bits(s), bits(tx), bits(ty), bits(st.width), bits(st.miter_limit), bits(st.dash_offset);
   key_bits.push_back(int64_t(st.cap) << 8 | int64_t(st.join));
@@ -262,8 +257,8 @@ bool CoverageCache::stroke(PixelView px, const primitive::Stroke& stroke, double
     }
     cairo_surface_mark_dirty(scratch_);
     if (!ok) return false;
-    m.points = std::move(key_bits);
-    m.kinds = std::move(kinds);
+    m.points = key_bits;
+    m.kinds = kinds;
     m.width = w, m.height = h, m.left = left, m.top = top;
     it = keep(strokes_, key, std::move(m));
   }

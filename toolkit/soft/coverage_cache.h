@@ -65,6 +65,9 @@ class CoverageCache {
   Masks::iterator keep(Masks& into, uint64_t key, Mask&& m);
   Masks masks_;
   Masks strokes_;
+  // A shape's points and kinds while its mask is looked up.
+  std::vector<int64_t> scratch_points_;
+  std::vector<uint8_t> scratch_kinds_;
   // A buffer-sized 8-bit image strokes are drawn into, kept clear between uses.
   cairo_surface_t* scratch_ = nullptr;
   size_t bytes_ = 0;

@@ -217,6 +217,34 @@ void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32
     if (const uint32_t a = coverage[x]) row[x] = blend_at_coverage(s, a, row[x]);
 }
 
+void blend_mask_stretches(PixelView px, int64_t left, int64_t top, const MaskStretches& m, uint32_t s) {
+  namespace k = pixel_fill_detail;
+  // Thin shapes (a line's mask) have stretches of two or three pixels on
+  // thousands of rows: one four-pixel blend each rather than single pixels.
+  const int64_t room = int64_t(px.width) - left;
+  for (int y = 0; y < m.height; ++y) {
+    uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(top + y) * size_t(px.stride)) + left;
+    const uint8_t* cov = m.coverage + size_t(y) * size_t(m.width);
+    for (uint32_t i = m.first[y]; i < m.first[y + 1]; ++i) {
+      const auto [begin, end] = m.stretches[i];
+      const int64_t whole = begin + (end - begin) / 4 * 4;
+      if (whole > begin) blend_coverage_run(row + begin, cov + begin, size_t(whole - begin), s);
+      if (whole == end) continue;
+      if (whole + 4 > room) {
+        blend_coverage_run(row + whole, cov + whole, size_t(end - whole), s);
+        continue;
+      }
+      uint8_t tail[4] = {0, 0, 0, 0};
+      std::memcpy(tail, cov + whole, size_t(end - whole));
+      const k::Pixels4 a{tail[0], tail[1], tail[2], tail[3]};
+      k::Pixels4 d;
+      std::memcpy(&d, row + whole, sizeof d);
+      d = k::blend4(s, a, d);
+      std::memcpy(row + whole, &d, sizeof d);
+    }
+  }
+}
+
 bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {
   namespace d = pixel_fill_detail;
   const FixedBox buffer{0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne};
@@ -250,6 +278,20 @@ SolidPixels::SolidPixels() : probe_(cairo_image_surface_create(CAIRO_FORMAT_ARGB
 SolidPixels::~SolidPixels() { cairo_surface_destroy(probe_); }
 
 uint32_t SolidPixels::pixel(Color asked) {
+  // The theme's substitutions are behind a lock: a colour asked again while
+  // they hold skips both them and the kept pixels' table.
+  const auto bits = std::bit_cast<std::array<uint32_t, 4>>(asked);
+  const uint32_t generation = look_generation();
+  const uint64_t mixed = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^
+                         uint64_t(bits[2]) * 0x165667B19E3779F9ull ^ uint64_t(bits[3]) * 0x27D4EB2F165667C5ull;
+  Recent& r = recent_[size_t(mixed >> 56)];
+  if (r.used && r.generation == generation && r.asked == bits) return r.pixel;
+  const uint32_t p = substituted(asked);
+  r = {bits, p, generation, true};
+  return p;
+}
+
+uint32_t SolidPixels::substituted(Color asked) {
   const Color c = substitute_color(asked);
   const auto bits = std::bit_cast<std::array<uint32_t, 4>>(c);
   const uint64_t key = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^

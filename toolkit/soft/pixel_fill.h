@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <unordered_map>
 
 #include "toolkit/graphics/geometry.h"
@@ -53,8 +54,23 @@ uint32_t blend_at_coverage(uint32_t s, uint32_t a, uint32_t d);
 // `blend_at_coverage` along n pixels of a row, each at its own coverage.
 void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32_t s);
 
+// A mask's covered stretches: row y's are `stretches[first[y]]` up to
+// `stretches[first[y + 1]]`, as (begin, end) columns of the mask.
+struct MaskStretches {
+  const uint8_t* coverage = nullptr;  // `width` bytes a row
+  int width = 0, height = 0;
+  const std::pair<int, int>* stretches = nullptr;
+  const uint32_t* first = nullptr;
+};
+// `blend_coverage_run` over every stretch of a mask whose corner is pixel
+// (left, top) of the buffer (the mask lies inside it). A stretch's last one
+// to three pixels blend four at a time, the pixels past it at coverage 0
+// (which leaves them as they were), where the buffer's row reaches that far.
+void blend_mask_stretches(PixelView px, int64_t left, int64_t top, const MaskStretches& mask, uint32_t s);
+
 // The premultiplied pixel Cairo makes of a colour (after the theme's
-// substitution), asked of Cairo once per colour and kept.
+// substitution), asked of Cairo once per colour and kept. The colours asked
+// lately are answered from a small table until the theme changes.
 class SolidPixels {
  public:
   SolidPixels();
@@ -65,8 +81,17 @@ class SolidPixels {
   uint32_t pixel(Color c);
 
  private:
+  uint32_t substituted(Color asked);
+
+  struct Recent {
+    std::array<uint32_t, 4> asked{};  // the colour's bits
+    uint32_t pixel = 0;
+    uint32_t generation = 0;  // the theme's look generation
+    bool used = false;
+  };
   cairo_surface_t* probe_ = nullptr;
   std::unordered_map<uint64_t, std::pair<Color, uint32_t>> pixels_;
+  std::array<Recent, 256> recent_{};
 };
 
 }  // namespace kova::ui

@@ -170,6 +170,44 @@ TEST(PixelFill, RandomRectanglesMatchCairo) {
   EXPECT_GT(direct, 80u) << "the direct path is exercised, not only Cairo";
 }
 
+// A bar drawn as segments on one band of rows (translucent, overlapping a
+// little, fractional edges) comes out as Cairo draws it: on the first frame,
+// the same frame again (the kept run) and over other pixels beneath (where
+// the kept run no longer fits).
+TEST(PixelFill, RectangleRunsMatchCairo) {
+  uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1u << 24);
+  };
+  const Rectangle clip{0, 0, float(kFillW), float(kFillH)};
+  for (int k = 0; k < 60; ++k) {
+    SCOPED_TRACE("run " + std::to_string(k));
+    const float x = 1 + next() * 10, y = 1 + next() * 20, seg = 0.4f + next() * 1.3f, t = 0.6f + next() * 9;
+    const int n = 4 + k % 21;
+    std::vector<Primitive> prims{ramp()};
+    for (int i = 0; i < n; ++i) {
+      Path p;
+      p.rectangle({x + float(i) * seg, y, seg + 0.3f, t});
+      const float alpha = k % 7 ? 0.22f + 0.78f * (float(i) + 0.5f) / float(n) : 1.0f;
+      prims.push_back(primitive::Fill{p, Color::rgb8(38, 166, 154, alpha), FillRule::NonZero});
+    }
+    SoftRenderer soft;
+    Renderer r;
+    r.draw_group(prims, clip);
+    const PixelBuffer want = cairo_only(1, clip, prims, std::nullopt, {});
+    ASSERT_EQ(bytes_differing(soft_drawn(soft, r, 1), want), 0u);
+    ASSERT_EQ(bytes_differing(soft_drawn(soft, r, 1), want), 0u) << "the kept run";
+    Path under;
+    under.rectangle({0, y + t / 2, float(kFillW), 2.5f});
+    prims.insert(prims.begin() + 1, primitive::Fill{under, Color::rgb8(200, 60, 20, 0.7f), FillRule::NonZero});
+    Renderer moved;
+    moved.draw_group(prims, clip);
+    ASSERT_EQ(bytes_differing(soft_drawn(soft, moved, 1), cairo_only(1, clip, prims, std::nullopt, {})), 0u)
+        << "other pixels beneath";
+  }
+}
+
 // Solid fills (a polyline drawn as a band of quads, overlapping at the
 // joints, some with a circle of cubic arcs) blend through a coverage mask kept between frames: the first
 // frame, the same frame again, and the shape moved by whole pixels must all
@@ -304,6 +342,41 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
       const Rectangle phys = c.clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
       ASSERT_EQ(bytes_differing(drawn, cairo_only(c.scale, phys, prims, std::nullopt, {})), 0u);
     }
+  }
+}
+
+// A mask's short stretches (a line's two or three pixels a row) blend four
+// pixels at a time where the row has room, the pixels past them untouched,
+// and one by one at the buffer's right edge: all as single pixels blend.
+TEST(PixelFill, ShortMaskStretchesBlendAsSinglePixels) {
+  uint32_t seed = 99;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  constexpr int kW = 23, kH = 40;
+  for (const uint32_t s : {0xFF2080C0u, 0x80402010u, 0x10101010u}) {
+    SCOPED_TRACE(s);
+    std::vector<uint8_t> coverage(size_t(kW) * kH);
+    std::vector<std::pair<int, int>> stretches;
+    std::vector<uint32_t> first;
+    for (int y = 0; y < kH; ++y) {
+      first.push_back(uint32_t(stretches.size()));
+      const int begin = int(next() % kW), end = std::min(kW, begin + 1 + int(next() % 7));
+      for (int x = begin; x < end; ++x) coverage[size_t(y) * kW + size_t(x)] = uint8_t(next() >> 24);
+      stretches.emplace_back(begin, y % 9 == 0 ? kW : end);  // some reach the buffer's edge
+    }
+    first.push_back(uint32_t(stretches.size()));
+    std::vector<uint32_t> pixels(size_t(kW + 5) * kH), expected;
+    for (uint32_t& p : pixels) p = next() | 0xFF000000u;
+    expected = pixels;
+    // The mask's corner at column 5 of a buffer 28 wide: it ends at the buffer's right edge.
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x)
+        if (const uint8_t a = coverage[size_t(y) * kW + size_t(x)]) {
+          uint32_t& p = expected[size_t(y) * (kW + 5) + 5 + size_t(x)];
+          p = blend_at_coverage(s, a, p);
+        }
+    const PixelView px{reinterpret_cast<uint8_t*>(pixels.data()), kW + 5, kH, (kW + 5) * 4};
+    blend_mask_stretches(px, 5, 0, {coverage.data(), kW, kH, stretches.data(), first.data()}, s);
+    ASSERT_EQ(pixels, expected);
   }
 }
 

@@ -2,13 +2,34 @@
 // Inside the software renderer: the glyph cache and text drawing.
 
 #include <unordered_map>
-#include <unordered_set>
 
 #include "toolkit/soft/soft_renderer.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/text/text_cache.h"
 
 namespace kova::ui {
+
+// Glyph blending sums, two channels of a pixel (0 and 2, or 1 and 3) at a
+// time in 16-bit lanes. x / 255 rounded down for lanes below 65535.
+constexpr uint32_t div255_pairs(uint32_t x) {
+  return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+
+// A glyph pixel at an opacity: each channel times opacity / 255, rounded down.
+constexpr uint32_t glyph_scaled(uint32_t s, uint32_t opacity) {
+  return div255_pairs((s & 0x00FF00FFu) * opacity) | div255_pairs(((s >> 8) & 0x00FF00FFu) * opacity) << 8;
+}
+
+// A glyph pixel laid over d: each channel s + d × inv / 255 (rounded to
+// nearest), at most 255.
+constexpr uint32_t glyph_over(uint32_t s, uint32_t d, uint32_t inv) {
+  const auto half = [&](uint32_t sp, uint32_t dp) {
+    uint32_t v = sp + div255_pairs(dp * inv + 0x007F007Fu);
+    v |= 0x01000100u - ((v >> 8) & 0x00010001u);  // a lane past 255 keeps 255
+    return v & 0x00FF00FFu;
+  };
+  return half(s & 0x00FF00FFu, d & 0x00FF00FFu) | half((s >> 8) & 0x00FF00FFu, (d >> 8) & 0x00FF00FFu) << 8;
+}
 
 struct GlyphKey {
   uint16_t face = 0;
@@ -34,7 +55,9 @@ struct GlyphEntry {
   std::vector<uint32_t> pixels;  // premultiplied, bytes blue, green, red, alpha
 };
 
-// Rasterised glyphs per colour, trimmed every 302nd frame or at 16,384 keys.
+// Rasterised glyphs per colour, trimmed every 302nd frame or at 16,384 keys
+// used since the last trim: a trim drops the glyphs not used since the one
+// before.
 class GlyphCache {
  public:
   // Caller holds the font system's write lock. None when the glyph has no image.
@@ -43,8 +66,13 @@ class GlyphCache {
   size_t size() const { return entries_.size(); }
 
  private:
-  std::unordered_map<GlyphKey, std::optional<GlyphEntry>, GlyphKeyHash> entries_;
-  std::unordered_set<GlyphKey, GlyphKeyHash> recently_used_;
+  struct Slot {
+    std::optional<GlyphEntry> entry;
+    uint32_t period = 0;  // the trim period it was last used in
+  };
+  std::unordered_map<GlyphKey, Slot, GlyphKeyHash> entries_;
+  uint32_t period_ = 1;
+  size_t used_in_period_ = 0;  // distinct keys
   uint32_t counter_ = 0;
 };
 

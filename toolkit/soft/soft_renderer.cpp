@@ -16,6 +16,7 @@
 #include "toolkit/soft/cairo_primitive.h"
 #include "toolkit/soft/coverage_cache.h"
 #include "toolkit/soft/pixel_fill.h"
+#include "toolkit/soft/rect_run_cache.h"
 #include "toolkit/soft/soft_internal.h"
 #include "toolkit/theme/theme.h"
 
@@ -75,6 +76,8 @@ struct SoftRenderer::Impl {
   TextCache text_cache;
   SolidPixels solid;
   CoverageCache coverage;
+  RectRunCache runs;
+  std::vector<RectRunCache::Box> run_boxes;  // the run being gathered
   uint64_t frame = 0;
 
   ~Impl() {
@@ -351,6 +354,30 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   }
 }
 
+// Solid rectangles on one band of rows, drawn one after another (a bar in
+// segments, a dashed line), through the kept runs: how many primitives from
+// `i` were drawn, 0 when they are left to `draw_primitive`.
+size_t draw_rect_run(Frame& f, std::span<const Primitive> items, size_t i, const Transformation& t) {
+  constexpr size_t kShortest = 4, kLongest = 64;
+  auto& run = f.impl.run_boxes;
+  run.clear();
+  for (size_t j = i; j < items.size() && run.size() < kLongest; ++j) {
+    const auto* fill = std::get_if<primitive::Fill>(&items[j]);
+    const Color* c = fill ? std::get_if<Color>(&fill->style) : nullptr;
+    const std::optional<FixedBox> box = c ? rectangle_fill_box(*fill, t) : std::nullopt;
+    if (!box || box->empty() || (!run.empty() && (box->y0 != run[0].box.y0 || box->y1 != run[0].box.y1))) break;
+    run.push_back({*box, f.impl.solid.pixel(*c)});
+  }
+  if (run.size() < kShortest) return 0;
+  const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+  if (!clip) return 0;
+  f.begin_direct();
+  if (!f.impl.runs.fill(f.pixels, run, *clip, f.impl.frame)) return 0;
+  f.stats.primitives += run.size();
+  f.stats.direct_fills += run.size();
+  return run.size();
+}
+
 // Whether a layer covering the device box [l, r) x [t, b) holds a plain
 // opaque quad over all of it: the quad stores its pixel across the box, so
 // what lay there before, the background included, never shows.
@@ -438,7 +465,14 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         const Rectangle layer_clip = f.clip;
         f.clip = group_clip;
         f.clip_to(group_clip);
-        for (const Primitive& p : item.items()) draw_primitive(f, p, t);
+        const std::vector<Primitive>& items = item.items();
+        for (size_t i = 0; i < items.size();) {
+          if (const size_t drawn = draw_rect_run(f, items, i, t)) {
+            i += drawn;
+            continue;
+          }
+          draw_primitive(f, items[i++], t);
+        }
         f.clip = layer_clip;
       }
       if (!layer.text.empty()) {
@@ -464,7 +498,7 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
   cairo_surface_destroy(surface);
   impl_->text_cache.trim();
   impl_->glyphs.trim();
-  if (impl_->frame % 60 == 0) impl_->coverage.trim(impl_->frame, 300);
+  if (impl_->frame % 60 == 0) impl_->coverage.trim(impl_->frame, 300), impl_->runs.trim(impl_->frame, 300);
   // Shadows not drawn for a while leave the cache.
   if (impl_->frame % 300 == 0)
     std::erase_if(impl_->shadows, [&](auto& e) {

@@ -265,6 +265,28 @@ TEST(SoftText, GlyphsAreCachedPerColour) {
   EXPECT_GT(lit_columns(s, 100, 120, 0, 40), 3);
 }
 
+TEST(SoftText, GlyphBlendSumsMatchTheChannelByChannelOnes) {
+  const auto channels = [](uint32_t p, auto f) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) out |= f((p >> sh) & 0xFF, sh) << sh;
+    return out;
+  };
+  // Four channels of different values, so a spill between lanes shows.
+  const auto pixel = [](uint32_t a, uint32_t b) { return a << 24 | b << 16 | (255 - a) << 8 | (a ^ b); };
+  for (uint32_t k = 0; k < 256; ++k)
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t s = pixel(c, 255 - c);
+      ASSERT_EQ(glyph_scaled(s, k), channels(s, [&](uint32_t v, int) { return v * k / 255; })) << c << " " << k;
+      for (uint32_t d = 0; d < 256; d += 3) {
+        const uint32_t dst = pixel(d, c);
+        const uint32_t want = channels(s, [&](uint32_t v, int sh) {
+          return std::min<uint32_t>(v + (((dst >> sh) & 0xFF) * k + 127) / 255, 255);
+        });
+        ASSERT_EQ(glyph_over(s, dst, k), want) << c << " " << d << " " << k;
+      }
+    }
+}
+
 TEST(SoftText, UnusedGlyphsLeaveAfterTwoTrimPeriods) {
   GlyphCache cache;
   SoftStats stats;

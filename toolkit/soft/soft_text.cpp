@@ -33,23 +33,9 @@ void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity,
     for (int xx = x0; xx < x1; ++xx) {
       uint32_t s = src[xx - x];
       if (s == 0) continue;
-      if (opacity != 255) {
-        uint32_t out = 0;
-        for (int sh = 0; sh < 32; sh += 8) out |= (((s >> sh) & 0xFF) * opacity / 255) << sh;
-        s = out;
-      }
+      if (opacity != 255) s = glyph_scaled(s, opacity);
       const uint32_t sa = s >> 24;
-      if (sa == 255) {
-        dst[xx] = s;
-        continue;
-      }
-      const uint32_t d = dst[xx], inv = 255 - sa;
-      uint32_t out = 0;
-      for (int sh = 0; sh < 32; sh += 8) {
-        const uint32_t v = ((s >> sh) & 0xFF) + (((d >> sh) & 0xFF) * inv + 127) / 255;
-        out |= std::min<uint32_t>(v, 255) << sh;
-      }
-      dst[xx] = out;
+      dst[xx] = sa == 255 ? s : glyph_over(s, dst[xx], 255 - sa);
     }
   }
 }
@@ -77,8 +63,8 @@ void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color 
 
 const GlyphEntry* GlyphCache::get(const GlyphKey& key, float pixel_size, Color color,
                                   SoftStats& stats) {
-  recently_used_.insert(key);
   auto [it, fresh] = entries_.try_emplace(key);
+  if (it->second.period != period_) it->second.period = period_, ++used_in_period_;
   if (fresh) {
     stats.glyph_rasterised++;
     auto img = FontSystem::instance().rasterize(key.face, key.glyph, pixel_size,
@@ -103,16 +89,17 @@ const GlyphEntry* GlyphCache::get(const GlyphKey& key, float pixel_size, Color c
                         premultiply(p[2], a);
         }
       }
-      it->second = std::move(e);
+      it->second.entry = std::move(e);
     }
   }
-  return it->second ? &*it->second : nullptr;
+  return it->second.entry ? &*it->second.entry : nullptr;
 }
 
 void GlyphCache::trim() {
-  if (counter_ > 300 || recently_used_.size() >= 16384) {
-    std::erase_if(entries_, [&](const auto& e) { return !recently_used_.contains(e.first); });
-    recently_used_.clear();
+  if (counter_ > 300 || used_in_period_ >= 16384) {
+    std::erase_if(entries_, [&](const auto& e) { return e.second.period != period_; });
+    ++period_;
+    used_in_period_ = 0;
     if (entries_.bucket_count() > 16384 && entries_.size() <= 16384) entries_.rehash(16384);
     counter_ = 0;
   } else {

@@ -32,7 +32,6 @@
 #include "native/src/market/quote_resolve.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/device_levels_push.h"
-#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/push/push_sink.h"
 #include "core/time/int_math.h"
 #include "native/src/market/market_feed.h"
@@ -269,8 +268,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   // repaint while their deadline is ahead.
   auto deadline = std::make_shared<AnimationDeadline>(system_clock());
   services.probes.animating = [deadline] { return deadline->animating(); };
-  tools::realtime_gex::set_gex_animation_hooks(
-      {[deadline] { return deadline->now_ms(); }, [deadline](int64_t ms) { deadline->raise_until(ms); }});
+  services.animation = deadline;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "native/src/tools/realtime_gex/body/gex_view.h"
 #include "native/src/tools/realtime_gex/cards/followed_traders.h"
 #include "native/src/tools/realtime_gex/cards/pane_driver_for_tests.h"
-#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/ui/drawn_texts_test_support.h"
 #include "testing/fakes/gex_answers.h"
 #include "toolkit/soft/png_file.h"
@@ -34,7 +33,6 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
  protected:
   void SetUp() override {
     DeskReadsFixture::SetUp();
-    tools::realtime_gex::set_gex_animation_hooks({});
     clock_.set_wall_ms(kGexPaneNowMs);
     testing::route_gex_answers(fakes().data_api(), fakes().portal());
     fakes().portal_exchanges("ann", "s1");

@@ -51,6 +51,8 @@ struct ShellViewState {
   // The live side's published replay (the picker's card, the banners' replay
   // day, the chrome's replay clock); none: no replay.
   std::shared_ptr<const replay::ReplayShared> replay;
+  // The redraw deadline the panes' canvases raise; none: they raise none.
+  std::shared_ptr<ui::AnimationDeadline> animation;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

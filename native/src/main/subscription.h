@@ -12,6 +12,7 @@
 #include "native/src/app/app.h"
 #include "native/src/update/services.h"
 #include "platform/clock.h"
+#include "toolkit/canvas/animation.h"
 
 namespace kova {
 
@@ -31,23 +32,9 @@ struct SubscriptionBatch {
 };
 
 
-// The redraw deadline animating canvases raise: ms since its origin (the
-// clock's monotonic time when built) up to which a canvas animates. The live
-// boot builds one and reads it through `SubscriptionProbes::animating`.
-// Thread-safe.
-class AnimationDeadline {
- public:
-  explicit AnimationDeadline(const Clock& clock);
-  int64_t now_ms() const;
-  // Raises the deadline to at least `ms_since_origin` (atomic maximum).
-  void raise_until(int64_t ms_since_origin);
-  bool animating() const { return now_ms() < until_.load(); }
-
- private:
-  const Clock* clock_;
-  int64_t origin_ms_;
-  std::atomic<int64_t> until_{0};
-};
+// The redraw deadline animating canvases raise (toolkit/canvas/animation.h):
+// the live boot builds one and reads it through `SubscriptionProbes::animating`.
+using AnimationDeadline = ui::AnimationDeadline;
 
 // The batch for the state; `probes` are the services' (none: no probe fires).
 SubscriptionBatch app_subscription(const App& app, const SubscriptionProbes& probes = {});

@@ -21,6 +21,9 @@ class LookStore;
 struct AgentReadEnv;
 class AlertStore;
 class MarketStore;
+namespace ui {
+class AnimationDeadline;
+}
 namespace tape {
 struct TapeStore;
 }
@@ -87,6 +90,8 @@ class WindowHost {
   virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
   // The live side's published replay the screens show; none until it is set.
   virtual void set_replay(std::shared_ptr<const replay::ReplayShared> replay) { (void)replay; }
+  // The redraw deadline the panes' canvases raise; none until it is set.
+  virtual void set_animation(std::shared_ptr<ui::AnimationDeadline> deadline) { (void)deadline; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

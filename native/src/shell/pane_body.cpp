@@ -162,6 +162,7 @@ ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, co
     const ResponseCache* cache = ctx.state && ctx.state->cache ? ctx.state->cache : &empty;
     ViewCtx vctx{tool.id(), cache, record.params, record.symbol, record.ui, ctx.lang};
     vctx.wall_clock = wall_clock;
+    vctx.animation = ctx.state ? ctx.state->animation : nullptr;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
     const auto bar = record.params->find("_bar");

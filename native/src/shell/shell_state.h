@@ -135,6 +135,8 @@ struct ShellState {
   // The application's wall clock, which views read for ages and "today"
   // (null: the system clock).
   const Clock* wall_clock = nullptr;
+  // The redraw deadline the panes' canvases raise (null: none).
+  ui::AnimationDeadline* animation = nullptr;
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;

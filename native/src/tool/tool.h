@@ -33,6 +33,9 @@ class value;
 namespace kova {
 
 struct LiveFrame;    // one frame of the live stream
+namespace ui {
+class AnimationDeadline;  // toolkit/canvas/animation.h
+}
 
 using PaneParams = std::map<std::string, std::string>;
 
@@ -95,6 +98,10 @@ struct ViewCtx {
   // null: the system clock. Read once per build through `wall_s`.
   const Clock* wall_clock = nullptr;
   int64_t wall_s() const;
+
+  // The redraw deadline animating canvases raise and the clock they animate
+  // by (the window host's); null: canvases raise none.
+  ui::AnimationDeadline* animation = nullptr;
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers

@@ -20,6 +20,9 @@ namespace kova {
 
 class LiveRuntime;
 class MarketPx;
+namespace ui {
+class AnimationDeadline;
+}
 struct ChromeFacts;
 // A fresh price loop record (update/market_px.h).
 std::shared_ptr<MarketPx> make_market_px();
@@ -115,6 +118,10 @@ struct Services {
   // tape prices and the hold list: the quote hub, the price loop, the
   // resolved quotes and the screens share it.
   std::shared_ptr<MarketStore> market = make_market_store();
+  // The redraw deadline animating canvases raise and their clock (the live
+  // boot builds it; the loop hands it to the window host, whose views give
+  // it to their canvases). None: canvases raise no deadline.
+  std::shared_ptr<ui::AnimationDeadline> animation;
 };
 
 }  // namespace kova

@@ -75,9 +75,11 @@ TopCardGauge top_card_gauge(const NewsRiskGauge& g) {
   return t;
 }
 
-ToolElement news_heat_element(const std::vector<GexLayerEvent>& events, std::string_view tapespeed, int64_t now_ms) {
+ToolElement news_heat_element(const std::vector<GexLayerEvent>& events, std::string_view tapespeed, int64_t now_ms,
+                              ui::AnimationDeadline* animation) {
   NewsHeatStrip strip;
   strip.speed = news_heat_speed(tapespeed);
+  strip.animation = animation;
   for (const GexLayerEvent& e : events)
     strip.items.push_back({ellipsize_chars(e.title, 60), e.color, e.kind == LayerKind::Statement, e.ts_ms < now_ms});
   return ui::Canvas<PaneMsg, NewsHeatStrip>(std::move(strip)).width(ui::Length::fill()).height(ui::Length::fixed(22));
@@ -179,7 +181,9 @@ GexFrameCommon gex_frame_common(const ViewCtx& ctx, GexStores& stores) {
       for (const GexLayerEvent& e : local) top.events_local.push_back(top_card_event(e));
       const std::string tapespeed(pane_view::param_text(&params, "tapespeed"));
       const int64_t now = c.clocks.now_ms;
-      top.tape = [en, tapespeed, now]() -> std::optional<ToolElement> { return news_heat_element(en, tapespeed, now); };
+      top.tape = [en, tapespeed, now, animation = ctx.animation]() -> std::optional<ToolElement> {
+        return news_heat_element(en, tapespeed, now, animation);
+      };
     }
   GexTopCards cards = gex_top_cards(top);
   c.marks = std::move(cards.marks);
@@ -449,7 +453,7 @@ ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& sta
   parts.size = c.size;
   parts.toolbar_unfolded = ctx.toolbar_unfolded;
   parts.has_candles = !m.program.candles.empty();
-  parts.chart = gex_chart_canvas(std::move(m.program));
+  parts.chart = gex_chart_canvas(std::move(m.program), ctx.animation);
   parts.gex_toolbar = [&params, ar] { return gex_layers_row(params, ar); };
   parts.chart_toolbar = [&ctx] { return gex_view_toolbar(ctx); };
   const int64_t now = c.clocks.now_ms;

@@ -1,6 +1,7 @@
 #include "native/src/tools/realtime_gex/chart/chart_canvas.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -14,7 +15,6 @@
 #include "native/src/charts/chart_labels.h"
 #include "native/src/shell/pane_view_kit.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
-#include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
 
 namespace kova::tools::realtime_gex {
@@ -59,6 +59,17 @@ ChartPoints chart_points(const GexChartProgram& p, const GexChartState& state, c
 
 float divider_x(const GexChartProgram& p, const GexChartLayout& L) {
   return p.lane_settings.bars_right ? L.plot_w + 4 - L.lanes_w : L.lanes_w + 4;
+}
+
+// The clock of canvases drawn without a deadline: steady, from first use.
+int64_t steady_ms() {
+  using namespace std::chrono;
+  static const auto origin = steady_clock::now();
+  return duration_cast<milliseconds>(steady_clock::now() - origin).count();
+}
+
+int64_t animation_now_ms(const ui::AnimationDeadline* animation) {
+  return animation ? animation->now_ms() : steady_ms();
 }
 
 bool over_divider(const GexChartProgram& p, const ChartPoints& c) {
@@ -147,14 +158,14 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& p, const GexChartState& st
 
 std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, const GexChartProgram& p,
                                                     const GexChartState& state, const ui::Rectangle& b,
-                                                    const ui::Cursor& cursor) {
+                                                    const ui::Cursor& cursor, ui::AnimationDeadline* animation) {
   namespace d = chart_canvas_detail;
   if (b.width < 1 || b.height < 1) return {};
   std::optional<ui::Point> at;
   if (cursor.is_over(b)) at = ui::Point{cursor.position.x - b.x, cursor.position.y - b.y};
   const GexChartPrints prints = gex_chart_prints(p, state, at);
   const ui::Size size = b.size();
-  const int64_t now = gex_animation_now_ms();
+  const int64_t now = d::animation_now_ms(animation);
   const d::CacheKey key{p.symbol, d::whole(b.x), d::whole(b.y), d::whole(b.width), d::whole(b.height)};
   // The bars keep their places while the price scale and the visible bars hold.
   const auto scale_print = [&] {
@@ -166,10 +177,10 @@ std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, cons
     return f.finish();
   };
   const auto draw = [&](GexLayerGeometry& layers, bool price_only) {
-    draw_gex_chart_layers(renderer, layers, p, state, size, at, now, price_only);
+    draw_gex_chart_layers(renderer, layers, p, state, size, at, now, price_only, animation);
   };
   // While the lanes ease, the next frame draws afresh.
-  const auto settled = [] { return !(gex_animation_until_ms() > gex_animation_now_ms()); };
+  const auto settled = [animation] { return !animation || !animation->animating(); };
   return d::thread_cache().draw(key, size, prints, scale_print, draw, settled);
 }
 
@@ -250,7 +261,7 @@ ui::Interaction gex_chart_interaction(const GexChartProgram& p, const GexChartSt
 std::vector<ui::Geometry> GexChartCanvas::draw(const GexChartState& state, ui::Renderer& r, const ui::Theme&,
                                                const ui::Rectangle& b, const ui::Cursor& cursor) const {
   if (!program) return {};
-  return draw_gex_workspace_canvas(r, *program, state, b, cursor);
+  return draw_gex_workspace_canvas(r, *program, state, b, cursor, animation);
 }
 std::pair<ui::EventStatus, std::optional<PaneMsg>> GexChartCanvas::update(GexChartState& state, const ui::Event& e,
                                                                           const ui::Rectangle& b,
@@ -262,9 +273,10 @@ ui::Interaction GexChartCanvas::mouse_interaction(const GexChartState& state, co
                                                   const ui::Cursor& cursor) const {
   return program ? gex_chart_interaction(*program, state, b, cursor) : ui::Interaction::None;
 }
-ToolElement gex_chart_canvas(GexChartProgram program) {
+ToolElement gex_chart_canvas(GexChartProgram program, ui::AnimationDeadline* animation) {
   GexChartCanvas c;
   c.program = std::make_shared<const GexChartProgram>(std::move(program));
+  c.animation = animation;
   return ui::Canvas<PaneMsg, GexChartCanvas>(std::move(c)).width(ui::Length::fill()).height(ui::Length::fill());
 }
 
@@ -323,7 +335,8 @@ float news_heat_speed(std::string_view tapespeed) {
   return tapespeed == "static" ? 0.0f : tapespeed == "slow" ? 3.0f : tapespeed == "fast" ? 12.0f : 6.0f;
 }
 
-void draw_news_heat_strip(ui::Frame& f, const std::vector<NewsHeatItem>& items, float speed, int64_t now_ms) {
+void draw_news_heat_strip(ui::Frame& f, const std::vector<NewsHeatItem>& items, float speed, int64_t now_ms,
+                          ui::AnimationDeadline* animation) {
   const float w = f.size().width, h = f.size().height;
   if (w < 1 || h < 1) return;
   std::vector<std::string> texts;
@@ -338,7 +351,7 @@ void draw_news_heat_strip(ui::Frame& f, const std::vector<NewsHeatItem>& items, 
   float offset = 0;
   if (speed > 0) {
     offset = static_cast<float>(std::fmod(std::floor(static_cast<double>(now_ms) / 1000 * speed), double{total}));
-    raise_gex_animation_until(now_ms + 120);
+    if (animation) animation->raise_until(now_ms + 120);
   }
   const int rounds = speed > 0 ? static_cast<int>(std::floor(w / total)) + 2 : 1;
   float u = 83.4f - offset;
@@ -370,7 +383,7 @@ std::vector<ui::Geometry> NewsHeatStrip::draw(const std::monostate&, ui::Rendere
                                               const ui::Rectangle& b, const ui::Cursor&) const {
   if (b.width < 1 || b.height < 1) return {};
   ui::Frame f(r, b.size());
-  draw_news_heat_strip(f, items, speed, gex_animation_now_ms());
+  draw_news_heat_strip(f, items, speed, chart_canvas_detail::animation_now_ms(animation), animation);
   std::vector<ui::Geometry> out;
   out.push_back(std::move(f).into_geometry());
   return out;

@@ -14,6 +14,7 @@
 #include "native/src/tool/tool.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/chart/chart_layout.h"
+#include "toolkit/canvas/animation.h"
 #include "toolkit/canvas/canvas.h"
 
 namespace kova::tools::realtime_gex {
@@ -29,13 +30,16 @@ uint64_t gex_chart_fingerprint(const GexChartProgram& program, const GexChartSta
                                std::optional<ui::Point> cursor);
 
 // Draws the chart through this thread's cache: the stored layers are used
-// again while the prints and size hold and nothing animates; when only the
-// price print moves and the price scale and visible bars stay, only the
-// price layers are drawn again. At most 25 entries: a new key while more
-// than 24 are held empties the cache.
+// again while the prints and size hold and `animation` is not ahead; when
+// only the price print moves and the price scale and visible bars stay, only
+// the price layers are drawn again. At most 25 entries: a new key while more
+// than 24 are held empties the cache. The lanes ease on `animation`'s clock
+// and raise it while they move; without one they ease on a steady clock and
+// raise nothing.
 std::vector<ui::Geometry> draw_gex_workspace_canvas(ui::Renderer& renderer, const GexChartProgram& program,
                                                     const GexChartState& state, const ui::Rectangle& bounds,
-                                                    const ui::Cursor& cursor);
+                                                    const ui::Cursor& cursor,
+                                                    ui::AnimationDeadline* animation = nullptr);
 // This thread's cache: entries held, whole drawings and price-layer
 // drawings so far (tests).
 size_t gex_chart_cache_entries();
@@ -51,6 +55,7 @@ ui::Interaction gex_chart_interaction(const GexChartProgram& program, const GexC
 
 struct GexChartCanvas : ui::CanvasProgram<PaneMsg, GexChartState> {
   std::shared_ptr<const GexChartProgram> program;
+  ui::AnimationDeadline* animation = nullptr;  // the view's (`ViewCtx::animation`)
   std::vector<ui::Geometry> draw(const GexChartState& state, ui::Renderer& r, const ui::Theme&,
                                  const ui::Rectangle& b, const ui::Cursor& cursor) const;
   std::pair<ui::EventStatus, std::optional<PaneMsg>> update(GexChartState& state, const ui::Event& e,
@@ -58,7 +63,7 @@ struct GexChartCanvas : ui::CanvasProgram<PaneMsg, GexChartState> {
   ui::Interaction mouse_interaction(const GexChartState& state, const ui::Rectangle& b,
                                     const ui::Cursor& cursor) const;
 };
-ToolElement gex_chart_canvas(GexChartProgram program);
+ToolElement gex_chart_canvas(GexChartProgram program, ui::AnimationDeadline* animation);
 
 // The side panels' divider: the pane setting `key` (sidew) dragged within
 // [minimum, maximum].
@@ -89,11 +94,13 @@ struct NewsHeatItem {
   bool dim = false;     // past: pill and text at 0.6 of their alpha
 };
 // Draws the strip at `now_ms` (animation clock); while it scrolls it raises
-// the redraw deadline to now + 120.
-void draw_news_heat_strip(ui::Frame& frame, const std::vector<NewsHeatItem>& items, float speed, int64_t now_ms);
+// `animation` (when given) to now + 120.
+void draw_news_heat_strip(ui::Frame& frame, const std::vector<NewsHeatItem>& items, float speed, int64_t now_ms,
+                          ui::AnimationDeadline* animation = nullptr);
 struct NewsHeatStrip : ui::CanvasProgram<PaneMsg> {
   std::vector<NewsHeatItem> items;
   float speed = 6;  // px per second; 0 static
+  ui::AnimationDeadline* animation = nullptr;  // the view's; none: a steady clock, no deadline
   std::vector<ui::Geometry> draw(const std::monostate&, ui::Renderer& r, const ui::Theme&, const ui::Rectangle& b,
                                  const ui::Cursor&) const;
 };

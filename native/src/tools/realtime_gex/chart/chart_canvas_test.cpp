@@ -8,6 +8,8 @@
 #include "native/src/charts/chart_layers_recorded.h"
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
+#include "platform/clock.h"
+#include "toolkit/canvas/animation.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
 
 namespace kova::tools::realtime_gex {
@@ -29,7 +31,6 @@ GexChartProgram canvas_fixture() {
 }
 
 TEST(GexChartCanvas, CacheRedrawsOnAPixelOrASizeAndEmptiesPastTwentyFour) {
-  set_gex_animation_hooks({[] { return int64_t{1'000'000'000}; }, nullptr});
   ui::Renderer r;
   const GexChartProgram p = canvas_fixture();
   const GexChartState idle;
@@ -44,11 +45,9 @@ TEST(GexChartCanvas, CacheRedrawsOnAPixelOrASizeAndEmptiesPastTwentyFour) {
   EXPECT_LE(gex_chart_cache_entries(), 25u);
   EXPECT_EQ(gex_chart_fingerprint(p, idle, ui::Point{1, 2}), gex_chart_fingerprint(p, idle, ui::Point{1.9f, 2.5f}));
   EXPECT_NE(gex_chart_fingerprint(p, idle, std::nullopt), gex_chart_fingerprint(p, idle, ui::Point{1, 2}));
-  set_gex_animation_hooks({});
 }
 
 TEST(GexChartCanvas, PriceTickRedrawsOnlyThePriceLayersWhileTheScaleHolds) {
-  set_gex_animation_hooks({[] { return int64_t{1'000'000'000}; }, nullptr});
   ui::Renderer r;
   const GexChartState idle;
   const ui::Rectangle b{0, 0, 900, 560};
@@ -95,11 +94,37 @@ TEST(GexChartCanvas, PriceTickRedrawsOnlyThePriceLayersWhileTheScaleHolds) {
   draw_gex_workspace_canvas(r, p, idle, b, cursor);
   EXPECT_EQ(gex_chart_fresh_draws(), want_fresh);
   EXPECT_EQ(gex_chart_price_draws(), want_ticks);
-  set_gex_animation_hooks({});
+}
+
+TEST(GexChartCanvas, EasingLanesKeepTheCanvasDrawingUntilTheirDeadlinePasses) {
+  clear_lane_easing();
+  ManualClock clock;
+  ui::AnimationDeadline deadline(clock);
+  ui::Renderer r;
+  GexChartProgram p = canvas_fixture();
+  p.symbol = "DIA";  // an entry of its own
+  const GexChartState idle;
+  const ui::Rectangle b{0, 0, 820, 500};
+  const auto fresh_draws_of = [&] {
+    const uint64_t before = gex_chart_fresh_draws();
+    draw_gex_workspace_canvas(r, p, idle, b, ui::Cursor{}, &deadline);
+    return gex_chart_fresh_draws() - before;
+  };
+  EXPECT_EQ(fresh_draws_of(), 1u);
+  EXPECT_EQ(fresh_draws_of(), 0u) << "settled: the held layers serve";
+  EXPECT_EQ(deadline.until_ms(), 0);
+  clock.advance_ms(1000);
+  p.lane_cards[0].rows[0].calls = 3000;
+  EXPECT_EQ(fresh_draws_of(), 1u);
+  EXPECT_EQ(deadline.until_ms(), 1000 + kLaneEaseRedrawMs) << "raised on the canvas's own clock";
+  clock.advance_ms(100);
+  EXPECT_EQ(fresh_draws_of(), 1u) << "easing: drawn afresh though nothing else changed";
+  clock.advance_ms(400);
+  EXPECT_EQ(fresh_draws_of(), 1u) << "the frame after the deadline passes shows the settled values";
+  EXPECT_EQ(fresh_draws_of(), 0u) << "settled again";
 }
 
 TEST(GexChartCanvas, LanesDividerDragWritesTheLaneSize) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   const GexChartProgram p = canvas_fixture();
   const ui::Rectangle b{0, 0, 800, 500};
   const auto L = gex_chart_layout(p, 800, 500, GexChartState{});
@@ -138,7 +163,6 @@ TEST(GexChartCanvas, LanesDividerDragWritesTheLaneSize) {
 }
 
 TEST(GexChartCanvas, SideDividerClampsTheWidth) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   EXPECT_EQ(side_divider_for({}).value, 270);
   EXPECT_EQ(side_divider_for({{"sidew", "900"}}).value, 520);
   EXPECT_EQ(side_divider_for({{"sidew", "nan"}}).value, 270);
@@ -158,14 +182,14 @@ TEST(GexChartCanvas, SideDividerClampsTheWidth) {
 }
 
 TEST(GexChartCanvas, NewsHeatStrip) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   ui::Renderer r;
   const std::vector<NewsHeatItem> items = {{"CPI 08:30", ui::Color::rgb8(239, 83, 80), true, false},
                                            {"Fed chair", ui::Color::rgb8(66, 165, 245), false, true}};
-  const int64_t before = gex_animation_until_ms();
+  ManualClock clock;
+  ui::AnimationDeadline deadline(clock);
   ui::Frame still(r, {600, 24});
-  draw_news_heat_strip(still, items, 0, 5'000'000);
-  EXPECT_EQ(gex_animation_until_ms(), before) << "a static strip asks for no redraw";
+  draw_news_heat_strip(still, items, 0, 5'000'000, &deadline);
+  EXPECT_EQ(deadline.until_ms(), 0) << "a static strip asks for no redraw";
   // Pill 1 at 83.4, 9 × 6 + 14 = 68 wide, with its accent bar; pill 2 at 157.4, dimmed.
   const auto& prims = still.primitives();
   ASSERT_EQ(prims.size(), 4u);
@@ -181,8 +205,8 @@ TEST(GexChartCanvas, NewsHeatStrip) {
   EXPECT_EQ(still.texts()[1].color.a, 0.6f);
   EXPECT_EQ(still.texts()[2].run.content, "NEWS HEAT");
   ui::Frame moving(r, {600, 24});
-  draw_news_heat_strip(moving, items, 6, 5'000'000);
-  EXPECT_GE(gex_animation_until_ms(), 5'000'120);
+  draw_news_heat_strip(moving, items, 6, 5'000'000, &deadline);
+  EXPECT_EQ(deadline.until_ms(), 5'000'120);
   EXPECT_EQ(news_heat_speed("static"), 0);
   EXPECT_EQ(news_heat_speed("fast"), 12);
   EXPECT_EQ(news_heat_speed("normal"), 6);

@@ -193,7 +193,7 @@ namespace chart_draw_detail {
 // null for a layer left undrawn.
 template <class FrameFor>
 void draw_gex_steps(FrameFor&& frame_for, const GexChartProgram& p, const GexChartState& state, ui::Size size,
-                    std::optional<ui::Point> cursor, int64_t now_ms) {
+                    std::optional<ui::Point> cursor, int64_t now_ms, ui::AnimationDeadline* animation) {
   namespace c = chart_parts;
   const std::optional<GexChartLayout> layout = gex_chart_layout(p, size.width, size.height, state);
   if (!layout) return;
@@ -247,6 +247,7 @@ void draw_gex_steps(FrameFor&& frame_for, const GexChartProgram& p, const GexCha
       in.exclusion = t.level_bands;
       in.symbol = p.symbol;
       in.now_ms = now_ms;
+      in.animation = animation;
       draw_gex_lanes(t.f, p.lane_cards[i], in);
     }
     c::draw_levels_and_chips(t);
@@ -281,10 +282,10 @@ void draw_gex_steps(FrameFor&& frame_for, const GexChartProgram& p, const GexCha
 }  // namespace chart_draw_detail
 
 void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState& state, ui::Size size,
-                    std::optional<ui::Point> cursor, int64_t now_ms) {
+                    std::optional<ui::Point> cursor, int64_t now_ms, ui::AnimationDeadline* animation) {
   const int64_t started = chart_draw_detail::steady_now_ms();
   const auto started_precise = std::chrono::steady_clock::now();
-  chart_draw_detail::draw_gex_steps([&](GexLayer) { return &f; }, p, state, size, cursor, now_ms);
+  chart_draw_detail::draw_gex_steps([&](GexLayer) { return &f; }, p, state, size, cursor, now_ms, animation);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();
   (void)gex_perf_record(ms, p.candles.size(), p.lane_cards.size(), started);
@@ -292,14 +293,14 @@ void draw_gex_chart(ui::Frame& f, const GexChartProgram& p, const GexChartState&
 
 void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& p,
                            const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
-                           bool price_only) {
+                           bool price_only, ui::AnimationDeadline* animation) {
   const int64_t started = chart_draw_detail::steady_now_ms();
   const auto started_precise = std::chrono::steady_clock::now();
   std::array<bool, kGexLayerCount> price{};
   for (size_t k = 0; k < kGexLayerCount; ++k) price[k] = gex_price_layer(static_cast<GexLayer>(k));
   charts::LayerFrames<kGexLayerCount> frames(renderer, size, price_only, price);
   chart_draw_detail::draw_gex_steps([&](GexLayer layer) { return frames[static_cast<size_t>(layer)]; }, p, state,
-                                    size, cursor, now_ms);
+                                    size, cursor, now_ms, animation);
   std::move(frames).into(layers);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_precise).count();

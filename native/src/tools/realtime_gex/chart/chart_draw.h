@@ -12,13 +12,17 @@
 #include "native/src/tools/realtime_gex/chart/chart_layout.h"
 #include "toolkit/canvas/frame.h"
 
+namespace kova::ui {
+class AnimationDeadline;
+}
+
 namespace kova::tools::realtime_gex {
 
 // Draws everything for a canvas of `size`; `cursor` is relative to the
 // canvas, none when the pointer is elsewhere. `now_ms` is the animation
-// clock for the lane easing.
+// clock for the lane easing; easing lanes raise `animation` (null: nothing).
 void draw_gex_chart(ui::Frame& frame, const GexChartProgram& program, const GexChartState& state, ui::Size size,
-                    std::optional<ui::Point> cursor, int64_t now_ms);
+                    std::optional<ui::Point> cursor, int64_t now_ms, ui::AnimationDeadline* animation = nullptr);
 
 // The chart in layers, drawn bottom to top in this order. The price layers
 // (the last candle, the last close tag and the readout) are the only ones
@@ -34,7 +38,7 @@ using GexLayerGeometry = std::array<ui::Geometry, kGexLayerCount>;
 // layers (the others are left as they are).
 void draw_gex_chart_layers(const ui::Renderer& renderer, GexLayerGeometry& layers, const GexChartProgram& program,
                            const GexChartState& state, ui::Size size, std::optional<ui::Point> cursor, int64_t now_ms,
-                           bool price_only);
+                           bool price_only, ui::AnimationDeadline* animation = nullptr);
 
 // The frame-time report: off unless KOVA_TERMINAL_PERF is set (read once);
 // a test may set the switch. Every 5 s of frames gives one line

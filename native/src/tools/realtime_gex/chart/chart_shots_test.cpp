@@ -77,7 +77,6 @@ GexChartProgram shot_program(bool arabic) {
 }
 
 TEST(GexChartShots, StatesInBothLanguages) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   ui::theme_for_look(ui::Look{});
   const std::filesystem::path dir = gex_shots_dir();
   std::filesystem::create_directories(dir);
@@ -102,7 +101,7 @@ TEST(GexChartShots, StatesInBothLanguages) {
       const ui::Size size{1920, 1080};
       ui::Renderer r;
       ui::UserInterface<PaneMsg> pane(size);
-      pane.rebuild(gex_chart_canvas(s.program), r);
+      pane.rebuild(gex_chart_canvas(s.program, nullptr), r);
       pane.draw(r, ui::current_theme(), ui::InheritedStyle{ui::Color::rgb8(209, 212, 220)},
                 ui::Cursor::at({900, 400}));
       ui::SoftRenderer soft;

@@ -103,7 +103,6 @@ TEST(GexChartLayout, TimeToX) {
 }
 
 TEST(GexChartDrawing, CrowdedLabelsChipsAndAxisTags) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(20);
   // Three levels about 2 px apart: the second label moves 16 px down, the
   // third 32 px (downward candidates first at each step).
@@ -133,7 +132,6 @@ TEST(GexChartDrawing, CrowdedLabelsChipsAndAxisTags) {
 }
 
 TEST(GexChartDrawing, NoBarsNoteAndReadoutChange) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram none;
   none.levels = {{"GF", 5000}};
   ui::Renderer r;
@@ -158,7 +156,6 @@ TEST(GexChartDrawing, NoBarsNoteAndReadoutChange) {
 }
 
 TEST(GexChartDrawing, IvPaneScalesAndHeader) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(4);
   p.iv_scale = "pct";
   p.iv_rv_ratio = 1.2;
@@ -188,7 +185,6 @@ TEST(GexChartDrawing, IvPaneScalesAndHeader) {
 }
 
 TEST(GexChartDrawing, EventRowsTooltipAndPerfLine) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(20);
   p.event_items = {{"CPI", {"hotter than expected"}, (kOpenS + 600) * 1000, ui::Color::rgb8(255, 152, 0)}};
   p.event_marks = {{"CPI print", (kOpenS + 600) * 1000, ui::Color::rgb8(255, 152, 0), 0, 1, 0},
@@ -227,7 +223,6 @@ namespace kova::tools::realtime_gex {
 namespace {
 
 TEST(GexChartDrawing, BoxZoomNoticeRvScaleAndTooltipFlip) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   GexChartProgram p = chart_fixture(20);
   p.notice = GexNotice{"levels withheld", ui::Color::rgb8(255, 183, 77)};
   p.iv_scale = "rv";

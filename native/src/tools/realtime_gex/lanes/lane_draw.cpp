@@ -9,6 +9,7 @@
 #include "native/src/charts/chart_labels.h"
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
 #include "native/src/tools/realtime_gex/lanes/lane_text.h"
+#include "toolkit/canvas/animation.h"
 
 namespace kova::tools::realtime_gex {
 
@@ -153,7 +154,8 @@ void draw_gex_lanes(ui::Frame& f, const StrikeLane& lane, const LaneDrawInput& i
     std::vector<StrikeLaneRow> values;
     values.reserve(rows.size());
     for (const PlacedLaneRow& r : rows) values.push_back({r.strike, r.calls, r.puts});
-    ease_lane_rows(lane_easing_key(in.symbol, lane), values, in.now_ms);
+    if (ease_lane_rows(lane_easing_key(in.symbol, lane), values, in.now_ms) && in.animation)
+      in.animation->raise_until(in.now_ms + kLaneEaseRedrawMs);
     for (size_t i = 0; i < rows.size(); ++i) {
       rows[i].calls = values[i].calls;
       rows[i].puts = values[i].puts;

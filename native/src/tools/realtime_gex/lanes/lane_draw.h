@@ -13,6 +13,10 @@
 #include "native/src/tools/realtime_gex/lanes/lane_model.h"
 #include "toolkit/canvas/frame.h"
 
+namespace kova::ui {
+class AnimationDeadline;
+}
+
 namespace kova::tools::realtime_gex {
 
 // The plot's price axis: y(p) = (1 − (p − lo)/(hi − lo)) × h + top, the
@@ -62,6 +66,8 @@ struct LaneDrawInput {
   std::span<const std::pair<float, float>> exclusion;  // (y0, y1) where no value label goes
   std::string_view symbol;   // keys the easing
   int64_t now_ms = 0;        // the animation clock
+  // Raised while a row eases, so the window keeps redrawing (null: none).
+  ui::AnimationDeadline* animation = nullptr;
 };
 
 // Draws one lane and its header lines.

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "native/src/tools/realtime_gex/lanes/lane_easing.h"
+#include "platform/clock.h"
+#include "toolkit/canvas/animation.h"
 
 namespace kova::tools::realtime_gex {
 namespace {
@@ -78,7 +80,6 @@ TEST(GexLanePlacement, WindowMergeAndThickness) {
 }
 
 TEST(GexLaneDrawing, LadderNetBarsHighlightsAndLabels) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   ui::Frame f(r, {600, 500});
@@ -108,7 +109,6 @@ TEST(GexLaneDrawing, LadderNetBarsHighlightsAndLabels) {
 }
 
 TEST(GexLaneDrawing, MirrorGrossSegmentsAndSlimLollipops) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   StrikeLane oi;
@@ -149,7 +149,6 @@ TEST(GexLaneDrawing, MirrorGrossSegmentsAndSlimLollipops) {
 }
 
 TEST(GexLaneDrawing, IvFloorScalesLinearlyAndLabelsAddItBack) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   StrikeLane iv;
@@ -168,7 +167,6 @@ TEST(GexLaneDrawing, IvFloorScalesLinearlyAndLabelsAddItBack) {
 }
 
 TEST(GexLaneDrawing, LabelsStayOffLevelZones) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   ui::Renderer r;
   ui::Frame f(r, {600, 500});
@@ -180,7 +178,6 @@ TEST(GexLaneDrawing, LabelsStayOffLevelZones) {
 }
 
 TEST(GexLaneEasing, EasesFromWhatIsShownAndKeysBySymbol) {
-  set_gex_animation_hooks({});  // keep the application's redraw deadline out of tests
   clear_lane_easing();
   const StrikeLane lane = net_lane({});
   const std::string spy = lane_easing_key("SPY", lane), qqq = lane_easing_key("QQQ", lane);
@@ -191,7 +188,6 @@ TEST(GexLaneEasing, EasesFromWhatIsShownAndKeysBySymbol) {
   rows = {{100, 20, 0}};
   EXPECT_TRUE(ease_lane_rows(spy, rows, 1160));
   EXPECT_EQ(rows[0].calls, 10);
-  EXPECT_GE(gex_animation_until_ms(), 1520);
   rows = {{100, 20, 0}};
   EXPECT_TRUE(ease_lane_rows(spy, rows, 1320));
   EXPECT_DOUBLE_EQ(rows[0].calls, 10 + 10 * 0.875);
@@ -205,6 +201,26 @@ TEST(GexLaneEasing, EasesFromWhatIsShownAndKeysBySymbol) {
   rows = {{100, 99, 0}};
   EXPECT_FALSE(ease_lane_rows(qqq, rows, 1640));
   EXPECT_EQ(rows[0].calls, 99);
+}
+
+TEST(GexLaneEasing, AMovingRowRaisesTheDeadlineTheDrawingIsGiven) {
+  clear_lane_easing();
+  ManualClock clock;
+  ui::AnimationDeadline deadline(clock);
+  ui::Renderer r;
+  LaneDrawInput in = lane_input(ProfileStyle::Ladder, "IWM");
+  in.animation = &deadline;
+  const auto draw_at = [&](int64_t now, double calls) {
+    in.now_ms = now;
+    ui::Frame f(r, {600, 500});
+    draw_gex_lanes(f, net_lane({{100, calls, 0}}), in);
+  };
+  draw_at(1000, 10);
+  EXPECT_EQ(deadline.until_ms(), 0) << "first sight: nothing moves";
+  draw_at(1100, 20);
+  EXPECT_EQ(deadline.until_ms(), 1100 + kLaneEaseRedrawMs);
+  draw_at(5000, 20);
+  EXPECT_EQ(deadline.until_ms(), 1100 + kLaneEaseRedrawMs) << "a settled row raises nothing";
 }
 
 TEST(GexLaneHeader, ShortFormsAndTooltip) {

@@ -215,7 +215,7 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores) {
                            .color(has_candles ? kOwnGrey : kOwnAmber)
                            .wrapping(ui::Wrapping::None));
   };
-  ToolElement chart = gex_chart_canvas(std::move(m.program));
+  ToolElement chart = gex_chart_canvas(std::move(m.program), ctx.animation);
 
   if (layout.compact && !layout.chart_only) {
     std::vector<ToolElement> items;
