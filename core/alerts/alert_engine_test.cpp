@@ -159,11 +159,9 @@ TEST(AlertEngine, MeasuresAndFacts) {
   EXPECT_EQ(fired[0].facts.bought, 100.0);
   EXPECT_EQ(fired[0].facts.sold, 400.0);
   // The largest print is recomputed once its holder leaves.
-  GroupWindow lw;
   RuleDetector d;
   d.rule = engine_rule(Measure::largest_print, 1, 60);
-  d.windows["k"] = lw;
-  GroupWindow& g = d.windows["k"];
+  GroupWindow& g = d.windows.insert("k", WindowTable::hash_key("k")).window;
   for (auto [t, c] : {std::pair<int64_t, int64_t>{kT0, 900}, std::pair<int64_t, int64_t>{kT0 + 1, 300}}) {
     g.prints.push_back({t, c, 1, 1, 0});
     g.bought_cents += c, g.total_cents += c, g.contracts += 1, g.largest_cents = std::max<int64_t>(g.largest_cents, c);
