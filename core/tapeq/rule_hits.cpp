@@ -28,7 +28,8 @@ struct RuleTestColumns {
   const uint32_t* size = nullptr;
   const uint32_t* price = nullptr;
   const tape::TapeChunk* chunk = nullptr;
-  const tape::ContractKeys* keys = nullptr;
+  const uint64_t* keys = nullptr;  // the ticker's contract keys
+  uint32_t key_count = 0;
   uint32_t rows = 0;
   uint32_t ticker = 0;
   uint32_t end = 0;  // one past the ticker's last chunk in the table
@@ -257,7 +258,10 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
       c.size = chunk->size.data();
       c.price = chunk->price.data();
       c.chunk = chunk.get();
-      c.keys = rows.contract_keys.get();
+      if (rows.contract_keys) {
+        c.keys = rows.contract_keys->data();
+        c.key_count = static_cast<uint32_t>(std::min<size_t>(rows.contract_keys->size(), UINT32_MAX));
+      }
       c.rows = static_cast<uint32_t>(chunk->rows());
       c.ticker = static_cast<uint32_t>(i);
       columns.push_back(c);
@@ -284,6 +288,10 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   for (size_t i = heap.size() / 2; i-- > 0;) rule_test_sift_down(heap, i);
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
+  // Names and padded roots side by side in dense arrays: the shared names
+  // lie scattered in memory.
+  std::vector<std::string> names(views.size());
+  for (size_t i = 0; i < views.size(); ++i) names[i] = *views[i].name;
   std::vector<std::string> padded_roots(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
     padded_roots[i] = *views[i].name;
@@ -327,8 +335,7 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
     for (size_t i = 0; i < n; ++i) {
       const MergedRow& m = merged[i];
       const uint32_t contract_index = m.columns->contract_index[m.row];
-      if (m.columns->keys && contract_index < m.columns->keys->size())
-        __builtin_prefetch(m.columns->keys->data() + contract_index);
+      if (contract_index < m.columns->key_count) __builtin_prefetch(m.columns->keys + contract_index);
     }
     for (size_t i = 0; i < n; ++i) {
       const MergedRow& m = merged[i];
@@ -341,8 +348,8 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
       const uint64_t side_bits = (word >> 8) & 3;
       const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
       const uint32_t size = c.size[r];
-      const uint64_t key = c.keys && contract_index < c.keys->size() ? (*c.keys)[contract_index] : 0;
-      p.ticker.assign(*views[c.ticker].name);
+      const uint64_t key = contract_index < c.key_count ? c.keys[contract_index] : 0;
+      p.ticker.assign(names[c.ticker]);
       symbols.write(p.contract, padded_roots[c.ticker], key);
       p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
       p.expiry = tape::contract_expiry(key);
