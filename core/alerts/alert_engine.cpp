@@ -475,7 +475,12 @@ std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, cons
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();
       while (at != w->prints.begin() && std::prev(at)->time_ms > k.time_ms) --at;
-      w->prints.insert(at, k);
+      // At the end by push_back: a deque inserts into an empty queue at its
+      // front, which takes a new block each time a reused window starts.
+      if (at == w->prints.end())
+        w->prints.push_back(k);
+      else
+        w->prints.insert(at, k);
       window_add(*w, k);
       window_seen(d, *w, now);
       slot_note_front(d, *w);
