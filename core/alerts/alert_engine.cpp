@@ -95,6 +95,11 @@ KeptPrint kept_of(const AlertPrint& p) {
 
 void lower_kept(RuleDetector& d, uint64_t by) { d.kept_prints = d.kept_prints > by ? d.kept_prints - by : 0; }
 
+void prefetch_window(const WindowTable::Entry& entry) {
+  const char* at = reinterpret_cast<const char*>(&entry);
+  for (size_t off = 0; off < sizeof(WindowTable::Entry); off += 64) __builtin_prefetch(at + off);
+}
+
 // The slot index: a dense copy of what the sweeps test, and the windows'
 // last-seen order as a list through the slots (least recently seen first).
 
@@ -113,7 +118,7 @@ void slot_link_newest(RuleDetector& d, uint32_t i) {
   d.most_seen = i;
 }
 
-void slot_attach(RuleDetector& d, GroupWindows::value_type& entry) {
+void slot_attach(RuleDetector& d, WindowTable::Entry& entry) {
   uint32_t i;
   if (!d.free_slots.empty()) {
     i = d.free_slots.back();
@@ -123,14 +128,14 @@ void slot_attach(RuleDetector& d, GroupWindows::value_type& entry) {
     d.slots.emplace_back();
   }
   WindowSlot& s = d.slots[i];
-  const GroupWindow& w = entry.second;
+  const GroupWindow& w = entry.window;
   s.front_ms = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
   s.fired_ms = w.last_fired_ms.value_or(INT64_MIN);
   s.seen_ms = w.last_seen_ms;
   s.entry = &entry;
   if (d.most_seen != kNoWindowSlot && d.slots[d.most_seen].seen_ms > s.seen_ms) d.seen_ordered = false;
   slot_link_newest(d, i);
-  entry.second.slot = i;
+  entry.window.slot = i;
   ++d.slotted;
 }
 
@@ -171,63 +176,29 @@ uint64_t slot_window_drop_until(RuleDetector& d, GroupWindow& w, int64_t cut) {
   return removed;
 }
 
-// At most this many emptied windows wait for a new key.
-constexpr size_t kSpareWindows = 512;
-
-// Erases the window at `it`, keeping its node (key text and print queue
-// memory) for a later key; gives the next position.
-GroupWindows::iterator retire_window(RuleDetector& d, GroupWindows::iterator it) {
-  slot_detach(d, it->second);
-  if (d.spare_windows.size() >= kSpareWindows) return d.windows.erase(it);
-  const auto next = std::next(it);
-  d.spare_windows.push_back(d.windows.extract(it));
-  return next;
+// Erases a window; the table keeps its key text and print queue memory for
+// a later key.
+void retire_window(RuleDetector& d, WindowTable::Entry& entry) {
+  slot_detach(d, entry.window);
+  d.windows.erase(entry);
 }
 
 // retire_window for a window known by its slot.
-void retire_slot(RuleDetector& d, uint32_t i) {
-  GroupWindows::value_type& entry = *d.slots[i].entry;
-  slot_detach(d, entry.second);
-  if (d.spare_windows.size() >= kSpareWindows)
-    d.windows.erase(entry.first);
-  else
-    d.spare_windows.push_back(d.windows.extract(entry.first));
-}
+void retire_slot(RuleDetector& d, uint32_t i) { retire_window(d, *d.slots[i].entry); }
 
-// A new window for `key`, which has none, first seen at `now`, from a spare
-// node when one waits.
-GroupWindow& new_window(RuleDetector& d, std::string_view key, int64_t now) {
-  GroupWindows::iterator at;
-  if (d.spare_windows.empty()) {
-    at = d.windows.emplace(std::string(key), GroupWindow{}).first;
-  } else {
-    GroupWindows::node_type node = std::move(d.spare_windows.back());
-    d.spare_windows.pop_back();
-    node.key().assign(key);
-    // As a new GroupWindow, keeping the queue's memory (a moved or new deque
-    // allocates).
-    GroupWindow& w = node.mapped();
-    w.last_fired_ms.reset();
-    w.last_held_ms.reset();
-    w.prints.clear();
-    w.bought_cents = 0;
-    w.sold_cents = 0;
-    w.total_cents = 0;
-    w.contracts = 0;
-    w.largest_cents = 0;
-    w.slot = kNoWindowSlot;
-    w.largest_stale = false;
-    at = d.windows.insert(std::move(node)).position;
-  }
-  at->second.last_seen_ms = now;
-  slot_attach(d, *at);
-  return at->second;
+// A new window for `key` (hashed to `hash`), which has none, first seen at
+// `now`.
+GroupWindow& new_window(RuleDetector& d, std::string_view key, uint64_t hash, int64_t now) {
+  WindowTable::Entry& entry = d.windows.insert(key, hash);
+  entry.window.last_seen_ms = now;
+  slot_attach(d, entry);
+  return entry.window;
 }
 
 // The window of `key`, made when absent.
-GroupWindow& window_for_key(RuleDetector& d, std::string_view key, int64_t now) {
-  if (auto it = d.windows.find(key); it != d.windows.end()) return it->second;
-  return new_window(d, key, now);
+GroupWindow& window_for_key(RuleDetector& d, std::string_view key, uint64_t hash, int64_t now) {
+  if (WindowTable::Entry* e = d.windows.find(key, hash)) return e->window;
+  return new_window(d, key, hash, now);
 }
 
 // The watch restart of one detector at the engine clock `latest`.
@@ -247,21 +218,20 @@ std::string expiry_text_of(const std::optional<int64_t>& day) { return day ? day
 // Expires the windows at `cut_ms` (as expire_detector_windows) in one walk,
 // listing the windows left in `left` when asked.
 uint64_t expire_windows_listing(RuleDetector& d, int64_t cut_ms,
-                                std::vector<std::pair<int64_t, GroupWindows::iterator>>* left) {
+                                std::vector<std::pair<int64_t, WindowTable::Entry*>>* left) {
   const int64_t cutoff = cut_ms - window_ms_of(d.rule);
   const int64_t cooldown = cooldown_ms_of(d.rule);
   uint64_t removed = 0;
-  for (auto it = d.windows.begin(); it != d.windows.end();) {
-    GroupWindow& w = it->second;
+  // Erasing leaves the other entries where they are: the walk goes on.
+  d.windows.for_each([&](WindowTable::Entry& entry) {
+    GroupWindow& w = entry.window;
     removed += slot_window_drop_until(d, w, cutoff);
     const bool cooling = w.last_fired_ms && cut_ms - *w.last_fired_ms < cooldown;
-    if (w.prints.empty() && !cooling) {
-      it = retire_window(d, it);
-    } else {
-      if (left) left->emplace_back(w.last_seen_ms, it);
-      ++it;
-    }
-  }
+    if (w.prints.empty() && !cooling)
+      retire_window(d, entry);
+    else if (left)
+      left->emplace_back(w.last_seen_ms, &entry);
+  });
   lower_kept(d, removed);
   return removed;
 }
@@ -278,14 +248,15 @@ namespace {
 bool trim_kept_prints(RuleDetector& d) {
   if (d.kept_prints < kMaxKeptPrints) return false;
   std::vector<int64_t> times;
-  for (const auto& [key, w] : d.windows)
-    for (const KeptPrint& k : w.prints) times.push_back(k.time_ms);
+  d.windows.for_each([&](const WindowTable::Entry& e) {
+    for (const KeptPrint& k : e.window.prints) times.push_back(k.time_ms);
+  });
   if (times.empty()) return false;
   const size_t at = times.size() / 10;
   std::nth_element(times.begin(), times.begin() + static_cast<ptrdiff_t>(at), times.end());
   const int64_t cutoff = times[at];
   uint64_t removed = 0;
-  for (auto& [key, w] : d.windows) removed += slot_window_drop_until(d, w, cutoff);
+  d.windows.for_each([&](WindowTable::Entry& e) { removed += slot_window_drop_until(d, e.window, cutoff); });
   d.kept_prints = times.size() - removed;
   return removed > 0;
 }
@@ -300,7 +271,7 @@ bool prune_detector_by_slots(RuleDetector& d, int64_t now) {
   uint64_t removed = 0;
   for (uint32_t i = 0; i < d.slots.size(); ++i) {
     WindowSlot& s = d.slots[i];
-    if (s.front_ms <= cutoff) removed += slot_window_drop_until(d, s.entry->second, cutoff);
+    if (s.front_ms <= cutoff) removed += slot_window_drop_until(d, s.entry->window, cutoff);
     if (s.front_ms == INT64_MAX && s.entry && !(s.fired_ms != INT64_MIN && now - s.fired_ms < cooldown))
       retire_slot(d, i);
   }
@@ -312,12 +283,18 @@ bool prune_detector_by_slots(RuleDetector& d, int64_t now) {
     uint32_t i = d.least_seen;
     for (size_t n = d.windows.size() / 10; n > 0; --n) i = d.slots[i].newer;
     const int64_t seen_cut = d.slots[i].seen_ms;
+    // Listed first and their windows asked for at once: the least recently
+    // seen windows are the coldest in memory.
+    thread_local std::vector<uint32_t> going;
+    going.clear();
+    for (i = d.least_seen; i != kNoWindowSlot && d.slots[i].seen_ms <= seen_cut; i = d.slots[i].newer) {
+      going.push_back(i);
+      prefetch_window(*d.slots[i].entry);
+    }
     uint64_t dropped = 0;
-    for (i = d.least_seen; i != kNoWindowSlot && d.slots[i].seen_ms <= seen_cut;) {
-      const uint32_t next = d.slots[i].newer;
-      dropped += d.slots[i].entry->second.prints.size();
-      retire_slot(d, i);
-      i = next;
+    for (uint32_t g : going) {
+      dropped += d.slots[g].entry->window.prints.size();
+      retire_slot(d, g);
     }
     lower_kept(d, dropped);
     changed = true;
@@ -331,7 +308,7 @@ bool prune_detector(RuleDetector& d, int64_t now) {
   if (d.seen_ordered && d.slotted == d.windows.size()) return prune_detector_by_slots(d, now);
   // The windows left after expiry with their last-seen times, listed in the
   // same walk: the eviction below needs no second walk of the table.
-  thread_local std::vector<std::pair<int64_t, GroupWindows::iterator>> left;
+  thread_local std::vector<std::pair<int64_t, WindowTable::Entry*>> left;
   left.clear();
   expire_windows_listing(d, now, &left);
   bool changed = false;
@@ -341,10 +318,10 @@ bool prune_detector(RuleDetector& d, int64_t now) {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     const int64_t cutoff = at->first;
     uint64_t dropped = 0;
-    for (const auto& [seen, it] : left) {
+    for (const auto& [seen, entry] : left) {
       if (seen <= cutoff) {
-        dropped += it->second.prints.size();
-        retire_window(d, it);
+        dropped += entry->window.prints.size();
+        retire_window(d, *entry);
       }
     }
     lower_kept(d, dropped);
@@ -416,7 +393,17 @@ std::string format_measure_value(Measure m, double value) {
   }
 }
 
-std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint& p) {
+namespace {
+
+std::string_view group_key_of(const Rule& r, const AlertPrint& p) {
+  return r.group == Group::contract ? std::string_view(p.contract)
+         : r.group == Group::ticker ? std::string_view(p.ticker)
+                                    : std::string_view();
+}
+
+// evaluate_rules_on_print with the hash of each detector's group key worked
+// out ahead (`key_hashes`, one per detector), or null to work them out here.
+std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, const uint64_t* key_hashes) {
   if (e.recent_fingerprints.contains(p.fingerprint)) {
     ++e.duplicates;
     return {};
@@ -442,7 +429,7 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
         d.fired_today = 0;
         d.held_today = 0;
         d.last_held_reason = kNoCaveat;
-        for (auto& [key, w] : d.windows) w.last_fired_ms.reset();
+        d.windows.for_each([](WindowTable::Entry& entry) { entry.window.last_fired_ms.reset(); });
         for (WindowSlot& slot : d.slots) slot.fired_ms = INT64_MIN;
       }
     e.day = day;
@@ -453,7 +440,8 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
 
   std::vector<AlertEvent> events;
   bool late = false;
-  for (RuleDetector& d : e.detectors) {
+  for (size_t di = 0; di < e.detectors.size(); ++di) {
+    RuleDetector& d = e.detectors[di];
     if (d.watch_state == WatchState::armed) {
       d.watch_state = WatchState::watching;
       d.watch_since_ms = now;
@@ -467,29 +455,32 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
       late = true;
       continue;
     }
-    const std::string_view key = r.group == Group::contract ? std::string_view(p.contract)
-                                 : r.group == Group::ticker ? std::string_view(p.ticker)
-                                                            : std::string_view();
+    const std::string_view key = group_key_of(r, p);
+    const uint64_t hash = key_hashes ? key_hashes[di] : WindowTable::hash_key(key);
 
     GroupWindow single;
     GroupWindow* w = nullptr;
     std::optional<double> value;
     if (r.window_secs > 0) {
-      auto found = d.windows.find(key);
-      const bool new_key = found == d.windows.end();
-      if ((new_key && d.windows.size() >= kMaxRuleWindows) || d.kept_prints >= kMaxKeptPrints) {
+      WindowTable::Entry* found = d.windows.find(key, hash);
+      if ((!found && d.windows.size() >= kMaxRuleWindows) || d.kept_prints >= kMaxKeptPrints) {
         if (prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
         if (d.kept_prints >= kMaxKeptPrints && prune_detector(d, now))
           restart_detector_watch(d, e.latest_ms, static_cast<uint8_t>(GapReason::over_keep_limit), 0);
-        found = d.windows.find(key);  // the pruning may have taken it
+        found = d.windows.find(key, hash);  // the pruning may have taken it
       }
-      w = found != d.windows.end() ? &found->second : &new_window(d, key, now);
+      w = found ? &found->window : &new_window(d, key, hash, now);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
       auto at = w->prints.end();
       while (at != w->prints.begin() && std::prev(at)->time_ms > k.time_ms) --at;
-      w->prints.insert(at, k);
+      // At the end by push_back: a deque inserts into an empty queue at its
+      // front, which takes a new block each time a reused window starts.
+      if (at == w->prints.end())
+        w->prints.push_back(k);
+      else
+        w->prints.insert(at, k);
       window_add(*w, k);
       window_seen(d, *w, now);
       slot_note_front(d, *w);
@@ -505,8 +496,13 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     if (!value || std::isnan(*value) || std::isnan(r.threshold)) continue;
     const bool hit = r.cmp == Cmp::le ? *value <= r.threshold : *value >= r.threshold;
     if (!hit) continue;
-    auto existing = d.windows.find(key);
-    GroupWindow* keyed = existing == d.windows.end() ? nullptr : &existing->second;
+    // A windowed rule's window is the key's own, and nothing went since it
+    // was found or made.
+    GroupWindow* keyed = w;
+    if (!keyed) {
+      WindowTable::Entry* existing = d.windows.find(key, hash);
+      keyed = existing ? &existing->window : nullptr;
+    }
     if (keyed && keyed->last_fired_ms && now - *keyed->last_fired_ms < cooldown_ms) continue;
     const bool incomplete = d.watch_state == WatchState::watching && now - d.watch_since_ms < window_ms;
     const uint8_t caveat = incomplete ? d.gap_reason : kNoCaveat;
@@ -523,7 +519,7 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
     const AlertFacts facts = window_facts(w ? *w : single, r.measure);
     if (r.cooldown_secs > 0) {
       if (!keyed && d.windows.size() >= kMaxRuleWindows) prune_detector(d, now);
-      GroupWindow& mark = window_for_key(d, key, now);
+      GroupWindow& mark = window_for_key(d, key, hash, now);
       mark.last_fired_ms = now;
       slot_note_fired(d, mark);
       window_seen(d, mark, now);
@@ -552,6 +548,12 @@ std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint
   }
   if (late) ++e.late;
   return events;
+}
+
+}  // namespace
+
+std::vector<AlertEvent> evaluate_rules_on_print(AlertEngine& e, const AlertPrint& p) {
+  return evaluate_print(e, p, nullptr);
 }
 
 void rebuild_detectors(AlertEngine& e, const std::vector<Rule>& rules) {
@@ -609,11 +611,46 @@ RuleTestDetector new_rule_detector(const Rule& rule, double floor) {
   return t;
 }
 
-void detector_feed_print(RuleTestDetector& t, const AlertPrint& print) {
+namespace {
+
+void feed_one(RuleTestDetector& t, const AlertPrint& print, const uint64_t* key_hashes) {
   ++t.prints_considered;
   if (scope_matches(t.rule, print, t.floor)) ++t.in_scope;
-  std::vector<AlertEvent> fired = evaluate_rules_on_print(t.engine, print);
+  std::vector<AlertEvent> fired = evaluate_print(t.engine, print, key_hashes);
   for (AlertEvent& ev : fired) t.events.push_back(std::move(ev));
+}
+
+}  // namespace
+
+void detector_feed_print(RuleTestDetector& t, const AlertPrint& print) { feed_one(t, print, nullptr); }
+
+void detector_feed_prints(RuleTestDetector& t, std::span<const AlertPrint> prints) {
+  AlertEngine& e = t.engine;
+  if (e.detectors.size() != 1) {
+    for (const AlertPrint& p : prints) feed_one(t, p, nullptr);
+    return;
+  }
+  // Each print's duplicate-check slot, the slot of the fingerprint it will
+  // push out and its window's index cell are asked for this many prints
+  // ahead: the look-ups are cache misses, and so they overlap.
+  constexpr size_t kAhead = 8;
+  uint64_t hashes[kAhead];
+  const RuleDetector& d = e.detectors[0];
+  const auto ask = [&](size_t j) {
+    const AlertPrint& p = prints[j];
+    const uint64_t h = WindowTable::hash_key(group_key_of(d.rule, p));
+    hashes[j % kAhead] = h;
+    d.windows.prefetch(h);
+    e.recent_fingerprints.prefetch(p.fingerprint);
+    if (e.recent_order.size() >= kDuplicateWindow) e.recent_fingerprints.prefetch(e.recent_order[kAhead - 1]);
+  };
+  const size_t n = prints.size();
+  for (size_t j = 0; j < std::min(n, kAhead); ++j) ask(j);
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t h = hashes[i % kAhead];
+    feed_one(t, prints[i], &h);
+    if (i + kAhead < n) ask(i + kAhead);
+  }
 }
 
 DetectorSummary take_detector_summary(RuleTestDetector&& t) {

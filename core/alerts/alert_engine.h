@@ -14,13 +14,13 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/alerts/fingerprint_set.h"
+#include "core/alerts/window_table.h"
 #include "core/alerts/rule.h"
 
 namespace kova::alerts {
@@ -49,45 +49,7 @@ struct AlertPrint {
   uint8_t side = 2;  // 0 at the ask (bought), 1 at the bid (sold), 2 between
 };
 
-struct KeptPrint {
-  int64_t time_ms = 0;
-  int64_t premium_cents = 0;
-  double price = 0;
-  int32_t size = 0;
-  uint8_t side = 2;
-};
-
-// A window's place in its detector's slot index; none for a window put into
-// the table by hand.
-inline constexpr uint32_t kNoWindowSlot = UINT32_MAX;
-
-// One group's window. Prints of a side above 2 are kept and counted as prints
-// but enter no sum and never hold the largest premium. A window reused for a
-// new key is reset field by field (see new_window): a new field is reset
-// there too.
-struct GroupWindow {
-  std::optional<int64_t> last_fired_ms;
-  std::optional<int64_t> last_held_ms;
-  std::deque<KeptPrint> prints;  // oldest first
-  int64_t bought_cents = 0;
-  int64_t sold_cents = 0;
-  int64_t total_cents = 0;
-  int64_t contracts = 0;
-  int64_t largest_cents = 0;
-  int64_t last_seen_ms = 0;
-  uint32_t slot = kNoWindowSlot;
-  bool largest_stale = false;
-};
-
 enum class WatchState : uint8_t { from_start, armed, watching };
-
-// Group keys looked up by view: a print's key is copied only when its window
-// is made.
-struct GroupKeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using GroupWindows = std::unordered_map<std::string, GroupWindow, GroupKeyHash, std::equal_to<>>;
 
 // What the detector's sweeps read of a window without touching it, in one
 // dense array: the oldest kept print, the last firing and the last-seen time,
@@ -96,7 +58,7 @@ struct WindowSlot {
   int64_t front_ms = INT64_MAX;  // INT64_MAX: no prints kept
   int64_t fired_ms = INT64_MIN;  // INT64_MIN: never fired
   int64_t seen_ms = 0;
-  GroupWindows::value_type* entry = nullptr;  // null: a free slot
+  WindowTable::Entry* entry = nullptr;  // null: a free slot
   uint32_t older = kNoWindowSlot;
   uint32_t newer = kNoWindowSlot;
 };
@@ -108,9 +70,7 @@ struct RuleDetector {
   int64_t watch_since_ms = 0;
   int64_t last_held_ms = 0;
   uint8_t last_held_reason = kNoCaveat;
-  GroupWindows windows;
-  // Windows taken out of `windows`, kept with their memory for new keys.
-  std::vector<GroupWindows::node_type> spare_windows;
+  WindowTable windows;
   // Every window the engine made has a slot; the sweeps take the fast path
   // while all of them have one and the last-seen order has always held (the
   // engine clock never goes back; false sends every sweep through a walk of
@@ -264,6 +224,9 @@ struct DetectorSummary {
 
 RuleTestDetector new_rule_detector(const Rule& rule, double floor);
 void detector_feed_print(RuleTestDetector& detector, const AlertPrint& print);
+// The same for each print in order, with the same result, faster over many
+// prints: their table look-ups are started a few prints ahead.
+void detector_feed_prints(RuleTestDetector& detector, std::span<const AlertPrint> prints);
 DetectorSummary take_detector_summary(RuleTestDetector&& detector);
 
 }  // namespace kova::alerts

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -159,11 +160,9 @@ TEST(AlertEngine, MeasuresAndFacts) {
   EXPECT_EQ(fired[0].facts.bought, 100.0);
   EXPECT_EQ(fired[0].facts.sold, 400.0);
   // The largest print is recomputed once its holder leaves.
-  GroupWindow lw;
   RuleDetector d;
   d.rule = engine_rule(Measure::largest_print, 1, 60);
-  d.windows["k"] = lw;
-  GroupWindow& g = d.windows["k"];
+  GroupWindow& g = d.windows.insert("k", WindowTable::hash_key("k")).window;
   for (auto [t, c] : {std::pair<int64_t, int64_t>{kT0, 900}, std::pair<int64_t, int64_t>{kT0 + 1, 300}}) {
     g.prints.push_back({t, c, 1, 1, 0});
     g.bought_cents += c, g.total_cents += c, g.contracts += 1, g.largest_cents = std::max<int64_t>(g.largest_cents, c);
@@ -260,6 +259,50 @@ TEST(AlertEngine, SweepsBySlotMatchAWalkOfTheTable) {
   EXPECT_GT(fired, 1'000u);
   EXPECT_EQ(by_slot.late, by_walk.late);
   EXPECT_GT(by_slot.late, 0u);
+}
+
+// A test detector fed in blocks (look-ups started ahead) finds what it
+// finds fed one print at a time: a stream over more contracts than the
+// window limit, with prints sent twice, late prints and cooldowns, in
+// blocks of uneven sizes.
+TEST(AlertEngine, BlocksOfPrintsMatchOneAtATime) {
+  Rule r = engine_rule(Measure::bought_premium, 400, 60, 30);
+  std::mt19937_64 rng(8);
+  PrintMaker mk;
+  std::vector<AlertPrint> prints;
+  int64_t t = kT0;
+  for (int i = 0; i < 30'000; ++i) {
+    t += static_cast<int64_t>(rng() % 3) * 20;
+    const int64_t at = rng() % 60 == 0 ? t - static_cast<int64_t>(rng() % 70'000) : t;
+    prints.push_back(mk(at, static_cast<int64_t>(rng() % 60'000), static_cast<uint8_t>(rng() % 3),
+                        "C" + std::to_string(rng() % 4'000)));
+    if (rng() % 40 == 0) prints.push_back(prints[rng() % prints.size()]);
+  }
+  RuleTestDetector one = new_rule_detector(r, 0);
+  for (const AlertPrint& p : prints) detector_feed_print(one, p);
+  RuleTestDetector blocks = new_rule_detector(r, 0);
+  for (size_t at = 0; at < prints.size();) {
+    const size_t n = std::min<size_t>(1 + rng() % 300, prints.size() - at);
+    detector_feed_prints(blocks, std::span<const AlertPrint>(prints).subspan(at, n));
+    at += n;
+  }
+  EXPECT_EQ(blocks.engine.duplicates, one.engine.duplicates);
+  EXPECT_GT(one.engine.duplicates, 0u);
+  EXPECT_EQ(blocks.engine.late, one.engine.late);
+  EXPECT_EQ(blocks.engine.detectors[0].windows.size(), one.engine.detectors[0].windows.size());
+  const DetectorSummary a = take_detector_summary(std::move(one));
+  const DetectorSummary b = take_detector_summary(std::move(blocks));
+  EXPECT_EQ(a.prints_considered, b.prints_considered);
+  EXPECT_EQ(a.in_scope, b.in_scope);
+  ASSERT_EQ(a.events.size(), b.events.size());
+  EXPECT_GT(a.events.size(), 500u);
+  for (size_t j = 0; j < a.events.size(); ++j) {
+    EXPECT_EQ(a.events[j].contract, b.events[j].contract) << j;
+    EXPECT_EQ(a.events[j].at_ms, b.events[j].at_ms) << j;
+    EXPECT_EQ(a.events[j].value, b.events[j].value) << j;
+    EXPECT_EQ(a.events[j].facts, b.events[j].facts) << j;
+    EXPECT_EQ(a.events[j].caveat, b.events[j].caveat) << j;
+  }
 }
 
 TEST(AlertEngine, RebuildKeepsUnchangedRules) {

@@ -18,6 +18,11 @@ class FingerprintSet {
   bool erase(uint64_t fp);
   size_t size() const { return size_; }
   void clear();
+  // Asks the processor to load the slot where a look-up of `fp` starts (no
+  // effect on the contents).
+  void prefetch(uint64_t fp) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(fp)]);
+  }
 
  private:
   size_t home(uint64_t fp) const { return static_cast<size_t>((fp * 0x9E3779B97F4A7C15ULL) >> shift_); }

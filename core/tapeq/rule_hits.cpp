@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <span>
 #include <mutex>
 
 #include "core/tape/tape_coverage.h"
@@ -16,12 +18,29 @@ namespace kova::tapeq {
 
 namespace {
 
+// One chunk's columns, every ticker's chunks one after another in a dense
+// table: the merge touches it on every print, so it stays in the cache where
+// the chunks themselves would not.
+struct RuleTestColumns {
+  const uint64_t* words = nullptr;
+  const uint32_t* sequence = nullptr;
+  const uint32_t* contract_index = nullptr;
+  const uint32_t* size = nullptr;
+  const uint32_t* price = nullptr;
+  const tape::TapeChunk* chunk = nullptr;
+  const uint64_t* keys = nullptr;  // the ticker's contract keys
+  uint32_t key_count = 0;
+  uint32_t rows = 0;
+  uint32_t ticker = 0;
+  uint32_t end = 0;  // one past the ticker's last chunk in the table
+};
+
 // One ticker's place in the merge.
 struct RuleTestCursor {
   uint64_t time_key = 0;  // the row word without its low 19 bits
   uint32_t sequence = 0;
   uint32_t ticker = 0;
-  uint32_t chunk = 0;
+  uint32_t part = 0;  // in the column table
   uint32_t row = 0;
 };
 
@@ -48,17 +67,18 @@ void rule_test_sift_down(std::vector<RuleTestCursor>& heap, size_t i) {
   heap[i] = moving;
 }
 
-// The cursor at (chunk, row) or the first row of a later chunk; false past
-// the ticker's rows.
-bool rule_test_place(const tape::ChunkRange& rows, uint32_t ticker, size_t chunk, size_t row, RuleTestCursor& out) {
-  while (chunk < rows.chunks.size()) {
-    const tape::TapeChunk& c = *rows.chunks[chunk];
-    if (row < c.rows()) {
-      out = RuleTestCursor{tape::row_time_key(c, row), c.trade_sequence[row], ticker, static_cast<uint32_t>(chunk),
+// The cursor at (part, row) or the first row of the ticker's next chunk;
+// false past the ticker's rows.
+bool rule_test_place(const std::vector<RuleTestColumns>& columns, size_t part, size_t row, RuleTestCursor& out) {
+  const size_t end = columns[part].end;
+  while (part < end) {
+    const RuleTestColumns& c = columns[part];
+    if (row < c.rows) {
+      out = RuleTestCursor{c.words[row] >> 19, c.sequence[row], c.ticker, static_cast<uint32_t>(part),
                            static_cast<uint32_t>(row)};
       return true;
     }
-    ++chunk;
+    ++part;
     row = 0;
   }
   return false;
@@ -75,8 +95,13 @@ struct RuleTestSymbolWriter {
   };
   Day days[16];
 
+  // Made in a buffer and assigned once: character-wise appends cost more
+  // than the rest of the symbol.
   void write(std::string& out, std::string_view padded_root, uint64_t key) {
-    out.assign(padded_root);
+    char buf[64];
+    const size_t root = std::min(padded_root.size(), sizeof buf - 17);
+    size_t n = root;
+    std::memcpy(buf, padded_root.data(), root);
     const uint32_t expiry = tape::contract_expiry(key);
     Day& d = days[expiry & 15];
     if (d.day != expiry) {
@@ -89,17 +114,24 @@ struct RuleTestSymbolWriter {
       }
       d.day = expiry;
     }
-    out.append(d.text, 6);
-    out.push_back(tape::contract_is_put(key) ? 'P' : 'C');
+    std::memcpy(buf + n, d.text, 6);
+    n += 6;
+    buf[n++] = tape::contract_is_put(key) ? 'P' : 'C';
     char digits[10];
     uint32_t v = tape::contract_strike(key);
-    int n = 0;
+    int k = 0;
     do {
-      digits[n++] = static_cast<char>('0' + v % 10);
+      digits[k++] = static_cast<char>('0' + v % 10);
       v /= 10;
     } while (v != 0);
-    for (int i = n; i < 8; ++i) out.push_back('0');
-    while (n > 0) out.push_back(digits[--n]);
+    for (int i = k; i < 8; ++i) buf[n++] = '0';
+    while (k > 0) buf[n++] = digits[--k];
+    if (root == padded_root.size()) {
+      out.assign(buf, n);
+    } else {
+      out.assign(padded_root);
+      out.append(buf + root, n - root);
+    }
   }
 };
 
@@ -214,23 +246,52 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   }
   const std::vector<tape::TickerRowsView> views = tape::tickers_with_rows_since(tickers, from);
 
+  std::vector<RuleTestColumns> columns;
+  for (size_t i = 0; i < views.size(); ++i) {
+    const tape::ChunkRange& rows = views[i].rows;
+    const size_t first = columns.size();
+    for (const tape::SharedChunk& chunk : rows.chunks) {
+      RuleTestColumns c;
+      c.words = chunk->words.data();
+      c.sequence = chunk->trade_sequence.data();
+      c.contract_index = chunk->contract_index.data();
+      c.size = chunk->size.data();
+      c.price = chunk->price.data();
+      c.chunk = chunk.get();
+      if (rows.contract_keys) {
+        c.keys = rows.contract_keys->data();
+        c.key_count = static_cast<uint32_t>(std::min<size_t>(rows.contract_keys->size(), UINT32_MAX));
+      }
+      c.rows = static_cast<uint32_t>(chunk->rows());
+      c.ticker = static_cast<uint32_t>(i);
+      columns.push_back(c);
+    }
+    for (size_t c = first; c < columns.size(); ++c) columns[c].end = static_cast<uint32_t>(columns.size());
+  }
+
   std::vector<RuleTestCursor> heap;
   uint64_t held_from = 0;
+  size_t part = 0;
   for (size_t i = 0; i < views.size(); ++i) {
     const tape::ChunkRange& rows = views[i].rows;
     held_from = std::max(held_from, rows.trimmed_before_us);
     for (size_t c = 0; c < rows.chunks.size(); ++c) {
       const size_t r = tape::first_row_at_or_after(*rows.chunks[c], from);
       RuleTestCursor cur;
-      if (r < rows.chunks[c]->rows() && rule_test_place(rows, static_cast<uint32_t>(i), c, r, cur)) {
+      if (r < rows.chunks[c]->rows() && rule_test_place(columns, part + c, r, cur)) {
         heap.push_back(cur);
         break;
       }
     }
+    part += rows.chunks.size();
   }
   for (size_t i = heap.size() / 2; i-- > 0;) rule_test_sift_down(heap, i);
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
+  // Names and padded roots side by side in dense arrays: the shared names
+  // lie scattered in memory.
+  std::vector<std::string> names(views.size());
+  for (size_t i = 0; i < views.size(); ++i) names[i] = *views[i].name;
   std::vector<std::string> padded_roots(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
     padded_roots[i] = *views[i].name;
@@ -239,50 +300,81 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   RuleTestSymbolWriter symbols;
   std::vector<uint64_t> name_hashes(views.size());
   for (size_t i = 0; i < views.size(); ++i) name_hashes[i] = rule_test_name_hash(*views[i].name);
-  alerts::AlertPrint p;
+  // The merge hands out blocks of rows; each block's contract keys are asked
+  // for before its prints are made, and the detector takes the block whole,
+  // so the cache misses of a block overlap instead of coming one by one.
+  struct MergedRow {
+    const RuleTestColumns* columns;
+    uint32_t row;
+  };
+  constexpr size_t kBlock = 256;
+  std::vector<MergedRow> merged(kBlock);
+  std::vector<alerts::AlertPrint> block(kBlock);
   // New York's day changes only on whole minutes: it is worked out once a minute.
   int64_t day_minute = INT64_MIN;
   int64_t ny_day = 0;
   while (!heap.empty()) {
-    RuleTestCursor& cur = heap.front();
-    const tape::TickerRowsView& view = views[cur.ticker];
-    const tape::TapeChunk& chunk = *view.rows.chunks[cur.chunk];
-    const size_t r = cur.row;
-    const uint64_t time_us = tape::row_time_us(chunk, r);
-    const uint32_t contract_index = chunk.contract_index[r];
-    const uint64_t side_bits = (chunk.words[r] >> 8) & 3;
-    const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
-    const uint32_t size = chunk.size[r];
-    const tape::ContractKeys& keys = *view.rows.contract_keys;
-    const uint64_t key = contract_index < keys.size() ? keys[contract_index] : 0;
-    p.ticker.assign(*view.name);
-    symbols.write(p.contract, padded_roots[cur.ticker], key);
-    p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
-    p.expiry = tape::contract_expiry(key);
-    const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);
-    if (minute != day_minute) {
-      day_minute = minute;
-      ny_day = ny_day_from_ms(p.time_ms);
+    size_t n = 0;
+    for (; n < kBlock && !heap.empty(); ++n) {
+      RuleTestCursor& cur = heap.front();
+      const RuleTestColumns& c = columns[cur.part];
+      merged[n] = MergedRow{&c, cur.row};
+      // The columns' lines of this row are read when the block's prints are
+      // made.
+      __builtin_prefetch(c.contract_index + cur.row);
+      __builtin_prefetch(c.size + cur.row);
+      __builtin_prefetch(c.price + cur.row);
+      if (rule_test_place(columns, cur.part, cur.row + 1, cur)) {
+        rule_test_sift_down(heap, 0);
+      } else {
+        heap.front() = heap.back();
+        heap.pop_back();
+        if (!heap.empty()) rule_test_sift_down(heap, 0);
+      }
     }
-    p.dte = static_cast<int32_t>(std::clamp<int64_t>(*p.expiry - ny_day, 0, 100'000));
-    p.strike = tape::contract_strike(key) / 1000.0;
-    p.put = tape::contract_is_put(key);
-    p.side = side;
-    p.size = size;
-    p.premium_cents = tape::row_premium(chunk, r);
-    p.price = chunk.price[r] / 10'000.0;
-    p.fingerprint = rule_test_mix(name_hashes[cur.ticker] ^ rule_test_mix(key) ^
-                                  rule_test_mix(time_us * 4 + side) ^ (uint64_t{size} << 1));
-    if (!out.first_print_ms) out.first_print_ms = p.time_ms;
-    out.last_print_ms = p.time_ms;
-    alerts::detector_feed_print(detector, p);
-    if (rule_test_place(view.rows, cur.ticker, cur.chunk, cur.row + 1, cur)) {
-      rule_test_sift_down(heap, 0);
-    } else {
-      heap.front() = heap.back();
-      heap.pop_back();
-      if (!heap.empty()) rule_test_sift_down(heap, 0);
+    for (size_t i = 0; i < n; ++i) {
+      const MergedRow& m = merged[i];
+      const uint32_t contract_index = m.columns->contract_index[m.row];
+      if (contract_index < m.columns->key_count) __builtin_prefetch(m.columns->keys + contract_index);
     }
+    for (size_t i = 0; i < n; ++i) {
+      const MergedRow& m = merged[i];
+      const RuleTestColumns& c = *m.columns;
+      const size_t r = m.row;
+      alerts::AlertPrint& p = block[i];
+      const uint64_t word = c.words[r];
+      const uint64_t time_us = word >> 27;
+      const uint32_t contract_index = c.contract_index[r];
+      const uint64_t side_bits = (word >> 8) & 3;
+      const uint8_t side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
+      const uint32_t size = c.size[r];
+      const uint64_t key = contract_index < c.key_count ? c.keys[contract_index] : 0;
+      p.ticker.assign(names[c.ticker]);
+      symbols.write(p.contract, padded_roots[c.ticker], key);
+      p.time_ms = tape::tape_ms_from_offset(epoch_us, time_us);
+      p.expiry = tape::contract_expiry(key);
+      const int64_t minute = p.time_ms / 60'000 - (p.time_ms % 60'000 < 0 ? 1 : 0);
+      if (minute != day_minute) {
+        day_minute = minute;
+        ny_day = ny_day_from_ms(p.time_ms);
+      }
+      p.dte = static_cast<int32_t>(std::clamp<int64_t>(*p.expiry - ny_day, 0, 100'000));
+      p.strike = tape::contract_strike(key) / 1000.0;
+      p.put = tape::contract_is_put(key);
+      p.side = side;
+      p.size = size;
+      // As row_premium, which looks in the chunk only for a row whose
+      // premium did not fit.
+      p.premium_cents = word & tape::kRowPremiumException
+                            ? tape::row_premium(*c.chunk, r)
+                            : static_cast<int64_t>(uint64_t{size} * uint64_t{c.price[r]});
+      p.price = c.price[r] / 10'000.0;
+      p.fingerprint = rule_test_mix(name_hashes[c.ticker] ^ rule_test_mix(key) ^
+                                    rule_test_mix(time_us * 4 + side) ^ (uint64_t{size} << 1));
+      if (!out.first_print_ms) out.first_print_ms = p.time_ms;
+      out.last_print_ms = p.time_ms;
+    }
+    alerts::detector_feed_prints(detector, std::span<const alerts::AlertPrint>(block.data(), n));
   }
   out.summary = alerts::take_detector_summary(std::move(detector));
 
