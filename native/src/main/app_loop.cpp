@@ -47,6 +47,7 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
   host_.set_agent_reads(services_.agent_reads);
   host_.set_alerts(services_.alerts);
   host_.set_market(services_.market);
+  host_.set_pane_chart_sources(services_.reads.chart_sources);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

@@ -318,6 +318,7 @@ void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   s.group_list = view.group_list;
   s.cache = &app.response_cache;
   s.wall_clock = &app_clock();
+  s.chart_sources = view.chart_sources.get();
   s.frame_ring = &view.frames;
   if (view.playground) s.member_tools = list_my_tools(*view.playground, app.arabic());
   shell_bridge_detail::fill_overlays(app, view, s);

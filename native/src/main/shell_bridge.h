@@ -45,6 +45,8 @@ struct ShellViewState {
   std::shared_ptr<AlertStore> alerts;
   // The market strip and records the desk chrome shows; none: no strip.
   std::shared_ptr<MarketStore> market;
+  // The chart panes' sources the pane views and chips read; none: a quiet device.
+  std::shared_ptr<const ChartSources> chart_sources;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

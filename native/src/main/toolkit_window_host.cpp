@@ -159,6 +159,9 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
   void set_playground(std::shared_ptr<PlaygroundStore> store) override { view_.playground = std::move(store); }
   void set_alerts(std::shared_ptr<AlertStore> store) override { view_.alerts = std::move(store); }
   void set_market(std::shared_ptr<MarketStore> store) override { view_.market = std::move(store); }
+  void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) override {
+    view_.chart_sources = std::move(sources);
+  }
 
   void set_look(std::shared_ptr<LookStore> store) override { view_.look = std::move(store); }
 

@@ -21,6 +21,7 @@ class LookStore;
 struct AgentReadEnv;
 class AlertStore;
 class MarketStore;
+struct ChartSources;
 namespace tape {
 struct TapeStore;
 }
@@ -82,6 +83,9 @@ class WindowHost {
   virtual void set_alerts(std::shared_ptr<AlertStore> store) { (void)store; }
   // The market strip and records the chrome shows; none until it is set.
   virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
+  // The chart panes' clock, replay, quotes and prices the pane views read;
+  // none until set (a quiet device).
+  virtual void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) { (void)sources; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

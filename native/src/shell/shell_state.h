@@ -135,6 +135,8 @@ struct ShellState {
   // The application's wall clock, which views read for ages and "today"
   // (null: the system clock).
   const Clock* wall_clock = nullptr;
+  // The chart panes' sources the pane views read (null: a quiet device).
+  const ChartSources* chart_sources = nullptr;
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;
