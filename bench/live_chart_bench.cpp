@@ -131,7 +131,8 @@ void BM_LiveChartReadsWithAnswers(benchmark::State& state) {
   kova::PaneParams params;
   const kova::Answers answers{"live-chart", &pane.cache};
   for (auto _ : state) {
-    auto reads = lc::live_chart_reads_with_answers(kova::ReadParams{"SPX", &params, Lang::en, nullptr, &pane.sources}, answers);
+    auto reads = lc::live_chart_reads_with_answers(
+        kova::ReadParams{"SPX", &params, Lang::en, nullptr, &pane.sources}, answers);
     benchmark::DoNotOptimize(reads);
   }
 }

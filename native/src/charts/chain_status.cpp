@@ -16,7 +16,8 @@ ui::Color rgb_of(const uint8_t (&rgb)[3]) { return ui::Color::rgb8(rgb[0], rgb[1
 
 }  // namespace chain_status_detail
 
-chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board, const ChartSources* sources) {
+chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board,
+                                                  const ChartSources* sources) {
   using namespace std::chrono;
   chainnote::ProvenanceInputs in;
   in.now_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();

@@ -39,7 +39,8 @@ std::optional<std::string> relation_root(std::string_view symbol) {
 
 }  // namespace price_relation_detail
 
-TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_view symbol, int64_t now_ms) {
+TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_view symbol,
+                                    int64_t now_ms) {
   namespace d = price_relation_detail;
   TickerPrice out;
   const std::optional<SymbolQuote> q = chart_quote(sources, symbol);
@@ -57,8 +58,8 @@ TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_vie
   return out;
 }
 
-std::optional<FuturesReference> family_reference_quote(const ChartSources* sources, std::string_view root,
-                                                        int64_t now_ms) {
+std::optional<FuturesReference> family_reference_quote(const ChartSources* sources,
+                                                       std::string_view root, int64_t now_ms) {
   const std::optional<SymbolQuote> q = chart_quote(sources, root);
   if (!q) return std::nullopt;
   FuturesReference r;
@@ -70,16 +71,20 @@ std::optional<FuturesReference> family_reference_quote(const ChartSources* sourc
   return r;
 }
 
-std::optional<PriceBasis> family_price_relation_now(const ChartSources* sources, std::string_view symbol, int64_t now_ms,
+std::optional<PriceBasis> family_price_relation_now(const ChartSources* sources,
+                                                    std::string_view symbol, int64_t now_ms,
                                                     bool arabic) {
   std::optional<FuturesReference> reference;
   if (const std::optional<std::string> root = price_relation_detail::relation_root(symbol))
     reference = family_reference_quote(sources, *root, now_ms);
-  return family_price_relation(symbol, symbol_quote_for_levels(sources, symbol, now_ms), reference, now_ms, arabic);
+  return family_price_relation(symbol, symbol_quote_for_levels(sources, symbol, now_ms), reference,
+                               now_ms, arabic);
 }
 
-PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources, std::string_view symbol, bool fallback,
-                                                 double fallback_price, std::optional<double> daily_ratio,
+PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources,
+                                                 std::string_view symbol, bool fallback,
+                                                 double fallback_price,
+                                                 std::optional<double> daily_ratio,
                                                  int64_t now_ms) {
   PriceRelationInputs in;
   const bool fresh = price_relation_detail::stream_fresh(sources);
@@ -91,7 +96,8 @@ PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources, st
     in.has_close = true;
     in.close_price = q.close;
     in.close_day = parse_date_epoch_day(*q.close_date);
-  } else if (const std::optional<PriceBasis> rel = family_price_relation_now(sources, symbol, now_ms, false);
+  } else if (const std::optional<PriceBasis> rel =
+                 family_price_relation_now(sources, symbol, now_ms, false);
              rel && rel->state == "close") {
     in.has_close = true;
     in.close_price = rel->price;
@@ -112,12 +118,13 @@ chart::EtfScaleInputs etf_scale_inputs(const PriceRelationInputs& in) {
   return out;
 }
 
-std::optional<AfterHoursLine> device_level_since_note(const ChartSources* sources, std::string_view symbol,
-                                                      int64_t start_ms) {
+std::optional<AfterHoursLine> device_level_since_note(const ChartSources* sources,
+                                                      std::string_view symbol, int64_t start_ms) {
   namespace d = price_relation_detail;
   const int64_t now = chart_now_ms(sources);
   if (symbol_market_kind(symbol) != SymbolMarket::UsEquity) return std::nullopt;
-  if (symbol_session_state(symbol, now).key == "open" || d::stream_fresh(sources)) return std::nullopt;
+  if (symbol_session_state(symbol, now).key == "open" || d::stream_fresh(sources))
+    return std::nullopt;
   AfterHoursLine line;
   // The estimate from the family's futures.
   if (const std::optional<std::string> root = d::relation_root(symbol)) {
@@ -125,7 +132,8 @@ std::optional<AfterHoursLine> device_level_since_note(const ChartSources* source
     const std::optional<FuturesReference> ref = family_reference_quote(sources, *root, now);
     if (const std::optional<CloseRelation> rel = family_relation_at(symbol, own, ref, now)) {
       const int64_t since = std::max(ny_1800_of_day_ms(rel->close_ms), start_ms);
-      for (const chart::PricePoint& p : chart_market_prices(sources, canonical_ticker(*root)).points)
+      for (const chart::PricePoint& p :
+           chart_market_prices(sources, canonical_ticker(*root)).points)
         if (p.t_ms > since && p.t_ms <= now) line.points.push_back({p.t_ms, p.price * rel->close_ratio});
       if (const std::optional<SymbolQuote> rq = chart_quote(sources, *root); rq && rq->state == 0)
         line.points.push_back({now, rq->price * rel->close_ratio});

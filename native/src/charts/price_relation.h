@@ -20,17 +20,19 @@ namespace kova::charts {
 
 // The symbol's quote as the level texts read it. The close fields come from
 // the market record only while neither a replay runs nor the stream is fresh.
-TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_view symbol, int64_t now_ms);
+TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_view symbol,
+                                    int64_t now_ms);
 
 // The family futures root's quote: none without one; live when the quote is
 // live and its source is "futures"; the prior settlement when its change
 // basis is "prior settle".
-std::optional<FuturesReference> family_reference_quote(const ChartSources* sources, std::string_view root,
-                                                        int64_t now_ms);
+std::optional<FuturesReference> family_reference_quote(const ChartSources* sources,
+                                                       std::string_view root, int64_t now_ms);
 
 // The family price relation of the symbol now, with its futures root as the
 // reference when the symbol is an option-chain member with a fixed ratio.
-std::optional<PriceBasis> family_price_relation_now(const ChartSources* sources, std::string_view symbol, int64_t now_ms,
+std::optional<PriceBasis> family_price_relation_now(const ChartSources* sources,
+                                                    std::string_view symbol, int64_t now_ms,
                                                     bool arabic);
 
 struct PriceRelationInputs {
@@ -44,9 +46,10 @@ struct PriceRelationInputs {
 
 // The ETF scale's inputs: the stream counts as fresh while replaying or
 // within 5 s of its last frame.
-PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources, std::string_view symbol, bool fallback,
-                                                 double fallback_price, std::optional<double> daily_ratio,
-                                                 int64_t now_ms);
+PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources,
+                                                 std::string_view symbol, bool fallback,
+                                                 double fallback_price,
+                                                 std::optional<double> daily_ratio, int64_t now_ms);
 
 // The same as the ETF scale of core/chart reads them.
 chart::EtfScaleInputs etf_scale_inputs(const PriceRelationInputs& in);
@@ -61,7 +64,7 @@ struct AfterHoursLine {
 // (inclusive): an estimate from the futures when the family relation holds,
 // else this device's own recorded prices; none for other markets, while the
 // session is open, while replaying or with the stream fresh, or without points.
-std::optional<AfterHoursLine> device_level_since_note(const ChartSources* sources, std::string_view symbol,
-                                                      int64_t start_ms);
+std::optional<AfterHoursLine> device_level_since_note(const ChartSources* sources,
+                                                      std::string_view symbol, int64_t start_ms);
 
 }  // namespace kova::charts

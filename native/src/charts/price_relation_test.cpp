@@ -86,7 +86,8 @@ TEST_F(RelationFixture, AfterHoursEstimateFromTheFutures) {
   friday_close_and_futures();
   points["ES"] = {{rel_ny(fri, 17, 0), 6010}, {rel_ny(fri, 18, 30), 6025}};
   points["SPX"] = {{rel_ny(fri, 16, 30), 6001}};
-  const std::optional<AfterHoursLine> line = device_level_since_note(&sources, "SPX", rel_ny(fri, 16, 0));
+  const std::optional<AfterHoursLine> line =
+      device_level_since_note(&sources, "SPX", rel_ny(fri, 16, 0));
   ASSERT_TRUE(line);
   EXPECT_EQ(line->kind, "estimate");
   const double r = 6000.0 / 6020.0;
@@ -102,7 +103,8 @@ TEST_F(RelationFixture, AfterHoursEstimateFromTheFutures) {
   ASSERT_TRUE(rel);
   EXPECT_EQ(rel->state, "estimate");
   EXPECT_NEAR(rel->price, 6011.96, 1e-9);
-  const PriceRelationInputs in = symbol_price_relation_inputs(&sources, "SPX", false, 0, 10.01, now);
+  const PriceRelationInputs in =
+      symbol_price_relation_inputs(&sources, "SPX", false, 0, 10.01, now);
   EXPECT_FALSE(in.live);
   EXPECT_TRUE(in.has_close);
   EXPECT_EQ(in.close_price, 6000);
@@ -121,7 +123,8 @@ TEST_F(RelationFixture, LiveInputsFollowTheStream) {
   q.source = "reference";
   q.time = now;
   quotes["SPX"] = q;
-  PriceRelationInputs in = symbol_price_relation_inputs(&sources, "SPX", false, 0, std::nullopt, now);
+  PriceRelationInputs in =
+      symbol_price_relation_inputs(&sources, "SPX", false, 0, std::nullopt, now);
   EXPECT_TRUE(in.live);
   EXPECT_EQ(in.price, 6100);
   EXPECT_FALSE(in.has_close);

@@ -24,7 +24,8 @@ std::optional<std::string> level_reference_note(const LevelsAnswer& answer, bool
 
 // The same with the family futures root's quote now, for an index or ETF
 // member with a fixed price ratio, read through `sources` (null: no quote).
-std::optional<std::string> level_reference_note_now(const ChartSources* sources, const LevelsAnswer& answer,
-                                                    bool arabic, int64_t now_ms);
+std::optional<std::string> level_reference_note_now(const ChartSources* sources,
+                                                    const LevelsAnswer& answer, bool arabic,
+                                                    int64_t now_ms);
 
 }  // namespace kova::charts

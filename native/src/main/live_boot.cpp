@@ -111,7 +111,8 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // live stream's last message and the running tape's newest print; the held
 // tape's day; the resolved quotes and the market price loop's tick ring.
 ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
-                                const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px) {
+                                const std::shared_ptr<QuoteContext>& quotes,
+                                std::shared_ptr<MarketPx> px) {
   const auto replay_position = []() -> std::optional<int64_t> {
     auto s = replay::replay_state_snapshot();
     if (!s) return std::nullopt;
@@ -154,12 +155,14 @@ ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     const int64_t day = store->day.load();
     if (day == tape::kNoDay) return std::nullopt;
     const std::optional<int64_t> position = replay_position();
-    return HeldTapeDay{day, position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
+    return HeldTapeDay{day,
+                       position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
   };
   cs.quote = [quotes](std::string_view symbol) { return resolve_symbol_quote(symbol, *quotes); };
   cs.market_prices = [px = std::move(px)](std::string_view canonical) {
     MarketPrices out;
-    for (const auto& [t_ms, price] : market_price_get(*px, canonical)) out.points.push_back({t_ms, price});
+    for (const auto& [t_ms, price] : market_price_get(*px, canonical))
+      out.points.push_back({t_ms, price});
     return out;
   };
   return cs;
@@ -262,8 +265,8 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   };
   pulse::register_pulse_kind(std::move(ps));
 
-  services.reads.chart_sources =
-      std::make_shared<const ChartSources>(live_chart_sources(weak, clock, quotes, services.market_px));
+  services.reads.chart_sources = std::make_shared<const ChartSources>(
+      live_chart_sources(weak, clock, quotes, services.market_px));
 
   // Easing strike lanes keep the window redrawing through the loop's 33 ms
   // repaint while their deadline is ahead.

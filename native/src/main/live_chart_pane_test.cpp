@@ -169,7 +169,8 @@ TEST_F(LiveChartPaneTest, AWeekendShowsTheLastSessionAndTheDevicesOwnLevel) {
   s.market_prices = [close_ms](std::string_view symbol) {
     MarketPrices mp;
     if (symbol == "SPX")
-      for (int i = 0; i < 6; ++i) mp.points.push_back({close_ms + 600'000 + i * 300'000, 6010.0 + i});
+      for (int i = 0; i < 6; ++i)
+        mp.points.push_back({close_ms + 600'000 + i * 300'000, 6010.0 + i});
     return mp;
   };
   use_chart_sources(s);

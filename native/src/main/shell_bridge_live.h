@@ -31,7 +31,8 @@ void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<liv
 // The filler of one runtime's facts, the terminal's clock and the resolved
 // quotes read through `chart_sources` as the panes read them: once the
 // runtime has ended it fills nothing.
-std::function<void(ChromeFacts&)> chrome_live_filler(const std::weak_ptr<LiveRuntime>& live, Clock* clock,
-                                                     std::shared_ptr<const ChartSources> chart_sources);
+std::function<void(ChromeFacts&)> chrome_live_filler(
+    const std::weak_ptr<LiveRuntime>& live, Clock* clock,
+    std::shared_ptr<const ChartSources> chart_sources);
 
 }  // namespace kova

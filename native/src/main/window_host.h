@@ -85,7 +85,9 @@ class WindowHost {
   virtual void set_market(std::shared_ptr<MarketStore> store) { (void)store; }
   // The chart panes' clock, replay, quotes and prices the pane views read;
   // none until set (a quiet device).
-  virtual void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) { (void)sources; }
+  virtual void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) {
+    (void)sources;
+  }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

@@ -52,9 +52,7 @@ class GammaPanesPlannerTest : public ::testing::Test {
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;
   }
-  void TearDown() override {
-    set_app_clock(nullptr);
-  }
+  void TearDown() override { set_app_clock(nullptr); }
 
   static GreeksBoard board_over(const boost::json::value& chain) {
     GreeksBoard b;

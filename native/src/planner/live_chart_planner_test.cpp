@@ -68,7 +68,9 @@ TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
   ChartSources src;
   src.now_ms = [] { return kChartPlanNowMs; };
   src.live_stream_recent = [] { return true; };
-  src.held_tape_day = [] { return std::optional<HeldTapeDay>({ny_day_from_ms(kChartPlanNowMs), kChartPlanNowMs}); };
+  src.held_tape_day = [] {
+    return std::optional<HeldTapeDay>({ny_day_from_ms(kChartPlanNowMs), kChartPlanNowMs});
+  };
 
   // A reference level every minute since the open; the greeks read goes to the board.
   tapeq::ReferenceAnswer reference;

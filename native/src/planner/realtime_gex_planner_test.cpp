@@ -64,9 +64,7 @@ class GexPlannerTest : public ::testing::Test {
     pane.symbol = "SPX";
     pane.params["ivflags"] = "on";
   }
-  void TearDown() override {
-    set_app_clock(nullptr);
-  }
+  void TearDown() override { set_app_clock(nullptr); }
 
   // Plans once and files every answer; returns the paths planned.
   std::vector<std::string> plan_and_answer() { return plan_and_file_answers(app_, services_, view_, clock_); }
@@ -142,7 +140,11 @@ TEST_F(GexPlannerTest, PlanFollowsTheAnswersAndEveryModelBuilds) {
   EXPECT_FALSE(planned("live:zqfchain"));
   EXPECT_FALSE(planned("/api/accumulated-data"));
   EXPECT_TRUE(planned("/api/historical/equity-bars?symbol=SPY"));
-  EXPECT_TRUE(tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en, nullptr, services_.chart_sources.get()}, Answers{"realtime-gex", &app_.response_cache}).empty());
+  EXPECT_TRUE(tool_
+                  ->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en,
+                                          nullptr, services_.chart_sources.get()},
+                               Answers{"realtime-gex", &app_.response_cache})
+                  .empty());
 }
 
 // The pane's own chain subscription through the real live link: the gateway's
@@ -151,7 +153,9 @@ TEST_F(GexPlannerTest, GatewayChainRowsFoldIntoTheLiveBook) {
   using namespace std::chrono_literals;
   plan_and_answer();
   const std::vector<LiveFeedRequest> feeds =
-      tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en, nullptr, services_.chart_sources.get()}, Answers{"realtime-gex", &app_.response_cache});
+      tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en, nullptr,
+                                   services_.chart_sources.get()},
+                        Answers{"realtime-gex", &app_.response_cache});
   ASSERT_EQ(feeds.size(), 1u);
   const LiveFeedRequest& feed = feeds.front();
   EXPECT_EQ(feed.channel, "zqf");

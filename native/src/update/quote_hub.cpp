@@ -177,7 +177,8 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
                                          QuoteHubState* state) {
   ReadServices collect;
   collect.chart_sources = src.chart_sources;
-  const std::vector<PlannedRead> reads = src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, collect);
+  const std::vector<PlannedRead> reads =
+      src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, collect);
   MarketStore scratch_market;
   MarketStore& market = src.market ? *src.market : scratch_market;
   // The tape and day-summary feeds for the underlyings shown.

@@ -37,17 +37,20 @@ TEST(GammaLevelsReads, OwnReadsAndTheLevelRoad) {
   ResponseCache cache;
   const Answers answers{"gamma-levels", &cache};
   // Auto without a levels answer: the levels read, then the own four.
-  std::vector<std::string> got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
+  std::vector<std::string> got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].substr(0, 26), "/api/levels?symbol=SPX&mod");
   EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), own);
   // The regular-hours chain of an index: only the own reads.
   params["lmode"] = "rth";
-  got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
+  got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   EXPECT_EQ(got, own);
   // A futures member in auto waits for its levels without the own reads.
   params.clear();
-  got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"ES", &params, Lang::en, nullptr, &s}, answers));
+  got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"ES", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].substr(0, 11), "/api/levels");
 }
@@ -297,11 +300,12 @@ TEST(GammaLevelsAgent, ThreeFormsByteForByte) {
   live.levels.net_gex_bn = -0.25;
   live.levels.rows = {{6000, 10, -4, 6.4}};
   cache[ReadKey{"gamma-levels", spx_seeded()}].model = PaneModel::make(live);
-  EXPECT_EQ(agent(),
-            R"({"atm_iv_pct":14.5,"call_wall":6100.0,"call_wall_secondary":{"kind":"next","ratio":0.5,"strike":6120.0},)"
-            R"("computed_by":"device_live","gamma_flip":null,"gex_by_strike":[{"net_gex":6.0,"strike":6000.0}],)"
-            R"("iv_rank":30.0,"net_gex_bn":-0.25,"price":6001.0,"put_wall":null,"put_wall_secondary":null,)"
-            R"("realized_vol":12.5,"regime":"negative"})");
+  EXPECT_EQ(
+      agent(),
+      R"({"atm_iv_pct":14.5,"call_wall":6100.0,"call_wall_secondary":{"kind":"next","ratio":0.5,"strike":6120.0},)"
+      R"("computed_by":"device_live","gamma_flip":null,"gex_by_strike":[{"net_gex":6.0,"strike":6000.0}],)"
+      R"("iv_rank":30.0,"net_gex_bn":-0.25,"price":6001.0,"put_wall":null,"put_wall_secondary":null,)"
+      R"("realized_vol":12.5,"regime":"negative"})");
 }
 
 }  // namespace

@@ -88,7 +88,8 @@ TEST(LiveChartShots, LiveQuietAndWeekendInBothLanguages) {
       src.market_prices = [&s, day](std::string_view) {
         MarketPrices mp;
         if (s.name == "weekend")
-          for (int i = 0; i < 24; ++i) mp.points.push_back({shot_ny(day, 16, 30) + i * 900'000, 6010.0 + i * 0.7});
+          for (int i = 0; i < 24; ++i)
+            mp.points.push_back({shot_ny(day, 16, 30) + i * 900'000, 6010.0 + i * 0.7});
         return mp;
       };
       const ui::Size size{1280, 760};

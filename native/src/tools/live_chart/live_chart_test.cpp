@@ -68,7 +68,8 @@ TEST(LiveChartReads, LevelAndChainReadsFollowTheHeldGreeks) {
   PaneParams params{{"lmode", "rth"}};
   ResponseCache cache;
   const Answers answers{"live-chart", &cache};
-  std::vector<std::string> got = lc_paths(live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
+  std::vector<std::string> got = lc_paths(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 10u);
   EXPECT_EQ(got[7], "/api/levels?symbol=SPX&mode=consolidated&dte=all&sources=rth&wait=25 20");
   EXPECT_EQ(got[8], "/api/accumulated-data?source=stable&fields=lite&underlyings=SPXW&strike_range=30&expiry_range=weekly 60");
@@ -76,13 +77,21 @@ TEST(LiveChartReads, LevelAndChainReadsFollowTheHeldGreeks) {
   GreeksBoard board;
   board.figures = BoardFigures{};
   cache[ReadKey{"live-chart", "core:greeks?symbol=SPX"}].model = PaneModel::make(board);
-  got = lc_paths(live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
+  got = lc_paths(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 9u) << "the device draws the levels from its own chain";
   EXPECT_EQ(got[7].substr(0, 22), "/api/accumulated-data?");
   params["lines"] = "";
-  EXPECT_EQ(live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers).size(), 9u) << "empty is on";
+  EXPECT_EQ(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers)
+          .size(),
+      9u)
+      << "empty is on";
   params["lines"] = "off";
-  EXPECT_EQ(live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers).size(), 7u);
+  EXPECT_EQ(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers)
+          .size(),
+      7u);
 }
 
 TEST(LiveChartParse, BarsAndErrors) {
