@@ -131,8 +131,9 @@ constexpr int64_t kPaneBenchNowMs = 1'736'952'600'000;  // 2025-01-15 14:50 UTC
 struct GexBenchPane {
   ResponseCache cache;
   PaneParams params;
+  ChartSources sources;
   explicit GexBenchPane(PaneParams p) : params(std::move(p)) {
-    charts::ChartSources src;
+    ChartSources& src = sources;
     src.now_ms = [] { return kPaneBenchNowMs; };
     src.quote = [](std::string_view s) -> std::optional<SymbolQuote> {
       if (s != "SPX") return std::nullopt;
@@ -141,8 +142,7 @@ struct GexBenchPane {
       q.time = kPaneBenchNowMs;
       return q;
     };
-    charts::set_chart_sources(std::move(src));
-    const ReadParams rp{"SPX", &params};
+    const ReadParams rp{"SPX", &params, Lang::en, nullptr, &sources};
     for (int round = 0; round < 3; ++round)
       for (const ReadRequest& r : realtime_gex_reads_with_answers(rp, Answers{kGexToolId, &cache}, gex_clocks(rp))) {
         const std::optional<std::string> text = testing::gex_fake_answer(r.path);
@@ -151,11 +151,11 @@ struct GexBenchPane {
         if (auto* m = std::get_if<PaneModel>(&a)) cache[ReadKey{std::string(kGexToolId), r.path}].model = *m;
       }
   }
-  ~GexBenchPane() { charts::set_chart_sources({}); }
   ViewCtx ctx() const {
     ViewCtx c{kGexToolId, &cache, &params, "SPX", nullptr, Lang::en};
     c.content_width = 1920;
     c.content_height = 1080;
+    c.chart_sources = &sources;
     return c;
   }
 };

@@ -28,8 +28,9 @@ constexpr int64_t kOpenMs = 1'772'461'800'000;  // a Monday 09:30 New York
 struct ChartBenchPane {
   kova::ResponseCache cache;
   kova::PaneParams params{{"lines", "off"}, {"tf", "1"}};
+  kova::ChartSources sources;
   ChartBenchPane() {
-    kova::charts::ChartSources s;
+    kova::ChartSources& s = sources;
     s.now_ms = [] { return kOpenMs + 23'400 * 5'000; };
     s.live_stream_recent = [] { return true; };
     s.quote = [](std::string_view) {
@@ -38,7 +39,6 @@ struct ChartBenchPane {
       q.source = "reference";
       return std::optional<kova::SymbolQuote>(q);
     };
-    kova::charts::set_chart_sources(s);
     kova::tapeq::ReferenceAnswer ref;
     for (int64_t i = 0; i < 23'400; ++i) {
       const int64_t t = kOpenMs + i * 5'000;
@@ -67,6 +67,7 @@ struct ChartBenchPane {
     kova::ViewCtx c{"live-chart", &cache, &params, "SPX", nullptr, Lang::en};
     c.content_width = 1920;
     c.content_height = 1080;
+    c.chart_sources = &sources;
     return c;
   }
 };
@@ -130,7 +131,8 @@ void BM_LiveChartReadsWithAnswers(benchmark::State& state) {
   kova::PaneParams params;
   const kova::Answers answers{"live-chart", &pane.cache};
   for (auto _ : state) {
-    auto reads = lc::live_chart_reads_with_answers(kova::ReadParams{"SPX", &params}, answers);
+    auto reads = lc::live_chart_reads_with_answers(
+        kova::ReadParams{"SPX", &params, Lang::en, nullptr, &pane.sources}, answers);
     benchmark::DoNotOptimize(reads);
   }
 }

@@ -79,7 +79,6 @@ struct OptionsChartsBenchPane {
   kova::ResponseCache cache;
   kova::PaneParams params;
   OptionsChartsBenchPane() {
-    kova::charts::set_chart_sources({});
     const std::string path = kova::charts::chain_read_path(kova::ReadParams{"SPX", &params})->path;
     kova::testing::ChainAnswerShape s;
     s.strikes = 20;

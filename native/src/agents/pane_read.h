@@ -123,6 +123,8 @@ struct AgentReadEnv {
   // while diagnostics are on.
   std::function<std::optional<std::pair<std::string, int64_t>>(std::string_view label)> drawn_chip;
   bool diagnostics = false;  // the chip check runs (also while the switch is on)
+  // The chart panes' sources the tools' reads and summaries read (none: a quiet device).
+  std::shared_ptr<const ChartSources> chart_sources;
   // The headless platform reads and the agents' copies of the member's
   // answers, shared by every copy of the environment.
   std::shared_ptr<HeadlessReads> headless = std::make_shared<HeadlessReads>();

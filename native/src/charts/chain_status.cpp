@@ -16,18 +16,19 @@ ui::Color rgb_of(const uint8_t (&rgb)[3]) { return ui::Color::rgb8(rgb[0], rgb[1
 
 }  // namespace chain_status_detail
 
-chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board) {
+chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board,
+                                                  const ChartSources* sources) {
   using namespace std::chrono;
   chainnote::ProvenanceInputs in;
   in.now_ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   in.mono_ns = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
   in.record_draw = true;
   in.regular_session_now = chainnote::in_us_regular_session(in.now_ms);
-  in.replay_shown = chart_replay_position_ms().has_value();
+  in.replay_shown = chart_replay_position_ms(sources).has_value();
   if (board) {
     const PriceProvenance p = ticker_price_provenance(board->symbol);
     if (p.kind != PriceProvenanceKind::none) in.price_time_ms = p.ms;
-    if (const std::optional<SymbolQuote> q = chart_quote(board->symbol))
+    if (const std::optional<SymbolQuote> q = chart_quote(sources, board->symbol))
       in.arabic_price_note = price_source_note(*q, in.now_ms, true);
   }
   return in;

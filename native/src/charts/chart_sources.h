@@ -1,58 +1,24 @@
 #pragma once
-// What the chart panes read besides the response cache: the pane clock, the
-// replay and live-stream state, the held tape's day, the resolved quote of a
-// symbol and the market prices the device has seen. The terminal hands its
-// readers in once at start (`set_chart_sources`); each reader takes its
-// owner's lock only while it copies. Tests set their own. A reader left
-// empty answers as a quiet device would (system time, no replay, no quote).
+// The chart panes' readings of their sources (tool/chart_sources.h), each
+// falling back when its reader is empty or no record is given (null): the
+// system clock, no replay, a quiet stream, no held tape, no quote, no prices.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <vector>
 
-#include "core/chart/etf_proxy.h"
-#include "core/market/symbol_quote.h"
+#include "native/src/tool/chart_sources.h"
 
 namespace kova::charts {
 
-struct MinuteRecord {
-  int64_t t_ms = 0;
-  double open = 0, high = 0, low = 0, close = 0;
-};
-// A copy of the market price entry of one canonical ticker.
-struct MarketPrices {
-  std::vector<MinuteRecord> minutes;
-  std::vector<chart::PricePoint> points;
-};
-
-struct HeldTapeDay {
-  int64_t day = 0;         // New York day number of the held tape
-  int64_t newest_ms = 0;   // its newest time (the replay position while replaying)
-};
-
-struct ChartSources {
-  std::function<int64_t()> now_ms;
-  // The replay position while a recorded day plays.
-  std::function<std::optional<int64_t>()> replay_position_ms;
-  std::function<bool()> live_stream_recent;  // a frame within 5 s
-  std::function<std::optional<HeldTapeDay>()> held_tape_day;
-  std::function<std::optional<SymbolQuote>(std::string_view symbol)> quote;
-  std::function<MarketPrices(std::string_view canonical)> market_prices;
-};
-
-void set_chart_sources(ChartSources sources);
-
-// The readings, each falling back when its reader is empty.
-int64_t chart_now_ms();
-std::optional<int64_t> chart_replay_position_ms();
-bool chart_live_stream_recent();
-std::optional<HeldTapeDay> chart_held_tape_day();
-std::optional<SymbolQuote> chart_quote(std::string_view symbol);
-MarketPrices chart_market_prices(std::string_view canonical);
+int64_t chart_now_ms(const ChartSources* sources);
+std::optional<int64_t> chart_replay_position_ms(const ChartSources* sources);
+bool chart_live_stream_recent(const ChartSources* sources);
+std::optional<HeldTapeDay> chart_held_tape_day(const ChartSources* sources);
+std::optional<SymbolQuote> chart_quote(const ChartSources* sources, std::string_view symbol);
+MarketPrices chart_market_prices(const ChartSources* sources, std::string_view canonical);
 
 // 09:30 New York of the replayed day while replaying; none live.
-std::optional<int64_t> replay_day_open_ms();
+std::optional<int64_t> replay_day_open_ms(const ChartSources* sources);
 
 }  // namespace kova::charts

@@ -162,8 +162,8 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
 std::vector<ReadRequest> level_extra_reads(const ReadParams& params, const Answers& answers) {
   static const PaneParams kNoParams;
   const PaneParams& pp = params.params ? *params.params : kNoParams;
-  const LevelRequests lr =
-      level_requests_for_pane(params.symbol, pp, params.lang == Lang::ar, answers, chart_now_ms());
+  const LevelRequests lr = level_requests_for_pane(params.symbol, pp, params.lang == Lang::ar,
+                                                   answers, chart_now_ms(params.chart_sources));
   if (level_mode_setting(params) != LevelSource::Auto || !std::holds_alternative<level_state::OwnChain>(lr.state))
     return {};
   // Own chain after an answer: the platform path is the one read made.

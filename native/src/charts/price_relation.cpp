@@ -15,7 +15,9 @@ namespace kova::charts {
 
 namespace price_relation_detail {
 
-bool stream_fresh() { return chart_replay_position_ms().has_value() || chart_live_stream_recent(); }
+bool stream_fresh(const ChartSources* sources) {
+  return chart_replay_position_ms(sources).has_value() || chart_live_stream_recent(sources);
+}
 
 double age_s(int64_t now_ms, int64_t t_ms) { return double(std::max<int64_t>(now_ms - t_ms, 0)) / 1000.0; }
 
@@ -37,17 +39,18 @@ std::optional<std::string> relation_root(std::string_view symbol) {
 
 }  // namespace price_relation_detail
 
-TickerPrice symbol_quote_for_levels(std::string_view symbol, int64_t now_ms) {
+TickerPrice symbol_quote_for_levels(const ChartSources* sources, std::string_view symbol,
+                                    int64_t now_ms) {
   namespace d = price_relation_detail;
   TickerPrice out;
-  const std::optional<SymbolQuote> q = chart_quote(symbol);
+  const std::optional<SymbolQuote> q = chart_quote(sources, symbol);
   if (!q) return out;
   out.price = q->price;
   out.age_s = d::age_s(now_ms, q->time);
   out.live = q->state == 0;
   out.from_reference = q->source == "reference";
   // The market record's close, as the resolved quote carries it.
-  if (!d::stream_fresh() && q->source == "close" && q->close_date) {
+  if (!d::stream_fresh(sources) && q->source == "close" && q->close_date) {
     out.close_date = *q->close_date;
     out.close = q->price;
     out.close_ms = q->time;
@@ -55,8 +58,9 @@ TickerPrice symbol_quote_for_levels(std::string_view symbol, int64_t now_ms) {
   return out;
 }
 
-std::optional<FuturesReference> family_reference_quote(std::string_view root, int64_t now_ms) {
-  const std::optional<SymbolQuote> q = chart_quote(root);
+std::optional<FuturesReference> family_reference_quote(const ChartSources* sources,
+                                                       std::string_view root, int64_t now_ms) {
+  const std::optional<SymbolQuote> q = chart_quote(sources, root);
   if (!q) return std::nullopt;
   FuturesReference r;
   r.symbol = q->symbol.empty() ? std::string(root) : q->symbol;
@@ -67,18 +71,24 @@ std::optional<FuturesReference> family_reference_quote(std::string_view root, in
   return r;
 }
 
-std::optional<PriceBasis> family_price_relation_now(std::string_view symbol, int64_t now_ms, bool arabic) {
+std::optional<PriceBasis> family_price_relation_now(const ChartSources* sources,
+                                                    std::string_view symbol, int64_t now_ms,
+                                                    bool arabic) {
   std::optional<FuturesReference> reference;
   if (const std::optional<std::string> root = price_relation_detail::relation_root(symbol))
-    reference = family_reference_quote(*root, now_ms);
-  return family_price_relation(symbol, symbol_quote_for_levels(symbol, now_ms), reference, now_ms, arabic);
+    reference = family_reference_quote(sources, *root, now_ms);
+  return family_price_relation(symbol, symbol_quote_for_levels(sources, symbol, now_ms), reference,
+                               now_ms, arabic);
 }
 
-PriceRelationInputs symbol_price_relation_inputs(std::string_view symbol, bool fallback, double fallback_price,
-                                                 std::optional<double> daily_ratio, int64_t now_ms) {
+PriceRelationInputs symbol_price_relation_inputs(const ChartSources* sources,
+                                                 std::string_view symbol, bool fallback,
+                                                 double fallback_price,
+                                                 std::optional<double> daily_ratio,
+                                                 int64_t now_ms) {
   PriceRelationInputs in;
-  const bool fresh = price_relation_detail::stream_fresh();
-  const TickerPrice q = symbol_quote_for_levels(symbol, now_ms);
+  const bool fresh = price_relation_detail::stream_fresh(sources);
+  const TickerPrice q = symbol_quote_for_levels(sources, symbol, now_ms);
   const bool quoted = q.price && !fresh && q.live;
   in.live = quoted || (fallback && !fresh);
   in.price = quoted ? *q.price : fallback_price;
@@ -86,7 +96,8 @@ PriceRelationInputs symbol_price_relation_inputs(std::string_view symbol, bool f
     in.has_close = true;
     in.close_price = q.close;
     in.close_day = parse_date_epoch_day(*q.close_date);
-  } else if (const std::optional<PriceBasis> rel = family_price_relation_now(symbol, now_ms, false);
+  } else if (const std::optional<PriceBasis> rel =
+                 family_price_relation_now(sources, symbol, now_ms, false);
              rel && rel->state == "close") {
     in.has_close = true;
     in.close_price = rel->price;
@@ -107,21 +118,24 @@ chart::EtfScaleInputs etf_scale_inputs(const PriceRelationInputs& in) {
   return out;
 }
 
-std::optional<AfterHoursLine> device_level_since_note(std::string_view symbol, int64_t start_ms) {
+std::optional<AfterHoursLine> device_level_since_note(const ChartSources* sources,
+                                                      std::string_view symbol, int64_t start_ms) {
   namespace d = price_relation_detail;
-  const int64_t now = chart_now_ms();
+  const int64_t now = chart_now_ms(sources);
   if (symbol_market_kind(symbol) != SymbolMarket::UsEquity) return std::nullopt;
-  if (symbol_session_state(symbol, now).key == "open" || d::stream_fresh()) return std::nullopt;
+  if (symbol_session_state(symbol, now).key == "open" || d::stream_fresh(sources))
+    return std::nullopt;
   AfterHoursLine line;
   // The estimate from the family's futures.
   if (const std::optional<std::string> root = d::relation_root(symbol)) {
-    const TickerPrice own = symbol_quote_for_levels(symbol, now);
-    const std::optional<FuturesReference> ref = family_reference_quote(*root, now);
+    const TickerPrice own = symbol_quote_for_levels(sources, symbol, now);
+    const std::optional<FuturesReference> ref = family_reference_quote(sources, *root, now);
     if (const std::optional<CloseRelation> rel = family_relation_at(symbol, own, ref, now)) {
       const int64_t since = std::max(ny_1800_of_day_ms(rel->close_ms), start_ms);
-      for (const chart::PricePoint& p : chart_market_prices(canonical_ticker(*root)).points)
+      for (const chart::PricePoint& p :
+           chart_market_prices(sources, canonical_ticker(*root)).points)
         if (p.t_ms > since && p.t_ms <= now) line.points.push_back({p.t_ms, p.price * rel->close_ratio});
-      if (const std::optional<SymbolQuote> rq = chart_quote(*root); rq && rq->state == 0)
+      if (const std::optional<SymbolQuote> rq = chart_quote(sources, *root); rq && rq->state == 0)
         line.points.push_back({now, rq->price * rel->close_ratio});
       std::stable_sort(line.points.begin(), line.points.end(),
                        [](const chart::PricePoint& a, const chart::PricePoint& b) { return a.t_ms < b.t_ms; });
@@ -139,7 +153,7 @@ std::optional<AfterHoursLine> device_level_since_note(std::string_view symbol, i
     }
   }
   // This device's own level.
-  for (const chart::PricePoint& p : chart_market_prices(canonical_ticker(symbol)).points)
+  for (const chart::PricePoint& p : chart_market_prices(sources, canonical_ticker(symbol)).points)
     if (p.t_ms > start_ms && p.t_ms <= now) line.points.push_back(p);
   if (line.points.empty()) return std::nullopt;
   std::stable_sort(line.points.begin(), line.points.end(),

@@ -19,8 +19,10 @@ struct RelationFixture : ::testing::Test {
   std::map<std::string, SymbolQuote, std::less<>> quotes;
   std::map<std::string, std::vector<chart::PricePoint>, std::less<>> points;
 
+  ChartSources sources;
+
   void SetUp() override {
-    ChartSources s;
+    ChartSources& s = sources;
     s.now_ms = [this] { return now; };
     s.live_stream_recent = [this] { return stream; };
     s.replay_position_ms = [this] { return replay; };
@@ -33,9 +35,7 @@ struct RelationFixture : ::testing::Test {
       if (auto it = points.find(sym); it != points.end()) mp.points = it->second;
       return mp;
     };
-    set_chart_sources(s);
   }
-  void TearDown() override { set_chart_sources({}); }
   // SPX closed Friday at 6000; ES settled at 6020 and now trades at 6032.
   void friday_close_and_futures() {
     SymbolQuote spx;
@@ -61,7 +61,7 @@ struct RelationFixture : ::testing::Test {
 TEST_F(RelationFixture, AfterHoursWatchedLine) {
   const int64_t start = rel_ny(fri, 16, 0);
   points["SPX"] = {{start, 1}, {start + 60'000, 6001}, {now, 6003}, {now + 1, 9}};
-  const std::optional<AfterHoursLine> line = device_level_since_note("SPX", start);
+  const std::optional<AfterHoursLine> line = device_level_since_note(&sources, "SPX", start);
   ASSERT_TRUE(line);
   EXPECT_EQ(line->kind, "watched");
   EXPECT_EQ(line->points, (std::vector<chart::PricePoint>{{start + 60'000, 6001}, {now, 6003}}))
@@ -71,22 +71,23 @@ TEST_F(RelationFixture, AfterHoursWatchedLine) {
   // None while replaying, with the stream fresh, in the session or for a
   // market of its own.
   replay = now;
-  EXPECT_FALSE(device_level_since_note("SPX", start));
+  EXPECT_FALSE(device_level_since_note(&sources, "SPX", start));
   replay.reset();
   stream = true;
-  EXPECT_FALSE(device_level_since_note("SPX", start));
+  EXPECT_FALSE(device_level_since_note(&sources, "SPX", start));
   stream = false;
   points["ES"] = points["SPX"];
-  EXPECT_FALSE(device_level_since_note("ES", start));
+  EXPECT_FALSE(device_level_since_note(&sources, "ES", start));
   now = rel_ny(fri, 11, 0);
-  EXPECT_FALSE(device_level_since_note("SPX", rel_ny(fri, 9, 30)));
+  EXPECT_FALSE(device_level_since_note(&sources, "SPX", rel_ny(fri, 9, 30)));
 }
 
 TEST_F(RelationFixture, AfterHoursEstimateFromTheFutures) {
   friday_close_and_futures();
   points["ES"] = {{rel_ny(fri, 17, 0), 6010}, {rel_ny(fri, 18, 30), 6025}};
   points["SPX"] = {{rel_ny(fri, 16, 30), 6001}};
-  const std::optional<AfterHoursLine> line = device_level_since_note("SPX", rel_ny(fri, 16, 0));
+  const std::optional<AfterHoursLine> line =
+      device_level_since_note(&sources, "SPX", rel_ny(fri, 16, 0));
   ASSERT_TRUE(line);
   EXPECT_EQ(line->kind, "estimate");
   const double r = 6000.0 / 6020.0;
@@ -98,11 +99,12 @@ TEST_F(RelationFixture, AfterHoursEstimateFromTheFutures) {
   EXPECT_EQ(line->note_en, "then est. from the future since 18:30 NY (ES × the Fri 6 Mar close / settle ratio)");
   EXPECT_EQ(line->note_ar.rfind("ثم مقدَّر من العقد الآجل منذ 18:30 بتوقيت نيويورك (ES × نسبة إغلاق ", 0), 0u);
   // The relation now is the estimate; the ETF inputs carry the close day.
-  const std::optional<PriceBasis> rel = family_price_relation_now("SPX", now, false);
+  const std::optional<PriceBasis> rel = family_price_relation_now(&sources, "SPX", now, false);
   ASSERT_TRUE(rel);
   EXPECT_EQ(rel->state, "estimate");
   EXPECT_NEAR(rel->price, 6011.96, 1e-9);
-  const PriceRelationInputs in = symbol_price_relation_inputs("SPX", false, 0, 10.01, now);
+  const PriceRelationInputs in =
+      symbol_price_relation_inputs(&sources, "SPX", false, 0, 10.01, now);
   EXPECT_FALSE(in.live);
   EXPECT_TRUE(in.has_close);
   EXPECT_EQ(in.close_price, 6000);
@@ -121,18 +123,19 @@ TEST_F(RelationFixture, LiveInputsFollowTheStream) {
   q.source = "reference";
   q.time = now;
   quotes["SPX"] = q;
-  PriceRelationInputs in = symbol_price_relation_inputs("SPX", false, 0, std::nullopt, now);
+  PriceRelationInputs in =
+      symbol_price_relation_inputs(&sources, "SPX", false, 0, std::nullopt, now);
   EXPECT_TRUE(in.live);
   EXPECT_EQ(in.price, 6100);
   EXPECT_FALSE(in.has_close);
   // While replaying the stream counts as fresh: never live, even with a fallback.
   replay = now;
-  in = symbol_price_relation_inputs("SPX", true, 6050, std::nullopt, now);
+  in = symbol_price_relation_inputs(&sources, "SPX", true, 6050, std::nullopt, now);
   EXPECT_FALSE(in.live);
   EXPECT_EQ(in.price, 6050);
   replay.reset();
   quotes.clear();
-  in = symbol_price_relation_inputs("SPX", true, 6050, std::nullopt, now);
+  in = symbol_price_relation_inputs(&sources, "SPX", true, 6050, std::nullopt, now);
   EXPECT_TRUE(in.live) << "the fallback stands in";
   EXPECT_EQ(etf_scale_inputs(in).live_price, 6050);
 }

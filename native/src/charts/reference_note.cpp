@@ -45,11 +45,14 @@ std::optional<std::string> level_reference_note(const LevelsAnswer& a, bool ar, 
   return note;
 }
 
-std::optional<std::string> level_reference_note_now(const LevelsAnswer& a, bool ar, int64_t now_ms) {
+std::optional<std::string> level_reference_note_now(const ChartSources* sources,
+                                                    const LevelsAnswer& a, bool ar,
+                                                    int64_t now_ms) {
   std::optional<double> quote;
   const FamilyLookup f = family_of_ticker(a.source_symbol);
   if (f.kind == MemberKind::Options && f.ratio && f.family && f.family->futures_root)
-    if (const std::optional<FuturesReference> q = family_reference_quote(*f.family->futures_root, now_ms))
+    if (const std::optional<FuturesReference> q =
+            family_reference_quote(sources, *f.family->futures_root, now_ms))
       quote = q->price;
   return level_reference_note(a, ar, quote);
 }

@@ -8,6 +8,10 @@
 
 #include "core/levels/levels_answer.h"
 
+namespace kova {
+struct ChartSources;
+}
+
 namespace kova::charts {
 
 // None unless the answer is consolidated on a close. "merged on the {date}
@@ -19,7 +23,9 @@ std::optional<std::string> level_reference_note(const LevelsAnswer& answer, bool
                                                  std::optional<double> quote);
 
 // The same with the family futures root's quote now, for an index or ETF
-// member with a fixed price ratio.
-std::optional<std::string> level_reference_note_now(const LevelsAnswer& answer, bool arabic, int64_t now_ms);
+// member with a fixed price ratio, read through `sources` (null: no quote).
+std::optional<std::string> level_reference_note_now(const ChartSources* sources,
+                                                    const LevelsAnswer& answer, bool arabic,
+                                                    int64_t now_ms);
 
 }  // namespace kova::charts

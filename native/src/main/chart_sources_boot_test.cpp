@@ -39,30 +39,35 @@ class ChartSourcesBoot : public ::testing::Test {
     rt_ = boot_live(services_, std::move(o));
   }
   void TearDown() override {
-    charts::set_chart_sources({});
     greeks_board_context().sources = {};
     local::set_local_tape_source({});
   }
+  const ChartSources* sources() const { return services_.reads.chart_sources.get(); }
   live::ChannelEventSink events_;
   Services services_;
   std::shared_ptr<LiveRuntime> rt_;
 };
 
 TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
+  // The planner, the agents' reads and the screens share the one record.
+  ASSERT_TRUE(sources());
+  install_agent_reads(services_);
+  EXPECT_EQ(services_.agent_reads->chart_sources, services_.reads.chart_sources);
+
   // No replay and no stream: the system time, no held day.
   const int64_t wall = system_clock().wall_ms();
-  EXPECT_GE(charts::chart_now_ms(), wall);
-  EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
-  EXPECT_FALSE(charts::chart_replay_position_ms());
-  EXPECT_FALSE(charts::chart_live_stream_recent());
-  EXPECT_FALSE(charts::chart_held_tape_day());
+  EXPECT_GE(charts::chart_now_ms(sources()), wall);
+  EXPECT_LT(charts::chart_now_ms(sources()), wall + 60'000);
+  EXPECT_FALSE(charts::chart_replay_position_ms(sources()));
+  EXPECT_FALSE(charts::chart_live_stream_recent(sources()));
+  EXPECT_FALSE(charts::chart_held_tape_day(sources()));
 
   // The live tape holds a day: its number and newest print.
   const std::shared_ptr<tape::TapeStore>& store = rt_->live_tape().store;
   ASSERT_TRUE(store);
   store->day.store(20'522);
   store->newest_us.store(kChartBootNow * 1000 + 999);
-  const auto held = charts::chart_held_tape_day();
+  const auto held = charts::chart_held_tape_day(sources());
   ASSERT_TRUE(held);
   EXPECT_EQ(held->day, 20'522);
   EXPECT_EQ(held->newest_ms, kChartBootNow);
@@ -74,10 +79,10 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   snap.source = "options feed";
   snap.live = true;
   services_.market->with([&](MarketStoreState& m) { m.records["SPX"] = snap; });
-  const std::optional<SymbolQuote> q = charts::chart_quote("$SPX");
+  const std::optional<SymbolQuote> q = charts::chart_quote(sources(), "$SPX");
   ASSERT_TRUE(q);
   EXPECT_EQ(q->price, 5000);
-  EXPECT_FALSE(charts::chart_quote("NOPE"));
+  EXPECT_FALSE(charts::chart_quote(sources(), "NOPE"));
 
   // A recorded day plays: the pane clock, the position and the day's open
   // follow it; the held day's newest time is the position.
@@ -85,25 +90,25 @@ TEST_F(ChartSourcesBoot, ChartsReadTheRunningTerminal) {
   rs.position_ms = kChartBootNow - 3'600'000;
   rs.day = "2026-03-10";
   rt_->replay_shared()->publish(rs);
-  EXPECT_EQ(charts::chart_now_ms(), kChartBootNow - 3'600'000);
-  EXPECT_EQ(charts::chart_replay_position_ms(), kChartBootNow - 3'600'000);
-  EXPECT_EQ(charts::replay_day_open_ms(), kChartBootNow - 5'400'000);  // 09:30 New York
-  EXPECT_EQ(charts::chart_held_tape_day()->newest_ms, kChartBootNow - 3'600'000);
+  EXPECT_EQ(charts::chart_now_ms(sources()), kChartBootNow - 3'600'000);
+  EXPECT_EQ(charts::chart_replay_position_ms(sources()), kChartBootNow - 3'600'000);
+  EXPECT_EQ(charts::replay_day_open_ms(sources()), kChartBootNow - 5'400'000);  // 09:30 New York
+  EXPECT_EQ(charts::chart_held_tape_day(sources())->newest_ms, kChartBootNow - 3'600'000);
 
   // Market prices are the price loop's ticks of the canonical ticker.
   services_.market_px->with([](MarketPxState& s) { s.ticks["SPX"] = {{kChartBootNow - 1000, 4999.5}, {kChartBootNow, 5000.25}}; });
-  const charts::MarketPrices mp = charts::chart_market_prices("SPX");
+  const MarketPrices mp = charts::chart_market_prices(sources(), "SPX");
   ASSERT_EQ(mp.points.size(), 2u);
   EXPECT_EQ(mp.points[1].t_ms, kChartBootNow);
   EXPECT_EQ(mp.points[1].price, 5000.25);
-  EXPECT_TRUE(charts::chart_market_prices("QQQ").points.empty());
+  EXPECT_TRUE(charts::chart_market_prices(sources(), "QQQ").points.empty());
 
   // The runtime gone, the readings fall back to a quiet device.
   rt_->replay_shared()->publish(std::nullopt);
   rt_.reset();
   services_.live.reset();
-  EXPECT_FALSE(charts::chart_held_tape_day());
-  EXPECT_FALSE(charts::chart_live_stream_recent());
+  EXPECT_FALSE(charts::chart_held_tape_day(sources()));
+  EXPECT_FALSE(charts::chart_live_stream_recent(sources()));
 }
 
 std::string chart_boot_thread_name() {
@@ -149,6 +154,8 @@ TEST(GreeksTickThreadBoot, RunsOnItsNamedThreadUntilDropped) {
 TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   Services services;
   live::ChannelEventSink events;
+  // A copy the screens or a job still hold.
+  std::shared_ptr<const ChartSources> kept;
   {
     ManualClock clock;
     clock.set_wall_ms(kChartBootNow);
@@ -158,14 +165,14 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
     o.frames = [](LiveEvent) {};
     o.clock = &clock;
     std::shared_ptr<LiveRuntime> rt = boot_live(services, std::move(o));
-    EXPECT_EQ(charts::chart_now_ms(), kChartBootNow);
+    kept = services.reads.chart_sources;
+    EXPECT_EQ(charts::chart_now_ms(kept.get()), kChartBootNow);
     rt.reset();
     services = Services{};
   }
   const int64_t wall = system_clock().wall_ms();
-  EXPECT_GE(charts::chart_now_ms(), wall);
-  EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
-  charts::set_chart_sources({});
+  EXPECT_GE(charts::chart_now_ms(kept.get()), wall);
+  EXPECT_LT(charts::chart_now_ms(kept.get()), wall + 60'000);
   greeks_board_context().sources = {};
   local::set_local_tape_source({});
 }

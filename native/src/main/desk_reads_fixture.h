@@ -13,6 +13,7 @@
 #include "native/src/client/client_fixture.h"
 #include "native/src/main/boot.h"
 #include "native/src/planner/read_planner.h"
+#include "native/src/tool/chart_sources.h"
 #include "native/src/update/app_update.h"
 #include "platform/test_home.h"
 
@@ -35,6 +36,11 @@ class DeskReadsFixture : public client::ClientFixture {
     ClientFixture::TearDown();
   }
   App& app() { return boot_->app; }
+  // The chart sources the planner's reads and the views below read.
+  void use_chart_sources(ChartSources sources) {
+    boot_->services.reads.chart_sources = std::make_shared<const ChartSources>(std::move(sources));
+  }
+  const ChartSources* chart_sources() const { return boot_->services.reads.chart_sources.get(); }
 
   // One planner pass; every started read runs and its answer is handled.
   // The paths read, in order (only the given tool's, when one is named: the

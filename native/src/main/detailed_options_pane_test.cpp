@@ -25,13 +25,9 @@ class DetailedOptionsPaneTest : public DeskReadsFixture {
     PaneState& p = app().windows.begin()->second.panes[kPane];
     p.tool = tool_by_id("detailed-options");
     p.symbol = "SPX";
-    charts::ChartSources s;
+    ChartSources s;
     s.now_ms = [this] { return clock_.wall_ms(); };
-    charts::set_chart_sources(s);
-  }
-  void TearDown() override {
-    charts::set_chart_sources({});
-    DeskReadsFixture::TearDown();
+    use_chart_sources(s);
   }
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
   std::vector<std::string> chain_reads() {
@@ -45,6 +41,7 @@ class DetailedOptionsPaneTest : public DeskReadsFixture {
     ViewCtx ctx{"detailed-options", &app().response_cache, &p.params, p.symbol, nullptr, Lang::en};
     ctx.content_width = 1400;
     ctx.content_height = 1200;
+    ctx.chart_sources = chart_sources();
     return ui::drawn_texts<PaneMsg>(tools::detailed_options::detailed_options_view(ctx), {1400, 1200});
   }
   static constexpr PaneId kPane = 9002;

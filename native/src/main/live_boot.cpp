@@ -110,7 +110,7 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // The chart panes' readings: the pane clock over the replay position, the
 // live stream's last message and the running tape's newest print; the held
 // tape's day; the resolved quotes and the market price loop's tick ring.
-void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
+ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
                                 const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px,
                                 std::shared_ptr<const replay::ReplayShared> replay) {
   const auto replay_position = [replay = std::move(replay)]() -> std::optional<int64_t> {
@@ -140,7 +140,7 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
     return store ? store->newest_us.load() : 0;
   };
 
-  charts::ChartSources cs;
+  ChartSources cs;
   // The sources stay installed after the runtime ends, and the clock it was
   // given may be gone with it: the system clock answers then.
   cs.now_ms = [pane_clock, clock, weak] {
@@ -149,21 +149,23 @@ void install_live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
   cs.replay_position_ms = replay_position;
   cs.live_stream_recent = stream_recent;
   // The replay tape's newest time is the replay position while one plays.
-  cs.held_tape_day = [weak, replay_position]() -> std::optional<charts::HeldTapeDay> {
+  cs.held_tape_day = [weak, replay_position]() -> std::optional<HeldTapeDay> {
     auto store = running_tape_of(weak);
     if (!store) return std::nullopt;
     const int64_t day = store->day.load();
     if (day == tape::kNoDay) return std::nullopt;
     const std::optional<int64_t> position = replay_position();
-    return charts::HeldTapeDay{day, position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
+    return HeldTapeDay{day,
+                       position ? *position : time_math::floor_div(store->newest_us.load(), 1000)};
   };
   cs.quote = [quotes](std::string_view symbol) { return resolve_symbol_quote(symbol, *quotes); };
   cs.market_prices = [px = std::move(px)](std::string_view canonical) {
-    charts::MarketPrices out;
-    for (const auto& [t_ms, price] : market_price_get(*px, canonical)) out.points.push_back({t_ms, price});
+    MarketPrices out;
+    for (const auto& [t_ms, price] : market_price_get(*px, canonical))
+      out.points.push_back({t_ms, price});
     return out;
   };
-  charts::set_chart_sources(std::move(cs));
+  return cs;
 }
 
 // The "core:" reads' revision stamps and the greeks board's neighbours over
@@ -262,7 +264,8 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   };
   pulse::register_pulse_kind(std::move(ps));
 
-  install_live_chart_sources(weak, clock, quotes, services.market_px, replay);
+  services.reads.chart_sources = std::make_shared<const ChartSources>(
+      live_chart_sources(weak, clock, quotes, services.market_px, replay));
 
   // Easing strike lanes keep the window redrawing through the loop's 33 ms
   // repaint while their deadline is ahead.
@@ -393,7 +396,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     parse_data_envelope(path, answer);
   };
   install_core_read_sources(services, weak, clock, replay);
-  services.chrome_live = chrome_live_filler(weak, clock);
+  services.chrome_live = chrome_live_filler(weak, clock, services.reads.chart_sources);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.
   services.upkeep.memory_log = [clock, alerts = services.alerts](const App&) {

@@ -34,18 +34,14 @@ class LiveChartPaneTest : public DeskReadsFixture {
     PaneState& p = w.panes[kPane];
     p.tool = tool_by_id("live-chart");
     p.symbol = "SPX";
-    charts::ChartSources s;
+    ChartSources s;
     s.now_ms = [this] { return clock_.wall_ms(); };
     s.live_stream_recent = [] { return false; };
     s.quote = [this](std::string_view symbol) -> std::optional<SymbolQuote> {
       if (symbol != "SPX" || !quote_) return std::nullopt;
       return quote_;
     };
-    charts::set_chart_sources(s);
-  }
-  void TearDown() override {
-    charts::set_chart_sources({});
-    DeskReadsFixture::TearDown();
+    use_chart_sources(s);
   }
   // One planner pass: the pane's reads that went to the data API, in order.
   std::vector<std::string> chart_reads() {
@@ -57,7 +53,8 @@ class LiveChartPaneTest : public DeskReadsFixture {
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
   tools::live_chart::LiveChartModel model() {
     PaneState& p = pane();
-    const ViewCtx ctx{"live-chart", &app().response_cache, &p.params, p.symbol, nullptr, Lang::en};
+    ViewCtx ctx{"live-chart", &app().response_cache, &p.params, p.symbol, nullptr, Lang::en};
+    ctx.chart_sources = chart_sources();
     return tools::live_chart::live_chart_model(ctx);
   }
   static std::vector<std::string> canvas_texts(const charts::LiveChartProgram& prog) {
@@ -166,16 +163,17 @@ TEST_F(LiveChartPaneTest, AWeekendShowsTheLastSessionAndTheDevicesOwnLevel) {
   clock_.set_wall_ms((day_ - 2) * 86'400'000 + 17 * 3'600'000);
   testing::route_chart_answers(fakes().data_api(), fri, [this] { return clock_.wall_ms(); });
   const int64_t close_ms = (fri * 86'400 + 21 * 3600) * 1000;  // 16:00 EST
-  charts::ChartSources s;
+  ChartSources s;
   s.now_ms = [this] { return clock_.wall_ms(); };
   s.live_stream_recent = [] { return false; };
   s.market_prices = [close_ms](std::string_view symbol) {
-    charts::MarketPrices mp;
+    MarketPrices mp;
     if (symbol == "SPX")
-      for (int i = 0; i < 6; ++i) mp.points.push_back({close_ms + 600'000 + i * 300'000, 6010.0 + i});
+      for (int i = 0; i < 6; ++i)
+        mp.points.push_back({close_ms + 600'000 + i * 300'000, 6010.0 + i});
     return mp;
   };
-  charts::set_chart_sources(s);
+  use_chart_sources(s);
   const std::vector<std::string> reads = chart_reads();
   ASSERT_FALSE(reads.empty());
   EXPECT_EQ(reads[0], "/api/historical/equity-bars?symbol=SPY&interval=5m&from=2026-02-28");

@@ -39,7 +39,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     PaneState& p = pane();
     p.tool = tool_by_id("realtime-gex");
     p.symbol = "SPX";
-    charts::ChartSources s;
+    ChartSources s;
     s.now_ms = [this] { return clock_.wall_ms(); };
     s.quote = [this](std::string_view symbol) -> std::optional<SymbolQuote> {
       if (symbol != "SPX") return std::nullopt;
@@ -50,11 +50,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
       q.time = clock_.wall_ms();
       return q;
     };
-    charts::set_chart_sources(s);
-  }
-  void TearDown() override {
-    charts::set_chart_sources({});
-    DeskReadsFixture::TearDown();
+    use_chart_sources(s);
   }
   tools::realtime_gex::GexStores stores_;
   PaneState& pane() { return app().windows.begin()->second.panes[kPane]; }
@@ -64,6 +60,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     c.content_width = size.width;
     c.content_height = size.height;
     c.wall_clock = &clock_;
+    c.chart_sources = chart_sources();
     return c;
   }
   std::vector<std::string> drawn(ui::Size size, Lang lang = Lang::en) {

@@ -325,6 +325,7 @@ void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   s.cache = &app.response_cache;
   s.wall_clock = &app_clock();
   s.animation = view.animation.get();
+  s.chart_sources = view.chart_sources.get();
   s.frame_ring = &view.frames;
   if (view.playground) s.member_tools = list_my_tools(*view.playground, app.arabic());
   shell_bridge_detail::fill_overlays(app, view, s);

@@ -53,6 +53,8 @@ struct ShellViewState {
   std::shared_ptr<const replay::ReplayShared> replay;
   // The redraw deadline the panes' canvases raise; none: they raise none.
   std::shared_ptr<ui::AnimationDeadline> animation;
+  // The chart panes' sources the pane views and chips read; none: a quiet device.
+  std::shared_ptr<const ChartSources> chart_sources;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

@@ -78,15 +78,19 @@ void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<liv
   }
 }
 
-std::function<void(ChromeFacts&)> chrome_live_filler(const std::weak_ptr<LiveRuntime>& weak, Clock* clock) {
-  return [weak, clock](ChromeFacts& f) {
+std::function<void(ChromeFacts&)> chrome_live_filler(
+    const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
+    std::shared_ptr<const ChartSources> chart_sources) {
+  return [weak, clock, chart_sources](ChromeFacts& f) {
     // The clock may be gone with the runtime that was given it.
     const std::shared_ptr<LiveRuntime> live = weak.lock();
     if (!live) return;
     fill_chrome_live_facts(live->loop(), live->last_outcome(), live->live_tape().started, *clock, f);
     // The terminal's clock and the resolved quotes, as every pane reads them.
-    f.now_ms = charts::chart_now_ms();
-    f.quote = [](std::string_view symbol) { return charts::chart_quote(symbol); };
+    f.now_ms = charts::chart_now_ms(chart_sources.get());
+    f.quote = [chart_sources](std::string_view symbol) {
+      return charts::chart_quote(chart_sources.get(), symbol);
+    };
   };
 }
 

@@ -14,6 +14,7 @@
 namespace kova {
 
 class LiveRuntime;
+struct ChartSources;
 namespace live {
 struct LiveLoopContext;
 struct LiveOutcome;
@@ -27,8 +28,11 @@ struct LiveOutcome;
 void fill_chrome_live_facts(live::LiveLoopContext& loop, const std::optional<live::LiveOutcome>& last_end,
                             bool live_tape_started, const Clock& clock, ChromeFacts& facts);
 
-// The filler of one runtime's facts: once the runtime has ended it fills
-// nothing.
-std::function<void(ChromeFacts&)> chrome_live_filler(const std::weak_ptr<LiveRuntime>& live, Clock* clock);
+// The filler of one runtime's facts, the terminal's clock and the resolved
+// quotes read through `chart_sources` as the panes read them: once the
+// runtime has ended it fills nothing.
+std::function<void(ChromeFacts&)> chrome_live_filler(
+    const std::weak_ptr<LiveRuntime>& live, Clock* clock,
+    std::shared_ptr<const ChartSources> chart_sources);
 
 }  // namespace kova

@@ -161,6 +161,9 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
   void set_market(std::shared_ptr<MarketStore> store) override { view_.market = std::move(store); }
   void set_replay(std::shared_ptr<const replay::ReplayShared> replay) override { view_.replay = std::move(replay); }
   void set_animation(std::shared_ptr<ui::AnimationDeadline> deadline) override { view_.animation = std::move(deadline); }
+  void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) override {
+    view_.chart_sources = std::move(sources);
+  }
 
   void set_look(std::shared_ptr<LookStore> store) override { view_.look = std::move(store); }
 

@@ -24,6 +24,7 @@ class MarketStore;
 namespace ui {
 class AnimationDeadline;
 }
+struct ChartSources;
 namespace tape {
 struct TapeStore;
 }
@@ -92,6 +93,11 @@ class WindowHost {
   virtual void set_replay(std::shared_ptr<const replay::ReplayShared> replay) { (void)replay; }
   // The redraw deadline the panes' canvases raise; none until it is set.
   virtual void set_animation(std::shared_ptr<ui::AnimationDeadline> deadline) { (void)deadline; }
+  // The chart panes' clock, replay, quotes and prices the pane views read;
+  // none until set (a quiet device).
+  virtual void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) {
+    (void)sources;
+  }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

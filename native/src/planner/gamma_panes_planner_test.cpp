@@ -36,9 +36,9 @@ class GammaPanesPlannerTest : public ::testing::Test {
   void SetUp() override {
     clock_.set_wall_ms(kGammaNowMs);
     set_app_clock(&clock_);
-    charts::ChartSources src;
+    ChartSources src;
     src.now_ms = [] { return kGammaNowMs; };
-    charts::set_chart_sources(std::move(src));
+    services_.chart_sources = std::make_shared<const ChartSources>(std::move(src));
     chain_text_ = testing::option_chain_answer(testing::ChainAnswerShape{.first_expiry = kGammaDay});
     board_ = board_over(*json::parse_strict(chain_text_));
     services_.answer_local_request = [this](std::string_view path) { return answer_device(path); };
@@ -52,10 +52,7 @@ class GammaPanesPlannerTest : public ::testing::Test {
     app_.member_email = "a@b.co";
     app_.notice_accepted = true;
   }
-  void TearDown() override {
-    charts::set_chart_sources({});
-    set_app_clock(nullptr);
-  }
+  void TearDown() override { set_app_clock(nullptr); }
 
   static GreeksBoard board_over(const boost::json::value& chain) {
     GreeksBoard b;
@@ -128,6 +125,7 @@ class GammaPanesPlannerTest : public ::testing::Test {
     ViewCtx ctx{tool, &app_.response_cache, &p.params, p.symbol, nullptr, lang};
     ctx.content_width = 1400;
     ctx.content_height = 1000;
+    ctx.chart_sources = services_.chart_sources.get();
     ToolElement e = tool == "gamma-levels" ? tools::gamma_levels::gamma_levels_view(ctx)
                                            : tools::gamma_shift::gamma_shift_view(ctx);
     return ui::drawn_texts<PaneMsg>(std::move(e), {1400, 1000});

@@ -65,11 +65,12 @@ TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
   ManualClock app_clock;
   app_clock.set_wall_ms(kChartPlanNowMs);
   set_app_clock(&app_clock);
-  charts::ChartSources src;
+  ChartSources src;
   src.now_ms = [] { return kChartPlanNowMs; };
   src.live_stream_recent = [] { return true; };
-  src.held_tape_day = [] { return std::optional<charts::HeldTapeDay>({ny_day_from_ms(kChartPlanNowMs), kChartPlanNowMs}); };
-  charts::set_chart_sources(src);
+  src.held_tape_day = [] {
+    return std::optional<HeldTapeDay>({ny_day_from_ms(kChartPlanNowMs), kChartPlanNowMs});
+  };
 
   // A reference level every minute since the open; the greeks read goes to the board.
   tapeq::ReferenceAnswer reference;
@@ -79,6 +80,7 @@ TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
   }
   std::vector<std::string> local_paths;
   ReadServices services;
+  services.chart_sources = std::make_shared<const ChartSources>(src);
   services.answer_local_request = [&](std::string_view path) -> ModelOrError {
     local_paths.emplace_back(path);
     if (path.starts_with("core:greeks")) {
@@ -121,7 +123,8 @@ TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
     return p == charts::greeks_read_path("SPX") + "&tool=live-chart";
   })) << fmt::format("{}", fmt::join(local_paths, ", "));
 
-  const ViewCtx ctx{"live-chart", &app.response_cache, &pane.params, "SPX", nullptr, Lang::en};
+  ViewCtx ctx{"live-chart", &app.response_cache, &pane.params, "SPX", nullptr, Lang::en};
+  ctx.chart_sources = &src;
   const tools::live_chart::LiveChartModel m = tools::live_chart::live_chart_model(ctx);
   std::vector<std::string> labels;
   for (const charts::ChartLevelLine& l : m.program.levels) labels.push_back(l.label);
@@ -130,7 +133,6 @@ TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
   EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const std::string& l) { return l.starts_with("0D·GF"); }))
       << fmt::format("{}", fmt::join(labels, ", "));
 
-  charts::set_chart_sources({});
   set_app_clock(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,10 @@ struct ReadServices {
   std::function<void(const ResponseCache&)> prune_agent_answers;
   // The roads; empty: the terminal's six (standard_read_sources).
   ReadSources sources;
+  // The chart panes' clock, replay, quotes and prices, handed to every pane's
+  // reads (`ReadParams::chart_sources`), views and feeds; the live boot fills
+  // it. Null: a quiet device.
+  std::shared_ptr<const ChartSources> chart_sources;
 };
 
 // The terminal's roads: "core:" (device requests, due again when their

@@ -35,13 +35,13 @@ class GexPlannerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_app_clock(&clock_);
-    charts::ChartSources src;
+    ChartSources src;
     src.now_ms = [] { return kPlannerNowMs; };
-    src.held_tape_day = [this]() -> std::optional<charts::HeldTapeDay> {
+    src.held_tape_day = [this]() -> std::optional<HeldTapeDay> {
       if (!tape_day_) return std::nullopt;
-      return charts::HeldTapeDay{*tape_day_, kPlannerNowMs};
+      return HeldTapeDay{*tape_day_, kPlannerNowMs};
     };
-    charts::set_chart_sources(std::move(src));
+    services_.chart_sources = std::make_shared<const ChartSources>(std::move(src));
     tool_ = make(*tool_entry("realtime-gex"));
     services_.answer_local_request = [](std::string_view) -> ModelOrError { return read_error("not on this device"); };
     services_.sources = standard_read_sources(services_);
@@ -64,10 +64,7 @@ class GexPlannerTest : public ::testing::Test {
     pane.symbol = "SPX";
     pane.params["ivflags"] = "on";
   }
-  void TearDown() override {
-    charts::set_chart_sources({});
-    set_app_clock(nullptr);
-  }
+  void TearDown() override { set_app_clock(nullptr); }
 
   // Plans once and files every answer; returns the paths planned.
   std::vector<std::string> plan_and_answer() { return plan_and_file_answers(app_, services_, view_, clock_); }
@@ -143,7 +140,11 @@ TEST_F(GexPlannerTest, PlanFollowsTheAnswersAndEveryModelBuilds) {
   EXPECT_FALSE(planned("live:zqfchain"));
   EXPECT_FALSE(planned("/api/accumulated-data"));
   EXPECT_TRUE(planned("/api/historical/equity-bars?symbol=SPY"));
-  EXPECT_TRUE(tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params}, Answers{"realtime-gex", &app_.response_cache}).empty());
+  EXPECT_TRUE(tool_
+                  ->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en,
+                                          nullptr, services_.chart_sources.get()},
+                               Answers{"realtime-gex", &app_.response_cache})
+                  .empty());
 }
 
 // The pane's own chain subscription through the real live link: the gateway's
@@ -152,7 +153,9 @@ TEST_F(GexPlannerTest, GatewayChainRowsFoldIntoTheLiveBook) {
   using namespace std::chrono_literals;
   plan_and_answer();
   const std::vector<LiveFeedRequest> feeds =
-      tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params}, Answers{"realtime-gex", &app_.response_cache});
+      tool_->live_feeds(ReadParams{"SPX", &app_.windows[1].panes[1].params, Lang::en, nullptr,
+                                   services_.chart_sources.get()},
+                        Answers{"realtime-gex", &app_.response_cache});
   ASSERT_EQ(feeds.size(), 1u);
   const LiveFeedRequest& feed = feeds.front();
   EXPECT_EQ(feed.channel, "zqf");

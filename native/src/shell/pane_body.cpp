@@ -152,7 +152,8 @@ ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, co
   namespace d = pane_body_detail;
   using Msg = ShellMsg;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
-  const ReadParams params{record.symbol, record.params, ctx.lang, wall_clock};
+  const ChartSources* chart_sources = ctx.state ? ctx.state->chart_sources : nullptr;
+  const ReadParams params{record.symbol, record.params, ctx.lang, wall_clock, chart_sources};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -163,6 +164,7 @@ ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, co
     ViewCtx vctx{tool.id(), cache, record.params, record.symbol, record.ui, ctx.lang};
     vctx.wall_clock = wall_clock;
     vctx.animation = ctx.state ? ctx.state->animation : nullptr;
+    vctx.chart_sources = chart_sources;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
     const auto bar = record.params->find("_bar");

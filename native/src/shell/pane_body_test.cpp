@@ -4,6 +4,7 @@
 
 #include "native/src/shell/shell_test_support.h"
 #include "native/src/shell/text_widgets.h"
+#include "native/src/tool/chart_sources.h"
 #include "toolkit/controls/button.h"
 #include "toolkit/widget/space.h"
 #include "toolkit/widget/user_interface.h"
@@ -21,12 +22,15 @@ struct ProbeTool final : Tool {
   mutable float seen_width = 0, seen_height = 0;
   mutable bool seen_bar = false;
   mutable int64_t seen_wall_s = 0, seen_read_wall_s = 0;
+  mutable const ChartSources* seen_sources = nullptr;
+  mutable const ChartSources* seen_read_sources = nullptr;
   std::string_view id() const override { return "probe"; }
   std::string_view group() const override { return "Tools"; }
   std::string_view title(Lang) const override { return "Probe"; }
   std::string_view description(Lang) const override { return ""; }
   bool edge_to_edge(const ReadParams& params) const override {
     seen_read_wall_s = params.wall_s();
+    seen_read_sources = params.chart_sources;
     return edge;
   }
   std::vector<ReadRequest> reads(const ReadParams&) const override {
@@ -37,14 +41,17 @@ struct ProbeTool final : Tool {
     seen_height = ctx.content_height;
     seen_bar = ctx.toolbar_unfolded;
     seen_wall_s = ctx.wall_s();
+    seen_sources = ctx.chart_sources;
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
   }
 };
 
-TEST(PaneBody, ViewAndReadContextsReadTheStatesWallClock) {
+TEST(PaneBody, ViewAndReadContextsReadTheStatesWallClockAndChartSources) {
   ManualClock clock(1'700'000'000'000'000);
+  const ChartSources sources{};
   ShellState state;
   state.wall_clock = &clock;
+  state.chart_sources = &sources;
   ProbeTool probe;
   ShellPane pane;
   pane.tool = ToolRef{&probe};
@@ -53,6 +60,8 @@ TEST(PaneBody, ViewAndReadContextsReadTheStatesWallClock) {
   (void)pane_body(ctx, 7, pane, false);
   EXPECT_EQ(probe.seen_wall_s, 1'700'000'000);
   EXPECT_EQ(probe.seen_read_wall_s, 1'700'000'000);
+  EXPECT_EQ(probe.seen_sources, &sources);
+  EXPECT_EQ(probe.seen_read_sources, &sources);
 }
 
 TEST(PaneBody, ViewContextCarriesTheContentSizeByTheMarginRule) {

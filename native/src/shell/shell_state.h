@@ -137,6 +137,8 @@ struct ShellState {
   const Clock* wall_clock = nullptr;
   // The redraw deadline the panes' canvases raise (null: none).
   ui::AnimationDeadline* animation = nullptr;
+  // The chart panes' sources the pane views read (null: a quiet device).
+  const ChartSources* chart_sources = nullptr;
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;

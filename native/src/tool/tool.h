@@ -36,6 +36,7 @@ struct LiveFrame;    // one frame of the live stream
 namespace ui {
 class AnimationDeadline;  // toolkit/canvas/animation.h
 }
+struct ChartSources;  // the chart panes' sources (tool/chart_sources.h)
 
 using PaneParams = std::map<std::string, std::string>;
 
@@ -64,6 +65,9 @@ struct ReadParams {
   // The wall clock of reads that follow the date (not the replay's); null:
   // the system clock. Read through `wall_s`.
   const Clock* wall_clock = nullptr;
+  // The chart panes' clock, replay, quotes and prices; null: a quiet device.
+  // Must outlive the call.
+  const ChartSources* chart_sources = nullptr;
 
   // The parameter `key`, or empty when absent.
   std::string_view param(std::string_view key) const;
@@ -98,6 +102,8 @@ struct ViewCtx {
   // null: the system clock. Read once per build through `wall_s`.
   const Clock* wall_clock = nullptr;
   int64_t wall_s() const;
+  // The chart panes' sources (as `ReadParams::chart_sources`); null: a quiet device.
+  const ChartSources* chart_sources = nullptr;
 
   // The redraw deadline animating canvases raise and the clock they animate
   // by (the window host's); null: canvases raise none.
@@ -105,7 +111,7 @@ struct ViewCtx {
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
-  ReadParams read_params() const { return ReadParams{symbol, params, lang, wall_clock}; }
+  ReadParams read_params() const { return ReadParams{symbol, params, lang, wall_clock, chart_sources}; }
 };
 
 // The Stable chain's choice as a two-axis tool reads it (texts as the chain

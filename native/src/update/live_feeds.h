@@ -30,8 +30,10 @@ using LiveCommandSend = std::function<void(const LiveCommand&)>;
 // program's own holders; `letter` takes the id letter of the holder's kind.
 std::string live_sub_key(const WantedFeed& feed, char& letter);
 
-// The feeds of every open pane's tool, in window and pane order.
-std::vector<WantedFeed> pane_live_feeds(const App& app);
+// The feeds of every open pane's tool, in window and pane order, the tools
+// reading the chart sources given (null: a quiet device).
+std::vector<WantedFeed> pane_live_feeds(const App& app,
+                                        const ChartSources* chart_sources = nullptr);
 
 // Brings `app.live_subs` to `wanted`: new requests get fresh ids, requests no
 // longer wanted are closed, backlogs no holder keeps are dropped, and at most

@@ -6,6 +6,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/live/live_event.h"
 #include "native/src/market/market_store.h"
+#include "native/src/tool/chart_sources.h"
 #include "native/src/update/app_update.h"
 #include "native/src/update/services.h"
 #include "toolkit/widget/space.h"
@@ -31,6 +32,7 @@ class FeedTool final : public Tool {
     return out;
   }
   std::vector<LiveFeedRequest> live_feeds(const ReadParams& p, const Answers&) const override {
+    seen_sources.push_back(p.chart_sources);
     std::vector<LiveFeedRequest> out;
     auto it = p.params->find("feeds");
     if (it == p.params->end()) return out;
@@ -57,6 +59,9 @@ class FeedTool final : public Tool {
     return ui::Space<PaneMsg>(ui::Length::fill(), ui::Length::fill());
   }
 
+  // The chart sources each read or feed list was made with.
+  mutable std::vector<const ChartSources*> seen_sources;
+
  private:
   std::string id_;
 };
@@ -81,6 +86,7 @@ class LiveFeedsTest : public ::testing::Test {
       for (const SubChange& ch : c.changes) texts.push_back(change_text(ch));
       sent_.push_back(texts);
     };
+    services_.reads.chart_sources = chart_sources_;
     install_live_feeds(services_, [this](const App&) { return own_; });
     app_.access_token = "acc.ess.tok";
     app_.notice_accepted = true;
@@ -111,11 +117,23 @@ class LiveFeedsTest : public ::testing::Test {
   ManualClock clock_;
   App app_;
   Services services_;
+  std::shared_ptr<const ChartSources> chart_sources_ = std::make_shared<const ChartSources>();
   std::vector<WantedFeed> own_;
   std::vector<std::vector<std::string>> sent_;
 };
 
 using Sent = std::vector<std::vector<std::string>>;
+
+TEST_F(LiveFeedsTest, PaneReadsAndFeedsAreMadeWithTheServicesChartSources) {
+  const FeedTool probe{"probe"};
+  pane(1, probe, "quotes~{\"a\":\"SPX\"}~live:probe");
+  plan();
+  // The planner's read lists, the quote hub's and the subscription pass's
+  // feed lists all hand the tool the one record.
+  ASSERT_GE(probe.seen_sources.size(), 2u);
+  for (const ChartSources* seen : probe.seen_sources) EXPECT_EQ(seen, chart_sources_.get());
+  app_.windows[1].panes.erase(1);
+}
 
 TEST_F(LiveFeedsTest, PanesShareASubscriptionAndOwnHoldersKeepTheirOwn) {
   app_.notice_accepted = false;  // the tape and day feeds stay out of these passes

@@ -45,9 +45,9 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     clock_.set_wall_ms(kEsStartMs);
     set_app_clock(&clock_);
-    charts::ChartSources cs;
+    ChartSources cs;
     cs.now_ms = [this] { return clock_.wall_ms(); };
-    charts::set_chart_sources(std::move(cs));
+    services_.chart_sources = std::make_shared<const ChartSources>(std::move(cs));
     with_push_store([](PushStore& s) { s = PushStore{}; });
     push_store_hello();
 
@@ -85,7 +85,6 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
   void TearDown() override {
     install_device_levels_sources({});
     with_push_store([](PushStore& s) { s = PushStore{}; });
-    charts::set_chart_sources({});
     set_app_clock(nullptr);
   }
 
@@ -140,6 +139,7 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     ctx.content_width = 1400;
     ctx.content_height = 1000;
     ctx.wall_clock = &clock_;
+    ctx.chart_sources = services_.chart_sources.get();
     std::vector<std::string> texts = ui::drawn_texts<PaneMsg>(tools::gamma_levels::gamma_levels_view(ctx), {1400, 1000});
     // Without the isolates the Arabic lines put around their Latin runs.
     for (std::string& t : texts)

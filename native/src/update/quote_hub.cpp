@@ -175,8 +175,10 @@ std::pair<std::vector<std::string>, std::vector<std::string>> quote_holds(const 
 
 std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const QuoteHubSources& src,
                                          QuoteHubState* state) {
+  ReadServices collect;
+  collect.chart_sources = src.chart_sources;
   const std::vector<PlannedRead> reads =
-      src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, ReadServices{});
+      src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, collect);
   MarketStore scratch_market;
   MarketStore& market = src.market ? *src.market : scratch_market;
   // The tape and day-summary feeds for the underlyings shown.
@@ -185,7 +187,7 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
     FeedRequestState scratch;
     feeds = quote_feed_requests(quote_symbols(market, reads), state ? state->feeds : scratch, src.feeds, app_clock().wall_ms());
   }
-  std::vector<WantedFeed> out = pane_live_feeds(app);
+  std::vector<WantedFeed> out = pane_live_feeds(app, src.chart_sources.get());
   if (!src.tape_started)
     for (const LiveFeedRequest& r : src.alert_feeds) out.push_back(WantedFeed{"alerts#engine", r});
 

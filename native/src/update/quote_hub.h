@@ -68,6 +68,8 @@ struct QuoteHubSources {
   int64_t now_ns = 0;  // the monotonic instant the asks are aged against
   // The panes' reads (empty: collected with the tools' own read lists).
   std::function<std::vector<PlannedRead>(const App&)> pane_reads;
+  // The chart sources the panes' read lists and feeds are made with.
+  std::shared_ptr<const ChartSources> chart_sources;
   PushPlanSources push;
   // The market strip, hold and watch lists (none: a fresh record's).
   std::shared_ptr<MarketStore> market;

@@ -77,7 +77,10 @@ struct QuoteHubHooks {
 };
 
 struct Services {
-  ReadServices reads;         // the read planner's roads and answerers
+  // The read planner's roads and answerers, and the chart panes' sources
+  // (`reads.chart_sources`: the pane clock, replay, quotes and prices every
+  // pane's reads, feeds and views are handed).
+  ReadServices reads;
   UpkeepHooks upkeep;         // the ticks and the live stream's events
   PaneAnswerHooks answers;    // filing answers and live frames
   ReplayHooks replay;         // the replay picker

@@ -97,11 +97,8 @@ class DetailedOptionsViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::theme_for_look(ui::Look{});
-    charts::ChartSources src;
-    src.now_ms = [] { return int64_t{1'773'930'600'000}; };
-    charts::set_chart_sources(src);
+    sources_.now_ms = [] { return int64_t{1'773'930'600'000}; };
   }
-  void TearDown() override { charts::set_chart_sources({}); }
   std::string chain_path() const {
     return charts::chain_read_path(ReadParams{"SPX", &params_})->path;
   }
@@ -116,6 +113,7 @@ class DetailedOptionsViewTest : public ::testing::Test {
     ViewCtx ctx{"detailed-options", &cache_, &params_, "SPX", nullptr, lang_};
     ctx.content_width = size.width;
     ctx.content_height = size.height;
+    ctx.chart_sources = &sources_;
     ui::Renderer r;
     ui::UserInterface<PaneMsg> pane(size);
     pane.rebuild(detailed_options_view(ctx), r);
@@ -142,6 +140,7 @@ class DetailedOptionsViewTest : public ::testing::Test {
   PaneParams params_;
   ResponseCache cache_;
   Lang lang_ = Lang::en;
+  ChartSources sources_;
 };
 
 TEST_F(DetailedOptionsViewTest, LoadingEmptyFilteredAndFailed) {

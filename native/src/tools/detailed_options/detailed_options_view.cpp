@@ -103,10 +103,10 @@ ToolElement detailed_options_view(const ViewCtx& ctx) {
   body.push(ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                       d::set_param()));
   std::optional<chainnote::FreshnessQuote> quote;
-  if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.symbol))
+  if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.chart_sources, ctx.symbol))
     quote = chainnote::FreshnessQuote{q->price, q->state, q->source == "reference"};
-  const charts::ChainStatusLine status =
-      charts::vsg_chain_status_line(ctx.lang, chain, shown.board, shown.live, charts::chart_now_ms(), quote);
+  const charts::ChainStatusLine status = charts::vsg_chain_status_line(
+      ctx.lang, chain, shown.board, shown.live, charts::chart_now_ms(ctx.chart_sources), quote);
   body.push(d::line(status.text, 10, status.colour));
 
   const StrikeFilter filter = strike_filter(params, chain.expiries);

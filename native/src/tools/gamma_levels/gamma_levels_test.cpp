@@ -32,26 +32,27 @@ TEST(GammaLevelsReads, OwnReadsAndTheLevelRoad) {
   EXPECT_EQ(spx_seeded().find("seed=0"), std::string::npos) << "no padding";
   for (const char* bad : {"SPX&x=1", "", "S P"}) EXPECT_TRUE(gamma_levels_reads(ReadParams{bad, &params}).empty());
 
-  charts::ChartSources s;
+  ChartSources s;
   s.now_ms = [] { return (days_from_civil(2026, 3, 2) * 86'400 + 17 * 3600) * 1000; };
-  charts::set_chart_sources(s);
   ResponseCache cache;
   const Answers answers{"gamma-levels", &cache};
   // Auto without a levels answer: the levels read, then the own four.
-  std::vector<std::string> got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"SPX", &params}, answers));
+  std::vector<std::string> got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 5u);
   EXPECT_EQ(got[0].substr(0, 26), "/api/levels?symbol=SPX&mod");
   EXPECT_EQ(std::vector<std::string>(got.begin() + 1, got.end()), own);
   // The regular-hours chain of an index: only the own reads.
   params["lmode"] = "rth";
-  got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"SPX", &params}, answers));
+  got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   EXPECT_EQ(got, own);
   // A futures member in auto waits for its levels without the own reads.
   params.clear();
-  got = glv_paths(gamma_levels_reads_with_answers(ReadParams{"ES", &params}, answers));
+  got = glv_paths(
+      gamma_levels_reads_with_answers(ReadParams{"ES", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].substr(0, 11), "/api/levels");
-  charts::set_chart_sources({});
 }
 
 TEST(GammaLevelsParse, IvTrackingAnswers) {
@@ -266,12 +267,12 @@ TEST(GammaLevelsDevice, LiveSetFromTheChainAndBoard) {
 }
 
 TEST(GammaLevelsAgent, ThreeFormsByteForByte) {
-  charts::ChartSources s;
+  ChartSources s;
   s.now_ms = [] { return (days_from_civil(2026, 3, 2) * 86'400 + 17 * 3600) * 1000; };
-  charts::set_chart_sources(s);
   PaneParams params{{"lmode", "rth"}};
   ResponseCache cache;
   ViewCtx ctx{"gamma-levels", &cache, &params, "SPX", nullptr, Lang::en};
+  ctx.chart_sources = &s;
   const auto agent = [&] { return json::write(*gamma_levels_agent_read(ctx)); };
   EXPECT_EQ(agent(), R"({"computed_by":"none","why":"not read yet"})");
   GreeksBoard no_board;
@@ -299,12 +300,12 @@ TEST(GammaLevelsAgent, ThreeFormsByteForByte) {
   live.levels.net_gex_bn = -0.25;
   live.levels.rows = {{6000, 10, -4, 6.4}};
   cache[ReadKey{"gamma-levels", spx_seeded()}].model = PaneModel::make(live);
-  EXPECT_EQ(agent(),
-            R"({"atm_iv_pct":14.5,"call_wall":6100.0,"call_wall_secondary":{"kind":"next","ratio":0.5,"strike":6120.0},)"
-            R"("computed_by":"device_live","gamma_flip":null,"gex_by_strike":[{"net_gex":6.0,"strike":6000.0}],)"
-            R"("iv_rank":30.0,"net_gex_bn":-0.25,"price":6001.0,"put_wall":null,"put_wall_secondary":null,)"
-            R"("realized_vol":12.5,"regime":"negative"})");
-  charts::set_chart_sources({});
+  EXPECT_EQ(
+      agent(),
+      R"({"atm_iv_pct":14.5,"call_wall":6100.0,"call_wall_secondary":{"kind":"next","ratio":0.5,"strike":6120.0},)"
+      R"("computed_by":"device_live","gamma_flip":null,"gex_by_strike":[{"net_gex":6.0,"strike":6000.0}],)"
+      R"("iv_rank":30.0,"net_gex_bn":-0.25,"price":6001.0,"put_wall":null,"put_wall_secondary":null,)"
+      R"("realized_vol":12.5,"regime":"negative"})");
 }
 
 }  // namespace

@@ -93,10 +93,12 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
     const GreeksBoard* board = greeks.ready() ? greeks.model : nullptr;
     if (chain.ready()) {
       std::optional<chainnote::FreshnessQuote> quote;
-      if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.symbol))
+      if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.chart_sources, ctx.symbol))
         quote = chainnote::FreshnessQuote{q->price, q->state, q->source == "reference"};
-      marks = chainnote::chain_freshness_marks(chain.model->summary, charts::chart_now_ms(), quote);
-      col.push(charts::chain_status_line(board, shown.device_live, *marks, chain.model->chain.stamp, ctx.lang));
+      marks = chainnote::chain_freshness_marks(chain.model->summary,
+                                               charts::chart_now_ms(ctx.chart_sources), quote);
+      col.push(charts::chain_status_line(board, shown.device_live, *marks, chain.model->chain.stamp,
+                                         ctx.lang, ctx.chart_sources));
     } else if (chain.failed() && chain.error.text == kWrongModelType) {
       col.push(muted_note<PaneMsg>(kWrongModelType));
     }

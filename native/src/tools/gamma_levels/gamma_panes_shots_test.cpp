@@ -49,9 +49,8 @@ TEST(GammaPanesShots, LevelsAndShiftInBothLanguages) {
   ui::theme_for_look(ui::Look{});
   const int64_t day = days_from_civil(2025, 3, 14);
   const int64_t now = (day * 86'400 + 18 * 3600 + 5 * 60) * 1000;  // 14:05 New York
-  charts::ChartSources src;
+  ChartSources src;
   src.now_ms = [now] { return now; };
-  charts::set_chart_sources(src);
 
   ResponseCache cache;
   GreeksBoard board;
@@ -110,13 +109,14 @@ TEST(GammaPanesShots, LevelsAndShiftInBothLanguages) {
     ViewCtx lctx{"gamma-levels", &cache, &levels_params, "SPX", nullptr, lang_from_arabic(ar)};
     lctx.content_width = 1280;
     lctx.content_height = 760;
+    lctx.chart_sources = &src;
     save_gamma_shot(gamma_levels::gamma_levels_view(lctx), "gamma-levels-device-live-" + lang + ".png");
     ViewCtx sctx{"gamma-shift", &cache, &shift_params, "SPX", nullptr, lang_from_arabic(ar)};
     sctx.content_width = 1280;
     sctx.content_height = 760;
+    sctx.chart_sources = &src;
     save_gamma_shot(gamma_shift::gamma_shift_view(sctx), "gamma-shift-session-" + lang + ".png");
   }
-  charts::set_chart_sources({});
 }
 
 }  // namespace

@@ -306,7 +306,8 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   if (a.mode == "consolidated") {
     header.push(d::line(members_line(a.members, ar), 10, d::kMuted));
     if (const std::string am = am_monthlies_line(a.members, ar); !am.empty()) header.push(d::line(am, 10, d::kBlue));
-    if (const std::optional<std::string> ref = charts::level_reference_note_now(a, ar, ctx.wall_s() * 1000))
+    if (const std::optional<std::string> ref =
+            charts::level_reference_note_now(ctx.chart_sources, a, ar, ctx.wall_s() * 1000))
       header.push(d::line(*ref, 10, d::kOrange));
   }
   header.push(d::line(

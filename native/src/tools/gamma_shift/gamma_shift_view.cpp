@@ -86,7 +86,7 @@ ToolElement gamma_shift_view(const ViewCtx& ctx) {
 
   // The live tail.
   const int64_t now = ctx.wall_s() * 1000;
-  const std::optional<SymbolQuote> quote = charts::chart_quote(ctx.symbol);
+  const std::optional<SymbolQuote> quote = charts::chart_quote(ctx.chart_sources, ctx.symbol);
   const ModelLookup<GreeksBoard> greeks = typed_answer<GreeksBoard>(ctx, reads[2].path);
   const bool live_greeks = greeks.ready() && board_has_figures(*greeks.model);
   const bool week = ctx.read_params().param("scope") == "week";

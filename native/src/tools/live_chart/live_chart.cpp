@@ -42,15 +42,15 @@ bool lines_on(const ReadParams& p) {
 
 std::string chart_root(std::string_view symbol) { return weekly_root_after_x_strip(symbol); }
 
-ChartTimes chart_times() {
+ChartTimes chart_times(const ChartSources* sources) {
   ChartTimes t;
-  t.now_ms = charts::chart_now_ms();
+  t.now_ms = charts::chart_now_ms(sources);
   t.today = ny_day_from_ms(t.now_ms);
-  if (const std::optional<int64_t> open = charts::replay_day_open_ms()) {
+  if (const std::optional<int64_t> open = charts::replay_day_open_ms(sources)) {
     t.replaying = true;
     const int64_t midnight = *open - 34'200'000;
     t.from_ms = midnight;
-    const std::optional<int64_t> pos = charts::chart_replay_position_ms();
+    const std::optional<int64_t> pos = charts::chart_replay_position_ms(sources);
     t.since_ms = live_chart_detail::floor_to(pos && *open <= *pos ? *open : midnight, 60'000);
   }
   return t;
@@ -59,7 +59,7 @@ ChartTimes chart_times() {
 std::vector<ReadRequest> live_chart_reads(const ReadParams& params, const ChartTimes* given) {
   std::vector<ReadRequest> out;
   if (!read_path_symbol_ok(params.symbol)) return out;
-  const ChartTimes t = given ? *given : chart_times();
+  const ChartTimes t = given ? *given : chart_times(params.chart_sources);
   const std::string root = chart_root(params.symbol);
   out.push_back({"core:reference?symbol=" + root + "&from=" + std::to_string(t.from_ms), 5});
   out.push_back({"core:minute_bars?symbol=" + root, 5});
@@ -81,7 +81,8 @@ std::vector<ReadRequest> live_chart_reads_with_answers(const ReadParams& params,
   std::vector<ReadRequest> out = live_chart_reads(params);
   if (out.empty() || !live_chart_detail::lines_on(params) || !params.params) return out;
   const charts::LevelRequests lr =
-      charts::level_requests_for_pane(params.symbol, *params.params, (params.lang == Lang::ar), answers, charts::chart_now_ms());
+      charts::level_requests_for_pane(params.symbol, *params.params, (params.lang == Lang::ar),
+                                      answers, charts::chart_now_ms(params.chart_sources));
   std::vector<ReadRequest> level_reads;
   std::optional<std::string> chain;
   std::optional<ReadRequest> candidate;

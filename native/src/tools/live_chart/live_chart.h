@@ -43,7 +43,7 @@ struct ChartTimes {
   int64_t now_ms = 0;
   bool replaying = false;
 };
-ChartTimes chart_times();
+ChartTimes chart_times(const ChartSources* sources);
 
 std::vector<ReadRequest> live_chart_reads(const ReadParams& params, const ChartTimes* times = nullptr);
 std::vector<ReadRequest> live_chart_reads_with_answers(const ReadParams& params, const Answers& answers);

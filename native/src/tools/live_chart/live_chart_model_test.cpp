@@ -24,18 +24,18 @@ int64_t lm_ny(int hh, int mm, int64_t day = days_from_civil(2026, 3, 2)) {
 class LiveChartModelTest : public ::testing::Test {
  protected:
   void SetUp() override { sources(lm_ny(11, 0), true, std::nullopt); }
-  void TearDown() override { charts::set_chart_sources({}); }
   void sources(int64_t now, bool stream, std::optional<SymbolQuote> quote) {
-    charts::ChartSources s;
+    ChartSources s;
     s.now_ms = [now] { return now; };
     s.live_stream_recent = [stream] { return stream; };
     s.quote = [quote](std::string_view) { return quote; };
-    s.held_tape_day = [now] { return std::optional<charts::HeldTapeDay>({ny_day_from_ms(now), now}); };
-    charts::set_chart_sources(s);
+    s.held_tape_day = [now] { return std::optional<HeldTapeDay>({ny_day_from_ms(now), now}); };
+    sources_ = s;
   }
   void put(const std::string& path, PaneModel m) { cache_[ReadKey{"live-chart", path}].model = std::move(m); }
   LiveChartModel model() {
-    const ViewCtx ctx{"live-chart", &cache_, &params_, "SPX", nullptr, Lang::en};
+    ViewCtx ctx{"live-chart", &cache_, &params_, "SPX", nullptr, Lang::en};
+    ctx.chart_sources = &sources_;
     return live_chart_model(ctx);
   }
   // A reference level every minute from 09:30 to 10:30 with a hole 10:00-10:04.
@@ -50,6 +50,7 @@ class LiveChartModelTest : public ::testing::Test {
   }
   PaneParams params_{{"lines", "off"}, {"tf", "1"}};
   ResponseCache cache_;
+  ChartSources sources_;
 };
 
 TEST_F(LiveChartModelTest, LiveTapeCandlesFlowAndBubbles) {
@@ -128,14 +129,14 @@ TEST_F(LiveChartModelTest, QuietStreamUsesTheEtfBarsOnTheIndexScale) {
 
 TEST_F(LiveChartModelTest, WeekendShowsTheLastSession) {
   const int64_t sat = days_from_civil(2026, 3, 7);
-  charts::ChartSources s;
+  ChartSources s;
   s.now_ms = [sat] { return lm_ny(12, 0, sat); };
   s.market_prices = [sat](std::string_view) {
-    charts::MarketPrices mp;
+    MarketPrices mp;
     mp.points = {{lm_ny(16, 30, sat - 1), 6055}, {lm_ny(18, 0, sat - 1), 6060}};
     return mp;
   };
-  charts::set_chart_sources(s);
+  sources_ = s;
   LiveChartBars bars;
   for (int m = 0; m < 390; m += 5) bars.bars.push_back({lm_ny(9, 30, sat - 1) + m * 60'000, 605, 606, 604, 605.5});
   put("/api/historical/equity-bars?symbol=SPY&interval=5m&from=2026-03-07", PaneModel::make(bars));
@@ -200,7 +201,8 @@ TEST_F(LiveChartModelTest, DeviceLevelsFromTodaysExpiryCarryTheirPrefix) {
 
 TEST_F(LiveChartModelTest, EmptyUntilTheTapeIsRead) {
   EXPECT_TRUE(model().empty);
-  const ViewCtx bad{"live-chart", &cache_, &params_, "SPX&x=1", nullptr, Lang::en};
+  ViewCtx bad{"live-chart", &cache_, &params_, "SPX&x=1", nullptr, Lang::en};
+  bad.chart_sources = &sources_;
   EXPECT_TRUE(live_chart_model(bad).empty);
 }
 

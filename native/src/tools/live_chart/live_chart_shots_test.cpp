@@ -73,7 +73,7 @@ TEST(LiveChartShots, LiveQuietAndWeekendInBothLanguages) {
   const PaneParams params;
   for (const bool ar : {false, true})
     for (const Shot& s : shots) {
-      charts::ChartSources src;
+      ChartSources src;
       src.now_ms = [now = s.now] { return now; };
       src.live_stream_recent = [st = s.stream] { return st; };
       src.quote = [&s](std::string_view) -> std::optional<SymbolQuote> {
@@ -86,20 +86,20 @@ TEST(LiveChartShots, LiveQuietAndWeekendInBothLanguages) {
         return q;
       };
       src.market_prices = [&s, day](std::string_view) {
-        charts::MarketPrices mp;
+        MarketPrices mp;
         if (s.name == "weekend")
-          for (int i = 0; i < 24; ++i) mp.points.push_back({shot_ny(day, 16, 30) + i * 900'000, 6010.0 + i * 0.7});
+          for (int i = 0; i < 24; ++i)
+            mp.points.push_back({shot_ny(day, 16, 30) + i * 900'000, 6010.0 + i * 0.7});
         return mp;
       };
-      charts::set_chart_sources(src);
       const ui::Size size{1280, 760};
       ViewCtx ctx{"live-chart", &cache, &params, "SPX", nullptr, lang_from_arabic(ar)};
       ctx.content_width = size.width;
       ctx.content_height = size.height;
+      ctx.chart_sources = &src;
       const std::string name = "live-chart-" + s.name + (ar ? "-ar" : "-en") + ".png";
       EXPECT_TRUE(ui::write_view_shot(live_chart_view(ctx), size, name)) << name;
     }
-  charts::set_chart_sources({});
 }
 
 }  // namespace

@@ -52,26 +52,24 @@ TEST(LiveChartReads, ListsLiveAndReplaying) {
 }
 
 TEST(LiveChartReads, ReplayTimesFollowThePosition) {
-  charts::ChartSources s;
+  ChartSources s;
   int64_t pos = lc_ny(9, 29);
   s.now_ms = [] { return lc_ny(12, 0, days_from_civil(2026, 3, 9)); };
   s.replay_position_ms = [&pos] { return std::optional<int64_t>(pos); };
-  charts::set_chart_sources(s);
-  EXPECT_EQ(chart_times().since_ms, lc_ny(0, 0)) << "before 09:30: midnight";
-  EXPECT_EQ(chart_times().from_ms, lc_ny(0, 0));
+  EXPECT_EQ(chart_times(&s).since_ms, lc_ny(0, 0)) << "before 09:30: midnight";
+  EXPECT_EQ(chart_times(&s).from_ms, lc_ny(0, 0));
   pos = lc_ny(9, 30, days_from_civil(2026, 3, 2)) + 5;
-  EXPECT_EQ(chart_times().since_ms, lc_ny(9, 30));
-  charts::set_chart_sources({});
+  EXPECT_EQ(chart_times(&s).since_ms, lc_ny(9, 30));
 }
 
 TEST(LiveChartReads, LevelAndChainReadsFollowTheHeldGreeks) {
-  charts::ChartSources s;
+  ChartSources s;
   s.now_ms = [] { return lc_ny(12, 0); };
-  charts::set_chart_sources(s);
   PaneParams params{{"lmode", "rth"}};
   ResponseCache cache;
   const Answers answers{"live-chart", &cache};
-  std::vector<std::string> got = lc_paths(live_chart_reads_with_answers(ReadParams{"SPX", &params}, answers));
+  std::vector<std::string> got = lc_paths(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 10u);
   EXPECT_EQ(got[7], "/api/levels?symbol=SPX&mode=consolidated&dte=all&sources=rth&wait=25 20");
   EXPECT_EQ(got[8], "/api/accumulated-data?source=stable&fields=lite&underlyings=SPXW&strike_range=30&expiry_range=weekly 60");
@@ -79,14 +77,21 @@ TEST(LiveChartReads, LevelAndChainReadsFollowTheHeldGreeks) {
   GreeksBoard board;
   board.figures = BoardFigures{};
   cache[ReadKey{"live-chart", "core:greeks?symbol=SPX"}].model = PaneModel::make(board);
-  got = lc_paths(live_chart_reads_with_answers(ReadParams{"SPX", &params}, answers));
+  got = lc_paths(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers));
   ASSERT_EQ(got.size(), 9u) << "the device draws the levels from its own chain";
   EXPECT_EQ(got[7].substr(0, 22), "/api/accumulated-data?");
   params["lines"] = "";
-  EXPECT_EQ(live_chart_reads_with_answers(ReadParams{"SPX", &params}, answers).size(), 9u) << "empty is on";
+  EXPECT_EQ(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers)
+          .size(),
+      9u)
+      << "empty is on";
   params["lines"] = "off";
-  EXPECT_EQ(live_chart_reads_with_answers(ReadParams{"SPX", &params}, answers).size(), 7u);
-  charts::set_chart_sources({});
+  EXPECT_EQ(
+      live_chart_reads_with_answers(ReadParams{"SPX", &params, Lang::en, nullptr, &s}, answers)
+          .size(),
+      7u);
 }
 
 TEST(LiveChartParse, BarsAndErrors) {

@@ -108,7 +108,8 @@ LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int6
     std::optional<double> ratio = 1;
     if (dev && *chain != ctx.symbol) {
       ratio.reset();
-      const std::optional<SymbolQuote> qs = charts::chart_quote(ctx.symbol), qr = charts::chart_quote(*chain);
+      const std::optional<SymbolQuote> qs = charts::chart_quote(ctx.chart_sources, ctx.symbol),
+                                       qr = charts::chart_quote(ctx.chart_sources, *chain);
       const FamilyLookup fs = family_of_ticker(ctx.symbol), fr = family_of_ticker(*chain);
       if (qs && qr && qr->price > 0 && fs.family) {
         const double live = qs->price / qr->price;
@@ -179,19 +180,21 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
   LiveChartModel m;
   const bool ar = (ctx.lang == Lang::ar);
   const ReadParams rp = ctx.read_params();
-  const ChartTimes times = chart_times();
+  const ChartTimes times = chart_times(ctx.chart_sources);
   const int64_t now = times.now_ms;
   const std::string root = chart_root(ctx.symbol);
   const std::string canon = canonical_ticker(ctx.symbol);
   const bool symbol_ok = read_path_symbol_ok(ctx.symbol);
   const bool lines = d::lines_on(ctx);
-  const std::optional<SymbolQuote> quote = symbol_ok ? charts::chart_quote(ctx.symbol) : std::nullopt;
+  const std::optional<SymbolQuote> quote =
+      symbol_ok ? charts::chart_quote(ctx.chart_sources, ctx.symbol) : std::nullopt;
   const std::optional<double> quote_price = quote ? std::optional<double>(quote->price) : std::nullopt;
 
   // Tape liveness and the end time.
-  const std::optional<charts::HeldTapeDay> held = charts::chart_held_tape_day();
+  const std::optional<HeldTapeDay> held = charts::chart_held_tape_day(ctx.chart_sources);
   const bool held_before_today = held && held->day < times.today;
-  const bool live = times.replaying || charts::chart_live_stream_recent() || held_before_today;
+  const bool live =
+      times.replaying || charts::chart_live_stream_recent(ctx.chart_sources) || held_before_today;
   const int64_t end_ms = held_before_today ? held->newest_ms : now;
 
   // Reference series.
@@ -229,7 +232,8 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
               if (e.day == it->day && std::isfinite(it->close / e.close)) daily_ratio = it->close / e.close;
       }
       const chart::EtfScaleInputs in =
-          charts::etf_scale_inputs(charts::symbol_price_relation_inputs(ctx.symbol, false, 0, daily_ratio, now));
+          charts::etf_scale_inputs(charts::symbol_price_relation_inputs(
+              ctx.chart_sources, ctx.symbol, false, 0, daily_ratio, now));
       std::vector<chart::PricePoint> pts;
       for (const PriceBar& b : platform->bars) pts.push_back({b.t, b.c});
       const std::optional<chart::PricePoint> latest =
@@ -256,9 +260,9 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
       minutes.insert(added.begin(), added.end());
     };
     if (!live) {
-      const charts::MarketPrices mp = charts::chart_market_prices(canon);
+      const MarketPrices mp = charts::chart_market_prices(ctx.chart_sources, canon);
       std::vector<SeriesPoint> pts;
-      for (const charts::MinuteRecord& m : mp.minutes) {
+      for (const MinuteRecord& m : mp.minutes) {
         pts.push_back({m.t_ms, true, m.open});
         pts.push_back({m.t_ms + 1, true, m.high});
         pts.push_back({m.t_ms + 2, true, m.low});
@@ -280,7 +284,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
     }
     series.insert(series.end(), kept.begin(), kept.end());
   } else if (!live) {
-    const charts::MarketPrices mp = charts::chart_market_prices(canon);
+    const MarketPrices mp = charts::chart_market_prices(ctx.chart_sources, canon);
     std::optional<int64_t> first_valid;
     for (const SeriesPoint& p : series)
       if (p.valid) {
@@ -332,7 +336,8 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
         const int64_t start = std::max(c.back().t_ms + 300'000, close_ms);
         prog.candles = std::move(c);
         prog.bar_ms = 300'000;
-        if (const std::optional<charts::AfterHoursLine> after = charts::device_level_since_note(ctx.symbol, start - 1)) {
+        if (const std::optional<charts::AfterHoursLine> after =
+                charts::device_level_since_note(ctx.chart_sources, ctx.symbol, start - 1)) {
           for (const chart::Candle& k : chart::prices_to_candles(after->points, 300'000))
             prog.candles.push_back({k.t_ms, k.open, k.high, k.low, k.close});
           prog.overnight =
@@ -389,7 +394,8 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
   std::optional<double> substitute;
   if (!quote) {
     // The family's estimate from the futures, else the last reference level.
-    if (const std::optional<PriceBasis> rel = charts::family_price_relation_now(ctx.symbol, now, ar);
+    if (const std::optional<PriceBasis> rel =
+            charts::family_price_relation_now(ctx.chart_sources, ctx.symbol, now, ar);
         rel && rel->state == "estimate")
       substitute = rel->price;
     for (auto it = series.rbegin(); it != series.rend() && !substitute; ++it)
@@ -449,7 +455,7 @@ LiveChartModel live_chart_model(const ViewCtx& ctx) {
 ToolElement live_chart_view(const ViewCtx& ctx) {
   namespace d = live_view_detail;
   const bool ar = (ctx.lang == Lang::ar);
-  const int64_t now = charts::chart_now_ms();
+  const int64_t now = charts::chart_now_ms(ctx.chart_sources);
   const bool symbol_ok = read_path_symbol_ok(ctx.symbol);
   const bool lines = d::lines_on(ctx);
   // Toolbar.

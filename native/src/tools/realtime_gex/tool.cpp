@@ -19,7 +19,9 @@
 namespace kova::tools::realtime_gex {
 
 std::vector<LiveFeedRequest> realtime_gex_live_feeds(const ReadParams& params, const Answers& answers) {
-  if (!read_path_symbol_ok(params.symbol) || !gex_own_chain_reads(params, answers, charts::chart_now_ms())) return {};
+  if (!read_path_symbol_ok(params.symbol) ||
+      !gex_own_chain_reads(params, answers, charts::chart_now_ms(params.chart_sources)))
+    return {};
   const ReadRequest read = gex_live_chain_request(params.symbol);
   boost::json::array symbols;
   for (const std::string& root : gex_chain_roots(params.symbol)) symbols.emplace_back(root);

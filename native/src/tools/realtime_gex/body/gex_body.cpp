@@ -267,10 +267,13 @@ std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCom
   return news_risk_banner(*banner);
 }
 
-std::vector<GexCandle> gex_quote_candles(std::string_view symbol, std::string_view tf, int64_t now_ms) {
+std::vector<GexCandle> gex_quote_candles(const ChartSources* sources, std::string_view symbol,
+                                         std::string_view tf, int64_t now_ms) {
   std::optional<double> quote;
-  if (const std::optional<SymbolQuote> q = charts::chart_quote(symbol); q && q->state != 1) quote = q->price;
-  return quote_sampled_candles(charts::chart_market_prices(canonical_ticker(symbol)).points, quote, now_ms, tf);
+  if (const std::optional<SymbolQuote> q = charts::chart_quote(sources, symbol); q && q->state != 1)
+    quote = q->price;
+  return quote_sampled_candles(
+      charts::chart_market_prices(sources, canonical_ticker(symbol)).points, quote, now_ms, tf);
 }
 
 GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& c, std::string_view tf) {
@@ -281,7 +284,7 @@ GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& c, std::
   const LevelSource mode = charts::level_mode_setting(rp);
   GexCandleSet out;
   if (!c.option_member) {
-    out.candles = gex_quote_candles(symbol, tf, now);
+    out.candles = gex_quote_candles(ctx.chart_sources, symbol, tf, now);
     std::optional<CandleSpan> span;
     if (!out.candles.empty()) span = CandleSpan{out.candles.front().time, out.candles.back().time};
     out.caption = gex_candle_caption(CandleSource::QuoteSamples, symbol, span, 1.0, now_s, ctx.lang, tf);
@@ -297,7 +300,8 @@ GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& c, std::
                   (ar ? "المستويات مرسومة على محور السعر." : "The levels are drawn against the price axis.");
     return out;
   }
-  const std::optional<double> ratio = gex_bars_scale(ctx, symbol, bars.model->bars, now, gex_now_day(c.clocks));
+  const std::optional<double> ratio =
+      gex_bars_scale(ctx.chart_sources, ctx, symbol, bars.model->bars, now, gex_now_day(c.clocks));
   if (!ratio) {
     out.caption = chart::no_candles_notice(symbol, ar);
     return out;
@@ -306,7 +310,8 @@ GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& c, std::
   out.prev_close = scaled.prev_close;
   std::optional<DevicePrices> since;
   if (!scaled.bars.empty() && tf != "D")
-    since = device_prices_since(symbol, (scaled.bars.back().time + gex_tf_seconds(tf)) * 1000 - 1);
+    since = device_prices_since(ctx.chart_sources, symbol,
+                                (scaled.bars.back().time + gex_tf_seconds(tf)) * 1000 - 1);
   ExtendedCandles ext = gex_live_extension(std::move(scaled.bars), tf, ctx.lang, since);
   out.candles = std::move(ext.candles);
   std::optional<CandleSpan> span;
@@ -330,7 +335,8 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
 
   // 1. The level set or its message.
   std::optional<charts::PaneLevelSet> set;
-  const std::optional<PriceBasis> relation = charts::family_price_relation_now(symbol, now, ar);
+  const std::optional<PriceBasis> relation =
+      charts::family_price_relation_now(ctx.chart_sources, symbol, now, ar);
   if (const auto* f = std::get_if<charts::level_state::Failed>(&state)) {
     m.level_message = f->text;
   } else if (const std::optional<std::string_view> path = charts::level_state_path(state)) {
@@ -366,7 +372,8 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
     std::string status = set->answer ? family_source_badge(*set->answer, ar) : std::string();
     if (set->relation) status += " · " + family_source_label(*set->relation, ar);
     if (set->answer)
-      if (const std::optional<std::string> note = charts::level_reference_note_now(*set->answer, ar, now))
+      if (const std::optional<std::string> note =
+              charts::level_reference_note_now(ctx.chart_sources, *set->answer, ar, now))
         status += " · " + *note;
     if (!set->levels.vol_gamma_flip && !set->levels.vol_max_gex && !set->levels.vol_min_gex)
       status += ar ? " · VGF / VMAX / VMIN: لا حجم في هذا المصدر بعد"

@@ -71,7 +71,8 @@ std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCom
                                            std::span<const LevelLine> levels, std::optional<double> price);
 
 // The candles of a symbol without options: the device's price samples.
-std::vector<GexCandle> gex_quote_candles(std::string_view symbol, std::string_view tf, int64_t now_ms);
+std::vector<GexCandle> gex_quote_candles(const ChartSources* sources, std::string_view symbol,
+                                         std::string_view tf, int64_t now_ms);
 
 // The candles with their caption: the platform's bars on the symbol's scale
 // carried on by the device's newer prices, or the device's price samples

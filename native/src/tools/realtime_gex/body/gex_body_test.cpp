@@ -16,12 +16,9 @@ constexpr std::string_view kBodyLevels = "/api/levels?symbol=SPX&mode=auto";
 class GexBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    charts::ChartSources src;
-    src.now_ms = [] { return kBodyNowMs; };
-    src.market_prices = [this](std::string_view) { return prices_; };
-    charts::set_chart_sources(std::move(src));
+    sources_.now_ms = [] { return kBodyNowMs; };
+    sources_.market_prices = [this](std::string_view) { return prices_; };
   }
-  void TearDown() override { charts::set_chart_sources({}); }
 
   void levels(std::string regime, std::optional<double> net_gex) {
     LevelsAnswer a;
@@ -45,6 +42,7 @@ class GexBodyTest : public ::testing::Test {
     ctx.cache = &cache_;
     ctx.params = &params_;
     ctx.symbol = symbol;
+    ctx.chart_sources = &sources_;
     const GexFrameCommon c = gex_frame_common(ctx, stores_);
     return gex_body_model(ctx, state, c);
   }
@@ -52,7 +50,8 @@ class GexBodyTest : public ::testing::Test {
   ResponseCache cache_;
   GexStores stores_;
   PaneParams params_;
-  charts::MarketPrices prices_;
+  MarketPrices prices_;
+  ChartSources sources_;
 };
 
 TEST_F(GexBodyTest, LevelChipsAndTheRegimeBanner) {

@@ -57,8 +57,9 @@ ScaledBars scaled_session_bars(const std::vector<PriceBar>& bars, double ratio) 
   return out;
 }
 
-std::optional<double> gex_bars_scale(const Answers& answers, std::string_view symbol,
-                                     const std::vector<PriceBar>& bars, int64_t now_ms, int64_t today) {
+std::optional<double> gex_bars_scale(const ChartSources* sources, const Answers& answers,
+                                     std::string_view symbol, const std::vector<PriceBar>& bars,
+                                     int64_t now_ms, int64_t today) {
   const std::string index(chart::index_of_weekly_root(chart::etf_clean_symbol(symbol)));
   if (!chart::bars_come_from_etf(index)) return 1.0;
   std::optional<double> daily_ratio;
@@ -70,8 +71,8 @@ std::optional<double> gex_bars_scale(const Answers& answers, std::string_view sy
         for (const chart::DailyClose& e : *b)
           if (e.day == it->day && e.close > 0 && std::isfinite(it->close / e.close)) daily_ratio = it->close / e.close;
   }
-  const chart::EtfScaleInputs in =
-      charts::etf_scale_inputs(charts::symbol_price_relation_inputs(symbol, false, 0, daily_ratio, now_ms));
+  const chart::EtfScaleInputs in = charts::etf_scale_inputs(
+      charts::symbol_price_relation_inputs(sources, symbol, false, 0, daily_ratio, now_ms));
   std::vector<chart::PricePoint> pts;
   pts.reserve(bars.size());
   for (const PriceBar& b : bars) pts.push_back({b.time * 1000, b.close});
@@ -95,8 +96,10 @@ std::vector<GexCandle> quote_sampled_candles(std::vector<chart::PricePoint> samp
   return out;
 }
 
-std::optional<DevicePrices> device_prices_since(std::string_view symbol, int64_t start_ms) {
-  std::optional<charts::AfterHoursLine> line = charts::device_level_since_note(symbol, start_ms);
+std::optional<DevicePrices> device_prices_since(const ChartSources* sources,
+                                                std::string_view symbol, int64_t start_ms) {
+  std::optional<charts::AfterHoursLine> line =
+      charts::device_level_since_note(sources, symbol, start_ms);
   if (!line || line->points.empty()) return std::nullopt;
   return DevicePrices{std::move(line->points), std::move(line->note_en), std::move(line->note_ar)};
 }

@@ -46,8 +46,9 @@ inline ScaledBars gex_candles_from_bars(const std::vector<PriceBar>& bars, doubl
 // The factor that puts the symbol's ETF bars on its scale: 1 when its bars
 // are its own, none when a factor is needed and none can be had. Reads the
 // held ETF-scale daily bars and the symbol's quote at `now_ms`.
-std::optional<double> gex_bars_scale(const Answers& answers, std::string_view symbol,
-                                     const std::vector<PriceBar>& bars, int64_t now_ms, int64_t today);
+std::optional<double> gex_bars_scale(const ChartSources* sources, const Answers& answers,
+                                     std::string_view symbol, const std::vector<PriceBar>& bars,
+                                     int64_t now_ms, int64_t today);
 
 // Candles of the device's price samples over the last 24 hours to `now_ms`
 // (a quote that is not stale counts as a sample at now), bucketed by `tf`
@@ -71,7 +72,8 @@ struct DevicePrices {
 };
 ExtendedCandles gex_live_extension(std::vector<GexCandle> candles, std::string_view tf, Lang lang,
                                    const std::optional<DevicePrices>& since);
-std::optional<DevicePrices> device_prices_since(std::string_view symbol, int64_t start_ms);
+std::optional<DevicePrices> device_prices_since(const ChartSources* sources,
+                                                std::string_view symbol, int64_t start_ms);
 
 // The chart's dashed orange lines of the IV spikes when `ivflags` is "on":
 // title "IV spike · {size:.1}", item `base` + 1,000,000 + the spike's place.

@@ -35,7 +35,7 @@ std::string_view flow_side_word(FlowSide side) {
 }  // namespace
 
 ToolElement realtime_gex_view(const ViewCtx& ctx, GexStores& stores) {
-  const charts::LevelState state = gex_level_state(ctx, charts::chart_now_ms());
+  const charts::LevelState state = gex_level_state(ctx, charts::chart_now_ms(ctx.chart_sources));
   if (std::holds_alternative<charts::level_state::OwnChain>(state)) return gex_own_chain_view(ctx, stores);
   return gex_workspace_body(ctx, state, stores);
 }

@@ -64,10 +64,11 @@ std::optional<ToolElement> gex_net_drift_panel(const ViewCtx& ctx, std::string_v
   const GexNetDrift* drift =
       ready_answer<GexNetDrift>(ctx, "/api/net-drift?symbol=" + std::string(symbol) + "&step=5&source=auto");
   std::optional<int64_t> day;
-  if (const std::optional<charts::HeldTapeDay> held = charts::chart_held_tape_day()) day = held->day;
-  const std::optional<NetDriftPanel> p =
-      net_drift_panel_content(ctx, symbol, drift, day, charts::chart_now_ms(), charts::chart_live_stream_recent(),
-                              ctx.lang == Lang::ar);
+  if (const std::optional<HeldTapeDay> held = charts::chart_held_tape_day(ctx.chart_sources))
+    day = held->day;
+  const std::optional<NetDriftPanel> p = net_drift_panel_content(
+      ctx, symbol, drift, day, charts::chart_now_ms(ctx.chart_sources),
+      charts::chart_live_stream_recent(ctx.chart_sources), ctx.lang == Lang::ar);
   if (!p) return std::nullopt;
   return net_drift_card_element(*p);
 }

@@ -30,8 +30,9 @@ int64_t gex_zolder_windows(std::string_view z) {
 GexClocks gex_clocks(const ReadParams& params) {
   GexClocks c;
   c.wall_s = params.wall_s();
-  c.now_ms = charts::chart_now_ms();
-  if (const std::optional<charts::HeldTapeDay> held = charts::chart_held_tape_day()) c.tape_day = held->day;
+  c.now_ms = charts::chart_now_ms(params.chart_sources);
+  if (const std::optional<HeldTapeDay> held = charts::chart_held_tape_day(params.chart_sources))
+    c.tape_day = held->day;
   return c;
 }
 

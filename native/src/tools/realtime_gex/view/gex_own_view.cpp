@@ -131,7 +131,9 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
   p.event_marks = c.marks;
   p.event_items = c.items;
   p.trade_lines = c.trade_lines;
-  if (const std::optional<SymbolQuote> q = charts::chart_quote(symbol); q && q->state == 0) m.alert_price = q->price;
+  if (const std::optional<SymbolQuote> q = charts::chart_quote(ctx.chart_sources, symbol);
+      q && q->state == 0)
+    m.alert_price = q->price;
   else if (!p.candles.empty()) m.alert_price = p.candles.back().close;
 
   // 8. Regime and net GEX: the device's greeks, else the IV tracker.
@@ -266,7 +268,8 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores) {
     const GreeksBoard* board = reads.size() > 8 ? ready_answer<GreeksBoard>(ctx, reads[8].path) : nullptr;
     ui::Column<PaneMsg> notes;
     notes.spacing(6).width(ui::Length::fill());
-    notes.push(charts::greeks_provenance_tooltip(board, board && board->figures, "", ctx.lang));
+    notes.push(charts::greeks_provenance_tooltip(board, board && board->figures, "", ctx.lang,
+                                                 ctx.chart_sources));
     notes.push(candle_note());
     main.push_back(std::move(notes));
     if (m.source_note) main.push_back(own_text(m.source_note->text, 10, m.source_note->colour));
