@@ -14,6 +14,7 @@
 // the whole call (`PulseEngine` pairs them); the cache is emptied when the
 // tape's day changes.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -171,6 +172,13 @@ class PrintIdTable {
     slots_.clear();
     count_ = 0;
   }
+  // Room for `n` entries without growing.
+  void reserve(size_t n) {
+    if (n * 2 <= slots_.size()) return;
+    size_t slots = std::max<size_t>(slots_.size(), 1024);
+    while (n * 2 > slots) slots *= 2;
+    rehash(slots);
+  }
 
  private:
   struct Slot {
@@ -181,9 +189,9 @@ class PrintIdTable {
   size_t home(const PrintId& id) const {
     return static_cast<size_t>((PrintIdHash{}(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+  void rehash(size_t n) {
     std::vector<Slot> old = std::move(slots_);
-    const size_t n = old.empty() ? 1024 : old.size() * 2;
     slots_.assign(n, Slot{});
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
     count_ = 0;
@@ -327,6 +335,9 @@ struct PulseContext {
   std::vector<TickerPrice> prices;
   std::vector<std::string> names;
   std::vector<uint32_t> hashes;
+  // Whether each name is a large name, where known (hand-made contexts may
+  // leave it out: it is then worked out from the name).
+  std::vector<uint8_t> large_names;
   std::vector<tape::SharedContractKeys> tables;
   int64_t tape_day = 0;
 

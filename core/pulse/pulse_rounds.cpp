@@ -63,6 +63,13 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   std::vector<std::string> no_price;
   std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
   const uint8_t closed_bit = equities_only ? kMarkClosedEquities : kMarkClosedAll;
+  if (cache.gates.empty()) {
+    // A day's first read: room for every print at once, not grown step by step.
+    size_t all = 0;
+    for (const PulseTickerRead& read : tickers)
+      all += read.entry->sealed_large_prints.size() + read.entry->growing_large_prints.size();
+    cache.gates.reserve(all);
+  }
   for (const PulseTickerRead& read : tickers) {
     const tape::SharedTicker& t = read.tape;
     PulseTickerEntry& e = *read.entry;
@@ -184,6 +191,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   for (size_t i = cx.names.size(); i < n; ++i) {
     cx.names.push_back(cache.registry[i]);
     cx.hashes.push_back(cache.registry_hashes[i]);
+    cx.large_names.push_back(pulse_large_name(cache.registry[i]) ? 1 : 0);
   }
   static const tape::SharedContractKeys no_contracts = std::make_shared<const tape::ContractKeys>();
   cx.tables.resize(n);
@@ -305,9 +313,13 @@ PulseGroupStats pulse_group_stats(const PulseGroup& grp, const GroupKey& key, ui
   st.premium_usd = static_cast<double>(grp.premium) / 100.0;
   st.relative_volume = static_cast<double>(grp.size) / 700.0;
   st.sold = grp.largest.side == 1 ? 1 : 0;
-  const std::string_view name =
-      key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
-  st.large_name = pulse_large_name(name) ? 1 : 0;
+  if (key.ticker < context.large_names.size() && key.ticker < context.names.size()) {
+    st.large_name = context.large_names[key.ticker];
+  } else {
+    const std::string_view name =
+        key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
+    st.large_name = pulse_large_name(name) ? 1 : 0;
+  }
   st.ticker_hash = key.ticker < context.hashes.size() ? context.hashes[key.ticker] : 0;
   const double p = std::clamp(st.strike_score / 100.0, 0.0, 1.0);
   st.flow_score = ((1 - p) * (-0.22) + std::min(st.repeat_score / 100.0, 1.0) * p) * st.premium_usd;
@@ -749,6 +761,7 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
   room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
        state.results, state.picked);
   if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
+  state.closed_prints.reserve(state.closed_prints.size() + prints.size());
   uint64_t e = state.next_round_end;
   size_t next = 0;
   PulseClosedRounds closed(state);
