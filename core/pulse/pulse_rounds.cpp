@@ -251,8 +251,8 @@ void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool f
 void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
                      const PulseLargePrint& print) {
   const GroupKey key{ticker, contract};
-  auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
-  pulse_group_fold(state, key, it->second, fresh, print);
+  const auto [g, fresh] = state.group_index.try_emplace(key, state.groups.size());
+  pulse_group_fold(state, key, g, fresh, print);
 }
 
 double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
@@ -616,9 +616,8 @@ const PulseGroup& PulseOpenRound::group(const PulseState& state, uint64_t g) con
 }
 
 std::optional<uint64_t> PulseOpenRound::find(const PulseState& state, const GroupKey& k) const {
-  if (auto held = state.group_index.find(k); held != state.group_index.end()) return held->second;
-  if (auto made = new_index.find(k); made != new_index.end()) return made->second;
-  return std::nullopt;
+  if (const auto held = state.group_index.find(k)) return held;
+  return new_index.find(k);
 }
 
 std::optional<PulseGroupResult> PulseOpenRound::result(const PulseState& state, uint64_t g) const {
@@ -683,14 +682,14 @@ void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const Puls
   for (const PulseGatedPrint* p = from; p != to; ++p) {
     const GroupKey key{p->ticker, p->contract};
     uint64_t g;
-    if (auto held = state.group_index.find(key); held != state.group_index.end()) {
-      g = held->second;
+    if (const auto held = state.group_index.find(key)) {
+      g = *held;
       if (open.overlay_of[g] == UINT32_MAX) saved.push_back({g, state.groups[g], state.changed[g]});
       touch(g);
       pulse_group_fold(state, key, g, false, p->print);
     } else {
-      auto [it, fresh] = open.new_index.try_emplace(key, state.groups.size());
-      g = it->second;
+      const auto [made, fresh] = open.new_index.try_emplace(key, state.groups.size());
+      g = made;
       if (fresh) {
         open.new_keys.push_back(key);
         open.overlay_of.push_back(UINT32_MAX);
@@ -760,7 +759,7 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
   auto room = [most](auto&... lists) { (pulse_room(lists, most), ...); };
   room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
        state.results, state.picked);
-  if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
+  state.group_index.reserve(most);
   state.closed_prints.reserve(state.closed_prints.size() + prints.size());
   uint64_t e = state.next_round_end;
   size_t next = 0;
