@@ -14,6 +14,7 @@
 // the whole call (`PulseEngine` pairs them); the cache is emptied when the
 // tape's day changes.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -171,6 +172,13 @@ class PrintIdTable {
     slots_.clear();
     count_ = 0;
   }
+  // Room for `n` entries without growing.
+  void reserve(size_t n) {
+    if (n * 2 <= slots_.size()) return;
+    size_t slots = std::max<size_t>(slots_.size(), 1024);
+    while (n * 2 > slots) slots *= 2;
+    rehash(slots);
+  }
 
  private:
   struct Slot {
@@ -181,9 +189,9 @@ class PrintIdTable {
   size_t home(const PrintId& id) const {
     return static_cast<size_t>((PrintIdHash{}(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+  void rehash(size_t n) {
     std::vector<Slot> old = std::move(slots_);
-    const size_t n = old.empty() ? 1024 : old.size() * 2;
     slots_.assign(n, Slot{});
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
     count_ = 0;
@@ -252,6 +260,66 @@ struct GroupKeyHash {
   size_t operator()(const GroupKey& k) const;
 };
 
+// Group numbers by key, in one open-addressed table (nothing allocated per
+// group).
+class GroupIndex {
+ public:
+  std::optional<uint64_t> find(const GroupKey& key) const {
+    if (slots_.empty()) return std::nullopt;
+    for (size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      const Slot& s = slots_[i];
+      if (s.group == kEmpty) return std::nullopt;
+      if (s.key == key) return s.group;
+    }
+  }
+  // The key's group, made `group` when the key is new (then also true).
+  std::pair<uint64_t, bool> try_emplace(const GroupKey& key, uint64_t group) {
+    if ((count_ + 1) * 2 > slots_.size()) rehash(slots_.empty() ? 1024 : slots_.size() * 2);
+    for (size_t i = home(key);; i = (i + 1) & (slots_.size() - 1)) {
+      Slot& s = slots_[i];
+      if (s.group == kEmpty) {
+        s = {key, static_cast<uint32_t>(group)};
+        ++count_;
+        return {group, true};
+      }
+      if (s.key == key) return {s.group, false};
+    }
+  }
+  // Room for `n` groups without growing.
+  void reserve(size_t n) {
+    if (n * 2 <= slots_.size()) return;
+    size_t slots = std::max<size_t>(slots_.size(), 1024);
+    while (n * 2 > slots) slots *= 2;
+    rehash(slots);
+  }
+  size_t size() const { return count_; }
+  void clear() {
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    count_ = 0;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    GroupKey key;
+    uint32_t group = kEmpty;
+  };
+  size_t home(const GroupKey& key) const {
+    return static_cast<size_t>((GroupKeyHash{}(key) * 0x9E3779B97F4A7C15ULL) >> shift_);
+  }
+  void rehash(size_t n) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{});
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
+    count_ = 0;
+    for (const Slot& s : old)
+      if (s.group != kEmpty) try_emplace(s.key, s.group);
+  }
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+  unsigned shift_ = 64;
+};
+
 // Per group, what the picks ask of its statistics.
 inline constexpr uint8_t kPickRepeat = 1;     // repeat score 25 or more
 inline constexpr uint8_t kPickSold = 2;
@@ -271,7 +339,7 @@ struct PulseState {
   std::vector<uint8_t> stale;
   std::vector<std::optional<PulseGroupResult>> results;
   std::vector<uint8_t> picked;
-  std::unordered_map<GroupKey, uint64_t, GroupKeyHash> group_index;
+  GroupIndex group_index;
   PrintIdTable<uint8_t> closed_prints;
   uint64_t next_round_end = kFirstRoundEndUs;
   uint32_t closed_rounds = 0;
@@ -284,7 +352,7 @@ struct PulseOpenRound {
   uint64_t round_time = 0;
   size_t base_groups = 0;          // the state's groups when it ran
   std::vector<GroupKey> new_keys;  // the groups it made, numbered from base_groups
-  std::unordered_map<GroupKey, uint64_t, GroupKeyHash> new_index;
+  GroupIndex new_index;
   std::vector<uint32_t> overlay_of;  // by group: its place in `groups`/`stats`, or none
   std::vector<uint64_t> overlaid;    // by place: the group
   std::vector<PulseGroup> groups;
@@ -327,6 +395,9 @@ struct PulseContext {
   std::vector<TickerPrice> prices;
   std::vector<std::string> names;
   std::vector<uint32_t> hashes;
+  // Whether each name is a large name, where known (hand-made contexts may
+  // leave it out: it is then worked out from the name).
+  std::vector<uint8_t> large_names;
   std::vector<tape::SharedContractKeys> tables;
   int64_t tape_day = 0;
 

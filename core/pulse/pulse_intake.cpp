@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -7,11 +8,27 @@
 
 namespace kova::pulse {
 
-LegCategory leg_category(uint32_t code9) {
+namespace {
+
+constexpr LegCategory pulse_leg_category_of(uint32_t code9) {
   if (code9 == 35 || code9 == 38 || code9 == 67 || code9 == 124 || (code9 >= 130 && code9 <= 144))
     return LegCategory::MultiLeg;
   if (code9 >= 125 && code9 <= 129) return LegCategory::SingleLeg;
   return LegCategory::Other;
+}
+
+// Every nine-bit code's category: the intake looks one up per row, and the
+// codes of neighbouring rows follow no pattern a branch could learn.
+constexpr std::array<LegCategory, 512> kLegCategories = [] {
+  std::array<LegCategory, 512> t{};
+  for (uint32_t c = 0; c < t.size(); ++c) t[c] = pulse_leg_category_of(c);
+  return t;
+}();
+
+}  // namespace
+
+LegCategory leg_category(uint32_t code9) {
+  return code9 < kLegCategories.size() ? kLegCategories[code9] : pulse_leg_category_of(code9);
 }
 
 size_t PrintIdHash::operator()(const PrintId& p) const {

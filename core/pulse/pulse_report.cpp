@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -156,6 +158,39 @@ struct PulseRowDelete {
 std::shared_ptr<PulseRow> pulse_new_row(const PulseRow& from) {
   return std::shared_ptr<PulseRow>(new PulseRow(from), PulseRowDelete{},
                                    PulseCountAlloc<PulseRow>{});
+}
+
+std::shared_ptr<PulseRow> pulse_new_row() {
+  return std::shared_ptr<PulseRow>(new PulseRow(), PulseRowDelete{}, PulseCountAlloc<PulseRow>{});
+}
+
+// The texts of one expiry day, made once per call however many rows share it.
+struct PulseExpiryTexts {
+  std::string ymd;     // "YYMMDD"
+  std::string dashed;  // "YYYY-MM-DD"
+};
+
+class PulseExpiryTextCache {
+ public:
+  const PulseExpiryTexts& of(int64_t day) {
+    if (last_ && last_day_ == day) return *last_;
+    auto [it, fresh] = texts_.try_emplace(day);
+    if (fresh) it->second = {pulse_date_parts(day, false), pulse_date_parts(day, true)};
+    last_day_ = day;
+    last_ = &it->second;
+    return *last_;
+  }
+
+ private:
+  std::unordered_map<int64_t, PulseExpiryTexts> texts_;
+  int64_t last_day_ = 0;
+  const PulseExpiryTexts* last_ = nullptr;
+};
+
+bool pulse_ascii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
 }
 
 // Changes a slot's row field by field: in place while only the cache holds
@@ -320,6 +355,8 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   order_keys.assign(groups, PulseRowOrderKey{});
   std::vector<PulseRowRef> by_group(groups);
   std::optional<PulseGroupResult> scratch;
+  PulseExpiryTextCache expiry_texts;
+  std::string symbol_tail;
   for (uint32_t g = 0; g < groups; ++g) {
     const PulseGroupResult* held = open.result_at(state, g, scratch);
     if (!held) continue;
@@ -345,20 +382,31 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       const std::string& name = cx.names[key.ticker];
       const uint32_t strike_key = tape::contract_strike(ckey);
       const char right = tape::contract_is_put(ckey) ? 'P' : 'C';
-      const std::string ymd = pulse_date_parts(expiry, false);
+      const PulseExpiryTexts& dates = expiry_texts.of(expiry);
+      // What follows the ticker in both symbols: expiry, right, strike.
+      symbol_tail.assign(dates.ymd);
+      symbol_tail.push_back(right);
+      fmt::format_to(std::back_inserter(symbol_tail), "{:08}", strike_key);
       slot = PulseRowSlot{};
       slot.key = key;
       slot.expiry = expiry;
       slot.compact_at = static_cast<uint32_t>(rc.compact_text.size());
-      fmt::format_to(std::back_inserter(rc.compact_text), "{}{}{}{:08}", name, ymd, right,
-                     strike_key);
+      rc.compact_text.append(name).append(symbol_tail);
       slot.compact_size = static_cast<uint32_t>(rc.compact_text.size() - slot.compact_at);
-      slot.row = pulse_new_row(PulseRow{});
+      slot.row = pulse_new_row();
       PulseRow& row = *slot.row;
       row.ticker = name;
-      row.contract_symbol = std::make_shared<const std::string>(
-          fmt::format("{:<6}{}{}{:08}", name, ymd, right, strike_key));
-      row.expiry_text = pulse_date_parts(expiry, true);
+      std::string symbol;
+      if (pulse_ascii(name)) {
+        symbol.reserve(std::max<size_t>(name.size(), 6) + symbol_tail.size());
+        symbol.append(name);
+        if (symbol.size() < 6) symbol.append(6 - symbol.size(), ' ');
+        symbol.append(symbol_tail);
+      } else {
+        symbol = fmt::format("{:<6}{}", name, symbol_tail);
+      }
+      row.contract_symbol = std::make_shared<const std::string>(std::move(symbol));
+      row.expiry_text = dates.dashed;
       row.expiry_day = static_cast<uint64_t>(expiry);
       row.strike = strike_key / 1000.0;
       row.put = right == 'P' ? 1 : 0;

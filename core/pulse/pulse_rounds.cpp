@@ -2,6 +2,8 @@
 #include <array>
 #include <cmath>
 #include <compare>
+#include <optional>
+#include <vector>
 
 #include "core/base/hash.h"
 #include "core/market/market_kind.h"
@@ -61,6 +63,13 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   std::vector<std::string> no_price;
   std::vector<std::pair<uint32_t, TickerPrice>> seen_prices;
   const uint8_t closed_bit = equities_only ? kMarkClosedEquities : kMarkClosedAll;
+  if (cache.gates.empty()) {
+    // A day's first read: room for every print at once, not grown step by step.
+    size_t all = 0;
+    for (const PulseTickerRead& read : tickers)
+      all += read.entry->sealed_large_prints.size() + read.entry->growing_large_prints.size();
+    cache.gates.reserve(all);
+  }
   for (const PulseTickerRead& read : tickers) {
     const tape::SharedTicker& t = read.tape;
     PulseTickerEntry& e = *read.entry;
@@ -182,6 +191,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
   for (size_t i = cx.names.size(); i < n; ++i) {
     cx.names.push_back(cache.registry[i]);
     cx.hashes.push_back(cache.registry_hashes[i]);
+    cx.large_names.push_back(pulse_large_name(cache.registry[i]) ? 1 : 0);
   }
   static const tape::SharedContractKeys no_contracts = std::make_shared<const tape::ContractKeys>();
   cx.tables.resize(n);
@@ -241,8 +251,8 @@ void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool f
 void pulse_group_add(PulseState& state, uint32_t ticker, uint32_t contract,
                      const PulseLargePrint& print) {
   const GroupKey key{ticker, contract};
-  auto [it, fresh] = state.group_index.try_emplace(key, state.groups.size());
-  pulse_group_fold(state, key, it->second, fresh, print);
+  const auto [g, fresh] = state.group_index.try_emplace(key, state.groups.size());
+  pulse_group_fold(state, key, g, fresh, print);
 }
 
 double pulse_strike_score(double strike, std::optional<double> price, uint64_t expiry,
@@ -303,9 +313,13 @@ PulseGroupStats pulse_group_stats(const PulseGroup& grp, const GroupKey& key, ui
   st.premium_usd = static_cast<double>(grp.premium) / 100.0;
   st.relative_volume = static_cast<double>(grp.size) / 700.0;
   st.sold = grp.largest.side == 1 ? 1 : 0;
-  const std::string_view name =
-      key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
-  st.large_name = pulse_large_name(name) ? 1 : 0;
+  if (key.ticker < context.large_names.size() && key.ticker < context.names.size()) {
+    st.large_name = context.large_names[key.ticker];
+  } else {
+    const std::string_view name =
+        key.ticker < context.names.size() ? std::string_view(context.names[key.ticker]) : "";
+    st.large_name = pulse_large_name(name) ? 1 : 0;
+  }
   st.ticker_hash = key.ticker < context.hashes.size() ? context.hashes[key.ticker] : 0;
   const double p = std::clamp(st.strike_score / 100.0, 0.0, 1.0);
   st.flow_score = ((1 - p) * (-0.22) + std::min(st.repeat_score / 100.0, 1.0) * p) * st.premium_usd;
@@ -357,9 +371,18 @@ void pulse_fold_pick(std::optional<PulseGroupResult>& r, const PulseGroup& group
   }
 }
 
-// Candidate lists, kept between rounds so a round allocates nothing.
+// A pick of a ranked category: the group, its fallback flag and category.
+struct PulseRankedPick {
+  uint64_t group = 0;
+  uint8_t fallback = 0;
+  PulsePickCategory category = PulsePickCategory::Repeated;
+};
+
+// Candidate lists and the round's ranked picks, kept between rounds so a
+// round allocates nothing.
 struct PulsePickScratch {
   std::vector<uint64_t> list;
+  std::vector<PulseRankedPick> ranked;
 };
 
 PulsePickScratch& pulse_pick_scratch() {
@@ -367,13 +390,24 @@ PulsePickScratch& pulse_pick_scratch() {
   return scratch;
 }
 
-// The round's picks over the groups' statistics, in pick order: `pick(g,
-// fallback, category)` for each group picked, at most once a group
-// (`picked` is cleared first and marks them).
-template <class Pick>
-void pulse_select(const std::vector<PulseGroupStats>& S, const std::vector<uint8_t>& bits,
-                  size_t n, std::vector<uint8_t>& picked, Pick&& pick_one) {
-  std::fill(picked.begin(), picked.begin() + static_cast<ptrdiff_t>(n), 0);
+// The category every group a ranked category left out is picked under, if
+// any: sold at the bid, else a block print.
+std::optional<PulsePickCategory> pulse_base_category(uint8_t bits) {
+  if (bits & kPickSold) return PulsePickCategory::SoldAtBid;
+  if (bits & kPickBlock) return PulsePickCategory::BlockPrint;
+  return std::nullopt;
+}
+
+// The round's picks of the ranked categories (repeated, top scored, beyond
+// the large names; at most 24 groups) into `out` in pick order, each marked
+// in `picked`, which must hold no mark on entry.
+//
+// Sold groups are all picked under their own category, which comes between
+// top scored and beyond the large names; the last takes unsold groups only,
+// so it may be ranked before them.
+void pulse_select_ranked(const std::vector<PulseGroupStats>& S, const std::vector<uint8_t>& bits,
+                         size_t n, std::vector<uint8_t>& picked, std::vector<PulseRankedPick>& out) {
+  out.clear();
   std::vector<uint64_t>& c = pulse_pick_scratch().list;
   auto where = [&](uint8_t mask, uint8_t want) {
     c.clear();
@@ -401,7 +435,7 @@ void pulse_select(const std::vector<PulseGroupStats>& S, const std::vector<uint8
     for (uint64_t g : c) {
       if (picked[g]) continue;
       picked[g] = 1;
-      pick_one(g, fallback, category);
+      out.push_back({g, fallback, category});
     }
   };
 
@@ -425,34 +459,62 @@ void pulse_select(const std::vector<PulseGroupStats>& S, const std::vector<uint8
     take(6, weighted);
     pick(1, PulsePickCategory::TopScored);
   }
-  // Sold at the bid.
-  where(kPickSold, kPickSold);
-  pick(0, PulsePickCategory::SoldAtBid);
   // Beyond the large names.
   where(kPickSold | kPickLargeName, 0);
   take(8, volume);
   pick(0, PulsePickCategory::BeyondLargeNames);
-  // Block prints.
-  where(kPickBlock, kPickBlock);
-  pick(0, PulsePickCategory::BlockPrint);
 }
 
-}  // namespace
+// The round's picks over the groups' statistics: `pick(g, fallback,
+// category)` for each group picked, at most once a group (`picked` holds no
+// mark on entry and none on return).
+template <class Pick>
+void pulse_select(const std::vector<PulseGroupStats>& S, const std::vector<uint8_t>& bits,
+                  size_t n, std::vector<uint8_t>& picked, Pick&& pick_one) {
+  std::vector<PulseRankedPick>& ranked = pulse_pick_scratch().ranked;
+  pulse_select_ranked(S, bits, n, picked, ranked);
+  for (const PulseRankedPick& p : ranked) pick_one(p.group, p.fallback, p.category);
+  for (uint64_t g = 0; g < n; ++g)
+    if (!picked[g])
+      if (const auto c = pulse_base_category(bits[g])) pick_one(g, uint8_t{0}, *c);
+  for (const PulseRankedPick& p : ranked) picked[p.group] = 0;
+}
 
-void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
-                            bool open) {
+// Brings the changed groups' statistics up to date (each listed in
+// `touched` when given).
+void pulse_changed_statistics(PulseState& state, const PulseContext& context,
+                              std::vector<uint64_t>* touched) {
   const size_t n = state.groups.size();
   if (state.stats.size() < n) state.stats.resize(n);
   if (state.pick_bits.size() < n) state.pick_bits.resize(n, 0);
   if (state.stale.size() < n) state.stale.resize(n, 1);
+  if (state.picked.size() < n) state.picked.resize(n, 0);
   for (size_t g = 0; g < n; ++g) {
     if (!state.changed[g]) continue;
     state.changed[g] = 0;
     state.stats[g] = pulse_group_stats(state.groups[g], state.keys[g], g, context);
     state.pick_bits[g] = pulse_pick_bits(state.stats[g]);
     state.stale[g] = 1;
+    if (touched) touched->push_back(g);
   }
-  pulse_select(state.stats, state.pick_bits, n, state.picked,
+}
+
+// A closed round's pick folded into the group's result.
+void pulse_closed_pick(PulseState& state, uint64_t g, uint8_t fallback, PulsePickCategory c,
+                       uint64_t round_time) {
+  const PulseGroup& grp = state.groups[g];
+  const PulseGroupStats& st = state.stats[g];
+  pulse_fold_pick(state.results[g], grp, st, state.stale[g] != 0, fallback, c,
+                  pulse_pick_value(c, grp, st), round_time, false);
+  state.stale[g] = 0;
+}
+
+}  // namespace
+
+void pulse_round_statistics(PulseState& state, const PulseContext& context, uint64_t round_time,
+                            bool open) {
+  pulse_changed_statistics(state, context, nullptr);
+  pulse_select(state.stats, state.pick_bits, state.groups.size(), state.picked,
                [&](uint64_t g, uint8_t fallback, PulsePickCategory c) {
                  const PulseGroup& grp = state.groups[g];
                  const PulseGroupStats& st = state.stats[g];
@@ -461,6 +523,88 @@ void pulse_round_statistics(PulseState& state, const PulseContext& context, uint
                  state.stale[g] = 0;
                });
 }
+
+namespace {
+
+// The closed rounds of one call, each picking every sold or block group.
+//
+// A group picked again under the same category, its figures unchanged since
+// its last pick, gains only a pick and the round's time: its other fields
+// took these very values on that pick. Such picks are counted, not folded:
+// a group is in a run from the round after a real pick until its figures
+// change, it is ranked, or the call's rounds end, and the run's picks are
+// folded in then. A round then visits only the groups it changed or ranked,
+// and those ranked the round before.
+class PulseClosedRounds {
+ public:
+  explicit PulseClosedRounds(PulseState& state) : state_(state) {}
+
+  void round(const PulseContext& context, uint64_t round_time) {
+    const size_t n = state_.groups.size();
+    if (run_from_.size() < n) run_from_.resize(n, kNoRun);
+    touched_.clear();
+    // Figures about to change end the run they were counted in.
+    for (size_t g = 0; g < n; ++g)
+      if (state_.changed[g]) end_run(g);
+    pulse_changed_statistics(state_, context, &touched_);
+    std::vector<PulseRankedPick>& ranked = pulse_pick_scratch().ranked;
+    pulse_select_ranked(state_.stats, state_.pick_bits, n, state_.picked, ranked);
+    for (const PulseRankedPick& p : ranked) {
+      end_run(p.group);
+      pulse_closed_pick(state_, p.group, p.fallback, p.category, round_time);
+    }
+    auto start = [&](uint64_t g) {
+      if (state_.picked[g] || run_from_[g] != kNoRun) return;
+      const auto c = pulse_base_category(state_.pick_bits[g]);
+      if (!c) return;
+      pulse_closed_pick(state_, g, 0, *c, round_time);
+      run_from_[g] = index_ + 1;
+    };
+    if (index_ == 0) {
+      for (uint64_t g = 0; g < n; ++g) start(g);
+    } else {
+      for (uint64_t g : touched_) start(g);
+      for (uint64_t g : last_ranked_) start(g);
+    }
+    last_ranked_.clear();
+    for (const PulseRankedPick& p : ranked) {
+      state_.picked[p.group] = 0;
+      last_ranked_.push_back(p.group);
+    }
+    last_time_ = round_time;
+    ++index_;
+  }
+
+  // Folds every open run in.
+  void finish() {
+    for (uint64_t g = 0; g < run_from_.size(); ++g) end_run(g);
+  }
+
+ private:
+  static constexpr uint32_t kNoRun = UINT32_MAX;
+
+  // Folds in the run's picks, rounds [run_from, index_), the last of them
+  // at `last_time_`.
+  void end_run(uint64_t g) {
+    uint32_t& from = run_from_[g];
+    if (from == kNoRun) return;
+    if (index_ > from) {
+      PulseGroupResult& r = *state_.results[g];
+      r.pick_count += index_ - from;
+      r.last_round = last_time_;
+    }
+    from = kNoRun;
+  }
+
+  PulseState& state_;
+  std::vector<uint32_t> run_from_;  // by group: the run's first round, or none
+  std::vector<uint64_t> touched_;
+  std::vector<uint64_t> last_ranked_;
+  uint32_t index_ = 0;
+  uint64_t last_time_ = 0;
+};
+
+}  // namespace
 
 GroupKey PulseOpenRound::key(const PulseState& state, uint64_t g) const {
   return g < base_groups ? state.keys[g] : new_keys[g - base_groups];
@@ -472,9 +616,8 @@ const PulseGroup& PulseOpenRound::group(const PulseState& state, uint64_t g) con
 }
 
 std::optional<uint64_t> PulseOpenRound::find(const PulseState& state, const GroupKey& k) const {
-  if (auto held = state.group_index.find(k); held != state.group_index.end()) return held->second;
-  if (auto made = new_index.find(k); made != new_index.end()) return made->second;
-  return std::nullopt;
+  if (const auto held = state.group_index.find(k)) return held;
+  return new_index.find(k);
 }
 
 std::optional<PulseGroupResult> PulseOpenRound::result(const PulseState& state, uint64_t g) const {
@@ -539,14 +682,14 @@ void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const Puls
   for (const PulseGatedPrint* p = from; p != to; ++p) {
     const GroupKey key{p->ticker, p->contract};
     uint64_t g;
-    if (auto held = state.group_index.find(key); held != state.group_index.end()) {
-      g = held->second;
+    if (const auto held = state.group_index.find(key)) {
+      g = *held;
       if (open.overlay_of[g] == UINT32_MAX) saved.push_back({g, state.groups[g], state.changed[g]});
       touch(g);
       pulse_group_fold(state, key, g, false, p->print);
     } else {
-      auto [it, fresh] = open.new_index.try_emplace(key, state.groups.size());
-      g = it->second;
+      const auto [made, fresh] = open.new_index.try_emplace(key, state.groups.size());
+      g = made;
       if (fresh) {
         open.new_keys.push_back(key);
         open.overlay_of.push_back(UINT32_MAX);
@@ -616,9 +759,11 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
   auto room = [most](auto&... lists) { (pulse_room(lists, most), ...); };
   room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
        state.results, state.picked);
-  if (state.group_index.bucket_count() < most) state.group_index.reserve(most);
+  state.group_index.reserve(most);
+  state.closed_prints.reserve(state.closed_prints.size() + prints.size());
   uint64_t e = state.next_round_end;
   size_t next = 0;
+  PulseClosedRounds closed(state);
   while (newest >= e) {
     for (; next < prints.size() && prints[next].time < e; ++next) {
       const PulseGatedPrint& p = prints[next];
@@ -627,11 +772,12 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
       if (p.mark) *p.mark |= p.mark_bit;
     }
     if (!state.groups.empty()) {
-      pulse_round_statistics(state, context, e, false);
+      closed.round(context, e);
       state.closed_rounds += 1;
     }
     e += kRoundUs;
   }
+  closed.finish();
   state.next_round_end = e;
   if (after_closed) after_closed();
   pulse_open_round(state, prints.data() + next, prints.data() + prints.size(),
