@@ -245,6 +245,60 @@ std::string iso_utc_micros_text(int64_t time_us) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
+namespace {
+
+// A row's contract entry is one of a dictionary far larger than the caches,
+// met in no useful order: its facts, their contract text and its mark would
+// each be a wait on memory. The contract column is read a second time, ahead
+// of the rows, and what the coming rows touch is fetched early: the facts and
+// mark `kFar` rows ahead, the text (whose address sits in the facts) `kNear`
+// rows ahead. The reads ahead only ever fetch; a bad value ends them.
+class Bin2FetchAhead {
+ public:
+  Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict)
+      : far_(contracts), near_(contracts), dict_(dict) {
+    for (int i = 0; i < kFar; ++i) fetch_facts(far_);
+    for (int i = 0; i < kNear; ++i) fetch_text(near_);
+  }
+  // Called once per contract index the rows read.
+  void step() {
+    fetch_facts(far_);
+    fetch_text(near_);
+  }
+
+ private:
+  static constexpr int kFar = 16;
+  static constexpr int kNear = 8;
+
+  std::optional<uint64_t> next(ByteCursor& c) {
+    if (c.at_end()) return std::nullopt;
+    auto v = read_varint(c);
+    if (!v) {
+      c.pos = c.len;
+      return std::nullopt;
+    }
+    return *v;
+  }
+  void fetch_facts(ByteCursor& c) {
+    const auto ci = next(c);
+    if (!ci || *ci >= dict_.facts.size()) return;
+    const char* f = reinterpret_cast<const char*>(&dict_.facts[*ci]);
+    for (size_t at = 0; at < sizeof(ContractFacts); at += 64) __builtin_prefetch(f + at);
+    __builtin_prefetch(f + sizeof(ContractFacts) - 1);
+    if (*ci < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*ci], 1);
+  }
+  void fetch_text(ByteCursor& c) {
+    const auto ci = next(c);
+    if (!ci || *ci >= dict_.facts.size()) return;
+    __builtin_prefetch(dict_.facts[*ci].contract.data());
+  }
+
+  ByteCursor far_, near_;
+  const TapeDictionary& dict_;
+};
+
+}  // namespace
+
 FeedResult<BlockRowHeader> read_block_row_header(ByteCursor& c) {
   BlockRowHeader h;
   uint64_t* fields[4] = {&h.base_n, &h.row_count, &h.base_time, &h.base_counter};
@@ -299,6 +353,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
   Bin2DayCache days;
+  Bin2FetchAhead ahead(col[1], dict);
 
   for (uint64_t i = 0; i < header.row_count; ++i) {
     uint64_t n;
@@ -324,6 +379,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
     auto ci = read_varint(col[1]);
     if (!ci) return tl::unexpected(ci.error());
+    ahead.step();
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
     // The facts carry what a plain row needs; the entry is read only by rows
     // that take the row conversion.
