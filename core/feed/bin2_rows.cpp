@@ -134,12 +134,6 @@ void bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
   out[26] = 'Z';
 }
 
-constexpr size_t kIdentityTail = 8 + 8 + 27 + 1;
-
-void put_le64(char* out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(v >> (8 * i));
-}
-
 int64_t bin2_trunc_saturating(double x) {
   if (x >= 9.223372036854775807e18) return INT64_MAX;
   if (x <= -9.223372036854775808e18) return INT64_MIN;
@@ -252,49 +246,42 @@ namespace {
 // each be a wait on memory. The contract column is read a second time, ahead
 // of the rows, and what the coming rows touch is fetched early: the facts and
 // mark `kFar` rows ahead, the text (whose address sits in the facts) `kNear`
-// rows ahead. The reads ahead only ever fetch; a bad value ends them.
+// rows ahead. The read ahead only ever fetches; a bad value ends it.
 class Bin2FetchAhead {
  public:
-  Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict)
-      : far_(contracts), near_(contracts), dict_(dict) {
-    for (int i = 0; i < kFar; ++i) fetch_facts(far_);
-    for (int i = 0; i < kNear; ++i) fetch_text(near_);
+  Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict) : ahead_(contracts), dict_(dict) {
+    for (uint32_t i = 0; i < kFar; ++i) step();
   }
   // Called once per contract index the rows read.
   void step() {
-    fetch_facts(far_);
-    fetch_text(near_);
+    uint32_t ci = kNone;
+    if (ahead_.pos < ahead_.len) {
+      if (auto v = read_varint(ahead_); v && *v < dict_.facts.size()) {
+        ci = static_cast<uint32_t>(*v);
+        const char* f = reinterpret_cast<const char*>(&dict_.facts[ci]);
+        for (size_t at = 0; at < sizeof(ContractFacts); at += 64) __builtin_prefetch(f + at);
+        __builtin_prefetch(f + sizeof(ContractFacts) - 1);
+        if (ci < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[ci], 1);
+      } else if (!v) {
+        ahead_.pos = ahead_.len;
+      }
+    }
+    ring_[count_ % kRing] = ci;
+    const uint32_t near = ring_[(count_ - (kFar - kNear)) % kRing];
+    if (count_ >= kFar - kNear && near != kNone) __builtin_prefetch(dict_.facts[near].contract.data());
+    ++count_;
   }
 
  private:
-  static constexpr int kFar = 16;
-  static constexpr int kNear = 8;
+  static constexpr uint32_t kFar = 16;
+  static constexpr uint32_t kNear = 8;
+  static constexpr uint32_t kRing = 16;  // a power of two above kFar - kNear
+  static constexpr uint32_t kNone = UINT32_MAX;
 
-  std::optional<uint64_t> next(ByteCursor& c) {
-    if (c.at_end()) return std::nullopt;
-    auto v = read_varint(c);
-    if (!v) {
-      c.pos = c.len;
-      return std::nullopt;
-    }
-    return *v;
-  }
-  void fetch_facts(ByteCursor& c) {
-    const auto ci = next(c);
-    if (!ci || *ci >= dict_.facts.size()) return;
-    const char* f = reinterpret_cast<const char*>(&dict_.facts[*ci]);
-    for (size_t at = 0; at < sizeof(ContractFacts); at += 64) __builtin_prefetch(f + at);
-    __builtin_prefetch(f + sizeof(ContractFacts) - 1);
-    if (*ci < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*ci], 1);
-  }
-  void fetch_text(ByteCursor& c) {
-    const auto ci = next(c);
-    if (!ci || *ci >= dict_.facts.size()) return;
-    __builtin_prefetch(dict_.facts[*ci].contract.data());
-  }
-
-  ByteCursor far_, near_;
+  ByteCursor ahead_;
   const TapeDictionary& dict_;
+  uint32_t ring_[kRing] = {};
+  uint32_t count_ = 0;
 };
 
 }  // namespace
@@ -505,15 +492,13 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
         p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
         p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
-        // The identity's last parts in one piece: the sequence and exchange as
-        // little-endian words, the time text and its end mark.
-        char tail[kIdentityTail];
-        put_le64(tail, static_cast<uint64_t>(p.trade_sequence));
-        put_le64(tail + 8, static_cast<uint64_t>(p.trade_exchange));
-        bin2_format_time(tail + 16, running_time, days);
-        tail[kIdentityTail - 1] = static_cast<char>(0xff);
+        char ts[27];
+        bin2_format_time(ts, running_time, days);
         SipHasher13 h = f.identity;
-        h.write(std::string_view(tail, kIdentityTail));
+        h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+        h.write_u64(static_cast<uint64_t>(p.trade_exchange));
+        h.write(std::string_view(ts, sizeof ts));
+        h.write_u8(0xff);
         p.identity = h.finish();
         p.strike = f.strike;
         p.price = std::isfinite(price) ? price : 0;
