@@ -106,10 +106,12 @@ std::string remove_white(std::string_view s) {
 // allocation (option symbols are longer than the short-text buffer).
 std::string upper_without_white(std::string_view s) {
   if (!is_ascii(s)) return to_upper_text(remove_white(s));
-  std::string out;
-  out.reserve(s.size());
+  // The white space of ASCII: the space and tab to carriage return.
+  std::string out(s.size(), '\0');
+  size_t n = 0;
   for (char c : s)
-    if (!is_white_space(static_cast<unsigned char>(c))) out.push_back(ascii_upper(c));
+    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) out[n++] = ascii_upper(c);
+  out.resize(n);
   return out;
 }
 
