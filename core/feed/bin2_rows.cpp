@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "core/base/hash.h"
@@ -78,16 +79,29 @@ constexpr int64_t kBin2LastTimeUs = 253'402'300'800'000'000;
 // their changes are whole hours), so each is worked out once per day or hour met.
 struct Bin2DayCache {
   int64_t utc_day = -1;
-  CivilDate civil{};
+  char date_text[11] = {};  // "YYYY-MM-DDT" of `utc_day`
   int64_t utc_hour = -1;
   int64_t ny_day = 0;
 
-  const CivilDate& civil_of(int64_t day) {
+  static void two_digits(char* at, unsigned v) {
+    at[0] = static_cast<char>('0' + v / 10);
+    at[1] = static_cast<char>('0' + v % 10);
+  }
+  // `day` is at least 0 and before year 10000.
+  const char* date_text_of(int64_t day) {
     if (day != utc_day) {
-      civil = civil_from_days(day);
+      const CivilDate cd = civil_from_days(day);
+      const unsigned y = static_cast<unsigned>(cd.year);
+      two_digits(date_text, y / 100);
+      two_digits(date_text + 2, y % 100);
+      date_text[4] = '-';
+      two_digits(date_text + 5, static_cast<unsigned>(cd.month));
+      date_text[7] = '-';
+      two_digits(date_text + 8, static_cast<unsigned>(cd.day));
+      date_text[10] = 'T';
       utc_day = day;
     }
-    return civil;
+    return date_text;
   }
   // `time_us` is at least 0.
   int64_t ny_day_of(int64_t time_us) {
@@ -100,30 +114,17 @@ struct Bin2DayCache {
   }
 };
 
-size_t bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
+// The 27 bytes of the text into `out`.
+void bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
   const int64_t day = time_us / 86'400'000'000;
   const int64_t rem = time_us % 86'400'000'000;
-  const CivilDate cd = days.civil_of(day);
-  const int64_t y = cd.year;
-  const unsigned m = static_cast<unsigned>(cd.month), d = static_cast<unsigned>(cd.day);
-  auto two = [](char* at, unsigned v) {
-    at[0] = static_cast<char>('0' + v / 10);
-    at[1] = static_cast<char>('0' + v % 10);
-  };
-  const unsigned yy = static_cast<unsigned>(y);
-  two(out, yy / 100);
-  two(out + 2, yy % 100);
-  out[4] = '-';
-  two(out + 5, m);
-  out[7] = '-';
-  two(out + 8, d);
-  out[10] = 'T';
-  const int64_t secs = rem / 1'000'000;
-  two(out + 11, static_cast<unsigned>(secs / 3600));
+  std::memcpy(out, days.date_text_of(day), 11);
+  const unsigned secs = static_cast<unsigned>(rem / 1'000'000);
+  Bin2DayCache::two_digits(out + 11, secs / 3600);
   out[13] = ':';
-  two(out + 14, static_cast<unsigned>(secs / 60 % 60));
+  Bin2DayCache::two_digits(out + 14, secs / 60 % 60);
   out[16] = ':';
-  two(out + 17, static_cast<unsigned>(secs % 60));
+  Bin2DayCache::two_digits(out + 17, secs % 60);
   out[19] = '.';
   unsigned micros = static_cast<unsigned>(rem % 1'000'000);
   for (int i = 25; i >= 20; --i) {
@@ -131,7 +132,6 @@ size_t bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
     micros /= 10;
   }
   out[26] = 'Z';
-  return 27;
 }
 
 int64_t bin2_trunc_saturating(double x) {
@@ -239,6 +239,53 @@ std::string iso_utc_micros_text(int64_t time_us) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
+namespace {
+
+// A row's contract entry is one of a dictionary far larger than the caches,
+// met in no useful order: its facts, their contract text and its mark would
+// each be a wait on memory. The contract column is read a second time, ahead
+// of the rows, and what the coming rows touch is fetched early: the facts and
+// mark `kFar` rows ahead, the text (whose address sits in the facts) `kNear`
+// rows ahead. The read ahead only ever fetches; a bad value ends it.
+class Bin2FetchAhead {
+ public:
+  Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict) : ahead_(contracts), dict_(dict) {
+    for (uint32_t i = 0; i < kFar; ++i) step();
+  }
+  // Called once per contract index the rows read.
+  void step() {
+    uint32_t ci = kNone;
+    if (ahead_.pos < ahead_.len) {
+      if (auto v = read_varint(ahead_); v && *v < dict_.facts.size()) {
+        ci = static_cast<uint32_t>(*v);
+        const char* f = reinterpret_cast<const char*>(&dict_.facts[ci]);
+        for (size_t at = 0; at < sizeof(ContractFacts); at += 64) __builtin_prefetch(f + at);
+        __builtin_prefetch(f + sizeof(ContractFacts) - 1);
+        if (ci < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[ci], 1);
+      } else if (!v) {
+        ahead_.pos = ahead_.len;
+      }
+    }
+    ring_[count_ % kRing] = ci;
+    const uint32_t near = ring_[(count_ - (kFar - kNear)) % kRing];
+    if (count_ >= kFar - kNear && near != kNone) __builtin_prefetch(dict_.facts[near].contract.data());
+    ++count_;
+  }
+
+ private:
+  static constexpr uint32_t kFar = 16;
+  static constexpr uint32_t kNear = 8;
+  static constexpr uint32_t kRing = 16;  // a power of two above kFar - kNear
+  static constexpr uint32_t kNone = UINT32_MAX;
+
+  ByteCursor ahead_;
+  const TapeDictionary& dict_;
+  uint32_t ring_[kRing] = {};
+  uint32_t count_ = 0;
+};
+
+}  // namespace
+
 FeedResult<BlockRowHeader> read_block_row_header(ByteCursor& c) {
   BlockRowHeader h;
   uint64_t* fields[4] = {&h.base_n, &h.row_count, &h.base_time, &h.base_counter};
@@ -293,6 +340,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
   Bin2DayCache days;
+  Bin2FetchAhead ahead(col[1], dict);
 
   for (uint64_t i = 0; i < header.row_count; ++i) {
     uint64_t n;
@@ -318,6 +366,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
     auto ci = read_varint(col[1]);
     if (!ci) return tl::unexpected(ci.error());
+    ahead.step();
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
     // The facts carry what a plain row needs; the entry is read only by rows
     // that take the row conversion.
@@ -427,8 +476,6 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         p.expiry_day.reset();
         p.dte.reset();
         p.n.reset();
-        char ts[32];
-        const size_t ts_len = bin2_format_time(ts, running_time, days);
         p.time_us = running_time;
         p.ticker = f.ticker;
         p.contract = f.contract;
@@ -445,10 +492,12 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
         p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
         p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
+        char ts[27];
+        bin2_format_time(ts, running_time, days);
         SipHasher13 h = f.identity;
         h.write_u64(static_cast<uint64_t>(p.trade_sequence));
         h.write_u64(static_cast<uint64_t>(p.trade_exchange));
-        h.write(std::string_view(ts, ts_len));
+        h.write(std::string_view(ts, sizeof ts));
         h.write_u8(0xff);
         p.identity = h.finish();
         p.strike = f.strike;

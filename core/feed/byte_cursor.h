@@ -54,8 +54,9 @@ struct ByteCursor {
   std::span<const uint8_t> rest() const { return {data + pos, static_cast<size_t>(len - pos)}; }
 };
 
-// The whole varint reader; `read_varint` takes one- and two-byte values
-// itself (the decoders' row loops read several per row).
+// The whole varint reader; `read_varint` takes values of up to three bytes
+// itself (the decoders' row loops read several per row, times and sizes
+// often in three).
 FeedResult<uint64_t> read_varint_bytes(ByteCursor& c);
 [[gnu::always_inline]] inline FeedResult<uint64_t> read_varint(ByteCursor& c) {
   if (c.pos < c.len) {
@@ -67,6 +68,12 @@ FeedResult<uint64_t> read_varint_bytes(ByteCursor& c);
     if (c.len - c.pos >= 2 && c.data[c.pos + 1] < 0x80) {
       const uint64_t v = (b0 & 0x7Fu) | uint64_t{c.data[c.pos + 1]} << 7;
       c.pos += 2;
+      return v;
+    }
+    if (c.len - c.pos >= 3 && c.data[c.pos + 2] < 0x80) {
+      const uint64_t v = (b0 & 0x7Fu) | uint64_t{c.data[c.pos + 1] & 0x7Fu} << 7 |
+                         uint64_t{c.data[c.pos + 2]} << 14;
+      c.pos += 3;
       return v;
     }
   }

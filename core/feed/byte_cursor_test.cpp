@@ -46,6 +46,47 @@ TEST(Varint, VectorsAndErrors) {
   }
 }
 
+// Values of every length, read where the input ends with them and where more
+// bytes follow (the reader takes the second case a word at a time), including
+// padded forms that spend more bytes than the value needs.
+TEST(Varint, EveryLengthWithAndWithoutBytesBehind) {
+  std::vector<std::pair<std::vector<uint8_t>, uint64_t>> cases;
+  for (int k = 1; k <= 10; ++k) {
+    for (uint64_t v : {k == 1 ? uint64_t{0} : uint64_t{1} << (7 * (k - 1)),
+                       k == 10 ? UINT64_MAX : (uint64_t{1} << (7 * k)) - 1,
+                       k == 10 ? uint64_t{0x8123456789abcdefull} : ((uint64_t{1} << (7 * k)) - 1) / 3}) {
+      ByteWriter w;
+      w.varint(v);
+      ASSERT_EQ(w.bytes.size(), static_cast<size_t>(k)) << v;
+      cases.emplace_back(w.bytes, v);
+    }
+  }
+  cases.emplace_back(bytes({0x80, 0x80, 0x00}), 0);
+  cases.emplace_back(bytes({0x81, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00}), 1);
+  cases.emplace_back(bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0x01}), (uint64_t{1} << 56) | ((uint64_t{1} << 49) - 1));
+  for (const auto& [in, value] : cases) {
+    for (size_t behind : {0, 1, 9}) {
+      SCOPED_TRACE(testing::PrintToString(in) + " behind " + std::to_string(behind));
+      std::vector<uint8_t> data = in;
+      data.insert(data.end(), behind, 0xFF);
+      ByteCursor cur(data);
+      auto r = read_varint(cur);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(*r, value);
+      EXPECT_EQ(cur.pos, in.size());
+    }
+  }
+  // A value still open after eight bytes takes the byte-wise rules.
+  for (size_t behind : {0, 4}) {
+    std::vector<uint8_t> open(9, 0xFF);
+    open.insert(open.end(), behind, 0xFF);
+    ByteCursor cur(open);
+    auto r = read_varint(cur);
+    ASSERT_FALSE(r);
+    EXPECT_STREQ(r.error().text, behind ? "varint too long" : "short");
+  }
+}
+
 TEST(Varint, Zigzag) {
   const std::pair<uint64_t, int64_t> cases[] = {
       {0, 0}, {1, -1}, {2, 1}, {3, -2}, {4, 2}, {UINT64_MAX, INT64_MIN}, {UINT64_MAX - 1, INT64_MAX}};

@@ -34,11 +34,13 @@ int wire_row_field(std::string_view key) {
   struct Index {
     std::array<int8_t, 256> by_hash{};  // field + 1, 0 none, -1 shared by two names
     std::array<std::vector<std::pair<std::string_view, int>>, 32> by_length;
+    std::array<std::string_view, tape::kRawFieldCount> names;  // measured once
   };
   static const Index index = [] {
     Index out;
     for (size_t i = 0; i < tape::kRawFieldCount; ++i) {
       const std::string_view name = tape::kRawFieldNames[i];
+      out.names[i] = name;
       out.by_length[name.size()].emplace_back(name, static_cast<int>(i));
       int8_t& slot = out.by_hash[wire_key_hash(name)];
       slot = slot == 0 ? static_cast<int8_t>(i + 1) : int8_t{-1};
@@ -48,7 +50,7 @@ int wire_row_field(std::string_view key) {
   const int8_t slot = index.by_hash[wire_key_hash(key)];
   if (slot > 0) {
     const int field = slot - 1;
-    return key == tape::kRawFieldNames[static_cast<size_t>(field)] ? field : -1;
+    return key == index.names[static_cast<size_t>(field)] ? field : -1;
   }
   if (slot == 0 || key.size() >= index.by_length.size()) return -1;
   for (const auto& [name, field] : index.by_length[key.size()])

@@ -102,6 +102,34 @@ std::string remove_white(std::string_view s) {
   return out;
 }
 
+// White space removed, then upper-cased; an ASCII text in one pass and one
+// allocation (option symbols are longer than the short-text buffer).
+std::string upper_without_white(std::string_view s) {
+  if (!is_ascii(s)) return to_upper_text(remove_white(s));
+  // The white space of ASCII: the space and tab to carriage return.
+  std::string out(s.size(), '\0');
+  size_t n = 0;
+  for (char c : s)
+    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) out[n++] = ascii_upper(c);
+  out.resize(n);
+  return out;
+}
+
+// The side's code: "ask" 0, "bid" 1, anything else 2, compared in lower
+// case after trimming; an ASCII text is compared in place.
+uint8_t side_code(std::string_view raw) {
+  const std::string_view t = trim_white_space(raw);
+  if (is_ascii(t)) {
+    if (t.size() != 3) return 2;
+    const char a = ascii_lower(t[0]), b = ascii_lower(t[1]), c = ascii_lower(t[2]);
+    if (a == 'a' && b == 's' && c == 'k') return 0;
+    if (a == 'b' && b == 'i' && c == 'd') return 1;
+    return 2;
+  }
+  const std::string side = to_lower(t);
+  return side == "ask" ? 0 : side == "bid" ? 1 : 2;
+}
+
 // Whether a decimal text that a double cannot hold is too small for one (it
 // then reads as 0) rather than too large: the order of its first significant
 // digit plus its exponent is negative.
@@ -194,7 +222,7 @@ std::optional<RowContract> raw_row_contract(const RawRow& row) {
   else
     return std::nullopt;
 
-  c.contract = to_upper_text(remove_white(text_of(row[RawField::contract])));
+  c.contract = upper_without_white(text_of(row[RawField::contract]));
   const RowValue& ev = row[RawField::expiry];
   if (auto* s = std::get_if<std::string>(&ev))
     c.expiry_day = parse_date_epoch_day(*s);
@@ -239,8 +267,7 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
     p.dte = static_cast<int32_t>(std::trunc(*dte));
   }
 
-  const std::string side = to_lower(trim_white_space(text_of(row[RawField::side])));
-  p.side = side == "ask" ? 0 : side == "bid" ? 1 : 2;
+  p.side = side_code(text_of(row[RawField::side]));
 
   const auto seq = number_of(row[RawField::trade_sequence]);
   p.trade_sequence = seq ? trunc_saturating(*seq) : -1;

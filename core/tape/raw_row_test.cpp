@@ -101,6 +101,36 @@ TEST(RawRow, NormalisesFields) {
   EXPECT_EQ(convert(tiny_premium)->premium_cents, 0);
 }
 
+// Sides are compared in lower case after trimming and contracts lose all
+// white space before upper-casing, both by the Unicode rules: ASCII texts
+// and texts beyond ASCII must agree.
+TEST(RawRow, SideAndContractTexts) {
+  const struct {
+    const char* side;
+    uint8_t want;
+  } sides[] = {{R"("Ask ")", 0},       {R"("\tbId")", 1},           {R"("mid")", 2},
+               {R"("asks")", 2},       {R"("as\u212A")", 0},        {R"("\u00A0BID\u3000")", 1},
+               {R"("\uFF41sk")", 2},   {R"("a s k")", 2},           {"7", 2}};
+  for (const auto& c : sides) {
+    const auto p = convert(base_row(std::string(R"(,"side":)") + c.side));
+    ASSERT_TRUE(p) << c.side;
+    EXPECT_EQ(p->side, c.want) << c.side;
+  }
+  const struct {
+    const char* contract;
+    const char* want;
+  } contracts[] = {{R"("spy 260116c")", "SPY260116C"},
+                   {R"(" spxw\t260116c05800000\n")", "SPXW260116C05800000"},
+                   {R"("a\u00A0b\u2003c")", "ABC"},
+                   {R"("stra\u00DFe x")", "STRASSEX"},
+                   {R"("")", ""}};
+  for (const auto& c : contracts) {
+    const auto p = convert(base_row(std::string(R"(,"contract":)") + c.contract));
+    ASSERT_TRUE(p) << c.contract;
+    EXPECT_EQ(p->contract, c.want) << c.contract;
+  }
+}
+
 TEST(RawRow, ExpiryFormsAndDaysToExpiry) {
   const int64_t day = 20'469;  // 2026-01-16
   for (const char* e : {R"("2026-01-16")", R"("20260116")", "20260116"}) {
