@@ -380,7 +380,13 @@ void store_sorted_rows(TickerData& d, std::span<const OptionPrint> rows) {
       held.lent = false;
     }
     const uint64_t before = chunk_byte_size(*held);
-    merge_rows(*held, keys, rows.subspan(a, b - a));
+    // Room up to the arena piece the columns take anyway: later late rows of
+    // the same stretch mostly fit without moving the chunk again.
+    const size_t total = held->rows() + (b - a);
+    const size_t room = TapeArena::takes(total * sizeof(uint64_t))
+                            ? TapeArena::piece_size(total * sizeof(uint64_t)) / sizeof(uint64_t)
+                            : total;
+    merge_rows(*held, keys, rows.subspan(a, b - a), room);
     d.closed_chunk_bytes += chunk_byte_size(*held) - before;
     split = split || held->rows() > kClosedSplitAbove;
     a = b;
