@@ -104,7 +104,7 @@ BENCHMARK(BM_TrimPass10000Tickers)->Unit(benchmark::kMillisecond);
 
 void BM_MemoryPerHeldPrint(benchmark::State& state) {
   const auto prints = decoded_prints(1'000'000, 4);
-  double per_print = 0, per_held = 0, per_held_row = 0, room_per_ticker = 0;
+  double per_print = 0, per_held = 0, per_held_row = 0, room_per_ticker = 0, arena_per_held = 0;
   for (auto _ : state) {
     TapeContext ctx(std::make_shared<TapeStore>(kLiveTapeBudget));
     ingest_all(ctx, prints, 500);
@@ -125,11 +125,14 @@ void BM_MemoryPerHeldPrint(benchmark::State& state) {
     per_held_row = stored ? static_cast<double>(chunk_bytes + tail_row_bytes) / static_cast<double>(stored) : 0;
     // The tails' unused room: a cost per ticker (at most 6,144 rows), not per print.
     room_per_ticker = tickers ? static_cast<double>(tail_bytes - tail_row_bytes) / static_cast<double>(tickers) : 0;
+    // What the arena handed out for all of it (pieces are rounded up to their sizes).
+    arena_per_held = stored ? static_cast<double>(ctx.store->arena->used_bytes()) / static_cast<double>(stored) : 0;
   }
   state.counters["bytes_per_closed_row"] = per_print;
   state.counters["bytes_per_held_print"] = per_held;
   state.counters["bytes_per_held_row"] = per_held_row;
   state.counters["tail_room_bytes_per_ticker"] = room_per_ticker;
+  state.counters["arena_bytes_per_held_print"] = arena_per_held;
 }
 BENCHMARK(BM_MemoryPerHeldPrint)->Iterations(1)->Unit(benchmark::kMillisecond);
 

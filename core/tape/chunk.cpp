@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace kova::tape {
 
@@ -44,54 +46,163 @@ void insert_at(Column& v, size_t index, T value) {
 
 }  // namespace chunk_detail
 
-void append_row(TapeChunk& chunk, size_t index, const OptionPrint& p) {
-  using namespace chunk_detail;
+namespace chunk_detail {
+
+// A row's column values and whether it needs exception entries.
+struct EncodedRow {
+  uint64_t word = 0;
+  int16_t bid_offset = kAbsentOffset;
+  int16_t ask_offset = kAbsentOffset;
+  bool premium_exception = false;
+  bool quote_exception = false;
+};
+
+EncodedRow encode_row(const OptionPrint& p) {
   const uint64_t t = std::min<uint64_t>(p.time_us, kMaxRowTimeUs);
   const uint64_t cond = std::min<uint16_t>(p.trade_condition, 511);
   const uint64_t side = p.side > 2 ? 2 : p.side;
-  uint64_t word = t << 27 | uint64_t{p.trade_exchange} << 19 | cond << 10 | side << 8;
+  EncodedRow e;
+  e.word = t << 27 | uint64_t{p.trade_exchange} << 19 | cond << 10 | side << 8;
 
   // A quote too far from the price for an offset makes the row an exception.
-  bool quote_exception = false;
   auto offset_of = [&](auto quote) -> int16_t {
     if (quote == 0) return kAbsentOffset;
     if (auto o = quote_offset(quote, p.price)) return *o;
-    quote_exception = true;
+    e.quote_exception = true;
     return kAbsentOffset;
   };
-  int16_t bid_off = offset_of(p.bid);
-  int16_t ask_off = offset_of(p.ask);
-  if (quote_exception) {
-    bid_off = kAbsentOffset;
-    ask_off = kAbsentOffset;
-    word |= kRowQuoteException;
+  e.bid_offset = offset_of(p.bid);
+  e.ask_offset = offset_of(p.ask);
+  if (e.quote_exception) {
+    e.bid_offset = kAbsentOffset;
+    e.ask_offset = kAbsentOffset;
+    e.word |= kRowQuoteException;
   }
-  const bool premium_exception =
-      p.premium != static_cast<int64_t>(uint64_t{p.price} * uint64_t{p.size});
-  if (premium_exception) word |= kRowPremiumException;
+  e.premium_exception = p.premium != static_cast<int64_t>(uint64_t{p.price} * uint64_t{p.size});
+  if (e.premium_exception) e.word |= kRowPremiumException;
+  return e;
+}
 
+}  // namespace chunk_detail
+
+void append_row(TapeChunk& chunk, size_t index, const OptionPrint& p) {
+  using namespace chunk_detail;
+  const EncodedRow e = encode_row(p);
   const uint32_t row = static_cast<uint32_t>(index);
   if (index < chunk.rows()) {
-    for (auto& e : chunk.premium_exceptions)
-      if (e.row >= row) ++e.row;
-    for (auto& e : chunk.quote_exceptions)
-      if (e.row >= row) ++e.row;
+    for (auto& x : chunk.premium_exceptions)
+      if (x.row >= row) ++x.row;
+    for (auto& x : chunk.quote_exceptions)
+      if (x.row >= row) ++x.row;
   }
-  if (premium_exception) {
+  if (e.premium_exception) {
     auto it = first_entry_not_below(chunk.premium_exceptions, row);
     chunk.premium_exceptions.insert(it, PremiumException{row, p.premium});
   }
-  if (quote_exception) {
+  if (e.quote_exception) {
     auto it = first_entry_not_below(chunk.quote_exceptions, row);
     chunk.quote_exceptions.insert(it, QuoteException{row, p.bid, p.ask});
   }
-  insert_at(chunk.words, index, word);
+  insert_at(chunk.words, index, e.word);
   insert_at(chunk.contract_index, index, p.contract_index);
   insert_at(chunk.trade_sequence, index, p.trade_sequence);
   insert_at(chunk.size, index, p.size);
   insert_at(chunk.price, index, p.price);
-  insert_at(chunk.bid_offset, index, bid_off);
-  insert_at(chunk.ask_offset, index, ask_off);
+  insert_at(chunk.bid_offset, index, e.bid_offset);
+  insert_at(chunk.ask_offset, index, e.ask_offset);
+}
+
+namespace chunk_detail {
+
+// Opens a gap before each held row `at[j]` and fills it with `value(j)`: the
+// held rows move once each, from the end.
+template <class Column, class Value>
+void spread_column(Column& v, std::span<const uint32_t> at, Value value) {
+  const size_t m = at.size();
+  size_t end = v.size();
+  v.resize(end + m);
+  for (size_t j = m; j-- > 0;) {
+    const size_t a = at[j];
+    std::move_backward(v.begin() + static_cast<std::ptrdiff_t>(a),
+                       v.begin() + static_cast<std::ptrdiff_t>(end),
+                       v.begin() + static_cast<std::ptrdiff_t>(end + j + 1));
+    v[a + j] = value(j);
+    end = a;
+  }
+}
+
+// The held entries renumbered past the rows put before them, merged with the
+// new rows' entries (`fresh`, already numbered), all by row.
+template <class List>
+void merge_entries(List& list, std::span<const uint32_t> at,
+                   const std::vector<typename List::value_type>& fresh) {
+  if (list.empty() && fresh.empty()) return;
+  using Entry = typename List::value_type;
+  thread_local std::vector<Entry> out;
+  out.clear();
+  out.reserve(list.size() + fresh.size());
+  size_t before = 0, f = 0;
+  for (Entry e : list) {
+    while (before < at.size() && at[before] <= e.row) ++before;
+    e.row += static_cast<uint32_t>(before);
+    while (f < fresh.size() && fresh[f].row < e.row) out.push_back(fresh[f++]);
+    out.push_back(e);
+  }
+  while (f < fresh.size()) out.push_back(fresh[f++]);
+  list.assign(out.begin(), out.end());
+}
+
+}  // namespace chunk_detail
+
+bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const OptionPrint> rows,
+                size_t room) {
+  using namespace chunk_detail;
+  const size_t n = chunk.rows(), m = rows.size();
+  if (m == 0) return false;
+  thread_local std::vector<uint32_t> at;
+  thread_local std::vector<EncodedRow> encoded;
+  thread_local std::vector<PremiumException> premiums;
+  thread_local std::vector<QuoteException> quotes;
+  at.resize(m);
+  encoded.resize(m);
+  premiums.clear();
+  quotes.clear();
+
+  // Upper bounds in the held rows; the new rows are in order, so each search
+  // starts where the last one ended, and rows past the end skip it.
+  size_t lo = 0;
+  for (size_t j = 0; j < m; ++j) {
+    size_t hi = n;
+    if (lo < n && compare_print_full(keys, rows[j], chunk, n - 1) < 0) {
+      while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (compare_print_full(keys, rows[j], chunk, mid) < 0)
+          hi = mid;
+        else
+          lo = mid + 1;
+      }
+    } else {
+      lo = n;
+    }
+    at[j] = static_cast<uint32_t>(lo);
+    encoded[j] = encode_row(rows[j]);
+    const uint32_t row = static_cast<uint32_t>(lo + j);
+    if (encoded[j].premium_exception) premiums.push_back({row, rows[j].premium});
+    if (encoded[j].quote_exception) quotes.push_back({row, rows[j].bid, rows[j].ask});
+  }
+
+  const std::span<const uint32_t> spots(at);
+  merge_entries(chunk.premium_exceptions, spots, premiums);
+  merge_entries(chunk.quote_exceptions, spots, quotes);
+  if (chunk.words.capacity() < n + m) reserve_chunk_rows(chunk, std::max(n + m, room));
+  spread_column(chunk.words, spots, [&](size_t j) { return encoded[j].word; });
+  spread_column(chunk.contract_index, spots, [&](size_t j) { return rows[j].contract_index; });
+  spread_column(chunk.trade_sequence, spots, [&](size_t j) { return rows[j].trade_sequence; });
+  spread_column(chunk.size, spots, [&](size_t j) { return rows[j].size; });
+  spread_column(chunk.price, spots, [&](size_t j) { return rows[j].price; });
+  spread_column(chunk.bid_offset, spots, [&](size_t j) { return encoded[j].bid_offset; });
+  spread_column(chunk.ask_offset, spots, [&](size_t j) { return encoded[j].ask_offset; });
+  return at[0] < n;
 }
 
 int64_t row_premium(const TapeChunk& chunk, size_t row) {
@@ -154,6 +265,35 @@ std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPr
   return print.ask <=> r.ask;
 }
 
+std::strong_ordering compare_prints(const ContractKeys& keys, const OptionPrint& a,
+                                    const OptionPrint& b) {
+  const auto key_of = [](const OptionPrint& p) {
+    return std::min<uint64_t>(p.time_us, kMaxRowTimeUs) * 256 + p.trade_exchange;
+  };
+  if (auto c = key_of(a) <=> key_of(b); c != 0) return c;
+  if (auto c = a.trade_sequence <=> b.trade_sequence; c != 0) return c;
+  if (a.contract_index != b.contract_index) {
+    const uint64_t ka = a.contract_index < keys.size() ? keys[a.contract_index] : 0;
+    const uint64_t kb = b.contract_index < keys.size() ? keys[b.contract_index] : 0;
+    if (auto c = ka <=> kb; c != 0) return c;
+  }
+  return std::strong_ordering::equal;
+}
+
+std::strong_ordering compare_prints_full(const ContractKeys& keys, const OptionPrint& a,
+                                         const OptionPrint& b) {
+  if (auto c = compare_prints(keys, a, b); c != 0) return c;
+  if (auto c = a.size <=> b.size; c != 0) return c;
+  if (auto c = a.price <=> b.price; c != 0) return c;
+  if (auto c = a.premium <=> b.premium; c != 0) return c;
+  if (auto c = std::min<uint8_t>(a.side, 2) <=> std::min<uint8_t>(b.side, 2); c != 0) return c;
+  if (auto c = std::min<uint16_t>(a.trade_condition, 511) <=> std::min<uint16_t>(b.trade_condition, 511);
+      c != 0)
+    return c;
+  if (auto c = a.bid <=> b.bid; c != 0) return c;
+  return a.ask <=> b.ask;
+}
+
 size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
                            const OptionPrint& print) {
   size_t lo = 0, hi = chunk.rows();
@@ -210,6 +350,23 @@ void shrink_chunk(TapeChunk& c) {
   c.ask_offset.shrink_to_fit();
   c.premium_exceptions.shrink_to_fit();
   c.quote_exceptions.shrink_to_fit();
+}
+
+void refit_chunk(TapeChunk& c, size_t rows) {
+  const size_t room = std::max(rows, c.rows());
+  if (c.words.capacity() == room && c.bid_offset.capacity() == room) return;
+  TapeChunk fitted(c.memory());
+  reserve_chunk_rows(fitted, room);
+  fitted.words.assign(c.words.begin(), c.words.end());
+  fitted.contract_index.assign(c.contract_index.begin(), c.contract_index.end());
+  fitted.trade_sequence.assign(c.trade_sequence.begin(), c.trade_sequence.end());
+  fitted.size.assign(c.size.begin(), c.size.end());
+  fitted.price.assign(c.price.begin(), c.price.end());
+  fitted.bid_offset.assign(c.bid_offset.begin(), c.bid_offset.end());
+  fitted.ask_offset.assign(c.ask_offset.begin(), c.ask_offset.end());
+  fitted.premium_exceptions = std::move(c.premium_exceptions);
+  fitted.quote_exceptions = std::move(c.quote_exceptions);
+  c = std::move(fitted);
 }
 
 void reserve_chunk_rows(TapeChunk& c, size_t rows) {

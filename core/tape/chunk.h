@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/tape/arena.h"
@@ -112,6 +113,19 @@ std::strong_ordering compare_print_to_row(const ContractKeys& keys, const Option
 std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPrint& print,
                                         const TapeChunk& chunk, size_t row);
 
+// The same two orders between prints not yet stored (as they compare once stored).
+std::strong_ordering compare_prints(const ContractKeys& keys, const OptionPrint& a,
+                                    const OptionPrint& b);
+std::strong_ordering compare_prints_full(const ContractKeys& keys, const OptionPrint& a,
+                                         const OptionPrint& b);
+
+// Puts `rows` (in order under the full comparison) into the chunk where
+// `append_row` at their upper bounds would, moving each held row once. When
+// the columns must grow they get room for `room` rows (at least the new
+// total). Gives whether a held row moved (a row went before the end).
+bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const OptionPrint> rows,
+                size_t room = 0);
+
 // Upper bound of `print` in the chunk under the full order.
 size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
                            const OptionPrint& print);
@@ -124,6 +138,9 @@ void shrink_chunk(TapeChunk& chunk);
 // Makes room for `rows` rows in every row column (the exception lists grow as
 // they need).
 void reserve_chunk_rows(TapeChunk& chunk, size_t rows);
+// Moves the row columns to storage with room for exactly max(rows, held
+// rows) rows (a smaller room gives memory back).
+void refit_chunk(TapeChunk& chunk, size_t rows);
 TapeChunk clone_chunk(const TapeChunk& chunk);
 
 // A copy of rows [from, to) with their exception entries renumbered from 0.

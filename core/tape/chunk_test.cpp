@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "core/tape/ticker_tape.h"
 
 namespace kova::tape {
@@ -118,6 +121,52 @@ TEST(TapeChunk, SplitTakesFirst4096RowsAndRenumbersExceptions) {
   EXPECT_EQ(decode_row(chunk, 0).time_us, 4'096u);
   EXPECT_EQ(row_premium(chunk, 0), 10'001);
   EXPECT_EQ(chunk_byte_size(front), 4'096u * 28 + 16);
+}
+
+// Merging a sorted run gives the chunk that placing each row at its upper
+// bound gives: same columns, exception entries renumbered with their rows,
+// equal prints after the held ones.
+TEST(TapeChunk, MergeMatchesOneByOneInsertion) {
+  const ContractKeys keys = {make_contract_key(20'600, false, 100'000),
+                             make_contract_key(20'530, true, 50'000)};
+  std::mt19937 rng(5);
+  auto random_row = [&] {
+    OptionPrint p = row(rng() % 50, 10'000 + 100 * (rng() % 5), 1 + rng() % 3);
+    p.contract_index = rng() % 2;
+    if (rng() % 5 == 0) p.premium += 1;
+    if (rng() % 7 == 0) p.bid = 9'999;
+    return p;
+  };
+  struct Case {
+    const char* name;
+    size_t held, added;
+  };
+  for (const Case c : {Case{"into an empty chunk", 0, 40}, Case{"spread through", 60, 40},
+                       Case{"one row", 60, 1}, Case{"more added than held", 5, 80}}) {
+    SCOPED_TRACE(c.name);
+    TapeChunk one_by_one, merged;
+    for (size_t i = 0; i < c.held; ++i) {
+      const OptionPrint p = random_row();
+      append_row(one_by_one, row_insert_position(keys, one_by_one, p), p);
+    }
+    merged = clone_chunk(one_by_one);
+    std::vector<OptionPrint> added;
+    for (size_t i = 0; i < c.added; ++i) added.push_back(random_row());
+    added.push_back(c.held ? decode_row(one_by_one, 0) : added[0]);  // equal to a held row
+    std::stable_sort(added.begin(), added.end(), [&](const OptionPrint& a, const OptionPrint& b) {
+      return compare_prints_full(keys, a, b) < 0;
+    });
+    for (const OptionPrint& p : added)
+      append_row(one_by_one, row_insert_position(keys, one_by_one, p), p);
+    const bool moved = merge_rows(merged, keys, added);
+    EXPECT_EQ(moved, c.held > 0);
+    ASSERT_EQ(merged.rows(), one_by_one.rows());
+    for (size_t r = 0; r < merged.rows(); ++r) {
+      ASSERT_EQ(merged.words[r], one_by_one.words[r]) << r;
+      ASSERT_EQ(decode_row(merged, r), decode_row(one_by_one, r)) << r;
+    }
+    EXPECT_EQ(chunk_byte_size(merged), chunk_byte_size(one_by_one));
+  }
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ constexpr int64_t kMaxTapeDay = 100'000'000;
 
 enum class ByNumber : uint8_t { unknown, fresh, duplicate };
 
+// The contract index of a print that gives no row.
+constexpr uint32_t kDroppedRow = UINT32_MAX;
+
 // Dollars to 1/10,000 dollar, rounded to nearest and clamped to 32 bits.
 uint32_t price_units(double dollars) {
   if (!(dollars > 0)) return 0;
@@ -77,10 +80,32 @@ struct Place {
   size_t row = 0;
 };
 
-// Room for the tail to grow: doubling from 64 rows, never beyond the rows at
-// which it splits, so a busy ticker's tail is allocated once and kept.
-void grow_tail(TapeChunk& tail) {
-  reserve_chunk_rows(tail, std::min(std::max<size_t>(64, 2 * tail.rows()), kTailSplitAbove + 1));
+// The room a tail of `rows` rows grows to: doubling from 64 rows to 512, then
+// one arena piece size at a time (a quarter of a power of two, so the pieces
+// hold no unused bytes), never beyond the rows at which it splits. The small
+// steps keep the unused room of the many tails small; a row is copied a few
+// times on its way, which costs far less than placing it.
+size_t tail_room_for(size_t rows) {
+  if (rows < 512) return std::max<size_t>(64, 2 * rows);
+  return std::min(TapeArena::piece_size((rows + 1) * sizeof(uint64_t)) / sizeof(uint64_t),
+                  std::max(rows + 1, kTailSplitAbove + 1));
+}
+
+void grow_tail(TapeChunk& tail) { reserve_chunk_rows(tail, tail_room_for(tail.rows())); }
+
+// Splits the tail's front off while it is too long; the rows left keep only
+// the room of their next growth step, not the room of the rows gone.
+void split_tail(TickerData& d) {
+  TapeChunk& tail = d.tail;
+  if (tail.rows() <= kTailSplitAbove) return;
+  while (tail.rows() > kTailSplitAbove) {
+    auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
+    ++d.tail_reshapes;
+    shrink_chunk(*front);
+    d.closed_chunk_bytes += chunk_byte_size(*front);
+    d.closed_chunks.push_back(ClosedChunk{std::move(front)});
+  }
+  refit_chunk(tail, tail_room_for(tail.rows()));
 }
 
 // The batch's ticker positions by name, so that a name already met in the
@@ -307,14 +332,145 @@ void store_row(TickerData& d, const OptionPrint& op, const Place& place) {
     shrink_chunk(*front);
     shrink_chunk(*closed[place.chunk]);
     closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(place.chunk), ClosedChunk{std::move(front)});
-  } else if (place.in_tail && tail.rows() > kTailSplitAbove) {
-    // The tail keeps its room: it fills up to the next split again.
-    auto front = std::make_shared<TapeChunk>(split_chunk_front(tail));
-    ++d.tail_reshapes;
-    shrink_chunk(*front);
-    d.closed_chunk_bytes += chunk_byte_size(*front);
-    closed.push_back(ClosedChunk{std::move(front)});
+  } else if (place.in_tail) {
+    split_tail(d);
   }
+}
+
+// Puts rows already in row order into their chunks in one pass per chunk:
+// those below the tail's first row (with no tail, below the last closed row)
+// into the closed chunk whose first row they do not sort below, the rest into
+// the tail; then splits what grew too long, as `store_row` would have.
+void store_sorted_rows(TickerData& d, std::span<const OptionPrint> rows) {
+  if (rows.empty()) return;
+  const ContractKeys& keys = *d.contract_keys;
+  TapeChunk& tail = d.tail;
+  auto& closed = d.closed_chunks;
+  auto below = [&](const OptionPrint& op, const TapeChunk& c, size_t r) {
+    return compare_print_full(keys, op, c, r) < 0;
+  };
+  size_t to_closed = 0;
+  if (!closed.empty()) {
+    const TapeChunk* edge = tail.empty() ? closed.back().chunk.get() : &tail;
+    const size_t edge_row = tail.empty() ? edge->rows() - 1 : 0;
+    if (!edge->empty())
+      to_closed = static_cast<size_t>(
+          std::partition_point(rows.begin(), rows.end(),
+                               [&](const OptionPrint& op) { return below(op, *edge, edge_row); }) -
+          rows.begin());
+  }
+
+  // Closed chunks first, each found from the chunks' first rows as they were.
+  auto chunk_of = [&](const OptionPrint& op) {
+    const size_t p = static_cast<size_t>(
+        std::partition_point(closed.begin(), closed.end(),
+                             [&](const auto& c) { return c->empty() || !below(op, *c, 0); }) -
+        closed.begin());
+    return p == 0 ? size_t{0} : p - 1;
+  };
+  bool split = false;
+  for (size_t a = 0; a < to_closed;) {
+    const size_t k = chunk_of(rows[a]);
+    size_t b = a + 1;
+    while (b < to_closed && chunk_of(rows[b]) == k) ++b;
+    ClosedChunk& held = closed[k];
+    // A reader holds it, or did: change a copy and leave theirs alone.
+    if (held.lent || held.chunk.use_count() > 1) {
+      held.chunk = std::make_shared<TapeChunk>(clone_chunk(*held.chunk));
+      held.lent = false;
+    }
+    const uint64_t before = chunk_byte_size(*held);
+    // Room up to the arena piece the columns take anyway: later late rows of
+    // the same stretch mostly fit without moving the chunk again.
+    const size_t total = held->rows() + (b - a);
+    const size_t room = TapeArena::takes(total * sizeof(uint64_t))
+                            ? TapeArena::piece_size(total * sizeof(uint64_t)) / sizeof(uint64_t)
+                            : total;
+    merge_rows(*held, keys, rows.subspan(a, b - a), room);
+    d.closed_chunk_bytes += chunk_byte_size(*held) - before;
+    split = split || held->rows() > kClosedSplitAbove;
+    a = b;
+  }
+  if (split) {
+    for (size_t k = closed.size(); k-- > 0;) {
+      if (closed[k]->rows() <= kClosedSplitAbove) continue;
+      while (closed[k]->rows() > kClosedSplitAbove) {
+        auto front = std::make_shared<TapeChunk>(split_chunk_front(*closed[k]));
+        shrink_chunk(*front);
+        closed.insert(closed.begin() + static_cast<std::ptrdiff_t>(k), ClosedChunk{std::move(front)});
+        ++k;  // the rest of the chunk is now one further on
+      }
+      shrink_chunk(*closed[k]);
+    }
+  }
+
+  const std::span<const OptionPrint> to_tail = rows.subspan(to_closed);
+  if (to_tail.empty()) return;
+  if (merge_rows(tail, keys, to_tail, tail_room_for(tail.rows() + to_tail.size() - 1))) ++d.tail_reshapes;
+  split_tail(d);
+}
+
+// Stores a ticker's share of a batch by sorting it and merging it into the
+// chunks, when it is out of order (among itself or behind the tail's end) and
+// no row of it is older than the trimmed part; gives false, storing nothing,
+// otherwise. `stored[i]` then tells whether row i was stored (else it was a
+// duplicate or dropped, marked by kDroppedRow). The outcome is the one of
+// placing the rows one by one in batch order: a row without a new print
+// number is a duplicate when a row equal under the row-order key is held, or
+// came earlier in the batch.
+bool merge_rows_in(TickerData& d, std::span<const OptionPrint> rows, std::span<const Work> work,
+                   const std::vector<ByNumber>& by_number, std::vector<uint8_t>& stored) {
+  const ContractKeys& keys = *d.contract_keys;
+  const OptionPrint* last = nullptr;
+  bool out_of_order = false;
+  for (const OptionPrint& op : rows) {
+    if (op.contract_index == kDroppedRow) continue;
+    if (op.time_us < d.trimmed_before_us) return false;
+    if (last) {
+      out_of_order = out_of_order || compare_prints_full(keys, op, *last) < 0;
+    } else if (!d.tail.empty()) {
+      out_of_order = compare_print_full(keys, op, d.tail, d.tail.rows() - 1) < 0;
+    } else if (!d.closed_chunks.empty() && !d.closed_chunks.back()->empty()) {
+      const TapeChunk& c = *d.closed_chunks.back();
+      out_of_order = compare_print_full(keys, op, c, c.rows() - 1) < 0;
+    }
+    last = &op;
+  }
+  if (!out_of_order) return false;
+
+  thread_local std::vector<uint32_t> order;
+  thread_local std::vector<OptionPrint> sorted;
+  order.clear();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].contract_index != kDroppedRow) order.push_back(static_cast<uint32_t>(i));
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    const auto c = compare_prints_full(keys, rows[a], rows[b]);
+    return c != 0 ? c < 0 : a < b;
+  });
+  stored.assign(rows.size(), 0);
+  sorted.clear();
+  for (size_t g = 0; g < order.size();) {
+    size_t h = g + 1;
+    uint32_t first = order[g];
+    while (h < order.size() && compare_prints(keys, rows[order[h]], rows[order[g]]) == 0)
+      first = std::min(first, order[h++]);
+    for (size_t x = g; x < h; ++x) {
+      const uint32_t i = order[x];
+      bool keep = by_number[work[i].position] == ByNumber::fresh;
+      if (!keep && i == first) {
+        Place place;
+        place_print(d, rows[i], false, place);
+        keep = !duplicate_beside(d, rows[i], place);
+      }
+      if (keep) {
+        stored[i] = 1;
+        sorted.push_back(rows[i]);
+      }
+    }
+    g = h;
+  }
+  store_sorted_rows(d, sorted);
+  return true;
 }
 
 // The figures an applied print moves: the batch's tally, the capture, the minute and rate counts.
@@ -357,7 +513,6 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   thread_local std::vector<uint64_t> keys;
   rows.resize(work.size());
   keys.resize(work.size());
-  constexpr uint32_t kDroppedRow = UINT32_MAX;
   for (size_t i = 0; i < work.size(); ++i) {
     const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch, keys[i]);
     if (row)
@@ -372,38 +527,51 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   };
   for (size_t i = 0; i < kAhead; ++i) fetch_ahead(i);
 
-  for (size_t i = 0; i < work.size(); ++i) {
-    fetch_ahead(i + kAhead);
-    const Work& w = work[i];
-    const FeedPrint& fp = prints[w.position];
-    const bool fresh_by_number = by_number[w.position] == ByNumber::fresh;
-    const OptionPrint& op = rows[i];
-    if (op.contract_index == kDroppedRow) {
-      ++tally.dropped;
-      continue;
-    }
+  auto apply_stats = [&](size_t i, bool stored) {
+    const FeedPrint& fp = prints[work[i].position];
     const uint32_t oi = static_cast<uint32_t>(std::min<uint64_t>(fp.oi, UINT32_MAX));
-    Place place;
-    const Landing landing = place_print(d, op, fresh_by_number, place);
-    if (landing == Landing::too_old) {
-      ++tally.too_old;
-      continue;
-    }
-    if (landing == Landing::row) {
-      if (!fresh_by_number && duplicate_beside(d, op, place)) {
+    record_print_stats(d, rows[i], keys[i], oi, stored);
+    ++(stored ? tally.stored : tally.counted_only);
+    any_applied = true;
+    note_applied_print(ctx, d, ticker_index, fp, rows[i], tally);
+    if (fill_of[work[i].position] >= 0) fills[static_cast<size_t>(fill_of[work[i].position])].applied = true;
+  };
+
+  thread_local std::vector<uint8_t> stored;
+  if (merge_rows_in(d, rows, work, by_number, stored)) {
+    for (size_t i = 0; i < work.size(); ++i) {
+      fetch_ahead(i + kAhead);
+      if (rows[i].contract_index == kDroppedRow)
+        ++tally.dropped;
+      else if (!stored[i])
         ++tally.duplicates;
+      else
+        apply_stats(i, true);
+    }
+  } else {
+    for (size_t i = 0; i < work.size(); ++i) {
+      fetch_ahead(i + kAhead);
+      const bool fresh_by_number = by_number[work[i].position] == ByNumber::fresh;
+      const OptionPrint& op = rows[i];
+      if (op.contract_index == kDroppedRow) {
+        ++tally.dropped;
         continue;
       }
-      store_row(d, op, place);
-      record_print_stats(d, op, keys[i], oi, true);
-      ++tally.stored;
-    } else {
-      record_print_stats(d, op, keys[i], oi, false);
-      ++tally.counted_only;
+      Place place;
+      const Landing landing = place_print(d, op, fresh_by_number, place);
+      if (landing == Landing::too_old) {
+        ++tally.too_old;
+        continue;
+      }
+      if (landing == Landing::row) {
+        if (!fresh_by_number && duplicate_beside(d, op, place)) {
+          ++tally.duplicates;
+          continue;
+        }
+        store_row(d, op, place);
+      }
+      apply_stats(i, landing == Landing::row);
     }
-    any_applied = true;
-    note_applied_print(ctx, d, ticker_index, fp, op, tally);
-    if (fill_of[w.position] >= 0) fills[static_cast<size_t>(fill_of[w.position])].applied = true;
   }
 
   store.counters.new_contracts += d.contract_keys->size() - contracts_before;

@@ -157,6 +157,46 @@ TEST(TapeIngest, LatePrintsAcrossChunkEdgesAndCopyOnWrite) {
   EXPECT_EQ(decode_row(*t->data.closed_chunks[0], 1).time_us, static_cast<uint64_t>(kHourUs + 5));
 }
 
+// A batch of late prints, out of order, all into one closed chunk a reader
+// holds: the reader's chunk stays, the grown chunk is cut to at most 8,192
+// rows, rows stay in order and the byte count follows them.
+TEST(TapeIngest, LateBatchIntoHeldClosedChunkSplits) {
+  auto ctx = make_context();
+  std::vector<FeedPrint> batch;
+  for (int i = 0; i < 12'288; ++i) batch.push_back(feed_print("SPY", kHourUs + 10 * i));
+  ingest(*ctx, batch);
+  SharedTicker t = tape_ticker_entry(*ctx->store, "SPY");
+  ChunkRange held;
+  {
+    auto g = lock_ticker(*t);
+    ASSERT_EQ(t->data.closed_chunks.size(), 2u);
+    held = ticker_all_chunks(t->data);
+  }
+  std::vector<FeedPrint> late;
+  for (int i = 0; i < 5'000; ++i) late.push_back(feed_print("SPY", kHourUs + 10 * (i % 4'000) + 1 + i / 4'000));
+  late.push_back(batch[7]);  // a duplicate of a held row
+  late.push_back(late[3]);   // and of a row earlier in the batch
+  std::shuffle(late.begin(), late.end(), std::mt19937(11));
+  const IngestResult r = ingest(*ctx, late);
+  EXPECT_EQ(r.applied, 5'000u);
+  EXPECT_EQ(r.duplicates, 2u);
+  EXPECT_EQ(held.chunks[0]->rows(), 4'096u);
+  auto g = lock_ticker(*t);
+  const TickerData& d = t->data;
+  uint64_t bytes = 0, rows = 0;
+  for (const auto& c : d.closed_chunks) {
+    EXPECT_LE(c->rows(), 8'192u);
+    bytes += chunk_byte_size(*c);
+    rows += c->rows();
+  }
+  EXPECT_EQ(d.closed_chunk_bytes, bytes);
+  EXPECT_EQ(rows + d.tail.rows(), 12'288u + 5'000u);
+  const std::vector<OptionPrint> all = all_rows(d);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const OptionPrint& a, const OptionPrint& b) {
+    return a.time_us < b.time_us;
+  }));
+}
+
 TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
   std::mt19937 rng(7);
   std::vector<FeedPrint> prints;

@@ -75,6 +75,16 @@ void refresh_tape_aggregates(TapeContext& ctx) {
   }
   auto in = [](const NameSet& s, const TickerTape& t) { return s.find(*t.name) != s.end(); };
 
+  // The tails' unused room goes first: it holds no rows, and a tail grows
+  // back in small steps.
+  for (const auto& t : tickers) {
+    auto guard = lock_ticker(*t);
+    if (t->data.tail.words.capacity() == t->data.tail.rows()) continue;
+    refit_chunk(t->data.tail, t->data.tail.rows());
+    refresh_ticker_memory(store, *t);
+  }
+  store.arena->release_idle_blocks();
+
   if (store.memory_total() > target && !ctx.rings_dropped) {
     ctx.rings_dropped = true;
     if (!watched.empty()) {
