@@ -41,7 +41,6 @@ class ChartSourcesBoot : public ::testing::Test {
   void TearDown() override {
     charts::set_chart_sources({});
     greeks_board_context().sources = {};
-    local::set_local_tape_source({});
   }
   live::ChannelEventSink events_;
   Services services_;
@@ -167,7 +166,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   EXPECT_LT(charts::chart_now_ms(), wall + 60'000);
   charts::set_chart_sources({});
   greeks_board_context().sources = {};
-  local::set_local_tape_source({});
 }
 
 }  // namespace
