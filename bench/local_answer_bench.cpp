@@ -71,15 +71,15 @@ struct DispatchProbe {
 
 void BM_LocalDispatch(benchmark::State& state) {
   auto store = std::make_shared<const TapeStore>(kLiveTapeBudget);
-  kova::local::register_tape_kind("bench_probe", [](const kova::local::TapeRequest& r) {
+  kova::local::LocalAnswerer answerer;
+  answerer.register_tape_kind("bench_probe", [](const kova::local::TapeRequest& r) {
     return kova::local::LocalAnswer::of(DispatchProbe{kova::local::int_arg_or(r.request.args, "n", 0)});
   });
-  kova::local::set_local_tape_source([store] { return store; });
+  answerer.set_tape_source([store] { return store; });
   for (auto _ : state) {
-    auto a = kova::local::answer_local_request("core:bench_probe?symbol=SPX&n=5&win=300&metric=prints");
+    auto a = answerer.answer("core:bench_probe?symbol=SPX&n=5&win=300&metric=prints");
     benchmark::DoNotOptimize(a.model.get());
   }
-  kova::local::set_local_tape_source(nullptr);
 }
 BENCHMARK(BM_LocalDispatch)->Unit(benchmark::kMicrosecond);
 

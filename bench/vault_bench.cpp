@@ -179,12 +179,12 @@ void BM_CheckpointSave(benchmark::State& state) {
     }
   }
   ManualClock clock;
+  replay::CheckpointList list;
   uint64_t minute = 0;
   for (auto _ : state) {
-    replay::save_replay_checkpoint(ctx, "2026-03-09", minute, 1'773'064'800'000 + int64_t(minute) * 60'000, clock);
+    replay::save_replay_checkpoint(list, ctx, "2026-03-09", minute, 1'773'064'800'000 + int64_t(minute) * 60'000, clock);
     minute += 1;
   }
-  replay::clear_replay_checkpoints();
 }
 BENCHMARK(BM_CheckpointSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 

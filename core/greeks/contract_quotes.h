@@ -117,6 +117,6 @@ void quote_book_rows(ChainBook& book, const std::vector<boost::json::value>& obj
 
 // Registers the device kinds "greeks" and "tquotes" and the tape kind
 // "strike_flow" with the local answerer, over the process-wide stores.
-void register_greeks_kinds();
+void register_greeks_kinds(local::LocalAnswerer& answerer);
 
 }  // namespace kova

@@ -73,12 +73,12 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   return answer;
 }
 
-void register_greeks_kinds() {
-  register_strike_flow_kind();
-  local::register_device_kind("greeks", [](const local::LocalRequest& r) {
+void register_greeks_kinds(local::LocalAnswerer& answerer) {
+  register_strike_flow_kind(answerer);
+  answerer.register_device_kind("greeks", [](const local::LocalRequest& r) {
     return answer_greeks(greeks_board_context(), local::local_answer_cache(), r);
   });
-  local::register_device_kind("tquotes", [](const local::LocalRequest& r) {
+  answerer.register_device_kind("tquotes", [](const local::LocalRequest& r) {
     return local::LocalAnswer::of(answer_contract_quotes(wanted_contract_quotes(), r.args.get("symbol").value_or(""),
                                                          r.args.get("c").value_or("")));
   });

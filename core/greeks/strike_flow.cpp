@@ -658,8 +658,8 @@ size_t strike_flow_cache_size() {
   return flow_cache().entries.size();
 }
 
-void register_strike_flow_kind() {
-  local::register_tape_kind("strike_flow", [](const local::TapeRequest& r) {
+void register_strike_flow_kind(local::LocalAnswerer& answerer) {
+  answerer.register_tape_kind("strike_flow", [](const local::TapeRequest& r) {
     auto answer = tape_strike_flow(r.tape, r.request.args);
     if (!answer) return local::LocalAnswer::fail(answer.error());
     local::LocalAnswer out;

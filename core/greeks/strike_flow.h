@@ -17,6 +17,10 @@
 #include "core/local/core_path.h"
 #include "core/tape/tape_coverage.h"
 
+namespace kova::local {
+class LocalAnswerer;
+}
+
 namespace kova {
 
 inline constexpr const char* kNotAnExpiry = "Internal error: not an expiry.";
@@ -135,6 +139,6 @@ void clear_strike_flow_cache();
 size_t strike_flow_cache_size();
 
 // Registers the "strike_flow" tape kind.
-void register_strike_flow_kind();
+void register_strike_flow_kind(local::LocalAnswerer& answerer);
 
 }  // namespace kova

@@ -263,16 +263,14 @@ TEST_F(StrikeFlowTest, MoversRankAndFallBackToTheAverageBucket) {
 
 TEST_F(StrikeFlowTest, AnsweredThroughTheLocalTable) {
   sft::ingest(*ctx, {sft::feed_print("SPX", sft::kHourUs, 5800, 3)});
-  local::clear_local_kinds();
-  register_strike_flow_kind();
+  local::LocalAnswerer answerer;
+  register_strike_flow_kind(answerer);
   std::shared_ptr<const tape::TapeStore> store = ctx->store;
-  local::set_local_tape_source([store] { return store; });
-  const auto ok = local::answer_local_request("core:strike_flow?symbol=SPX");
+  answerer.set_tape_source([store] { return store; });
+  const auto ok = answerer.answer("core:strike_flow?symbol=SPX");
   ASSERT_TRUE(ok.get<StrikeFlow>());
   EXPECT_EQ(ok.get<StrikeFlow>()->totals.size(), 1u);
-  EXPECT_EQ(local::answer_local_request("core:strike_flow?symbol=SPX&expiry=x").error, kNotAnExpiry);
-  local::set_local_tape_source({});
-  local::clear_local_kinds();
+  EXPECT_EQ(answerer.answer("core:strike_flow?symbol=SPX&expiry=x").error, kNotAnExpiry);
 }
 
 }  // namespace

@@ -10,50 +10,36 @@
 
 namespace kova::local {
 
-namespace {
-
-struct LocalKindTable {
-  std::shared_mutex lock;
+struct LocalAnswerer::Table {
+  mutable std::shared_mutex lock;
   std::map<std::string, TapeKindHandler, std::less<>> tape_kinds;
   std::map<std::string, DeviceKindHandler, std::less<>> device_kinds;
   TapeSource tape_source;
 };
 
-LocalKindTable& local_kind_table() {
-  static LocalKindTable table;
-  return table;
+LocalAnswerer::LocalAnswerer() : table_(std::make_unique<Table>()) {}
+LocalAnswerer::~LocalAnswerer() = default;
+
+std::shared_ptr<LocalAnswerer> make_local_answerer() { return std::make_shared<LocalAnswerer>(); }
+
+void LocalAnswerer::register_tape_kind(std::string kind, TapeKindHandler handler) {
+  std::unique_lock lock(table_->lock);
+  table_->tape_kinds.insert_or_assign(std::move(kind), std::move(handler));
 }
 
-}  // namespace
-
-void register_tape_kind(std::string kind, TapeKindHandler handler) {
-  auto& t = local_kind_table();
-  std::unique_lock lock(t.lock);
-  t.tape_kinds.insert_or_assign(std::move(kind), std::move(handler));
+void LocalAnswerer::register_device_kind(std::string kind, DeviceKindHandler handler) {
+  std::unique_lock lock(table_->lock);
+  table_->device_kinds.insert_or_assign(std::move(kind), std::move(handler));
 }
 
-void register_device_kind(std::string kind, DeviceKindHandler handler) {
-  auto& t = local_kind_table();
-  std::unique_lock lock(t.lock);
-  t.device_kinds.insert_or_assign(std::move(kind), std::move(handler));
+void LocalAnswerer::set_tape_source(TapeSource source) {
+  std::unique_lock lock(table_->lock);
+  table_->tape_source = std::move(source);
 }
 
-void clear_local_kinds() {
-  auto& t = local_kind_table();
-  std::unique_lock lock(t.lock);
-  t.tape_kinds.clear();
-  t.device_kinds.clear();
-}
-
-void set_local_tape_source(TapeSource source) {
-  auto& t = local_kind_table();
-  std::unique_lock lock(t.lock);
-  t.tape_source = std::move(source);
-}
-
-LocalAnswer answer_local_request(std::string_view path) {
+LocalAnswer LocalAnswerer::answer(std::string_view path) const {
   const LocalRequest request = parse_core_path(path);
-  auto& t = local_kind_table();
+  const Table& t = *table_;
   DeviceKindHandler device;
   TapeKindHandler tape_kind;
   TapeSource source;
@@ -79,16 +65,16 @@ LocalAnswer answer_local_request(std::string_view path) {
   return tape_kind(req);
 }
 
-void register_builtin_tape_kinds() {
-  register_tape_kind("scan", [](const TapeRequest& r) {
+void register_builtin_tape_kinds(LocalAnswerer& answerer) {
+  answerer.register_tape_kind("scan", [](const TapeRequest& r) {
     return LocalAnswer::of(tape::tape_scan_prints(r.tape, r.symbol, r.request.args));
   });
-  register_tape_kind("coverage", [](const TapeRequest& r) {
+  answerer.register_tape_kind("coverage", [](const TapeRequest& r) {
     return LocalAnswer::of(tape::tape_ticker_coverage(
         r.tape, r.symbol, int_arg_or(r.request.args, "from", 0),
         int_arg_or(r.request.args, "to", kFarFutureMs)));
   });
-  tapeq::register_tape_query_kinds();
+  tapeq::register_tape_query_kinds(answerer);
 }
 
 }  // namespace kova::local

@@ -59,21 +59,41 @@ struct TapeRequest {
 using TapeKindHandler = std::function<LocalAnswer(const TapeRequest&)>;
 using DeviceKindHandler = std::function<LocalAnswer(const LocalRequest&)>;
 
-// Registers (or replaces) a kind. Thread-safe; meant for start-up.
-void register_tape_kind(std::string kind, TapeKindHandler handler);
-void register_device_kind(std::string kind, DeviceKindHandler handler);
-// Removes every registration (tests).
-void clear_local_kinds();
-
 // The tape the tape kinds read: the replay tape's store while a replay is
 // active, else the live tape's; null while the chosen tape has not started.
 using TapeSource = std::function<std::shared_ptr<const tape::TapeStore>()>;
-void set_local_tape_source(TapeSource source);
 
-// The one entry; safe from any thread.
-LocalAnswer answer_local_request(std::string_view path);
+// The kinds table and the tape source. The live boot builds one and the
+// services hold it; the planner's "core:" road, the agents' reads and tests
+// reach it through a shared pointer. Every member is thread-safe; a handler
+// runs outside the table's lock, so it may register or answer in turn.
+class LocalAnswerer {
+ public:
+  LocalAnswerer();
+  ~LocalAnswerer();
+  LocalAnswerer(const LocalAnswerer&) = delete;
+  LocalAnswerer& operator=(const LocalAnswerer&) = delete;
 
-// Registers the tape kinds this library answers itself ("scan", "coverage").
-void register_builtin_tape_kinds();
+  // Registers (or replaces) a kind; meant for start-up.
+  void register_tape_kind(std::string kind, TapeKindHandler handler);
+  void register_device_kind(std::string kind, DeviceKindHandler handler);
+  // Replaces the tape source (empty: the tape kinds answer kTapeNotRead).
+  void set_tape_source(TapeSource source);
+
+  // Answers one "core:" path (the prefix is optional): a device kind at once,
+  // any other kind once the tape source gives a tape (kTapeNotRead before),
+  // an unknown kind with kUnknownRequest.
+  LocalAnswer answer(std::string_view path) const;
+
+ private:
+  struct Table;
+  std::unique_ptr<Table> table_;
+};
+
+std::shared_ptr<LocalAnswerer> make_local_answerer();
+
+// Registers the tape kinds this library answers itself ("scan", "coverage",
+// and the tape query kinds).
+void register_builtin_tape_kinds(LocalAnswerer& answerer);
 
 }  // namespace kova::local

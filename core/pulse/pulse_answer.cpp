@@ -50,8 +50,8 @@ PulseAnswer pulse_answer_of(PulseReport report, bool chain_oi_loaded) {
   return a;
 }
 
-void register_pulse_kind(PulseSources sources) {
-  local::register_tape_kind("pulse", [sources = std::move(sources)](const local::TapeRequest& r) {
+void register_pulse_kind(local::LocalAnswerer& answerer, PulseSources sources) {
+  answerer.register_tape_kind("pulse", [sources = std::move(sources)](const local::TapeRequest& r) {
     const auto eq = r.request.args.get("eq");
     const bool equities_only = eq && *eq == "1";
     PulseReport report;

@@ -9,6 +9,10 @@
 
 #include "core/pulse/pulse.h"
 
+namespace kova::local {
+class LocalAnswerer;
+}
+
 namespace kova::pulse {
 
 struct PulseAnswerRow {
@@ -42,6 +46,6 @@ PulseAnswer pulse_answer_of(PulseReport report, bool chain_oi_loaded);
 
 // Registers the tape kind "pulse" ("eq" exactly "1": equities only). The
 // report runs under the process-wide pulse lock.
-void register_pulse_kind(PulseSources sources);
+void register_pulse_kind(local::LocalAnswerer& answerer, PulseSources sources);
 
 }  // namespace kova::pulse

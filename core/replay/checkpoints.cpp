@@ -14,16 +14,6 @@ namespace kova::replay {
 
 namespace {
 
-std::mutex& checkpoint_lock() {
-  static std::mutex m;
-  return m;
-}
-
-std::vector<ReplayCheckpoint>& checkpoint_list() {
-  static std::vector<ReplayCheckpoint> list;
-  return list;
-}
-
 bool replay_log_on() {
   const char* v = std::getenv("KOVA_TERMINAL_REPLAY_LOG");
   return v != nullptr;
@@ -111,8 +101,10 @@ std::string ny_clock_text(int64_t ms) {
   return fmt::format("{:02}:{:02}:{:02}", t / 3600, t % 3600 / 60, t % 60);
 }
 
-void save_replay_checkpoint(tape::TapeContext& ctx, const std::string& day, uint64_t minute,
-                            int64_t time_ms, Clock& clock) {
+std::shared_ptr<CheckpointList> make_checkpoint_list() { return std::make_shared<CheckpointList>(); }
+
+void save_replay_checkpoint(CheckpointList& checkpoints, tape::TapeContext& ctx, const std::string& day,
+                            uint64_t minute, int64_t time_ms, Clock& clock) {
   const int64_t start = clock.monotonic_ms();
   tape::TapeStore& s = *ctx.store;
   ReplayCheckpoint cp;
@@ -150,8 +142,8 @@ void save_replay_checkpoint(tape::TapeContext& ctx, const std::string& day, uint
     cp.seen_rows = ctx.seen_rows;
     cp.rings_dropped = ctx.rings_dropped;
   }
-  std::lock_guard g(checkpoint_lock());
-  auto& list = checkpoint_list();
+  std::lock_guard g(checkpoints.mu_);
+  auto& list = checkpoints.list_;
   std::erase_if(list, [&](const ReplayCheckpoint& c) { return c.day != day || c.minute == minute; });
   list.push_back(std::move(cp));
   std::stable_sort(list.begin(), list.end(), [](const ReplayCheckpoint& a, const ReplayCheckpoint& b) {
@@ -168,12 +160,12 @@ void save_replay_checkpoint(tape::TapeContext& ctx, const std::string& day, uint
 }
 
 std::optional<uint64_t> restore_replay_checkpoint(
-    tape::TapeContext& ctx, const std::string& day, int64_t target_ms, Clock& clock,
+    CheckpointList& checkpoints, tape::TapeContext& ctx, const std::string& day, int64_t target_ms, Clock& clock,
     const std::function<void(std::optional<uint64_t>)>& answer) {
   const int64_t start = clock.monotonic_ms();
   tape::TapeStore& s = *ctx.store;
-  std::lock_guard cg(checkpoint_lock());
-  const auto& list = checkpoint_list();
+  std::lock_guard cg(checkpoints.mu_);
+  const auto& list = checkpoints.list_;
   const ReplayCheckpoint* chosen = nullptr;
   for (const ReplayCheckpoint& c : list)
     if (c.day == day && c.time_ms <= target_ms && (!chosen || c.time_ms >= chosen->time_ms)) chosen = &c;
@@ -264,16 +256,16 @@ std::optional<uint64_t> restore_replay_checkpoint(
   return result;
 }
 
-std::vector<std::pair<std::string, int64_t>> replay_checkpoint_times() {
-  std::lock_guard g(checkpoint_lock());
+std::vector<std::pair<std::string, int64_t>> CheckpointList::times() const {
+  std::lock_guard g(mu_);
   std::vector<std::pair<std::string, int64_t>> out;
-  for (const auto& c : checkpoint_list()) out.emplace_back(c.day, c.time_ms);
+  for (const auto& c : list_) out.emplace_back(c.day, c.time_ms);
   return out;
 }
 
-void clear_replay_checkpoints() {
-  std::lock_guard g(checkpoint_lock());
-  checkpoint_list().clear();
+void CheckpointList::clear() {
+  std::lock_guard g(mu_);
+  list_.clear();
 }
 
 }  // namespace kova::replay

@@ -1,17 +1,18 @@
 #pragma once
 // Checkpoints of the replay tape: a save copies the tape's whole state (its
-// closed chunks and contract tables shared, everything else copied) into the
-// process-wide list; a restore puts the newest checkpoint of the day at or
-// before a target time back. The list keeps at most 24 checkpoints and at
-// most 512 MiB beyond what the tape itself holds, always keeping anchors
-// 150 s and 330 s behind the newest. Both jobs run on the replay tape's
-// thread.
+// closed chunks and contract tables shared, everything else copied) into a
+// `CheckpointList` (one per live side, held by its `ReplayShared`); a
+// restore puts the newest checkpoint of the day at or before a target time
+// back. The list keeps at most 24 checkpoints and at most 512 MiB beyond
+// what the tape itself holds, always keeping anchors 150 s and 330 s behind
+// the newest. Both jobs run on the replay tape's thread.
 
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -78,20 +79,35 @@ uint64_t estimate_checkpoint_bytes(const ReplayCheckpoint& checkpoint,
 using CheckpointEstimate = std::function<uint64_t(const std::vector<ReplayCheckpoint>&)>;
 void thin_checkpoints(std::vector<ReplayCheckpoint>& list, const CheckpointEstimate& estimate);
 
-void save_replay_checkpoint(tape::TapeContext& ctx, const std::string& day, uint64_t minute,
-                            int64_t time_ms, Clock& clock);
+class CheckpointList;
+
+void save_replay_checkpoint(CheckpointList& list, tape::TapeContext& ctx, const std::string& day,
+                            uint64_t minute, int64_t time_ms, Clock& clock);
 
 // Gives (and sends through `answer`, when set) the restored checkpoint's
 // minute, or none when no checkpoint of `day` lies at or before `target_ms`
 // (the tape is then left as it was).
 std::optional<uint64_t> restore_replay_checkpoint(
-    tape::TapeContext& ctx, const std::string& day, int64_t target_ms, Clock& clock,
+    CheckpointList& list, tape::TapeContext& ctx, const std::string& day, int64_t target_ms, Clock& clock,
     const std::function<void(std::optional<uint64_t>)>& answer = {});
 
-// The list's (day, time) pairs in order, and emptying it (the replay driver
-// does when it stops replaying).
-std::vector<std::pair<std::string, int64_t>> replay_checkpoint_times();
-void clear_replay_checkpoints();
+// The saved checkpoints of one replay tape, sorted by time. Thread-safe.
+class CheckpointList {
+ public:
+  // The (day, time) pairs in order.
+  std::vector<std::pair<std::string, int64_t>> times() const;
+  // Empties the list (the replay driver does when it stops replaying).
+  void clear();
+
+ private:
+  friend void save_replay_checkpoint(CheckpointList&, tape::TapeContext&, const std::string&, uint64_t,
+                                     int64_t, Clock&);
+  friend std::optional<uint64_t> restore_replay_checkpoint(CheckpointList&, tape::TapeContext&,
+                                                           const std::string&, int64_t, Clock&,
+                                                           const std::function<void(std::optional<uint64_t>)>&);
+  mutable std::mutex mu_;
+  std::vector<ReplayCheckpoint> list_;  // guarded by mu_
+};
 
 // The New York time of day of `ms`, "HH:MM:SS".
 std::string ny_clock_text(int64_t ms);

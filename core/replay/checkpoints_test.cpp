@@ -17,8 +17,6 @@ constexpr int64_t kTen = kEpochUs / 1000 + 10 * 3'600'000;  // 10:00 New York
 
 class CheckpointTest : public ::testing::Test {
  public:
-  void SetUp() override { clear_replay_checkpoints(); }
-  void TearDown() override { clear_replay_checkpoints(); }
   void prints(const std::string& ticker, int minute, int count) {
     std::vector<tape::FeedPrint> v;
     for (int i = 0; i < count; ++i) v.push_back(feed_print(ticker, minute * kMinuteUs + i, 100 + i % 5));
@@ -26,12 +24,13 @@ class CheckpointTest : public ::testing::Test {
   }
   std::unique_ptr<tape::TapeContext> ctx = tape::testing::make_context(tape::kReplayTapeBudget);
   ManualClock clock;
+  CheckpointList list;
 };
 
 TEST_F(CheckpointTest, ARestoreBringsTheSavedTapeBackWithHigherRevisions) {
   tape::note_server_run(*ctx, "run-1");
   prints("SPX", 600, 50);
-  save_replay_checkpoint(*ctx, "2026-03-09", 1, kTen, clock);
+  save_replay_checkpoint(list, *ctx, "2026-03-09", 1, kTen, clock);
   const std::string saved = vault::testing::tape_digest(*ctx->store);
   const uint64_t spx_revision = tape::tape_ticker_entry(*ctx->store, "SPX")->revision.load();
 
@@ -46,7 +45,7 @@ TEST_F(CheckpointTest, ARestoreBringsTheSavedTapeBackWithHigherRevisions) {
   ASSERT_GT(now_revision, spx_revision);
 
   std::optional<uint64_t> answered;
-  auto minute = restore_replay_checkpoint(*ctx, "2026-03-09", kTen + 30'000, clock,
+  auto minute = restore_replay_checkpoint(list, *ctx, "2026-03-09", kTen + 30'000, clock,
                                           [&](std::optional<uint64_t> m) { answered = m; });
   EXPECT_EQ(minute, 1u);
   EXPECT_EQ(answered, 1u);
@@ -64,30 +63,30 @@ TEST_F(CheckpointTest, ARestoreBringsTheSavedTapeBackWithHigherRevisions) {
   }
   // The restored tape goes on from there, and a second restore is the same.
   prints("SPX", 603, 5);
-  restore_replay_checkpoint(*ctx, "2026-03-09", kTen, clock);
+  restore_replay_checkpoint(list, *ctx, "2026-03-09", kTen, clock);
   EXPECT_EQ(vault::testing::tape_digest(*ctx->store), saved);
   EXPECT_EQ(tape::tape_ticker_entry(*ctx->store, "SPX")->revision.load(), now_revision + 3);
 }
 
 TEST_F(CheckpointTest, ChoosingAndReplacing) {
   prints("SPX", 600, 3);
-  save_replay_checkpoint(*ctx, "2026-03-09", 12, kTen, clock);
-  save_replay_checkpoint(*ctx, "2026-03-09", 12, kTen + 60'000, clock);  // same minute: replaced
-  save_replay_checkpoint(*ctx, "2026-03-09", 13, kTen + 120'000, clock);
-  EXPECT_EQ(replay_checkpoint_times(),
+  save_replay_checkpoint(list, *ctx, "2026-03-09", 12, kTen, clock);
+  save_replay_checkpoint(list, *ctx, "2026-03-09", 12, kTen + 60'000, clock);  // same minute: replaced
+  save_replay_checkpoint(list, *ctx, "2026-03-09", 13, kTen + 120'000, clock);
+  EXPECT_EQ(list.times(),
             (std::vector<std::pair<std::string, int64_t>>{{"2026-03-09", kTen + 60'000},
                                                           {"2026-03-09", kTen + 120'000}}));
   const std::string before = vault::testing::tape_digest(*ctx->store);
-  EXPECT_FALSE(restore_replay_checkpoint(*ctx, "2026-03-09", kTen + 59'999, clock));
-  EXPECT_FALSE(restore_replay_checkpoint(*ctx, "2026-03-10", kTen + 999'999, clock));
+  EXPECT_FALSE(restore_replay_checkpoint(list, *ctx, "2026-03-09", kTen + 59'999, clock));
+  EXPECT_FALSE(restore_replay_checkpoint(list, *ctx, "2026-03-10", kTen + 999'999, clock));
   EXPECT_EQ(vault::testing::tape_digest(*ctx->store), before);
-  save_replay_checkpoint(*ctx, "2026-03-10", 1, kTen, clock);  // another day empties the list
-  EXPECT_EQ(replay_checkpoint_times().size(), 1u);
+  save_replay_checkpoint(list, *ctx, "2026-03-10", 1, kTen, clock);  // another day empties the list
+  EXPECT_EQ(list.times().size(), 1u);
 }
 
 TEST_F(CheckpointTest, ThinningKeepsTwentyFourAndTheAnchors) {
-  for (int m = 0; m <= 24; ++m) save_replay_checkpoint(*ctx, "2026-03-09", m, kTen + m * 60'000, clock);
-  const auto times = replay_checkpoint_times();
+  for (int m = 0; m <= 24; ++m) save_replay_checkpoint(list, *ctx, "2026-03-09", m, kTen + m * 60'000, clock);
+  const auto times = list.times();
   ASSERT_EQ(times.size(), 24u);
   EXPECT_EQ(times.front().second, kTen + 60'000);  // 10:00, the oldest non-anchor, went
 

@@ -224,8 +224,8 @@ void ReplayRun::restore() {
     const std::string day_text = day().day;
     // The task may run after this run has given up waiting and ended, so it
     // holds nothing of the run's: it times itself with the system clock.
-    m.task = [tx, day_text, target](tape::TapeContext& c) mutable {
-      restore_replay_checkpoint(c, day_text, target, system_clock(),
+    m.task = [tx, day_text, target, list = published_->checkpoints](tape::TapeContext& c) mutable {
+      restore_replay_checkpoint(*list, c, day_text, target, system_clock(),
                                 [&tx](std::optional<uint64_t> i) { tx.send(i); });
     };
     tape::tape_send(*t, std::move(m));
@@ -507,7 +507,9 @@ void ReplayRun::maybe_checkpoint() {
   const int64_t fed = *player_.fed_up_to;
   // Queued behind other work, the save may run after this run has ended: it
   // holds nothing of the run's and times itself with the system clock.
-  m.task = [day_text, i, fed](tape::TapeContext& c) { save_replay_checkpoint(c, day_text, i, fed, system_clock()); };
+  m.task = [day_text, i, fed, list = published_->checkpoints](tape::TapeContext& c) {
+    save_replay_checkpoint(*list, c, day_text, i, fed, system_clock());
+  };
   send_tape(std::move(m));
   checkpoint_at_ = i;
   checkpoint_fed_[i] = fed;
@@ -664,7 +666,7 @@ void ReplayRun::exit() {
     ctx_.replay_clock.clock.reset();
   }
   if (cfg_.leave_alerts) cfg_.leave_alerts();
-  clear_replay_checkpoints();
+  published_->checkpoints->clear();
   published_->tape_selected.store(false);
   published_->tape_clock_us.store(kNoReplayClock);
   // Only now does the replay read as over: whoever sees no replay state

@@ -245,7 +245,7 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   EXPECT_EQ(settle(rig.replay_tape), "replay:2026-01-16:b2");
   EXPECT_EQ(figures_now(*rig.replay_tape.store), want);
   EXPECT_TRUE(rig.published->tape_selected.load());
-  EXPECT_FALSE(replay_checkpoint_times().empty());
+  EXPECT_FALSE(rig.published->checkpoints->times().empty());
 
   // Back to the middle (from a checkpoint), then to the end again.
   const int64_t middle = bounds.first + (bounds.second - bounds.first) / 2 + 20'000;
@@ -275,7 +275,7 @@ TEST(ReplayDriver, FastForwardMatchesTheLiveTapeAndABackwardSeekChangesNoFigure)
   EXPECT_FALSE(rig.published->snapshot());
   EXPECT_FALSE(rig.published->tape_selected.load());
   EXPECT_EQ(rig.published->tape_clock_us.load(), kNoReplayClock);
-  EXPECT_TRUE(replay_checkpoint_times().empty());
+  EXPECT_TRUE(rig.published->checkpoints->times().empty());
   EXPECT_FALSE(rig.ctx->figures.connected.load());
   EXPECT_EQ(rig.left_alerts.size(), 1u);
   EXPECT_FALSE(rig.ctx->replay_clock.clock);

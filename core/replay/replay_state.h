@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 namespace kova::replay {
 
 struct DayManifest;
+class CheckpointList;
+// An empty checkpoint list (core/replay/checkpoints.h).
+std::shared_ptr<CheckpointList> make_checkpoint_list();
 
 struct PhaseFilling {
   double fraction = 0;  // 0 … 1
@@ -71,6 +75,9 @@ class ReplayShared {
   std::atomic<bool> tape_selected{false};
   // The replay tape's reference time, µs since 1970; kNoReplayClock when none.
   std::atomic<int64_t> tape_clock_us{kNoReplayClock};
+  // The replay tape's saved states: the driver's tape tasks save into and
+  // restore from it (copying the pointer), and empty it when a replay ends.
+  const std::shared_ptr<CheckpointList> checkpoints = make_checkpoint_list();
 
  private:
   std::atomic<bool> active_{false};

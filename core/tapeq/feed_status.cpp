@@ -105,9 +105,9 @@ FeedStatusAnswer feed_status_answer(const FeedLiveFigures& live, const tape::Tap
   return a;
 }
 
-void register_feed_status_kind(std::function<FeedLiveFigures()> live,
+void register_feed_status_kind(local::LocalAnswerer& answerer, std::function<FeedLiveFigures()> live,
                                std::function<tape::TapeHandle()> current_tape) {
-  local::register_device_kind(
+  answerer.register_device_kind(
       "status", [live = std::move(live), current_tape = std::move(current_tape)](
                     const local::LocalRequest& r) {
         const FeedLiveFigures figures = live ? live() : FeedLiveFigures{};

@@ -20,6 +20,9 @@
 namespace kova::live {
 struct StreamState;
 }
+namespace kova::local {
+class LocalAnswerer;
+}
 
 namespace kova::tapeq {
 
@@ -77,7 +80,7 @@ FeedStatusAnswer feed_status_answer(const FeedLiveFigures& live, const tape::Tap
 
 // Registers the device kind "status". The two providers are called on every
 // request: the live figures, and the handle of the current tape.
-void register_feed_status_kind(std::function<FeedLiveFigures()> live,
+void register_feed_status_kind(local::LocalAnswerer& answerer, std::function<FeedLiveFigures()> live,
                                std::function<tape::TapeHandle()> current_tape);
 
 }  // namespace kova::tapeq

@@ -131,14 +131,13 @@ TEST(FeedStatus, EightNewestEventsNewestFirst) {
 
 TEST(FeedStatus, AnswersThroughTheDeviceTable) {
   FeedStatusRig rig;
-  local::clear_local_kinds();
-  EXPECT_EQ(local::answer_local_request("core:status").error, local::kUnknownRequest);
-  register_feed_status_kind([] { return FeedLiveFigures{}; }, [&rig] { return rig.handle; });
-  const auto a = local::answer_local_request("core:status?symbol=SPX");
+  local::LocalAnswerer answerer;
+  EXPECT_EQ(answerer.answer("core:status").error, local::kUnknownRequest);
+  register_feed_status_kind(answerer, [] { return FeedLiveFigures{}; }, [&rig] { return rig.handle; });
+  const auto a = answerer.answer("core:status?symbol=SPX");
   ASSERT_TRUE(a.get<FeedStatusAnswer>()) << a.error;
   EXPECT_EQ(a.get<FeedStatusAnswer>()->root, "SPXW");
   EXPECT_TRUE(a.get<FeedStatusAnswer>()->tape_ready);
-  local::clear_local_kinds();
 }
 
 }  // namespace

@@ -129,20 +129,18 @@ TEST_F(TapePrintsBetween, FiltersAndLimits) {
 }
 
 TEST_F(TapePrintsBetween, AnsweredThroughTheLocalTable) {
-  local::clear_local_kinds();
-  local::register_builtin_tape_kinds();
+  local::LocalAnswerer answerer;
+  local::register_builtin_tape_kinds(answerer);
   std::shared_ptr<const tape::TapeStore> store(f.ctx->store);
-  local::set_local_tape_source([store] { return store; });
-  auto answer = local::answer_local_request("core:prints?symbol=SPY&n=3&right=x");
+  answerer.set_tape_source([store] { return store; });
+  auto answer = answerer.answer("core:prints?symbol=SPY&n=3&right=x");
   EXPECT_EQ(answer.error, "The right must be \"call\" or \"put\".");
-  answer = local::answer_local_request("core:prints?symbol=SPY&n=3");
+  answer = answerer.answer("core:prints?symbol=SPY&n=3");
   ASSERT_TRUE(answer.get<PrintsAnswer>());
   EXPECT_EQ(answer.get<PrintsAnswer>()->prints.size(), 3u);
-  answer = local::answer_local_request("core:top_prints?symbol=SPY&n=2&min=abc");
+  answer = answerer.answer("core:top_prints?symbol=SPY&n=2&min=abc");
   ASSERT_TRUE(answer.get<TopPrints>());
   EXPECT_EQ(answer.get<TopPrints>()->prints.size(), 2u);
-  local::set_local_tape_source(nullptr);
-  local::clear_local_kinds();
 }
 
 }  // namespace

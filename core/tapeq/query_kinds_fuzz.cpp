@@ -39,13 +39,13 @@ std::shared_ptr<const kova::tape::TapeStore> fuzz_tape() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
+  static const kova::local::LocalAnswerer& answerer = *[] {
     static const auto tape = fuzz_tape();
-    kova::local::register_builtin_tape_kinds();
-    kova::local::set_local_tape_source([] { return tape; });
-    return true;
+    static kova::local::LocalAnswerer a;
+    kova::local::register_builtin_tape_kinds(a);
+    a.set_tape_source([] { return tape; });
+    return &a;
   }();
-  (void)ready;
-  kova::local::answer_local_request(std::string_view(reinterpret_cast<const char*>(data), size));
+  answerer.answer(std::string_view(reinterpret_cast<const char*>(data), size));
   return 0;
 }

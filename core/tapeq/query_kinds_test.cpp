@@ -20,10 +20,10 @@ TEST(TapeQueryKinds, EveryKindAnswersThroughTheTable) {
                                  tape::make_contract_key(kDay + i % 3, i % 2, 95'000 + 1'000 * (i % 11)),
                                  1 + i % 7, 10'000 + 2'500 * (i % 13), i % 3));
   f.add(prints);
-  local::clear_local_kinds();
-  local::register_builtin_tape_kinds();
+  local::LocalAnswerer answerer;
+  local::register_builtin_tape_kinds(answerer);
   std::shared_ptr<const tape::TapeStore> store(f.ctx->store);
-  local::set_local_tape_source([store] { return store; });
+  answerer.set_tape_source([store] { return store; });
   const char* paths[] = {
       "core:top_prints?symbol=SPY&n=33&min=1.5&since=0",
       "core:by_contract?order=net_premium&n=0",
@@ -45,21 +45,19 @@ TEST(TapeQueryKinds, EveryKindAnswersThroughTheTable) {
       "core:coverage?symbol=SPY",
   };
   for (const char* p : paths) {
-    const auto a = local::answer_local_request(p);
+    const auto a = answerer.answer(p);
     EXPECT_TRUE(a.ok()) << p << ": " << a.error;
   }
-  EXPECT_EQ(local::answer_local_request("core:contract_series?symbol=SPY&step=60").error,
+  EXPECT_EQ(answerer.answer("core:contract_series?symbol=SPY&step=60").error,
             "The request names no contract.");
-  const auto s = local::answer_local_request(
+  const auto s = answerer.answer(
       "core:contract_series?symbol=SPY&expiry=2026-03-09&strike=95&right=c&step=90");
   ASSERT_TRUE(s.get<ContractSeries>());
   EXPECT_EQ(s.get<ContractSeries>()->step_secs, 90u);
   // A ticker without rings: the typed answer holds nothing.
-  const auto bars = local::answer_local_request("core:second_bars?symbol=SPY");
+  const auto bars = answerer.answer("core:second_bars?symbol=SPY");
   ASSERT_TRUE(bars.get<std::optional<BarsAnswer>>());
   EXPECT_FALSE(*bars.get<std::optional<BarsAnswer>>());
-  local::set_local_tape_source(nullptr);
-  local::clear_local_kinds();
 }
 
 }  // namespace

@@ -297,9 +297,9 @@ struct EdgeInputsCache {
 
 }  // namespace
 
-void register_edge_scan_kind(EdgeScanSources sources) {
+void register_edge_scan_kind(local::LocalAnswerer& answerer, EdgeScanSources sources) {
   auto cache = std::make_shared<EdgeInputsCache>();
-  local::register_device_kind(
+  answerer.register_device_kind(
       "edge_scan", [sources = std::move(sources), cache](const local::LocalRequest& r) {
         const uint64_t version = sources.version ? sources.version() : 0;
         std::shared_ptr<const EdgeInputs> inputs;

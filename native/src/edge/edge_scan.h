@@ -26,6 +26,9 @@ class value;
 namespace kova::tape {
 struct TapeStore;
 }
+namespace kova::local {
+class LocalAnswerer;
+}
 
 namespace kova {
 
@@ -129,6 +132,6 @@ struct EdgeScanSources {
 
 // Registers the device kind "edge_scan" ("min_z", "min_vrp", "earn"). Parsed
 // inputs are kept per document version, parsed once however many ask.
-void register_edge_scan_kind(EdgeScanSources sources);
+void register_edge_scan_kind(local::LocalAnswerer& answerer, EdgeScanSources sources);
 
 }  // namespace kova

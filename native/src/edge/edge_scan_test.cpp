@@ -154,7 +154,7 @@ TEST(EdgeScan, AnswerOrderCustomAndErrors) {
 }
 
 TEST(EdgeScan, KindArgumentsCacheAndWaiting) {
-  local::clear_local_kinds();
+  local::LocalAnswerer answerer;
   uint64_t version = 1;
   int fetched = 0;
   std::shared_ptr<const boost::json::value> doc = std::make_shared<const boost::json::value>(
@@ -166,7 +166,7 @@ TEST(EdgeScan, KindArgumentsCacheAndWaiting) {
     return doc;
   };
   s.now_ms = [] { return kEdgeNow; };
-  register_edge_scan_kind(s);
+  register_edge_scan_kind(answerer, s);
   struct Case {
     const char* path;
     double min_z;
@@ -176,7 +176,7 @@ TEST(EdgeScan, KindArgumentsCacheAndWaiting) {
   for (const Case& c : {Case{"core:edge_scan?min_z=inf&min_vrp=x&earn=00", 1.0, true, true},
                         Case{"core:edge_scan?min_z=2&earn=0", 2.0, false, false},
                         Case{"core:edge_scan?earn=false", 1.0, true, true}}) {
-    const local::LocalAnswer a = local::answer_local_request(c.path);
+    const local::LocalAnswer a = answerer.answer(c.path);
     const auto* m = a.get<EdgeScanAnswer>();
     ASSERT_TRUE(m) << c.path << a.error;
     EXPECT_EQ(m->min_z, c.min_z) << c.path;
@@ -187,8 +187,7 @@ TEST(EdgeScan, KindArgumentsCacheAndWaiting) {
   EXPECT_EQ(fetched, 1);  // one parse per document version
   version = 2;
   doc = nullptr;
-  EXPECT_EQ(local::answer_local_request("core:edge_scan").error, kEdgeWaiting);
-  local::clear_local_kinds();
+  EXPECT_EQ(answerer.answer("core:edge_scan").error, kEdgeWaiting);
 }
 
 }  // namespace

@@ -40,7 +40,6 @@ class ChartSourcesBoot : public ::testing::Test {
   }
   void TearDown() override {
     greeks_board_context().sources = {};
-    local::set_local_tape_source({});
   }
   const ChartSources* sources() const { return services_.reads.chart_sources.get(); }
   live::ChannelEventSink events_;
@@ -174,7 +173,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   EXPECT_GE(charts::chart_now_ms(kept.get()), wall);
   EXPECT_LT(charts::chart_now_ms(kept.get()), wall + 60'000);
   greeks_board_context().sources = {};
-  local::set_local_tape_source({});
 }
 
 }  // namespace

@@ -47,7 +47,6 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   EXPECT_TRUE(chain_status_numbers(chain_status_table(), "SPY"));
 
   greeks_board_context().sources = {};
-  local::set_local_tape_source({});
   set_app_clock(nullptr);
 }
 

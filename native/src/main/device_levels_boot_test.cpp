@@ -104,7 +104,6 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
 
   with_push_store([](PushStore& s) { s = PushStore{}; });
   install_device_levels_sources({});
-  local::set_local_tape_source({});
   set_app_clock(nullptr);
 }
 

@@ -43,8 +43,8 @@
 
 namespace kova {
 
-ModelOrError local_answer_model(std::string_view path) {
-  local::LocalAnswer a = local::answer_local_request(path);
+ModelOrError local_answer_model(const local::LocalAnswerer& answerer, std::string_view path) {
+  local::LocalAnswer a = answerer.answer(path);
   if (a.ok()) return PaneModel::erased(std::move(a.model), a.type);
   if (a.error.empty()) return read_error(std::string(local::kUnknownRequest));
   return read_error(std::move(a.error));
@@ -262,7 +262,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
     if (!q) return std::nullopt;
     return pulse::PulseQuote{q->price, q->state, quote_gives_note(*q)};
   };
-  pulse::register_pulse_kind(std::move(ps));
+  pulse::register_pulse_kind(*services.local_answers, std::move(ps));
 
   services.reads.chart_sources = std::make_shared<const ChartSources>(
       live_chart_sources(weak, clock, quotes, services.market_px, replay));
@@ -338,14 +338,15 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   install_alert_watch_hooks(services.hub, rt);
 
   // The device answerer reads the running tape.
-  local::register_builtin_tape_kinds();
-  register_greeks_kinds();
+  local::LocalAnswerer& answerer = *services.local_answers;
+  local::register_builtin_tape_kinds(answerer);
+  register_greeks_kinds(answerer);
   std::weak_ptr<LiveRuntime> weak = rt;
   const std::shared_ptr<const replay::ReplayShared> replay = rt->replay_shared();
   // The feed status: the link's figures under the stream-state lock, the
   // underlyings the core feed is asked for, and the running tape.
   tapeq::register_feed_status_kind(
-      [weak, replay]() -> tapeq::FeedLiveFigures {
+      answerer, [weak, replay]() -> tapeq::FeedLiveFigures {
         auto live = weak.lock();
         if (!live) return {};
         live::StreamStateRecord& record = live->loop().stream;
@@ -379,12 +380,14 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     }
     return live->answer_tape();
   };
-  register_edge_scan_kind(std::move(edge));
-  local::set_local_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
+  register_edge_scan_kind(answerer, std::move(edge));
+  answerer.set_tape_source([weak]() -> std::shared_ptr<const tape::TapeStore> {
     auto live = weak.lock();
     return live ? live->answer_tape() : nullptr;
   });
-  services.reads.answer_local_request = local_answer_model;
+  services.reads.answer_local_request = [answers = services.local_answers](std::string_view path) {
+    return local_answer_model(*answers, path);
+  };
   services.reads.answer_device_levels = device_levels_model;
   services.reads.local_levels_revision = [](std::string_view path) {
     return device_levels().local_levels_inputs_revision(path);

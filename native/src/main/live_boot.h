@@ -52,7 +52,7 @@ struct LiveBootOptions {
 std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions options);
 
 // The device answer of a "core:" path as a pane's model, or its sentence.
-ModelOrError local_answer_model(std::string_view path);
+ModelOrError local_answer_model(const local::LocalAnswerer& answerer, std::string_view path);
 
 // The device levels of a "local:levels/" path as a pane's model (a shared
 // LevelsAnswer), or its waiting or refusal text.

@@ -15,23 +15,21 @@ namespace kova {
 namespace {
 
 TEST(LiveBootAnswers, DeviceAnswersBecomePaneModelsOrSentences) {
-  local::clear_local_kinds();
-  local::register_builtin_tape_kinds();
-  local::set_local_tape_source([] { return std::shared_ptr<const tape::TapeStore>(); });
+  local::LocalAnswerer answerer;
+  local::register_builtin_tape_kinds(answerer);
+  answerer.set_tape_source([] { return std::shared_ptr<const tape::TapeStore>(); });
   auto text_of = [](const ModelOrError& r) {
     return std::holds_alternative<Error>(r) ? std::get<Error>(r).text : std::string("<model>");
   };
-  EXPECT_EQ(text_of(local_answer_model("core:coverage?symbol=SPY")), "The tape is not being read yet.");
+  EXPECT_EQ(text_of(local_answer_model(answerer, "core:coverage?symbol=SPY")), "The tape is not being read yet.");
 
   auto store = std::make_shared<tape::TapeStore>(tape::kMinTapeBudget);
-  local::set_local_tape_source([store] { return std::shared_ptr<const tape::TapeStore>(store); });
-  EXPECT_EQ(text_of(local_answer_model("core:nonsense?symbol=SPY")), "Internal error: unknown request.");
-  const ModelOrError r = local_answer_model("core:coverage?symbol=SPY");
+  answerer.set_tape_source([store] { return std::shared_ptr<const tape::TapeStore>(store); });
+  EXPECT_EQ(text_of(local_answer_model(answerer, "core:nonsense?symbol=SPY")), "Internal error: unknown request.");
+  const ModelOrError r = local_answer_model(answerer, "core:coverage?symbol=SPY");
   ASSERT_TRUE(std::holds_alternative<PaneModel>(r)) << text_of(r);
   const PaneModel& m = std::get<PaneModel>(r);
   EXPECT_TRUE(m.holds<tape::TapeCoverage>());  // the answer's own record, not a copy
-  local::set_local_tape_source({});
-  local::clear_local_kinds();
 }
 
 std::string manifest_minute(std::string_view m, uint64_t rows) {

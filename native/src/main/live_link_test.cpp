@@ -64,7 +64,6 @@ class LiveLinkRoad : public client::ClientFixture {
     rt_.reset();
     if (boot_) boot_->services.live.reset();
     boot_.reset();
-    local::set_local_tape_source({});
     set_app_clock(nullptr);
     ClientFixture::TearDown();
   }

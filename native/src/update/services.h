@@ -16,6 +16,12 @@
 #include "native/src/update/pane_answers.h"
 #include "native/src/update/quote_hub.h"
 
+namespace kova::local {
+class LocalAnswerer;
+// An empty "core:" answerer (core/local/local_answer.h).
+std::shared_ptr<LocalAnswerer> make_local_answerer();
+}  // namespace kova::local
+
 namespace kova {
 
 class LiveRuntime;
@@ -91,6 +97,9 @@ struct Services {
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).
   std::shared_ptr<LiveRuntime> live;
+  // The "core:" answerer: its kinds and tape source are registered by the
+  // live boot; `reads.answer_local_request` and the agents' reads copy it.
+  std::shared_ptr<local::LocalAnswerer> local_answers = local::make_local_answerer();
   // The price loop's records and thread (started by the first quote pass
   // with a live side).
   std::shared_ptr<MarketPx> market_px = make_market_px();
