@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/base/hash.h"
+
 namespace kova::alerts {
 
 namespace {
@@ -12,15 +14,6 @@ namespace {
 void prefetch_entry(const WindowTable::Entry& entry) {
   const char* at = reinterpret_cast<const char*>(&entry);
   for (size_t off = 0; off < sizeof(WindowTable::Entry); off += 64) __builtin_prefetch(at + off);
-}
-
-uint64_t mix(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  return x;
 }
 
 }  // namespace
@@ -41,7 +34,7 @@ uint64_t WindowTable::hash_key(std::string_view key) {
   }
   uint64_t w = 0;
   std::memcpy(&w, p, n);
-  return mix(h ^ w);
+  return mix64(h ^ w);
 }
 
 size_t WindowTable::find_cell(std::string_view key, uint64_t hash) const {

@@ -40,6 +40,17 @@ class SipHasher13 {
   std::uint64_t length_ = 0;    // bytes written in all
 };
 
+// The 64-bit finaliser of SplitMix64: spreads every input bit over the whole
+// output. For table slots and fingerprints of values already well spread.
+inline std::uint64_t mix64(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  return x;
+}
+
 // FNV-1a, 32-bit (offset basis 0x811c9dc5, prime 0x01000193).
 std::uint32_t fnv1a32(std::string_view bytes);
 

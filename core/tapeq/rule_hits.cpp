@@ -6,10 +6,11 @@
 #include <span>
 #include <mutex>
 
+#include "core/base/hash.h"
 #include "core/tape/tape_coverage.h"
+#include "core/tape/tape_scan.h"
 #include "core/tapeq/print_record.h"
 #include "core/tapeq/totals.h"
-#include "core/tape/tape_scan.h"
 #include "core/text/number_text.h"
 #include "core/time/market_calendar.h"
 #include "platform/clock.h"
@@ -134,15 +135,6 @@ struct RuleTestSymbolWriter {
     }
   }
 };
-
-uint64_t rule_test_mix(uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  return x;
-}
 
 uint64_t rule_test_name_hash(std::string_view name) {
   uint64_t h = 0xCBF29CE484222325ULL;
@@ -369,8 +361,8 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
                             ? tape::row_premium(*c.chunk, r)
                             : static_cast<int64_t>(uint64_t{size} * uint64_t{c.price[r]});
       p.price = c.price[r] / 10'000.0;
-      p.fingerprint = rule_test_mix(name_hashes[c.ticker] ^ rule_test_mix(key) ^
-                                    rule_test_mix(time_us * 4 + side) ^ (uint64_t{size} << 1));
+      p.fingerprint = mix64(name_hashes[c.ticker] ^ mix64(key) ^
+                                    mix64(time_us * 4 + side) ^ (uint64_t{size} << 1));
       if (!out.first_print_ms) out.first_print_ms = p.time_ms;
       out.last_print_ms = p.time_ms;
     }
