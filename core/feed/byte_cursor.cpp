@@ -1,28 +1,11 @@
 #include "core/feed/byte_cursor.h"
 
-#include <cstring>
-
 #include <bit>
 
 namespace kova::feed {
 
 FeedResult<uint64_t> read_varint_bytes(ByteCursor& c) {
   if (c.pos >= c.len) return feed_fail("short");
-  // With eight bytes at hand, a value of at most eight bytes is read as one
-  // word: its seven-bit groups are gathered by halves.
-  if (c.len - c.pos >= 8) {
-    uint64_t w;
-    std::memcpy(&w, c.data + c.pos, 8);
-    if (const uint64_t ends = ~w & 0x8080808080808080ull) {
-      const unsigned used = static_cast<unsigned>(__builtin_ctzll(ends)) / 8 + 1;
-      uint64_t x = used == 8 ? w : w & ((uint64_t{1} << (8 * used)) - 1);
-      x = ((x & 0x7f007f007f007f00ull) >> 1) | (x & 0x007f007f007f007full);
-      x = ((x & 0x3fff00003fff0000ull) >> 2) | (x & 0x00003fff00003fffull);
-      x = ((x & 0x0fffffff00000000ull) >> 4) | (x & 0x000000000fffffffull);
-      c.pos += used;
-      return x;
-    }
-  }
   uint64_t value = 0;
   for (int k = 0; k < 10; ++k) {
     if (c.pos >= c.len) return feed_fail("short");
