@@ -115,12 +115,8 @@ std::string familybook_path(std::string_view family) {
 
 // ---- input documents ----
 
-DeviceLevels::DeviceLevels(DeviceLevelsSources sources) { set_sources(std::move(sources)); }
-
-void DeviceLevels::set_sources(DeviceLevelsSources sources) {
-  s_ = std::move(sources);
-  store_ = s_.store ? s_.store : std::make_shared<DeviceLevelsStore>();
-}
+DeviceLevels::DeviceLevels(DeviceLevelsSources sources)
+    : s_(std::move(sources)), store_(s_.store ? s_.store : std::make_shared<DeviceLevelsStore>()) {}
 
 std::vector<int64_t> DeviceLevels::futures_option_expiries(std::string_view root) const {
   if (!device_levels_root_ok(root)) return {};
@@ -554,23 +550,5 @@ std::optional<std::vector<std::pair<std::string, std::optional<double>>>> Device
   if (it == zero_gamma_.end() || ny_day_from_ms(it->second.stored_ms) != today) return std::nullopt;
   return it->second.groups;
 }
-
-void remember_platform_levels_answer(DeviceLevels& levels, std::string_view path, const boost::json::value& answer) {
-  if (!path.starts_with("/api/levels?")) return;
-  const std::string_view query = path.substr(path.find('?') + 1);
-  if (query_value(query, "mode") != std::optional<std::string_view>("consolidated")) return;
-  const auto symbol = query_value(query, "symbol");
-  if (!symbol) return;
-  const LevelsResult parsed = parse_platform_levels(answer);
-  if (!parsed) return;
-  levels.remember_platform_zero_gamma(*symbol, query_value(query, "dte").value_or("all"), parsed->groups);
-}
-
-DeviceLevels& device_levels() {
-  static DeviceLevels instance{DeviceLevelsSources{}};
-  return instance;
-}
-
-void install_device_levels_sources(DeviceLevelsSources sources) { device_levels().set_sources(std::move(sources)); }
 
 }  // namespace kova

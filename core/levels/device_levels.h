@@ -7,10 +7,12 @@
 // text.
 //
 // The pushed documents, quotes and switches come through `DeviceLevelsSources`
-// (the terminal binds them to its push store and market store). Each cache
-// (answers, chain documents, family books, live volatility maps, zero-gamma
-// memory) has its own lock; none is held while another is taken, and the
-// answer cache's only to look up and to store.
+// (the terminal binds them to its push store and market store). The terminal
+// builds one engine at boot and shares it by pointer with every thread that
+// reads levels; tests build their own. Each cache (answers, chain documents,
+// family books, live volatility maps, zero-gamma memory) has its own lock;
+// none is held while another is taken, and the answer cache's only to look up
+// and to store.
 
 #include <cstdint>
 #include <functional>
@@ -164,8 +166,6 @@ class DeviceLevels {
   std::optional<std::vector<std::pair<std::string, std::optional<double>>>> remembered_zero_gamma(
       std::string_view symbol, std::string_view set);
 
-  // Binds the sources (once, at start, before any read runs).
-  void set_sources(DeviceLevelsSources sources);
   DeviceLevelsStore& store() { return *store_; }
   const DeviceLevelsSources& sources() const { return s_; }
 
@@ -208,15 +208,6 @@ class DeviceLevels {
   std::mutex zero_mu_;
   std::unordered_map<std::string, ZeroGammaEntry> zero_gamma_;
 };
-
-// For a platform levels answer of a "/api/levels" path with
-// "mode=consolidated" and a symbol: remembers its groups' zero gammas under
-// the symbol and the path's expiry set. Other paths are left alone.
-void remember_platform_levels_answer(DeviceLevels& levels, std::string_view path, const boost::json::value& answer);
-
-// The terminal's instance (installed at boot; empty sources until then).
-DeviceLevels& device_levels();
-void install_device_levels_sources(DeviceLevelsSources sources);
 
 // The texts of the answer.
 inline constexpr std::string_view kNotDeviceLevelsPath = "Not a device levels path.";

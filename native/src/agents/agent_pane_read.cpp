@@ -115,7 +115,7 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
 
   const std::string symbol = t.takes_symbol() ? (request.symbol.empty() ? std::string("SPX") : request.symbol) : "";
   const PaneParams params(request.settings.begin(), request.settings.end());
-  const ReadParams rp{symbol, &params, Lang::en, nullptr, env.chart_sources.get()};
+  const ReadParams rp{symbol, &params, Lang::en, nullptr, env.chart_sources.get(), env.device_levels.get()};
   const int64_t deadline = clock.monotonic_ns() + kDeadlineNs;
   const std::string tool_id(t.id());
 
@@ -158,6 +158,7 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
     const PaneUiState ui;
     ViewCtx ctx{tool_id, &local, &params, symbol, &ui, Lang::en};
     ctx.chart_sources = env.chart_sources.get();
+    ctx.device_levels = env.device_levels.get();
     own = t.agent_read(ctx);
     recorded = recording.take();
   }

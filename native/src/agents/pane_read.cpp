@@ -20,6 +20,7 @@
 #include "core/market/pane_freshness.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/agents_state.h"
+#include "native/src/charts/level_road.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/push/push_store.h"
 #include "platform/clock.h"
@@ -99,6 +100,7 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
       if (!agentread::is_prints_path(read.path))
         agentread::reduced_answer_cache().keep(read.path, **body, clock.monotonic_ns(), revision);
       ParsedAnswer parsed = tool->parse_answer(read, **body);
+      charts::remember_level_answer(env.device_levels.get(), read.path, parsed);
       if (auto* m = std::get_if<PaneModel>(&parsed))
         outcome = std::move(*m);
       else
@@ -241,6 +243,7 @@ PartOutcome parse_pushed(const AgentReadEnv& env, const ToolRef& tool, const Rea
   PartOutcome out;
   const auto pushed = push_time_of(read.path);
   ParsedAnswer parsed = tool->parse_answer(read, doc);
+  charts::remember_level_answer(env.device_levels.get(), read.path, parsed);
   const bool ok = std::holds_alternative<PaneModel>(parsed);
   out.part = PartRead{pushed ? std::optional<uint64_t>(age_at_least_0(saturating_since(clock.wall_ms(), *pushed)))
                              : std::nullopt,

@@ -125,6 +125,9 @@ struct AgentReadEnv {
   bool diagnostics = false;  // the chip check runs (also while the switch is on)
   // The chart panes' sources the tools' reads and summaries read (none: a quiet device).
   std::shared_ptr<const ChartSources> chart_sources;
+  // The device levels engine the tools' reads and summaries read and the
+  // parsed platform answers are lent to (none: no device levels).
+  std::shared_ptr<DeviceLevels> device_levels;
   // The headless platform reads and the agents' copies of the member's
   // answers, shared by every copy of the environment.
   std::shared_ptr<HeadlessReads> headless = std::make_shared<HeadlessReads>();

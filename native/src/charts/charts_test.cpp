@@ -177,7 +177,7 @@ TEST(LevelLines, DeviceLevelSetNearestExpiryWindow) {
 
 TEST(LevelRoad, SourcesRequestsAndStates) {
   const auto reqs = [](std::string_view sym, PaneParams p, const Answers& a = Answers{}) {
-    return level_requests_for_pane(sym, p, false, a, 1'765'000'000'000);
+    return level_requests_for_pane(sym, p, false, a, 1'765'000'000'000, nullptr);
   };
   LevelRequests r = reqs("SPX", {{"lmode", "FUTURES"}});
   ASSERT_TRUE(std::holds_alternative<level_state::Show>(r.state));
@@ -241,16 +241,44 @@ TEST(LevelRoad, AnswerReaderClaimsItsPaths) {
   EXPECT_EQ(std::get<std::string>(pick_level_group(Answers{"live-chart", &cache}, "SPX", "/api/levels?x", false, std::nullopt)),
             "Reading the levels…");
 
-  // A consolidated answer's zero gammas go to the device's store under its
-  // symbol and expiry set; other modes do not.
+}
+
+// A consolidated platform answer lends its zero gammas to the device levels
+// engine handed in, under its symbol and expiry set; other modes, paths,
+// failed answers and a missing engine lend nothing.
+TEST(LevelRoad, ConsolidatedAnswersLendTheirZeroGammas) {
   const boost::json::value zg = boost::json::parse(R"({"spot":6000,"groups":[{"dte":"0dte","levels":{"zeroGamma":5990}},
       {"dte":"all","levels":{"zeroGamma":"5980.5"}}]})");
-  ASSERT_TRUE(parse_level_answer("/api/levels?symbol=ESCHART&mode=consolidated&dte=weekly", zg));
-  const auto remembered = device_levels().remembered_zero_gamma("ESCHART", "weekly");
-  ASSERT_TRUE(remembered);
-  EXPECT_EQ(*remembered, (std::vector<std::pair<std::string, std::optional<double>>>{{"0dte", 5990}, {"all", 5980.5}}));
-  ASSERT_TRUE(parse_level_answer("/api/levels?symbol=NQCHART&mode=auto&dte=all", zg));
-  EXPECT_FALSE(device_levels().remembered_zero_gamma("NQCHART", "all"));
+  const auto parsed = [&](std::string_view path) { return *parse_level_answer(path, zg); };
+  using Zero = std::vector<std::pair<std::string, std::optional<double>>>;
+  const Zero lent = {{"0dte", 5990}, {"all", 5980.5}};
+  struct Case {
+    std::string_view path;
+    ParsedAnswer answer;
+    std::string_view symbol, set;
+    std::optional<Zero> remembered;
+  };
+  const Case cases[] = {
+      {"/api/levels?symbol=ESCHART&mode=consolidated&dte=weekly", parsed("/api/levels?symbol=ESCHART"), "eschart",
+       "weekly", lent},
+      {"/api/levels?symbol=ESCHART&mode=consolidated&dte=Weekly", parsed("/api/levels?symbol=ESCHART"), "ESCHART",
+       "all", lent},
+      {"/api/levels?symbol=ESCHART&mode=consolidated", parsed("/api/levels?symbol=ESCHART"), "ESCHART", "all", lent},
+      {"/api/levels?symbol=NQCHART&mode=auto&dte=all", parsed("/api/levels?symbol=NQCHART"), "NQCHART", "all",
+       std::nullopt},
+      {"/api/levels?mode=consolidated&dte=all", parsed("/api/levels?x"), "", "all", std::nullopt},
+      {"/api/levels?symbol=RTYCHART&mode=consolidated&dte=all", ParsedAnswer{read_error("No connection.")},
+       "RTYCHART", "all", std::nullopt},
+      {"/api/historical/equity-bars?symbol=SPY&mode=consolidated", ParsedAnswer{PaneModel::make(ScaleBars{})}, "SPY",
+       "all", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DeviceLevels levels{DeviceLevelsSources{}};
+    remember_level_answer(&levels, c.path, c.answer);
+    EXPECT_EQ(levels.remembered_zero_gamma(c.symbol, c.set), c.remembered);
+    remember_level_answer(nullptr, c.path, c.answer);
+  }
 }
 
 LiveChartProgram chart_program(size_t n, double base = 100) {
@@ -408,11 +436,11 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
   src.store->with([](DeviceLevelsState& s) { s.selected_roots = {"ES"}; });
   src.live_sub_keys = [](std::string_view) { return std::optional<std::vector<std::string>>({"2025-12-08"}); };
   src.doc_exists = [](std::string_view) { return true; };
-  install_device_levels_sources(src);
+  DeviceLevels levels{src};
   ResponseCache cache;
   const Answers held{"live-chart", &cache};
-  const auto paths = [&](std::string_view sym, PaneParams p) {
-    const LevelRequests r = level_requests_for_pane(sym, p, false, held, now);
+  const auto paths = [&](std::string_view sym, PaneParams p, DeviceLevels* device) {
+    const LevelRequests r = level_requests_for_pane(sym, p, false, held, now, device);
     std::vector<std::string> out;
     for (const ReadRequest& q : r.reads) out.push_back(q.path + " " + std::to_string(q.refresh_secs));
     out.push_back("shows " + std::string(level_state_path(r.state).value_or("-")));
@@ -423,17 +451,19 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
   EXPECT_EQ(level_source_symbol("SPX", LevelSource::Auto), std::nullopt);
 
   // Switched off: the platform's levels alone.
-  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}));
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}));
   on = true;
   const std::string local = "local:levels/futures?symbol=SPX&root=ES&dte=all";
   const std::vector<std::string> waiting = {"push:/chainbook?root=ES&max_dte=45 3", local + " 2", plat_es + " 20",
                                             "shows " + plat_es};
-  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}), waiting) << "not ready: the platform's path stands in";
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels), waiting) << "not ready: the platform's path stands in";
   LevelsAnswer dev;
   dev.mode = "futures";
   cache[ReadKey{"live-chart", local}].model = PaneModel::make(dev);
-  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}),
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels),
             (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2", "shows " + local}));
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, nullptr), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}))
+      << "no engine: the platform's levels alone";
 
   // Auto answered "futures" from a root: that root's device levels.
   const std::string plat_auto = "/api/levels?symbol=SPX&mode=auto&dte=all";
@@ -444,12 +474,12 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
     cache[ReadKey{"live-chart", plat_auto}].model = PaneModel::make(a);
   };
   auto_answer("ES");
-  EXPECT_EQ(paths("SPX", {}), (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2",
+  EXPECT_EQ(paths("SPX", {}, &levels), (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2",
                                                          plat_auto + " 20", "shows " + local}));
+  EXPECT_EQ(paths("SPX", {}, nullptr), (std::vector<std::string>{plat_auto + " 20", "shows " + plat_auto}));
   auto_answer("../x");
-  EXPECT_EQ(paths("SPX", {}), (std::vector<std::string>{plat_auto + " 20", "shows " + plat_auto}))
+  EXPECT_EQ(paths("SPX", {}, &levels), (std::vector<std::string>{plat_auto + " 20", "shows " + plat_auto}))
       << "an unknown root from the platform is not asked for";
-  install_device_levels_sources({});
 }
 
 }  // namespace

@@ -30,12 +30,12 @@ struct DeviceLevelReads {
   std::vector<ReadRequest> reads;
   std::optional<std::string> ready_path;
 };
-DeviceLevelReads device_level_reads(bool consolidated, std::string_view symbol, std::string_view root,
-                                    std::string_view dte, const Answers& answers) {
+DeviceLevelReads device_level_reads(DeviceLevels* device, bool consolidated, std::string_view symbol,
+                                    std::string_view root, std::string_view dte, const Answers& answers) {
   DeviceLevelReads out;
   // A root named by an answer is outside input: only the known ones are wanted.
-  if (!device_levels_root_ok(root)) return out;
-  const DeviceLevelsReads d = device_levels().device_levels_for_pane(
+  if (!device || !device_levels_root_ok(root)) return out;
+  const DeviceLevelsReads d = device->device_levels_for_pane(
       consolidated, symbol, root, dte,
       [&answers](std::string_view path) { return typed_answer<LevelsAnswer>(answers, path).ready(); });
   for (const LevelsReadRequest& r : d.reads) out.reads.push_back({r.path, r.interval_secs});
@@ -92,7 +92,7 @@ std::string level_status_text(std::string_view symbol, LevelSource mode, bool ar
 }
 
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
-                                      const Answers& answers, int64_t now_ms) {
+                                      const Answers& answers, int64_t now_ms, DeviceLevels* device) {
   namespace d = level_road_detail;
   const ReadParams rp{symbol, &params, lang_from_arabic(arabic), nullptr};
   const LevelSource mode = level_mode_setting(rp);
@@ -116,7 +116,7 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
       out.state = level_state::Show{path};
       return out;
     }
-    d::DeviceLevelReads dev = d::device_level_reads(src->consolidated, symbol, src->root, dte, answers);
+    d::DeviceLevelReads dev = d::device_level_reads(device, src->consolidated, symbol, src->root, dte, answers);
     out.reads = std::move(dev.reads);
     if (!dev.ready_path) {
       // The platform's levels stand in until the device's are ready.
@@ -149,7 +149,7 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
   if (held.model->mode == "futures" && !held.model->source_symbol.empty()) {
     // The platform serves the symbol from a futures chain: the device's own
     // levels of that root, shown once ready.
-    d::DeviceLevelReads dev = d::device_level_reads(false, symbol, held.model->source_symbol, dte, answers);
+    d::DeviceLevelReads dev = d::device_level_reads(device, false, symbol, held.model->source_symbol, dte, answers);
     out.reads = std::move(dev.reads);
     out.reads.push_back({path, 20});
     out.state = level_state::Show{dev.ready_path.value_or(path)};
@@ -162,8 +162,8 @@ LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams&
 std::vector<ReadRequest> level_extra_reads(const ReadParams& params, const Answers& answers) {
   static const PaneParams kNoParams;
   const PaneParams& pp = params.params ? *params.params : kNoParams;
-  const LevelRequests lr = level_requests_for_pane(params.symbol, pp, params.lang == Lang::ar,
-                                                   answers, chart_now_ms(params.chart_sources));
+  const LevelRequests lr = level_requests_for_pane(params.symbol, pp, params.lang == Lang::ar, answers,
+                                                   chart_now_ms(params.chart_sources), params.device_levels);
   if (level_mode_setting(params) != LevelSource::Auto || !std::holds_alternative<level_state::OwnChain>(lr.state))
     return {};
   // Own chain after an answer: the platform path is the one read made.
@@ -187,12 +187,19 @@ std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boos
   if (!d::starts_with(path, "/api/levels")) return std::nullopt;
   LevelsResult r = parse_platform_levels(body);
   if (!r) return ParsedAnswer{read_error(clean_outside_text(r.error().text), r.error().kind)};
-  // A consolidated answer lends its zero gammas to the device's own levels.
-  if (path.find("mode=consolidated") != std::string_view::npos)
-    if (const std::optional<std::string_view> symbol = query_param_value(path, "symbol"))
-      device_levels().remember_platform_zero_gamma(
-          *symbol, expiry_set_text(query_param_value(path, "dte").value_or("all")), r->groups);
   return ParsedAnswer{PaneModel::make(std::move(*r))};
+}
+
+void remember_level_answer(DeviceLevels* levels, std::string_view path, const ParsedAnswer& parsed) {
+  namespace d = level_road_detail;
+  if (!levels || !d::starts_with(path, "/api/levels") || path.find("mode=consolidated") == std::string_view::npos)
+    return;
+  const PaneModel* model = std::get_if<PaneModel>(&parsed);
+  const LevelsAnswer* answer = model ? model->get<LevelsAnswer>() : nullptr;
+  if (!answer) return;
+  if (const std::optional<std::string_view> symbol = query_param_value(path, "symbol"))
+    levels->remember_platform_zero_gamma(*symbol, expiry_set_text(query_param_value(path, "dte").value_or("all")),
+                                         answer->groups);
 }
 
 std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers, std::string_view symbol,
@@ -236,7 +243,7 @@ std::string level_source_label(std::string_view symbol, LevelSource source, bool
 }
 
 std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
-                                              const Answers& answers, int64_t now_ms) {
+                                              const Answers& answers, int64_t now_ms, DeviceLevels* device) {
   std::vector<ToolElement> out;
   const std::vector<LevelSource> offered = level_sources_for_symbol(symbol);
   if (offered.size() < 2) return out;
@@ -250,7 +257,7 @@ std::vector<ToolElement> level_source_pickers(std::string_view symbol, const Pan
   PaneParams shown = params;
   shown["lmode"] = std::string(level_source_word(level_mode_setting(rp)));
   out.push_back(ui::param_choice_buttons<PaneMsg>(shown, "lmode", "auto", options, set));
-  const LevelRequests lr = level_requests_for_pane(symbol, params, arabic, answers, now_ms);
+  const LevelRequests lr = level_requests_for_pane(symbol, params, arabic, answers, now_ms, device);
   if (!std::holds_alternative<level_state::OwnChain>(lr.state))
     out.push_back(ui::param_choice_buttons<PaneMsg>(
         params, "ldte", "all",

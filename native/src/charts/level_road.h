@@ -63,9 +63,12 @@ struct LevelRequests {
 // The pane's level reads and state, deciding auto against `answers` (the
 // view's cache, or the answers handed to `reads_with_answers`). A missing,
 // failed or mistyped levels answer counts as Waiting. `now_ms` decides the
-// futures-closed notice.
+// futures-closed notice. `device` is the device levels engine the pane reads
+// (its `ReadParams` or `ViewCtx` `device_levels`): it takes the pane's wants
+// and tells when its own answer stands in for the platform's; null: no
+// device levels.
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
-                                      const Answers& answers, int64_t now_ms);
+                                      const Answers& answers, int64_t now_ms, DeviceLevels* device);
 
 // The extra reads of a level pane: the same decisions as
 // `level_requests_for_pane` (so the device's level wishes are registered),
@@ -85,8 +88,17 @@ using ScaleBars = std::vector<chart::DailyClose>;
 
 // A pushed chain path: an empty model; an equity-bars "&ref=scale" path: its
 // `ScaleBars`; a "/api/levels" path: the `LevelsAnswer` or its error text
-// (cleaned); any other path: none (the caller parses it).
+// (cleaned); any other path: none (the caller parses it). Pure: the parse
+// steps hand the result to `remember_level_answer`.
 std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boost::json::value& body);
+
+// A consolidated platform answer lends its zero gammas to the device's own
+// levels: when `parsed` is a `LevelsAnswer` of a "/api/levels" path with
+// "mode=consolidated" and a symbol, `levels` remembers its groups' zero
+// gammas under the symbol and the path's expiry set. Anything else, or a null
+// engine, is left alone. Every step that parses a tool's answer calls it
+// (the read planner's jobs, the agents' reads); any thread.
+void remember_level_answer(DeviceLevels* levels, std::string_view path, const ParsedAnswer& parsed);
 
 // The pane's level set from the answer at `path`: "Reading the levels…"
 // while missing, the answer's cleaned error text when failed, "No level
@@ -110,8 +122,8 @@ std::string level_source_label(std::string_view symbol, LevelSource source, bool
 
 // The source picker (lmode) when the symbol is offered two sources or more,
 // and the expiry-set picker (ldte) when the pane's level state is not its
-// own chain.
+// own chain (decided as `level_requests_for_pane` with `device`).
 std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
-                                              const Answers& answers, int64_t now_ms);
+                                              const Answers& answers, int64_t now_ms, DeviceLevels* device);
 
 }  // namespace kova::charts

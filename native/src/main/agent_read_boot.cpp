@@ -48,6 +48,7 @@ void install_agent_reads(Services& s) {
   env.answer_device_levels = s.reads.answer_device_levels;
   env.local_resource = s.reads.local_resource;
   env.chart_sources = s.reads.chart_sources;
+  env.device_levels = s.reads.device_levels;
   env.device_source_note = [newest_us](std::string_view path, int64_t wall_ms) {
     return device_source_note(path, wall_ms, newest_us(), [](std::string_view ticker) {
       return std::optional<PriceProvenance>(ticker_price_provenance(ticker));

@@ -50,6 +50,7 @@ AppLoop::AppLoop(App app, WindowHost& host, AsyncRuntime* runtime, Services serv
   if (services_.live) host_.set_replay(services_.live->replay_shared());
   host_.set_animation(services_.animation);
   host_.set_pane_chart_sources(services_.reads.chart_sources);
+  host_.set_pane_device_levels(services_.reads.device_levels);
   // The two worker channels: opened here, their receiving ends taken once by
   // the first subscription build below.
   AppChannels& ch = services_.channels;

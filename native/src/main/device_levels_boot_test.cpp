@@ -1,6 +1,7 @@
 // The "local:levels/" reads the boot installs: a device-levels read from a
-// pane goes through the read planner to the device levels over the
-// process-wide push store, and its revision stamp follows the pushed chains.
+// pane goes through the read planner to the boot's device levels engine over
+// the process-wide push store, and its revision stamp follows the pushed
+// chains.
 #include <gtest/gtest.h>
 
 #include <boost/json.hpp>
@@ -92,18 +93,28 @@ TEST(DeviceLevelsBoot, ALevelsReadAnswersThroughThePlannerFromThePushStore) {
   EXPECT_EQ(services.hub.levels_path_root(path), "ES");
   EXPECT_FALSE(services.hub.levels_path_root("/api/levels?symbol=ES"));
 
-  // A consolidated platform answer read by a pane is remembered for the device's answer.
-  (void)(*tool_by_id("live-chart"))
-      ->parse_answer(ReadRequest{"/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25", 20},
-                     boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})"));
-  const auto zero = device_levels().remembered_zero_gamma("spy", "weekly");
+  // A consolidated platform answer a level pane reads (here the gateway's
+  // pushed copy) is lent to the same device levels by the planner's parse.
+  const std::string consolidated = "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25";
+  push_store_subscribe("id:levels", consolidated);
+  push_store_apply_document(
+      PushHeader{"id:levels", consolidated, 1, clock.wall_ms()},
+      std::make_shared<const boost::json::value>(
+          boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})")),
+      100, clock.monotonic_ms());
+  services.reads.reads_with_answers = [consolidated](const ToolRef&, const ReadParams&, const ResponseCache&) {
+    return std::vector<ReadRequest>{{consolidated, 20}};
+  };
+  const std::optional<Message> read = one_pane_read(*tool_by_id("live-chart"), "SPY", services.reads);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(std::get<msg::PaneAnswer>(*read).answer));
+  const auto zero = services.reads.device_levels->remembered_zero_gamma("spy", "weekly");
   ASSERT_TRUE(zero);
   ASSERT_EQ(zero->size(), 1u);
   EXPECT_EQ((*zero)[0].second, 598.5);
-  EXPECT_FALSE(device_levels().remembered_zero_gamma("SPY", "all"));
+  EXPECT_FALSE(services.reads.device_levels->remembered_zero_gamma("SPY", "all"));
 
   with_push_store([](PushStore& s) { s = PushStore{}; });
-  install_device_levels_sources({});
   set_app_clock(nullptr);
 }
 

@@ -50,8 +50,8 @@ ModelOrError local_answer_model(const local::LocalAnswerer& answerer, std::strin
   return read_error(std::move(a.error));
 }
 
-ModelOrError device_levels_model(std::string_view path) {
-  DeviceLevelsAnswer a = device_levels().answer_device_levels(path);
+ModelOrError device_levels_model(DeviceLevels& levels, std::string_view path) {
+  DeviceLevelsAnswer a = levels.answer_device_levels(path);
   if (!a) return read_error(std::move(a.error()));
   return PaneModel::of<LevelsAnswer>(std::move(*a));
 }
@@ -249,10 +249,15 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   // The wants, the group symbols and the selection live in the quote hub's
   // device-levels record.
   dls.store = services.hub.levels;
-  install_device_levels_sources(std::move(dls));
+  const auto levels = std::make_shared<DeviceLevels>(std::move(dls));
+  services.reads.device_levels = levels;
+  services.reads.answer_device_levels = [levels](std::string_view path) { return device_levels_model(*levels, path); };
+  services.reads.local_levels_revision = [levels](std::string_view path) {
+    return levels->local_levels_inputs_revision(path);
+  };
   // The push plan's levels hooks: the chain documents a root's levels use,
   // and a levels read's root.
-  services.hub.expiry_doc_count = device_levels_doc_count(device_levels());
+  services.hub.expiry_doc_count = device_levels_doc_count(levels);
   services.hub.levels_path_root = device_levels_path_root;
 
   // The pulse report takes a quote only when its source note can name it.
@@ -387,10 +392,6 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   });
   services.reads.answer_local_request = [answers = services.local_answers](std::string_view path) {
     return local_answer_model(*answers, path);
-  };
-  services.reads.answer_device_levels = device_levels_model;
-  services.reads.local_levels_revision = [](std::string_view path) {
-    return device_levels().local_levels_inputs_revision(path);
   };
   services.reads.local_request_refresh_ms = [](std::string_view path) {
     return static_cast<uint64_t>(std::max<int64_t>(0, local::local_request_refresh_ms(path)));

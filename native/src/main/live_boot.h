@@ -56,7 +56,7 @@ ModelOrError local_answer_model(const local::LocalAnswerer& answerer, std::strin
 
 // The device levels of a "local:levels/" path as a pane's model (a shared
 // LevelsAnswer), or its waiting or refusal text.
-ModelOrError device_levels_model(std::string_view path);
+ModelOrError device_levels_model(DeviceLevels& levels, std::string_view path);
 
 // The platform client's downloads with the member's token, as the replay
 // readers fetch.

@@ -61,6 +61,7 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
     c.content_height = size.height;
     c.wall_clock = &clock_;
     c.chart_sources = chart_sources();
+    c.device_levels = boot_->services.reads.device_levels.get();
     return c;
   }
   std::vector<std::string> drawn(ui::Size size, Lang lang = Lang::en) {
@@ -74,7 +75,8 @@ class RealtimeGexPaneTest : public DeskReadsFixture {
   }
   charts::LevelState state() {
     return charts::level_requests_for_pane(pane().symbol, pane().params, false,
-                                           Answers{"realtime-gex", &app().response_cache}, clock_.wall_ms())
+                                           Answers{"realtime-gex", &app().response_cache}, clock_.wall_ms(),
+                                           boot_->services.reads.device_levels.get())
         .state;
   }
   void shoot(const std::string& name, ui::Size size) {

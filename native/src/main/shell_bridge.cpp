@@ -188,18 +188,26 @@ void note_strip_prices(ShellViewState& view, ChromeFacts& f) {
   };
 }
 
-// The lookups of the pane chrome into the process-wide stores: device
-// levels, greeks provenance, the answers' times, the family table and the
-// member's published tools.
+// The lookups of the pane chrome: the device levels (none: no path held or
+// ready, the default age limit), greeks provenance, the answers' times, the
+// family table and the member's published tools.
 void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& f) {
-  f.levels_state = [](std::string_view path) -> std::optional<std::pair<bool, int64_t>> {
-    if (!path.starts_with("local:levels/")) return std::nullopt;
-    return device_levels().local_levels_path_state(path);
+  const std::shared_ptr<DeviceLevels> levels = view.device_levels;
+  const auto path_state = [levels](std::string_view path) -> std::pair<bool, int64_t> {
+    return levels ? levels->local_levels_path_state(path) : std::pair<bool, int64_t>{false, 0};
   };
-  f.levels_age_limit_ms = [](std::string_view path) { return local_levels_path_age(device_levels(), path); };
-  f.device_levels_ready = [](std::string_view path) {
+  f.levels_state = [path_state](std::string_view path) -> std::optional<std::pair<bool, int64_t>> {
+    if (!path.starts_with("local:levels/")) return std::nullopt;
+    return path_state(path);
+  };
+  f.levels_age_limit_ms = [levels](std::string_view path) -> int64_t {
+    if (levels) return local_levels_path_age(*levels, path);
+    // Without an engine no root wants live expiry keys.
+    return parse_local_levels_path(path) ? 8'000 : 10'000;
+  };
+  f.device_levels_ready = [levels](std::string_view path) {
     const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
-    return r && device_levels().device_levels_ready(*r);
+    return r && levels && levels->device_levels_ready(*r);
   };
   f.greeks = [](std::string_view ticker) {
     return agentread::greeks_held_of(agentread::capped_price_provenance(nullptr, ticker, std::nullopt));
@@ -208,10 +216,10 @@ void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& 
   const uint64_t revision = reads && reads->revision ? reads->revision() : 0;
   // Without the agents' reads the answer times come from the response cache.
   const std::shared_ptr<AgentAnswerCache> answers = reads ? reads->answers : std::make_shared<AgentAnswerCache>();
-  f.answer_time = [&app, now = f.now_ms, revision, answers](std::string_view tool, std::string_view path) {
+  f.answer_time = [&app, now = f.now_ms, revision, answers, path_state](std::string_view tool, std::string_view path) {
     return pane_read_answer_time(*answers, tool, now, app.response_cache, path, app_clock(), revision,
-                                 [](std::string_view p) -> std::optional<int64_t> {
-                                   const auto [held, at] = device_levels().local_levels_path_state(p);
+                                 [path_state](std::string_view p) -> std::optional<int64_t> {
+                                   const auto [held, at] = path_state(p);
                                    return held ? std::optional(at) : std::nullopt;
                                  });
   };
@@ -326,6 +334,7 @@ void refresh_shell_state(const App& app, ShellViewState& view, ShellState& s) {
   s.wall_clock = &app_clock();
   s.animation = view.animation.get();
   s.chart_sources = view.chart_sources.get();
+  s.device_levels = view.device_levels.get();
   s.frame_ring = &view.frames;
   if (view.playground) s.member_tools = list_my_tools(*view.playground, app.arabic());
   shell_bridge_detail::fill_overlays(app, view, s);

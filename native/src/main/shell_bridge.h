@@ -55,6 +55,9 @@ struct ShellViewState {
   std::shared_ptr<ui::AnimationDeadline> animation;
   // The chart panes' sources the pane views and chips read; none: a quiet device.
   std::shared_ptr<const ChartSources> chart_sources;
+  // The device levels engine the pane views, chips and chrome read; none:
+  // no device levels.
+  std::shared_ptr<DeviceLevels> device_levels;
   // The window the replay picker was last opened in from the screens.
   std::optional<ShellWindowId> replay_window;
   // The pane whose symbol editor is open (a right press on its underlying

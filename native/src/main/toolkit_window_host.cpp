@@ -164,6 +164,9 @@ class ToolkitWindowHost final : public WindowHost, public ui::Application<ShellM
   void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) override {
     view_.chart_sources = std::move(sources);
   }
+  void set_pane_device_levels(std::shared_ptr<DeviceLevels> levels) override {
+    view_.device_levels = std::move(levels);
+  }
 
   void set_look(std::shared_ptr<LookStore> store) override { view_.look = std::move(store); }
 

@@ -25,6 +25,7 @@ namespace ui {
 class AnimationDeadline;
 }
 struct ChartSources;
+class DeviceLevels;
 namespace tape {
 struct TapeStore;
 }
@@ -98,6 +99,9 @@ class WindowHost {
   virtual void set_pane_chart_sources(std::shared_ptr<const ChartSources> sources) {
     (void)sources;
   }
+  // The device levels engine the pane views, chips and chrome read; none
+  // until set (no device levels).
+  virtual void set_pane_device_levels(std::shared_ptr<DeviceLevels> levels) { (void)levels; }
 };
 
 // The window layer of this build: the widget toolkit's windows drawing the

@@ -8,6 +8,7 @@
 #include "native/src/app/app_clock.h"
 #include "native/src/client/platform_client.h"
 #include "native/src/app/session_view.h"
+#include "native/src/charts/level_road.h"
 #include "native/src/push/core_path.h"
 #include "native/src/push/push_store.h"
 
@@ -29,12 +30,19 @@ using ParseHook =
 using DocHook = std::function<void(std::string_view, const boost::json::value&)>;
 using Answerer = std::function<ModelOrError(std::string_view)>;
 
-ModelOrError parse_doc(const ParseHook& parse, const ToolRef& tool, const std::string& path,
-                       uint64_t refresh_secs, const boost::json::value& doc) {
-  if (!parse) return tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
-  Result<PaneModel> m = parse(tool, path, doc);
-  if (!m) return m.error();
-  return *m;
+// The tool's parse (or the hook's); a consolidated levels answer is lent to
+// the device levels.
+ModelOrError parse_doc(const ParseHook& parse, DeviceLevels* levels, const ToolRef& tool,
+                       const std::string& path, uint64_t refresh_secs, const boost::json::value& doc) {
+  ModelOrError out;
+  if (!parse)
+    out = tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
+  else if (Result<PaneModel> m = parse(tool, path, doc))
+    out = std::move(*m);
+  else
+    out = m.error();
+  charts::remember_level_answer(levels, path, out);
+  return out;
 }
 
 Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,
@@ -54,10 +62,11 @@ task::Item answerer_job(const ReadStart& r, Answerer answer) {
 // A held pushed document answers like the platform would.
 task::Item pushed_job(const ReadStart& r, ReadEntry& e, SharedJson pushed, const ReadServices& s) {
   e.source_stamp = push_doc_version(r.path);
-  return task::Job{[r, pushed, envelope = s.parse_data_envelope, parse = s.parse_answer] {
+  return task::Job{[r, pushed, envelope = s.parse_data_envelope, parse = s.parse_answer,
+                    levels = s.device_levels] {
     return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
                          if (envelope) envelope(r.path, *pushed);
-                         return parse_doc(parse, r.tool, r.path, r.refresh_secs, *pushed);
+                         return parse_doc(parse, levels.get(), r.tool, r.path, r.refresh_secs, *pushed);
                        }));
   }};
 }
@@ -131,7 +140,7 @@ ReadSources standard_read_sources(const ReadServices& s) {
                            [parse = s.parse_answer](const ReadStart& r, ReadEntry&) -> task::Item {
                              return task::Job{[r, parse] {
                                return pane_answer(r.tool, r.path, r.refresh_secs, guarded([&] {
-                                                    return parse_doc(parse, r.tool, r.path,
+                                                    return parse_doc(parse, nullptr, r.tool, r.path,
                                                                      r.refresh_secs,
                                                                      boost::json::value());
                                                   }));
@@ -189,8 +198,8 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol, &pane.params, app.lang(), &app_clock(),
-                              services.chart_sources.get()};
+      const ReadParams params{pane.symbol,        &pane.params, app.lang(), &app_clock(),
+                              services.chart_sources.get(), services.device_levels.get()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {
           return p.tool.id() == pane.tool->id() && p.refresh_secs == r.refresh_secs &&
@@ -222,7 +231,7 @@ Message platform_read_job(const ReadServices& s, const ToolRef& tool, const std:
     if (!doc) return doc.error();
     if (s.store_for_agents) s.store_for_agents(tool.id(), path, **doc);
     if (s.parse_data_envelope) s.parse_data_envelope(path, **doc);
-    return parse_doc(s.parse_answer, tool, path, refresh_secs, **doc);
+    return parse_doc(s.parse_answer, s.device_levels.get(), tool, path, refresh_secs, **doc);
   });
   return pane_answer(tool, path, refresh_secs, std::move(r));
 }

@@ -94,6 +94,12 @@ struct ReadServices {
   // reads (`ReadParams::chart_sources`), views and feeds; the live boot fills
   // it. Null: a quiet device.
   std::shared_ptr<const ChartSources> chart_sources;
+  // The device levels engine, handed to every pane's reads and feeds
+  // (`ReadParams::device_levels`); the jobs that parse a platform or pushed
+  // answer copy it and lend it consolidated levels answers
+  // (`charts::remember_level_answer`). The live boot builds it. Null: no
+  // device levels.
+  std::shared_ptr<DeviceLevels> device_levels;
 };
 
 // The terminal's roads: "core:" (device requests, due again when their

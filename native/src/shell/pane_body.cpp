@@ -153,7 +153,8 @@ ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, co
   using Msg = ShellMsg;
   const Clock* wall_clock = ctx.state ? ctx.state->wall_clock : nullptr;
   const ChartSources* chart_sources = ctx.state ? ctx.state->chart_sources : nullptr;
-  const ReadParams params{record.symbol, record.params, ctx.lang, wall_clock, chart_sources};
+  DeviceLevels* device_levels = ctx.state ? ctx.state->device_levels : nullptr;
+  const ReadParams params{record.symbol, record.params, ctx.lang, wall_clock, chart_sources, device_levels};
   const bool edge = record.tool && (*record.tool)->edge_to_edge(params);
 
   ShellElement body;
@@ -165,6 +166,7 @@ ui::PaneContent<ShellMsg> pane_body(const PaneBodyCtx& ctx, ShellPaneId pane, co
     vctx.wall_clock = wall_clock;
     vctx.animation = ctx.state ? ctx.state->animation : nullptr;
     vctx.chart_sources = chart_sources;
+    vctx.device_levels = device_levels;
     vctx.content_width = pane_content_width(d::lookup(ctx.widths, pane), edge);
     vctx.content_height = pane_content_height(d::lookup(ctx.heights, pane), edge);
     const auto bar = record.params->find("_bar");

@@ -128,7 +128,7 @@ std::optional<PaneAsks> ask_pane(const ShellState& s, const ShellPane& pane) {
   const Tool& tool = **pane.tool;
   PaneAsks a;
   a.tool_id = std::string(tool.id());
-  const ReadParams params{pane.symbol, pane.params, s.lang, s.wall_clock, s.chart_sources};
+  const ReadParams params{pane.symbol, pane.params, s.lang, s.wall_clock, s.chart_sources, s.device_levels};
   const Answers answers{a.tool_id, s.cache};
   a.reads = tool.reads_with_answers(params, answers);
   a.extra = tool.extra_reads(params, answers);

@@ -139,6 +139,8 @@ struct ShellState {
   ui::AnimationDeadline* animation = nullptr;
   // The chart panes' sources the pane views read (null: a quiet device).
   const ChartSources* chart_sources = nullptr;
+  // The device levels engine the pane views and chips read (null: none).
+  DeviceLevels* device_levels = nullptr;
 
   // Overlays: the window each is open in.
   std::optional<ShellWindowId> palette_window;

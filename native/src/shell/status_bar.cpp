@@ -33,7 +33,7 @@ std::vector<std::string> live_follow_list(const ShellState& s) {
     for (const auto& [pid, pane] : w.panes) {
       if (!pane.tool) continue;
       const std::string_view id = (*pane.tool)->id();
-      const ReadParams params{pane.symbol, pane.params, s.lang, s.wall_clock, s.chart_sources};
+      const ReadParams params{pane.symbol, pane.params, s.lang, s.wall_clock, s.chart_sources, s.device_levels};
       for (const LiveFeedRequest& feed : (*pane.tool)->live_feeds(params, Answers{id, s.cache})) {
         if (feed.channel != "zqf") continue;
         boost::system::error_code ec;

@@ -37,6 +37,7 @@ namespace ui {
 class AnimationDeadline;  // toolkit/canvas/animation.h
 }
 struct ChartSources;  // the chart panes' sources (tool/chart_sources.h)
+class DeviceLevels;   // the device levels engine (core/levels/device_levels.h)
 
 using PaneParams = std::map<std::string, std::string>;
 
@@ -68,6 +69,9 @@ struct ReadParams {
   // The chart panes' clock, replay, quotes and prices; null: a quiet device.
   // Must outlive the call.
   const ChartSources* chart_sources = nullptr;
+  // The device levels engine the level reads ask and register their wants
+  // with; null: no device levels (a quiet device). Must outlive the call.
+  DeviceLevels* device_levels = nullptr;
 
   // The parameter `key`, or empty when absent.
   std::string_view param(std::string_view key) const;
@@ -104,6 +108,8 @@ struct ViewCtx {
   int64_t wall_s() const;
   // The chart panes' sources (as `ReadParams::chart_sources`); null: a quiet device.
   const ChartSources* chart_sources = nullptr;
+  // The device levels engine (as `ReadParams::device_levels`); null: none.
+  DeviceLevels* device_levels = nullptr;
 
   // The redraw deadline animating canvases raise and the clock they animate
   // by (the window host's); null: canvases raise none.
@@ -111,7 +117,9 @@ struct ViewCtx {
 
   Answers answers() const { return Answers{tool_id, cache}; }
   operator Answers() const { return answers(); }  // NOLINT: a context is an Answers
-  ReadParams read_params() const { return ReadParams{symbol, params, lang, wall_clock, chart_sources}; }
+  ReadParams read_params() const {
+    return ReadParams{symbol, params, lang, wall_clock, chart_sources, device_levels};
+  }
 };
 
 // The Stable chain's choice as a two-axis tool reads it (texts as the chain

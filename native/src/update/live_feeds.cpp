@@ -101,12 +101,13 @@ std::string live_sub_key(const WantedFeed& feed, char& letter) {
   return base;
 }
 
-std::vector<WantedFeed> pane_live_feeds(const App& app, const ChartSources* chart_sources) {
+std::vector<WantedFeed> pane_live_feeds(const App& app, const ChartSources* chart_sources,
+                                        DeviceLevels* device_levels) {
   std::vector<WantedFeed> out;
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol, &pane.params, app.lang(), nullptr, chart_sources};
+      const ReadParams params{pane.symbol, &pane.params, app.lang(), nullptr, chart_sources, device_levels};
       const ToolRef tool = *pane.tool;
       for (LiveFeedRequest& r : tool->live_feeds(params, Answers{tool.id(), &app.response_cache}))
         out.push_back(WantedFeed{std::string(tool.id()), std::move(r)});
@@ -305,7 +306,9 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
   ReadServices collect;
   collect.reads_with_answers = reads.reads_with_answers;
   collect.chart_sources = reads.chart_sources;
+  collect.device_levels = reads.device_levels;
   src.chart_sources = reads.chart_sources;
+  src.device_levels = reads.device_levels;
   src.pane_reads = [collect](const App& a) { return collect_pane_reads(a, collect); };
   src.push.expiry_doc_count = hooks.expiry_doc_count;
   src.push.levels_path_root = hooks.levels_path_root;

@@ -31,9 +31,9 @@ using LiveCommandSend = std::function<void(const LiveCommand&)>;
 std::string live_sub_key(const WantedFeed& feed, char& letter);
 
 // The feeds of every open pane's tool, in window and pane order, the tools
-// reading the chart sources given (null: a quiet device).
-std::vector<WantedFeed> pane_live_feeds(const App& app,
-                                        const ChartSources* chart_sources = nullptr);
+// reading the chart sources and device levels given (null: a quiet device).
+std::vector<WantedFeed> pane_live_feeds(const App& app, const ChartSources* chart_sources = nullptr,
+                                        DeviceLevels* device_levels = nullptr);
 
 // Brings `app.live_subs` to `wanted`: new requests get fresh ids, requests no
 // longer wanted are closed, backlogs no holder keeps are dropped, and at most

@@ -50,9 +50,10 @@ void add_unique(std::vector<std::string>& list, const std::string& root) {
 
 }  // namespace
 
-std::function<uint64_t(std::string_view, std::string_view)> device_levels_doc_count(const DeviceLevels& levels) {
-  return [&levels](std::string_view root, std::string_view expiries) -> uint64_t {
-    return levels.device_levels_expiry_paths(root, expiries).size();
+std::function<uint64_t(std::string_view, std::string_view)> device_levels_doc_count(
+    std::shared_ptr<const DeviceLevels> levels) {
+  return [levels = std::move(levels)](std::string_view root, std::string_view expiries) -> uint64_t {
+    return levels ? levels->device_levels_expiry_paths(root, expiries).size() : 0;
   };
 }
 

@@ -38,10 +38,10 @@ struct PushPlanSources {
   std::shared_ptr<DeviceLevelsStore> levels;
 };
 
-// The two levels hooks above over a device levels engine (`levels` must
-// outlive the first; the second is its paths' parser).
+// The two levels hooks above over a device levels engine (the first keeps a
+// copy of `levels`; none counts 0; the second is its paths' parser).
 std::function<uint64_t(std::string_view root, std::string_view expiries)> device_levels_doc_count(
-    const DeviceLevels& levels);
+    std::shared_ptr<const DeviceLevels> levels);
 std::optional<std::string> device_levels_path_root(std::string_view path);
 
 // The futures roots of the levels documents the panes read ("/api/levels?"

@@ -61,15 +61,16 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     h.live_stream_recent = [] { return false; };
     DeviceLevelsSources dls = push_device_levels_sources(std::move(h));
     dls.store = hub_;
-    install_device_levels_sources(std::move(dls));
+    const auto levels = std::make_shared<DeviceLevels>(std::move(dls));
+    services_.device_levels = levels;
 
-    services_.answer_device_levels = [](std::string_view path) -> ModelOrError {
-      DeviceLevelsAnswer a = device_levels().answer_device_levels(path);
+    services_.answer_device_levels = [levels](std::string_view path) -> ModelOrError {
+      DeviceLevelsAnswer a = levels->answer_device_levels(path);
       if (!a) return read_error(std::move(a.error()));
       return PaneModel::of<LevelsAnswer>(std::move(*a));
     };
-    services_.local_levels_revision = [](std::string_view path) {
-      return device_levels().local_levels_inputs_revision(path);
+    services_.local_levels_revision = [levels](std::string_view path) {
+      return levels->local_levels_inputs_revision(path);
     };
     services_.sources = standard_read_sources(services_);
     answer_platform_reads_with(services_, testing::levels_fake_answer);
@@ -83,7 +84,6 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     pane_ = &p;
   }
   void TearDown() override {
-    install_device_levels_sources({});
     with_push_store([](PushStore& s) { s = PushStore{}; });
     set_app_clock(nullptr);
   }
@@ -117,11 +117,12 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
   // The quote hub's push plan over the panes' reads: the topics asked for.
   std::vector<std::string> push_plan() {
     ReadServices collect;
+    collect.device_levels = services_.device_levels;
     const std::vector<PlannedRead> reads = collect_pane_reads(app_, collect);
     PushPlanSources src;
     src.levels = hub_;
     // The levels hooks as the live boot binds them.
-    src.expiry_doc_count = device_levels_doc_count(device_levels());
+    src.expiry_doc_count = device_levels_doc_count(services_.device_levels);
     src.levels_path_root = device_levels_path_root;
     std::vector<std::string> topics;
     for (const WantedFeed& f : plan_push_subscriptions(reads, pane_levels_roots(reads), src, clock_.monotonic_ms()))
@@ -140,6 +141,7 @@ class EsFuturesLevelsTest : public ::testing::TestWithParam<bool> {
     ctx.content_height = 1000;
     ctx.wall_clock = &clock_;
     ctx.chart_sources = services_.chart_sources.get();
+    ctx.device_levels = services_.device_levels.get();
     std::vector<std::string> texts = ui::drawn_texts<PaneMsg>(tools::gamma_levels::gamma_levels_view(ctx), {1400, 1000});
     // Without the isolates the Arabic lines put around their Latin runs.
     for (std::string& t : texts)

@@ -177,6 +177,7 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
                                          QuoteHubState* state) {
   ReadServices collect;
   collect.chart_sources = src.chart_sources;
+  collect.device_levels = src.device_levels;
   const std::vector<PlannedRead> reads =
       src.pane_reads ? src.pane_reads(app) : collect_pane_reads(app, collect);
   MarketStore scratch_market;
@@ -187,7 +188,7 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
     FeedRequestState scratch;
     feeds = quote_feed_requests(quote_symbols(market, reads), state ? state->feeds : scratch, src.feeds, app_clock().wall_ms());
   }
-  std::vector<WantedFeed> out = pane_live_feeds(app, src.chart_sources.get());
+  std::vector<WantedFeed> out = pane_live_feeds(app, src.chart_sources.get(), src.device_levels.get());
   if (!src.tape_started)
     for (const LiveFeedRequest& r : src.alert_feeds) out.push_back(WantedFeed{"alerts#engine", r});
 

@@ -68,8 +68,10 @@ struct QuoteHubSources {
   int64_t now_ns = 0;  // the monotonic instant the asks are aged against
   // The panes' reads (empty: collected with the tools' own read lists).
   std::function<std::vector<PlannedRead>(const App&)> pane_reads;
-  // The chart sources the panes' read lists and feeds are made with.
+  // The chart sources and device levels the panes' read lists and feeds are
+  // made with.
   std::shared_ptr<const ChartSources> chart_sources;
+  std::shared_ptr<DeviceLevels> device_levels;
   PushPlanSources push;
   // The market strip, hold and watch lists (none: a fresh record's).
   std::shared_ptr<MarketStore> market;

@@ -83,9 +83,10 @@ struct QuoteHubHooks {
 };
 
 struct Services {
-  // The read planner's roads and answerers, and the chart panes' sources
+  // The read planner's roads and answerers, the chart panes' sources
   // (`reads.chart_sources`: the pane clock, replay, quotes and prices every
-  // pane's reads, feeds and views are handed).
+  // pane's reads, feeds and views are handed) and the device levels engine
+  // (`reads.device_levels`, built by the live boot over `hub.levels`).
   ReadServices reads;
   UpkeepHooks upkeep;         // the ticks and the live stream's events
   PaneAnswerHooks answers;    // filing answers and live frames

@@ -59,7 +59,7 @@ std::vector<ReadRequest> gamma_levels_reads_with_answers(const ReadParams& param
   if (!params.params) return gamma_levels_reads(params);
   const charts::LevelRequests lr = charts::level_requests_for_pane(params.symbol, *params.params,
                                                                    params.lang == Lang::ar, answers,
-                                                                   params.wall_s() * 1000);
+                                                                   params.wall_s() * 1000, params.device_levels);
   std::vector<ReadRequest> out = lr.reads;
   const bool own = std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
                    (std::holds_alternative<charts::level_state::Waiting>(lr.state) &&

@@ -62,7 +62,8 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
   const bool ar = ctx.lang == Lang::ar;
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
-  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000);
+  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000,
+                                                                   ctx.device_levels);
   if (std::optional<ToolElement> road = levels_pane_view(ctx, lr.state, TableVariant::ladder, {}))
     return std::move(*road);
 
@@ -142,7 +143,8 @@ std::optional<boost::json::value> gamma_levels_agent_read(const ViewCtx& ctx) {
   const bool ar = ctx.lang == Lang::ar;
   static const PaneParams kNoParams;
   const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
-  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000);
+  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000,
+                                                                   ctx.device_levels);
   if (const auto* show = std::get_if<charts::level_state::Show>(&lr.state)) {
     std::optional<boost::json::object> note = levels_source_note(ctx, show->path);
     if (!note) return std::nullopt;

@@ -71,8 +71,9 @@ class LevelsProvenanceTest : public ::testing::Test {
   }
 
   std::string line(std::string_view symbol, std::string_view path, Lang lang) {
-    const ViewCtx ctx{"gamma-levels", &cache_, &params_, symbol, nullptr, lang};
-    return levels_provenance(ctx, *levels_, path, kProvNowMs).first;
+    ViewCtx ctx{"gamma-levels", &cache_, &params_, symbol, nullptr, lang};
+    ctx.device_levels = levels_.get();
+    return levels_provenance(ctx, path, kProvNowMs).first;
   }
 
   const std::vector<int64_t> days_ = {kProvDay, kProvDay + 3, kProvDay + 7};

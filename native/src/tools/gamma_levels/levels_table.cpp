@@ -72,20 +72,20 @@ OneBookState one_book_state(DeviceLevels& levels, std::string_view path) {
   return out;
 }
 
-std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, DeviceLevels& dl, std::string_view path,
-                                                    int64_t now_ms) {
+std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, std::string_view path, int64_t now_ms) {
   namespace d = levels_table_detail;
   const bool ar = ctx.lang == Lang::ar;
+  DeviceLevels* dl = ctx.device_levels;
   if (const std::optional<LocalLevelsRequest> req = parse_local_levels_path(path)) {
-    const auto [held, quoted_ms] = dl.local_levels_path_state(path);
+    const auto [held, quoted_ms] = dl ? dl->local_levels_path_state(path) : std::pair<bool, int64_t>{false, 0};
     if (!held)
       return {std::string(d::tr(ar, "device · futures chain pushed", "على الجهاز · سلسلة خيارات العقود الآجلة مدفوعة")),
               d::kBlue};
-    const size_t expiries = dl.device_levels_expiry_paths(req->root, req->dte).size();
+    const size_t expiries = dl->device_levels_expiry_paths(req->root, req->dte).size();
     const double age = std::max<double>(0, static_cast<double>(now_ms - quoted_ms) / 1000.0);
-    return {device_provenance_text(expiries, age, one_book_state(dl, path), ar), d::kBlue};
+    return {device_provenance_text(expiries, age, one_book_state(*dl, path), ar), d::kBlue};
   }
-  if (path.substr(0, 11) == "/api/levels" && dl.device_levels_enabled()) {
+  if (path.substr(0, 11) == "/api/levels" && dl && dl->device_levels_enabled()) {
     const LevelSource mode = charts::level_mode_setting(ctx.read_params());
     std::optional<std::string> book;
     if (mode == LevelSource::Auto) {
@@ -98,7 +98,7 @@ std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, DeviceLe
     if (book) {
       // One copy of the selection answers both whether this book is wanted
       // and which books are computed now.
-      const OneBookState one = one_book_state(dl, path);
+      const OneBookState one = one_book_state(*dl, path);
       const bool wanted = std::find(one.books.begin(), one.books.end(), *book) != one.books.end();
       return {platform_provenance_text(*book, wanted, one, ar), d::kOrange};
     }
@@ -234,7 +234,8 @@ ui::Color regime_colour(std::string_view regime) {
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
   namespace d = levels_table_detail;
   std::vector<ToolElement> items =
-      charts::level_source_pickers(ctx.symbol, *ctx.params, ctx.lang == Lang::ar, ctx, ctx.wall_s() * 1000);
+      charts::level_source_pickers(ctx.symbol, *ctx.params, ctx.lang == Lang::ar, ctx, ctx.wall_s() * 1000,
+                                   ctx.device_levels);
   for (ToolElement& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                    d::set_param());
@@ -298,7 +299,7 @@ ToolElement gamma_levels_table(const ViewCtx& ctx, std::string_view path, TableV
   // Header lines.
   ui::Row<PaneMsg> header;
   header.spacing(10);
-  const auto [prov, prov_colour] = levels_provenance(ctx, device_levels(), path, ctx.wall_s() * 1000);
+  const auto [prov, prov_colour] = levels_provenance(ctx, path, ctx.wall_s() * 1000);
   header.push(d::line(prov, 10, prov_colour));
   header.push(d::line(family_source_badge(a, ar), 10, d::kAmber));
   if (s.relation)

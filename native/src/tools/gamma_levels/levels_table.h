@@ -65,9 +65,10 @@ struct OneBookState {
 };
 OneBookState one_book_state(DeviceLevels& levels, std::string_view path);
 
-// The header's provenance line of the levels answer at `path` with its colour.
-std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, DeviceLevels& levels, std::string_view path,
-                                                    int64_t now_ms);
+// The header's provenance line of the levels answer at `path` with its colour,
+// read from the pane's device levels (`ctx.device_levels`; none: a device
+// path's inputs are not held and the platform's levels are the platform's).
+std::pair<std::string, ui::Color> levels_provenance(const ViewCtx& ctx, std::string_view path, int64_t now_ms);
 
 // The header's provenance line of a device levels path whose inputs are held.
 std::string device_provenance_text(size_t expiries, double oldest_quoted_s, const OneBookState& one_book, bool arabic);

@@ -82,7 +82,7 @@ std::vector<ReadRequest> live_chart_reads_with_answers(const ReadParams& params,
   if (out.empty() || !live_chart_detail::lines_on(params) || !params.params) return out;
   const charts::LevelRequests lr =
       charts::level_requests_for_pane(params.symbol, *params.params, (params.lang == Lang::ar),
-                                      answers, charts::chart_now_ms(params.chart_sources));
+                                      answers, charts::chart_now_ms(params.chart_sources), params.device_levels);
   std::vector<ReadRequest> level_reads;
   std::optional<std::string> chain;
   std::optional<ReadRequest> candidate;

@@ -465,7 +465,7 @@ ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& sta
   parts.chart_toolbar = [&ctx] { return gex_view_toolbar(ctx); };
   const int64_t now = c.clocks.now_ms;
   parts.level_pickers = [&ctx, &params, ar, now] {
-    return charts::level_source_pickers(ctx.symbol, params, ar, ctx, now);
+    return charts::level_source_pickers(ctx.symbol, params, ar, ctx, now, ctx.device_levels);
   };
   parts.settings_panel = [&ctx] { return gex_settings_panel(ctx); };
   parts.level_status = m.level_status;

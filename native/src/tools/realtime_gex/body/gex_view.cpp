@@ -19,7 +19,7 @@ namespace {
 charts::LevelState gex_level_state(const ViewCtx& ctx, int64_t now_ms) {
   static const PaneParams kNoParams;
   return charts::level_requests_for_pane(ctx.symbol, ctx.params ? *ctx.params : kNoParams, ctx.lang == Lang::ar,
-                                         ctx.answers(), now_ms)
+                                         ctx.answers(), now_ms, ctx.device_levels)
       .state;
 }
 

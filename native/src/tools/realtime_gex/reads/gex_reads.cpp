@@ -62,7 +62,7 @@ std::vector<ReadRequest> realtime_gex_reads(const ReadParams& params, const GexC
 bool gex_own_chain_reads(const ReadParams& params, const Answers& answers, int64_t now_ms) {
   if (!params.params) return false;
   const charts::LevelRequests lr = charts::level_requests_for_pane(params.symbol, *params.params,
-                                                                   params.lang == Lang::ar, answers, now_ms);
+                                                                   params.lang == Lang::ar, answers, now_ms, params.device_levels);
   return std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
          (std::holds_alternative<charts::level_state::Waiting>(lr.state) && !gex_non_option_member(params.symbol));
 }
@@ -83,7 +83,8 @@ std::vector<ReadRequest> realtime_gex_reads_with_answers(const ReadParams& param
   const bool option = !gex_non_option_member(s);
   // 1-2: the level reads, then the plain reads while the pane works from its own chain.
   const charts::LevelRequests lr =
-      charts::level_requests_for_pane(s, *params.params, params.lang == Lang::ar, answers, clocks.now_ms);
+      charts::level_requests_for_pane(s, *params.params, params.lang == Lang::ar, answers, clocks.now_ms,
+                                      params.device_levels);
   out = lr.reads;
   const bool own = std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
                    (std::holds_alternative<charts::level_state::Waiting>(lr.state) && option);

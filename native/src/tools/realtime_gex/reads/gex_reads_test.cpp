@@ -29,7 +29,8 @@ struct PlanFixture {
     cache[ReadKey{std::string(kGexToolId), path}].model = PaneModel::make(std::move(model));
   }
   void hold_levels(std::string_view symbol, std::string_view json) {
-    const auto lr = charts::level_requests_for_pane(symbol, params, false, Answers{kGexToolId, &cache}, clocks.now_ms);
+    const auto lr = charts::level_requests_for_pane(symbol, params, false, Answers{kGexToolId, &cache}, clocks.now_ms,
+                                                    nullptr);
     const std::string p(*charts::level_state_path(lr.state));
     cache[ReadKey{std::string(kGexToolId), p}].model =
         std::get<PaneModel>(*charts::parse_level_answer(p, *json::parse_strict(json)));
