@@ -161,6 +161,18 @@ int64_t ceil_pixel(int64_t v) { return (v + kOne - 1) & ~(kOne - 1); }
 
 }  // namespace pixel_fill_detail
 
+FixedBox pixel_reach(const FixedBox& b) {
+  namespace d = pixel_fill_detail;
+  return {d::floor_pixel(b.x0), d::floor_pixel(b.y0), d::ceil_pixel(b.x1), d::ceil_pixel(b.y1)};
+}
+
+bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip) {
+  namespace d = pixel_fill_detail;
+  const FixedBox whole = d::cut({d::ceil_pixel(clip.x0), d::ceil_pixel(clip.y0), d::floor_pixel(clip.x1), d::floor_pixel(clip.y1)},
+                                {0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne});
+  return std::all_of(boxes.begin(), boxes.end(), [&](const FixedBox& b) { return d::inside(pixel_reach(b), whole); });
+}
+
 void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
   if (x1 <= x0 || y1 <= y0) return;
   // One row built four pixels at a time, then copied: the copy runs at memory speed.

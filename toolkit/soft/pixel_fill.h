@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <unordered_map>
 
@@ -43,6 +44,11 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
 // rounding. False (nothing written) when the clip's edge splits a pixel the
 // box reaches: Cairo then masks, which is left to it.
 bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
+
+// The whole pixels a box reaches (its corners rounded outwards), in 24.8 fixed point.
+FixedBox pixel_reach(const FixedBox& b);
+// Whether every box reaches only pixels the clip covers whole, inside the buffer.
+bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip);
 
 // Stores one pixel value across pixels [x0, x1) of rows [y0, y1), which lie
 // inside the buffer (opaque fills and the background).
