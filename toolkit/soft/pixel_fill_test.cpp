@@ -480,6 +480,18 @@ TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0019), 7 * 256) << "nearest 1/256";
   EXPECT_EQ(device_fixed(7.5 / 256), 8) << "ties to even";
   EXPECT_EQ(device_fixed(0.5 / 256), 0) << "ties to even";
+  EXPECT_EQ(device_fixed(-0.5 / 256), 0) << "ties to even below zero";
+  EXPECT_EQ(device_fixed(-1.5 / 256), -2);
+  EXPECT_EQ(device_fixed(-2.5 / 256), -2);
+  // Across the whole range, as the library's rounding to nearest does.
+  uint64_t seed = 5;
+  for (int i = 0; i < 100'000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double v = (double(seed >> 11) / double(1ull << 53) - 0.5) * (i % 2 ? 7'999'999.0 : 8.0);
+    const double halves = std::round(v * 512) / 512;  // many ties
+    for (const double x : {v, halves})
+      ASSERT_EQ(device_fixed(x), int64_t(std::nearbyint(x * 256))) << x;
+  }
   EXPECT_EQ(device_fixed(std::nan("")), std::nullopt);
   EXPECT_EQ(device_fixed(1e12), std::nullopt);
   EXPECT_EQ(fixed_rect(1.3, 0, 2.3, 1), (FixedBox{333, 0, 333 + 589, 256})) << "the size is rounded on its own";

@@ -188,7 +188,13 @@ bool fill_rectangle_path(Frame& f, const primitive::Fill& fill, const Transforma
   if (!boxes_inside_whole_clip(f.pixels, boxes, *clip)) return false;
   const uint32_t p = f.impl.solid.pixel(c);
   f.begin_direct();
-  for (const FixedBox& b : boxes) fill_fixed_box(f.pixels, b, *clip, p);
+  // A column's boxes are a few rows each: the rows of the next ones are asked for while one is drawn.
+  constexpr size_t kAhead = 2;
+  for (size_t i = 0; i < std::min(kAhead, boxes.size()); ++i) prefetch_box(f.pixels, boxes[i]);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    if (i + kAhead < boxes.size()) prefetch_box(f.pixels, boxes[i + kAhead]);
+    fill_fixed_box(f.pixels, boxes[i], *clip, p);
+  }
   f.stats.direct_fills++;
   return true;
 }
