@@ -171,6 +171,8 @@ Path Frame::transformed(const Path& p) const {
 
 namespace frame_detail {
 PathStyle transform_style(const PathStyle& s, const Affine& t) {
+  // Built from the colour alone: copying the whole style copies the room a gradient takes.
+  if (const Color* c = std::get_if<Color>(&s)) return *c;
   if (auto* g = std::get_if<LinearGradient>(&s)) {
     LinearGradient out = *g;
     out.start = t.apply(g->start);
@@ -183,6 +185,11 @@ PathStyle transform_style(const PathStyle& s, const Affine& t) {
 
 void Frame::fill(const Path& path, const CanvasFill& fill) {
   primitives_.push_back(primitive::Fill{transformed(path), frame_detail::transform_style(fill, transform_)});
+}
+
+void Frame::fill(Path&& path, const CanvasFill& fill) {
+  if (!transform_.is_identity()) return this->fill(static_cast<const Path&>(path), fill);
+  primitives_.push_back(primitive::Fill{std::move(path), frame_detail::transform_style(fill, transform_)});
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {

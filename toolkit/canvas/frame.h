@@ -76,6 +76,8 @@ class Frame {
 
   Size size() const { return size_; }
   void fill(const Path& path, const CanvasFill& fill);
+  // The same, taking the path's commands without a copy where it can.
+  void fill(Path&& path, const CanvasFill& fill);
   void fill_rectangle(Point top_left, Size size, const CanvasFill& fill);
   void stroke(const Path& path, const CanvasStroke& stroke);
   void fill_text(const CanvasText& text);

@@ -8,12 +8,6 @@
 
 namespace kova::ui {
 
-std::optional<int64_t> device_fixed(double v) {
-  // Cairo's 24.8 fixed point stops holding a coordinate at about 2^23 pixels.
-  if (!(std::fabs(v) < 4'000'000.0)) return std::nullopt;
-  return int64_t(std::nearbyint(v * 256));
-}
-
 std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double y1) {
   const auto l = device_fixed(x0), t = device_fixed(y0), r = device_fixed(x1), b = device_fixed(y1);
   if (!l || !t || !r || !b) return std::nullopt;
@@ -30,6 +24,7 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h) {
 namespace pixel_fill_detail {
 
 constexpr int64_t kOne = 256;
+constexpr int64_t kAhead = 8;  // rows read ahead down a narrow column
 
 // Four pixels at once, for the long runs (GCC and Clang vector extensions;
 // each operation applies lane by lane).
@@ -121,6 +116,8 @@ struct SolidRun {
     const uint32_t s_rb = mul_pairs(s, a, kBias), s_ag = mul_pairs(s >> 8, a, kBias), keep = 255 - a;
     for (int64_t y = y0; y < y1; ++y) {
       uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
+      // Each row is a line of memory of its own, rarely still cached: ask for one a few rows on.
+      if (y + kAhead < y1) __builtin_prefetch(reinterpret_cast<uint8_t*>(row) + kAhead * size_t(px.stride), 1);
       for (size_t i = 0; i < n; ++i) {
         const uint32_t d = row[i];
         row[i] = opaque ? add_pairs_saturated(s_rb, mul_pairs(d, keep, kBias)) |
@@ -160,6 +157,24 @@ int64_t floor_pixel(int64_t v) { return v & ~(kOne - 1); }
 int64_t ceil_pixel(int64_t v) { return (v + kOne - 1) & ~(kOne - 1); }
 
 }  // namespace pixel_fill_detail
+
+void prefetch_box(PixelView px, const FixedBox& b) {
+  namespace d = pixel_fill_detail;
+  const int64_t y0 = b.y0 >> 8, y1 = std::min((b.y1 + 255) >> 8, y0 + d::kAhead);
+  for (int64_t y = y0; y < y1; ++y) __builtin_prefetch(px.data + size_t(y) * size_t(px.stride) + size_t(b.x0 >> 8) * 4, 1);
+}
+
+FixedBox pixel_reach(const FixedBox& b) {
+  namespace d = pixel_fill_detail;
+  return {d::floor_pixel(b.x0), d::floor_pixel(b.y0), d::ceil_pixel(b.x1), d::ceil_pixel(b.y1)};
+}
+
+bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip) {
+  namespace d = pixel_fill_detail;
+  const FixedBox whole = d::cut({d::ceil_pixel(clip.x0), d::ceil_pixel(clip.y0), d::floor_pixel(clip.x1), d::floor_pixel(clip.y1)},
+                                {0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne});
+  return std::all_of(boxes.begin(), boxes.end(), [&](const FixedBox& b) { return d::inside(pixel_reach(b), whole); });
+}
 
 void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
   if (x1 <= x0 || y1 <= y0) return;

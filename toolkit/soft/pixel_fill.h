@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <unordered_map>
 
@@ -23,7 +25,14 @@ namespace kova::ui {
 
 // Device coordinate to Cairo's 24.8 fixed point (ties to even); none when it
 // is not finite or lies beyond a few million pixels.
-std::optional<int64_t> device_fixed(double v);
+inline std::optional<int64_t> device_fixed(double v) {
+  // Cairo's 24.8 fixed point stops holding a coordinate at about 2^23 pixels.
+  if (!(std::fabs(v) < 4'000'000.0)) return std::nullopt;
+  // Nearest, ties to even, as nearbyint under the default rounding: below
+  // 2^51 in size, adding 1.5 * 2^52 leaves only whole numbers representable.
+  constexpr double kShift = 6755399441055744.0;
+  return int64_t((v * 256 + kShift) - kShift);
+}
 
 // A rectangle in 24.8 fixed point, right and bottom edges excluded.
 struct FixedBox {
@@ -43,6 +52,14 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
 // rounding. False (nothing written) when the clip's edge splits a pixel the
 // box reaches: Cairo then masks, which is left to it.
 bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
+
+// Asks the processor to bring in the first pixel of the first few rows of a
+// box inside the buffer, ahead of drawing it.
+void prefetch_box(PixelView px, const FixedBox& b);
+// The whole pixels a box reaches (its corners rounded outwards), in 24.8 fixed point.
+FixedBox pixel_reach(const FixedBox& b);
+// Whether every box reaches only pixels the clip covers whole, inside the buffer.
+bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip);
 
 // Stores one pixel value across pixels [x0, x1) of rows [y0, y1), which lie
 // inside the buffer (opaque fills and the background).

@@ -345,6 +345,59 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
   }
 }
 
+// A dashed or dotted line recorded as one fill of many rectangles, each
+// clear of the pixels of the one before, is written box by box: it must come
+// out as Cairo draws the whole path and as the kept coverage mask blends it
+// (the same boxes in reverse order take the mask). Paths whose boxes share
+// a pixel, or reach a pixel the clip covers in part, are left to the others.
+TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
+  struct Case {
+    const char* name;
+    Point start;
+    Vector step, size;
+    int count;
+    float scale;
+    Rectangle clip;
+    bool direct;
+  } cases[] = {
+      {"dotted column", {11, 2}, {0, 5}, {1, 2}, 6, 1, {0, 0, 48, 32}, true},
+      {"dashed column, fractional", {7.3f, 1.6f}, {0, 6.5f}, {1.2f, 3.7f}, 4, 1, {0, 0, 48, 32}, true},
+      {"dashed row, fractional", {1.25f, 9.4f}, {7.5f, 0}, {5.1f, 1.3f}, 6, 1, {0, 0, 48, 32}, true},
+      {"dashes under a hundredth of a pixel apart", {2, 4.5f}, {0, 2.01f}, {2, 1.01f}, 12, 1, {0, 0, 48, 32}, true},
+      {"dotted row at 1.5", {2, 6}, {5, 0}, {2, 1}, 6, 1.5f, {0, 0, 32, 20}, true},
+      {"inside a fractional canvas", {10, 7}, {0, 4}, {1, 2}, 5, 1, {4.5f, 6.65f, 20, 20}, true},
+      {"sharing a pixel at the seam", {5, 3.5f}, {0, 3}, {1, 2.75f}, 8, 1, {0, 0, 48, 32}, false},
+      {"overlapping", {5, 3}, {0, 2}, {1, 3}, 8, 1, {0, 0, 48, 32}, false},
+      {"touching a fractional canvas's edge pixel", {10, 6.8f}, {0, 4}, {1, 2}, 5, 1, {4.5f, 6.65f, 20, 20}, false},
+      {"a step along both axes", {3, 3}, {4, 4}, {2, 2}, 6, 1, {0, 0, 48, 32}, true},
+  };
+  const Color colours[] = {Color::rgb8(255, 152, 0, 0.9f), Color::rgb8(255, 255, 255), Color::rgb8(41, 98, 255, 0.35f)};
+  for (const Case& c : cases)
+    for (const Color& colour : colours) {
+      SCOPED_TRACE(std::string(c.name) + " alpha " + std::to_string(colour.a));
+      Path forward, backward;
+      for (int i = 0; i < c.count; ++i) {
+        const float k = float(i), back = float(c.count - 1 - i);
+        forward.rectangle({c.start.x + k * c.step.x, c.start.y + k * c.step.y, c.size.x, c.size.y});
+        backward.rectangle({c.start.x + back * c.step.x, c.start.y + back * c.step.y, c.size.x, c.size.y});
+      }
+      const std::vector<Primitive> prims{ramp(), primitive::Fill{forward, colour, FillRule::NonZero}};
+      const Rectangle phys = c.clip.scaled(c.scale).intersection({0, 0, kFillW, kFillH}).value();
+      SoftRenderer soft;
+      Renderer r;
+      r.draw_group(prims, c.clip);
+      const PixelBuffer drawn = soft_drawn(soft, r, c.scale);
+      EXPECT_EQ(soft.stats().direct_fills, c.direct ? 1u : 0u);
+      ASSERT_EQ(bytes_differing(drawn, cairo_only(c.scale, phys, prims, std::nullopt, {})), 0u);
+      if (!c.direct) continue;
+      Renderer masked;
+      masked.draw_group({ramp(), primitive::Fill{backward, colour, FillRule::NonZero}}, c.clip);
+      const PixelBuffer through_mask = soft_drawn(soft, masked, c.scale);
+      EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      ASSERT_EQ(bytes_differing(drawn, through_mask), 0u);
+    }
+}
+
 // A mask's short stretches (a line's two or three pixels a row) blend four
 // pixels at a time where the row has room, the pixels past them untouched,
 // and one by one at the buffer's right edge: all as single pixels blend.
@@ -427,6 +480,18 @@ TEST(PixelFill, FixedPointRoundsAsCairoDoes) {
   EXPECT_EQ(device_fixed(7.0019), 7 * 256) << "nearest 1/256";
   EXPECT_EQ(device_fixed(7.5 / 256), 8) << "ties to even";
   EXPECT_EQ(device_fixed(0.5 / 256), 0) << "ties to even";
+  EXPECT_EQ(device_fixed(-0.5 / 256), 0) << "ties to even below zero";
+  EXPECT_EQ(device_fixed(-1.5 / 256), -2);
+  EXPECT_EQ(device_fixed(-2.5 / 256), -2);
+  // Across the whole range, as the library's rounding to nearest does.
+  uint64_t seed = 5;
+  for (int i = 0; i < 100'000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double v = (double(seed >> 11) / double(1ull << 53) - 0.5) * (i % 2 ? 7'999'999.0 : 8.0);
+    const double halves = std::round(v * 512) / 512;  // many ties
+    for (const double x : {v, halves})
+      ASSERT_EQ(device_fixed(x), int64_t(std::nearbyint(x * 256))) << x;
+  }
   EXPECT_EQ(device_fixed(std::nan("")), std::nullopt);
   EXPECT_EQ(device_fixed(1e12), std::nullopt);
   EXPECT_EQ(fixed_rect(1.3, 0, 2.3, 1), (FixedBox{333, 0, 333 + 589, 256})) << "the size is rounded on its own";

@@ -78,6 +78,7 @@ struct SoftRenderer::Impl {
   CoverageCache coverage;
   RectRunCache runs;
   std::vector<RectRunCache::Box> run_boxes;  // the run being gathered
+  std::vector<FixedBox> path_boxes;          // a rectangle path's boxes
   uint64_t frame = 0;
 
   ~Impl() {
@@ -134,21 +135,68 @@ struct Frame {
   }
 };
 
-// The box of a solid fill of one axis-aligned rectangle path, in device
-// pixels; none when the path is anything else.
-std::optional<FixedBox> rectangle_fill_box(const primitive::Fill& fill, const Transformation& t) {
+// The device box of the axis-aligned rectangle drawn by the five commands
+// from `k[i]` (move, three lines, close); none when they draw anything else.
+std::optional<FixedBox> rectangle_box_at(const std::vector<PathCommand>& k, size_t i, const Transformation& t) {
   using K = PathCommand::Kind;
-  const auto& k = fill.path.commands;
-  if (k.size() != 5 || k[0].kind != K::MoveTo || k[1].kind != K::LineTo || k[2].kind != K::LineTo ||
-      k[3].kind != K::LineTo || k[4].kind != K::Close)
+  if (k.size() - i < 5 || k[i].kind != K::MoveTo || k[i + 1].kind != K::LineTo || k[i + 2].kind != K::LineTo ||
+      k[i + 3].kind != K::LineTo || k[i + 4].kind != K::Close)
     return std::nullopt;
-  const Point a = k[0].points[0], b = k[1].points[0], c = k[2].points[0], d = k[3].points[0];
+  const Point a = k[i].points[0], b = k[i + 1].points[0], c = k[i + 2].points[0], d = k[i + 3].points[0];
   const bool across = a.y == b.y && b.x == c.x && c.y == d.y && d.x == a.x;
   const bool down = a.x == b.x && b.y == c.y && c.x == d.x && d.y == a.y;
   if (!across && !down) return std::nullopt;
   // As Cairo maps a point through the scale-and-translate matrix.
   const double s = t.scale_factor(), tx = t.at(0, 3), ty = t.at(1, 3);
   return fixed_box(s * a.x + tx, s * a.y + ty, s * c.x + tx, s * c.y + ty);
+}
+
+// The box of a solid fill of one axis-aligned rectangle path, in device
+// pixels; none when the path is anything else.
+std::optional<FixedBox> rectangle_fill_box(const primitive::Fill& fill, const Transformation& t) {
+  if (fill.path.commands.size() != 5) return std::nullopt;
+  return rectangle_box_at(fill.path.commands, 0, t);
+}
+
+// A fill whose path is a row or column of axis-aligned rectangles (a dashed
+// or dotted line), each reaching only pixels past those of the one before:
+// no pixel is covered by two of them, so the path's coverage is each box's
+// own and the boxes are written one by one. False (nothing written) for any
+// other path, or when a box reaches past the whole pixels of the clip.
+bool fill_rectangle_path(Frame& f, const primitive::Fill& fill, const Transformation& t, Color c) {
+  const auto& k = fill.path.commands;
+  if (k.size() < 10 || k.size() % 5 != 0) return false;
+  const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
+  if (!clip) return false;
+  auto& boxes = f.impl.path_boxes;
+  boxes.clear();
+  enum class Order { unknown, down, across } order = Order::unknown;
+  FixedBox last_reach;
+  for (size_t i = 0; i < k.size(); i += 5) {
+    const auto box = rectangle_box_at(k, i, t);
+    if (!box || box->empty()) return false;
+    const FixedBox reach = pixel_reach(*box);
+    if (!boxes.empty()) {
+      // One axis throughout, so every earlier box lies behind the new one.
+      const bool down = reach.y0 >= last_reach.y1, across = reach.x0 >= last_reach.x1;
+      if (order == Order::unknown) order = down ? Order::down : across ? Order::across : Order::unknown;
+      if (!(order == Order::down ? down : order == Order::across && across)) return false;
+    }
+    boxes.push_back(*box);
+    last_reach = reach;
+  }
+  if (!boxes_inside_whole_clip(f.pixels, boxes, *clip)) return false;
+  const uint32_t p = f.impl.solid.pixel(c);
+  f.begin_direct();
+  // A column's boxes are a few rows each: the rows of the next ones are asked for while one is drawn.
+  constexpr size_t kAhead = 2;
+  for (size_t i = 0; i < std::min(kAhead, boxes.size()); ++i) prefetch_box(f.pixels, boxes[i]);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    if (i + kAhead < boxes.size()) prefetch_box(f.pixels, boxes[i + kAhead]);
+    fill_fixed_box(f.pixels, boxes[i], *clip, p);
+  }
+  f.stats.direct_fills++;
+  return true;
 }
 
 void draw_shadow(Frame& f, const Quad& q, const std::array<float, 4>& fill_radii) {
@@ -328,7 +376,8 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   const Color* solid = fill     ? std::get_if<Color>(&fill->style)
                        : stroke ? std::get_if<Color>(&stroke->style)
                                 : nullptr;
-  if (fill && solid && f.fill_direct(rectangle_fill_box(*fill, t), *solid)) return;
+  if (fill && solid && (f.fill_direct(rectangle_fill_box(*fill, t), *solid) || fill_rectangle_path(f, *fill, t, *solid)))
+    return;
   const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
   if (solid && clip) {
     const uint32_t pixel = f.impl.solid.pixel(*solid);

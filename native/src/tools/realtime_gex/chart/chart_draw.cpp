@@ -1,5 +1,6 @@
 #include "native/src/tools/realtime_gex/chart/chart_draw.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -31,12 +32,24 @@ void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size
 
 void RectRun::add(float x, float y, float w, float h) {
   if (!(w > 0 && h > 0)) return;
-  path_.rectangle(ui::Rectangle{x, y, w, h});
+  // The commands `Path::rectangle` gives, appended at once: a dotted line
+  // down the chart is hundreds of them.
+  const ui::Rectangle r{x, y, w, h};
+  const float right = r.right(), bottom = r.bottom();
+  using K = ui::PathCommand::Kind;
+  auto& k = path_.commands;
+  k.push_back({K::MoveTo, {ui::Point{x, y}}});
+  k.push_back({K::LineTo, {ui::Point{right, y}}});
+  k.push_back({K::LineTo, {ui::Point{right, bottom}}});
+  k.push_back({K::LineTo, {ui::Point{x, bottom}}});
+  k.push_back({K::Close, {}});
+  path_.left = std::min({path_.left, x, right}), path_.right = std::max({path_.right, x, right});
+  path_.top = std::min({path_.top, y, bottom}), path_.bottom = std::max({path_.bottom, y, bottom});
   any_ = true;
 }
 
 void RectRun::fill(ui::Frame& f, ui::Color c) {
-  if (any_) f.fill(path_, c);
+  if (any_) f.fill(std::move(path_), c);
   path_ = {};
   any_ = false;
 }
