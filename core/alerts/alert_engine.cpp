@@ -130,6 +130,8 @@ void slot_attach(RuleDetector& d, WindowTable::Entry& entry) {
   WindowSlot& s = d.slots[i];
   const GroupWindow& w = entry.window;
   s.front_ms = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
+  d.front_floor = std::min(d.front_floor, s.front_ms);
+  if (s.front_ms == INT64_MAX) ++d.empty_slots;
   s.fired_ms = w.last_fired_ms.value_or(INT64_MIN);
   s.seen_ms = w.last_seen_ms;
   s.entry = &entry;
@@ -142,6 +144,7 @@ void slot_attach(RuleDetector& d, WindowTable::Entry& entry) {
 void slot_detach(RuleDetector& d, GroupWindow& w) {
   if (w.slot == kNoWindowSlot) return;
   slot_unlink(d, w.slot);
+  if (d.slots[w.slot].front_ms == INT64_MAX) --d.empty_slots;
   d.slots[w.slot] = WindowSlot{};
   d.free_slots.push_back(w.slot);
   w.slot = kNoWindowSlot;
@@ -162,7 +165,13 @@ void window_seen(RuleDetector& d, GroupWindow& w, int64_t now) {
 }
 
 void slot_note_front(RuleDetector& d, const GroupWindow& w) {
-  if (w.slot != kNoWindowSlot) d.slots[w.slot].front_ms = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
+  if (w.slot == kNoWindowSlot) return;
+  int64_t& front = d.slots[w.slot].front_ms;
+  const int64_t now_front = w.prints.empty() ? INT64_MAX : w.prints.front().time_ms;
+  if (front == INT64_MAX) --d.empty_slots;
+  if (now_front == INT64_MAX) ++d.empty_slots;
+  front = now_front;
+  d.front_floor = std::min(d.front_floor, now_front);
 }
 
 void slot_note_fired(RuleDetector& d, const GroupWindow& w) {
@@ -176,8 +185,7 @@ uint64_t slot_window_drop_until(RuleDetector& d, GroupWindow& w, int64_t cut) {
   return removed;
 }
 
-// Erases a window; the table keeps its key text and print queue memory for
-// a later key.
+// Erases a window; the table reuses its entry for a later key.
 void retire_window(RuleDetector& d, WindowTable::Entry& entry) {
   slot_detach(d, entry.window);
   d.windows.erase(entry);
@@ -269,11 +277,18 @@ bool prune_detector_by_slots(RuleDetector& d, int64_t now) {
   const int64_t cutoff = now - window_ms_of(d.rule);
   const int64_t cooldown = cooldown_ms_of(d.rule);
   uint64_t removed = 0;
-  for (uint32_t i = 0; i < d.slots.size(); ++i) {
-    WindowSlot& s = d.slots[i];
-    if (s.front_ms <= cutoff) removed += slot_window_drop_until(d, s.entry->window, cutoff);
-    if (s.front_ms == INT64_MAX && s.entry && !(s.fired_ms != INT64_MIN && now - s.fired_ms < cooldown))
-      retire_slot(d, i);
+  // Most sweeps of a crowded rule come from its window limit, with every
+  // window recent and none empty: then the walk below would change nothing.
+  if (d.empty_slots != 0 || d.front_floor <= cutoff) {
+    int64_t floor = INT64_MAX;
+    for (uint32_t i = 0; i < d.slots.size(); ++i) {
+      WindowSlot& s = d.slots[i];
+      if (s.front_ms <= cutoff) removed += slot_window_drop_until(d, s.entry->window, cutoff);
+      if (s.front_ms == INT64_MAX && s.entry && !(s.fired_ms != INT64_MIN && now - s.fired_ms < cooldown))
+        retire_slot(d, i);
+      floor = std::min(floor, s.front_ms);
+    }
+    d.front_floor = floor;
   }
   lower_kept(d, removed);
   bool changed = false;
@@ -473,14 +488,7 @@ std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, cons
       w = found ? &found->window : &new_window(d, key, hash, now);
       const uint64_t removed = window_drop_until(*w, now - window_ms);
       const KeptPrint k = kept_of(p);
-      auto at = w->prints.end();
-      while (at != w->prints.begin() && std::prev(at)->time_ms > k.time_ms) --at;
-      // At the end by push_back: a deque inserts into an empty queue at its
-      // front, which takes a new block each time a reused window starts.
-      if (at == w->prints.end())
-        w->prints.push_back(k);
-      else
-        w->prints.insert(at, k);
+      w->prints.insert_in_time_order(k);
       window_add(*w, k);
       window_seen(d, *w, now);
       slot_note_front(d, *w);

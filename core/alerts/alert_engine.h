@@ -80,6 +80,11 @@ struct RuleDetector {
   uint32_t least_seen = kNoWindowSlot;
   uint32_t most_seen = kNoWindowSlot;
   size_t slotted = 0;
+  // No slotted window's oldest print is older than this, and this many
+  // slotted windows keep no prints: while the first is after the expiry cut
+  // and the second is 0, a sweep's expiry has nothing to do.
+  int64_t front_floor = INT64_MAX;
+  size_t empty_slots = 0;
   bool seen_ordered = true;
   uint64_t kept_prints = 0;
   uint64_t missed_prints = 0;

@@ -44,7 +44,7 @@ size_t WindowTable::find_cell(std::string_view key, uint64_t hash) const {
   for (size_t i = home(hash);; i = (i + 1) & mask) {
     const uint64_t c = cells_[i];
     if (c == 0) return SIZE_MAX;
-    if ((c & 0xFFFF'FFFF'0000'0000ULL) == tag && entries_[place_of(c)]->key == key) return i;
+    if ((c & 0xFFFF'FFFF'0000'0000ULL) == tag && entries_[place_of(c)]->key() == key) return i;
   }
 }
 
@@ -89,11 +89,16 @@ WindowTable::Entry& WindowTable::insert(std::string_view key, uint64_t hash) {
     entries_.push_back(std::make_unique<Entry>());
   }
   Entry& e = *entries_[place];
-  e.key.assign(key);
+  e.key_size = static_cast<uint32_t>(key.size());
+  if (key.size() <= Entry::kKeyInPlace) {
+    std::memcpy(e.key_in_place, key.data(), key.size());
+    e.key_long.clear();
+  } else {
+    e.key_long.assign(key);
+  }
   e.hash = hash;
   e.used = true;
-  // As a new GroupWindow, keeping the queue's memory (a moved or new deque
-  // allocates).
+  // As a new GroupWindow, field by field.
   GroupWindow& w = e.window;
   w.last_fired_ms.reset();
   w.last_held_ms.reset();

@@ -3,26 +3,18 @@
 // (linear probing, backward-shift erase) of cells holding a tag of the key's
 // hash and the entry's place, so a key is hashed once per look-up, a miss
 // never touches an entry, and erasing an entry needs no key at all. Entries
-// keep their address for life; an erased one keeps its key text and print
-// queue memory for the next key.
+// keep their address for life and are reused for later keys.
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kova::alerts {
+#include "core/alerts/print_queue.h"
 
-struct KeptPrint {
-  int64_t time_ms = 0;
-  int64_t premium_cents = 0;
-  double price = 0;
-  int32_t size = 0;
-  uint8_t side = 2;
-};
+namespace kova::alerts {
 
 // A window's place in its detector's slot index; none for a window not yet
 // given one.
@@ -35,7 +27,7 @@ inline constexpr uint32_t kNoWindowSlot = UINT32_MAX;
 struct GroupWindow {
   std::optional<int64_t> last_fired_ms;
   std::optional<int64_t> last_held_ms;
-  std::deque<KeptPrint> prints;  // oldest first
+  PrintQueue prints;  // oldest first
   int64_t bought_cents = 0;
   int64_t sold_cents = 0;
   int64_t total_cents = 0;
@@ -49,10 +41,20 @@ struct GroupWindow {
 class WindowTable {
  public:
   struct Entry {
-    std::string key;
+    // Group keys are contract symbols of about twenty characters: they are
+    // held inside the entry, where a look-up reads them with the window.
+    static constexpr size_t kKeyInPlace = 32;
+
+    std::string_view key() const {
+      return key_size <= kKeyInPlace ? std::string_view(key_in_place, key_size) : std::string_view(key_long);
+    }
+
     GroupWindow window;
     uint64_t hash = 0;
+    uint32_t key_size = 0;
     bool used = false;
+    char key_in_place[kKeyInPlace];
+    std::string key_long;  // a key longer than kKeyInPlace
   };
 
   // The hash every look-up takes; callers may work it out ahead (to prefetch

@@ -47,8 +47,8 @@ TEST(WindowTable, AgreesWithAReferenceMapUnderCollisions) {
   size_t visited = 0;
   table.for_each([&](const WindowTable::Entry& e) {
     ++visited;
-    ASSERT_TRUE(ref.contains(e.key));
-    EXPECT_EQ(e.window.last_seen_ms, ref.at(e.key));
+    ASSERT_TRUE(ref.contains(std::string(e.key())));
+    EXPECT_EQ(e.window.last_seen_ms, ref.at(std::string(e.key())));
   });
   EXPECT_EQ(visited, ref.size());
 }

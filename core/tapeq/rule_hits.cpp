@@ -36,54 +36,96 @@ struct RuleTestColumns {
   uint32_t end = 0;  // one past the ticker's last chunk in the table
 };
 
-// One ticker's place in the merge.
-struct RuleTestCursor {
-  uint64_t time_key = 0;  // the row word without its low 19 bits
-  uint32_t sequence = 0;
-  uint32_t ticker = 0;
-  uint32_t part = 0;  // in the column table
-  uint32_t row = 0;
-};
+// The merge of the tickers' rows in time order: a tree of losers over one
+// leaf per ticker. A leaf's key packs its head row's time key, trade
+// sequence and ticker (one leaf per ticker, so no two keys tie), and taking
+// the smallest replays one path from a leaf to the root: one comparison a
+// level, against keys that sit together in a small array.
+class RuleTestMerge {
+ public:
+  using Key = unsigned __int128;
+  static constexpr Key kDone = ~Key{0};
 
-// Merge order: time, trade sequence, then ticker (one cursor per ticker, so
-// no two cursors tie).
-bool rule_test_before(const RuleTestCursor& a, const RuleTestCursor& b) {
-  if (a.time_key != b.time_key) return a.time_key < b.time_key;
-  if (a.sequence != b.sequence) return a.sequence < b.sequence;
-  return a.ticker < b.ticker;
-}
+  explicit RuleTestMerge(const std::vector<RuleTestColumns>& columns) : columns_(columns) {}
 
-// A binary min-heap of cursors: the smallest at 0.
-void rule_test_sift_down(std::vector<RuleTestCursor>& heap, size_t i) {
-  const size_t n = heap.size();
-  const RuleTestCursor moving = heap[i];
-  for (;;) {
-    size_t c = 2 * i + 1;
-    if (c >= n) break;
-    if (c + 1 < n && rule_test_before(heap[c + 1], heap[c])) ++c;
-    if (!rule_test_before(heap[c], moving)) break;
-    heap[i] = heap[c];
-    i = c;
+  // Adds a ticker whose head is (part, row) of the column table, a row it
+  // holds; before start().
+  void add(uint32_t part, uint32_t row) {
+    part_.push_back(part);
+    row_.push_back(row);
   }
-  heap[i] = moving;
-}
 
-// The cursor at (part, row) or the first row of the ticker's next chunk;
-// false past the ticker's rows.
-bool rule_test_place(const std::vector<RuleTestColumns>& columns, size_t part, size_t row, RuleTestCursor& out) {
-  const size_t end = columns[part].end;
-  while (part < end) {
-    const RuleTestColumns& c = columns[part];
-    if (row < c.rows) {
-      out = RuleTestCursor{c.words[row] >> 19, c.sequence[row], c.ticker, static_cast<uint32_t>(part),
-                           static_cast<uint32_t>(row)};
-      return true;
+  void start() {
+    leaves_ = 1;
+    while (leaves_ < part_.size()) leaves_ *= 2;
+    keys_.assign(leaves_, kDone);
+    for (uint32_t i = 0; i < part_.size(); ++i) keys_[i] = key_at(part_[i], row_[i]);
+    // The winner of each subtree, bottom up; each node keeps the loser.
+    std::vector<uint32_t> won(2 * leaves_);
+    for (uint32_t i = 0; i < leaves_; ++i) won[leaves_ + i] = i;
+    losers_.assign(leaves_, 0);
+    for (size_t n = leaves_ - 1; n >= 1; --n) {
+      const uint32_t a = won[2 * n], b = won[2 * n + 1];
+      const bool b_first = keys_[b] < keys_[a];
+      won[n] = b_first ? b : a;
+      losers_[n] = b_first ? a : b;
     }
-    ++part;
-    row = 0;
+    losers_[0] = won[1];
   }
-  return false;
-}
+
+  bool done() const { return keys_[losers_[0]] == kDone; }
+  const RuleTestColumns& top_columns() const { return columns_[part_[losers_[0]]]; }
+  uint32_t top_row() const { return row_[losers_[0]]; }
+
+  // Moves the smallest leaf on to its ticker's next row.
+  void advance() {
+    const uint32_t leaf = losers_[0];
+    uint32_t part = part_[leaf];
+    uint32_t row = row_[leaf] + 1;
+    Key key = kDone;
+    const uint32_t end = columns_[part].end;
+    while (part < end) {
+      if (row < columns_[part].rows) {
+        key = key_at(part, row);
+        break;
+      }
+      ++part;
+      row = 0;
+    }
+    part_[leaf] = part;
+    row_[leaf] = row;
+    keys_[leaf] = key;
+    // The later rows of the ticker are asked for ahead: 500 streams are
+    // more than the processor follows by itself.
+    if (key != kDone) {
+      const RuleTestColumns& c = columns_[part];
+      __builtin_prefetch(c.words + row + 16);
+      __builtin_prefetch(c.sequence + row + 32);
+    }
+    uint32_t winner = leaf;
+    for (size_t n = (leaf + leaves_) / 2; n >= 1; n /= 2) {
+      const uint32_t other = losers_[n];
+      const Key other_key = keys_[other];
+      const bool other_first = other_key < key;
+      losers_[n] = other_first ? winner : other;
+      winner = other_first ? other : winner;
+      key = other_first ? other_key : key;
+    }
+    losers_[0] = winner;
+  }
+
+ private:
+  Key key_at(uint32_t part, uint32_t row) const {
+    const RuleTestColumns& c = columns_[part];
+    return (Key{c.words[row] >> 19} << 64) | (Key{c.sequence[row]} << 32) | c.ticker;
+  }
+
+  const std::vector<RuleTestColumns>& columns_;
+  std::vector<uint32_t> part_, row_;  // each leaf's head
+  std::vector<Key> keys_;             // kDone: the leaf has no rows left
+  std::vector<uint32_t> losers_;      // [0]: the smallest leaf
+  size_t leaves_ = 1;
+};
 
 // Contract symbols as scan_contract_symbol writes them padded (root to six
 // places, "yymmdd", "C" or "P", the strike in thousandths to eight digits),
@@ -261,7 +303,7 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
     for (size_t c = first; c < columns.size(); ++c) columns[c].end = static_cast<uint32_t>(columns.size());
   }
 
-  std::vector<RuleTestCursor> heap;
+  RuleTestMerge merge(columns);
   uint64_t held_from = 0;
   size_t part = 0;
   for (size_t i = 0; i < views.size(); ++i) {
@@ -269,15 +311,14 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
     held_from = std::max(held_from, rows.trimmed_before_us);
     for (size_t c = 0; c < rows.chunks.size(); ++c) {
       const size_t r = tape::first_row_at_or_after(*rows.chunks[c], from);
-      RuleTestCursor cur;
-      if (r < rows.chunks[c]->rows() && rule_test_place(columns, part + c, r, cur)) {
-        heap.push_back(cur);
+      if (r < rows.chunks[c]->rows()) {
+        merge.add(static_cast<uint32_t>(part + c), static_cast<uint32_t>(r));
         break;
       }
     }
     part += rows.chunks.size();
   }
-  for (size_t i = heap.size() / 2; i-- > 0;) rule_test_sift_down(heap, i);
+  merge.start();
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
   // Names and padded roots side by side in dense arrays: the shared names
@@ -305,24 +346,18 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   // New York's day changes only on whole minutes: it is worked out once a minute.
   int64_t day_minute = INT64_MIN;
   int64_t ny_day = 0;
-  while (!heap.empty()) {
+  while (!merge.done()) {
     size_t n = 0;
-    for (; n < kBlock && !heap.empty(); ++n) {
-      RuleTestCursor& cur = heap.front();
-      const RuleTestColumns& c = columns[cur.part];
-      merged[n] = MergedRow{&c, cur.row};
+    for (; n < kBlock && !merge.done(); ++n) {
+      const RuleTestColumns& c = merge.top_columns();
+      const uint32_t row = merge.top_row();
+      merged[n] = MergedRow{&c, row};
       // The columns' lines of this row are read when the block's prints are
       // made.
-      __builtin_prefetch(c.contract_index + cur.row);
-      __builtin_prefetch(c.size + cur.row);
-      __builtin_prefetch(c.price + cur.row);
-      if (rule_test_place(columns, cur.part, cur.row + 1, cur)) {
-        rule_test_sift_down(heap, 0);
-      } else {
-        heap.front() = heap.back();
-        heap.pop_back();
-        if (!heap.empty()) rule_test_sift_down(heap, 0);
-      }
+      __builtin_prefetch(c.contract_index + row);
+      __builtin_prefetch(c.size + row);
+      __builtin_prefetch(c.price + row);
+      merge.advance();
     }
     for (size_t i = 0; i < n; ++i) {
       const MergedRow& m = merged[i];

@@ -1,5 +1,9 @@
 #include "core/tapeq/rule_hits.h"
 
+#include <algorithm>
+#include <random>
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "core/tape/tape_scan.h"
@@ -43,6 +47,49 @@ TEST(RuleHits, MergesTickersInTimeThenSequenceOrder) {
   EXPECT_EQ(t.first_print_ms, (kEpochUs + static_cast<int64_t>(kOpen) + 1'000'000) / 1000);
   EXPECT_EQ(t.summary.events[0].contract->expiry, expiry_text(kDay));
   EXPECT_FALSE(t.started_late);
+}
+
+// Eleven tickers (the merge pads to sixteen), one spread over several
+// chunks, one the tape lacks, many sharing a time and some a time and a
+// trade sequence too: the rows come out by time, then sequence, then the
+// ticker's place in the rule's list.
+TEST(RuleHits, MergesManyTickersAcrossChunks) {
+  TapeFixture f;
+  const std::vector<std::string> tickers = {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "ABSENT"};
+  std::mt19937_64 rng(3);
+  struct Want {
+    uint64_t t;
+    uint32_t seq;
+    size_t place;
+    uint32_t size;
+  };
+  std::vector<Want> want;
+  std::vector<PlainPrint> batch;
+  uint32_t size = 0;
+  // Step by step through time, so each ticker's rows arrive in order.
+  for (uint64_t step = 0; step < 9'000; ++step) {
+    for (size_t k = 0; k + 1 < tickers.size(); ++k) {
+      if (k > 0 && rng() % 40 != 0) continue;  // "A" prints at every step
+      PlainPrint p = plain_print(tickers[k], kOpen + step * 1'000, kKey, ++size);
+      p.seq = static_cast<uint32_t>(step * 4 + rng() % 2);
+      want.push_back({p.t, p.seq, k, size});
+      batch.push_back(p);
+    }
+    if (batch.size() >= 1'000) {
+      f.add(batch);
+      batch.clear();
+    }
+  }
+  f.add(batch);
+  std::sort(want.begin(), want.end(), [](const Want& a, const Want& b) {
+    return std::tie(a.t, a.seq, a.place) < std::tie(b.t, b.seq, b.place);
+  });
+  alerts::Rule r = hits_rule(tickers);
+  r.window_secs = 0;
+  const RuleTapeTest t = run_rule_on_tape(f.store(), r, 0);
+  ASSERT_EQ(t.summary.events.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i)
+    ASSERT_EQ(t.summary.events[i].facts.contracts, want[i].size) << i;
 }
 
 // The alerts name each contract as the tape scan writes its symbol: short
