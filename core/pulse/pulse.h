@@ -138,7 +138,9 @@ struct PrintIdHash {
 };
 
 // Print identities and a small value each, in one open-addressed table
-// (nothing allocated per entry).
+// (nothing allocated per entry). A slot holds the identity's fields packed
+// (24 bytes for a one-byte value), and the table fills to three quarters:
+// a day's first call makes it at once for every large print.
 template <class V>
 class PrintIdTable {
  public:
@@ -147,20 +149,20 @@ class PrintIdTable {
     for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
       const Slot& s = slots_[i];
       if (!s.used) return nullptr;
-      if (s.id == id) return &s.value;
+      if (s.holds(id)) return &s.value;
     }
   }
   bool contains(const PrintId& id) const { return find(id) != nullptr; }
   void put(const PrintId& id, V value) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
+    if (too_full(count_ + 1, slots_.size())) grow();
     for (size_t i = home(id);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& s = slots_[i];
       if (!s.used) {
-        s = {id, value, true};
+        s = Slot::of(id, value);
         ++count_;
         return;
       }
-      if (s.id == id) {
+      if (s.holds(id)) {
         s.value = value;
         return;
       }
@@ -174,18 +176,31 @@ class PrintIdTable {
   }
   // Room for `n` entries without growing.
   void reserve(size_t n) {
-    if (n * 2 <= slots_.size()) return;
+    if (!too_full(n, slots_.size())) return;
     size_t slots = std::max<size_t>(slots_.size(), 1024);
-    while (n * 2 > slots) slots *= 2;
+    while (too_full(n, slots)) slots *= 2;
     rehash(slots);
   }
 
  private:
   struct Slot {
-    PrintId id;
+    uint64_t time_code = 0;
+    uint32_t ticker = 0;
+    uint32_t trade_sequence = 0;
+    uint32_t contract = 0;
     V value{};
     bool used = false;
+    static Slot of(const PrintId& id, V value) {
+      return {id.time_code, id.ticker, id.trade_sequence, id.contract, value, true};
+    }
+    PrintId id() const { return {ticker, time_code, trade_sequence, contract}; }
+    bool holds(const PrintId& id) const {
+      return time_code == id.time_code && ticker == id.ticker &&
+             trade_sequence == id.trade_sequence && contract == id.contract;
+    }
   };
+  static_assert(sizeof(V) > 1 || sizeof(Slot) == 24);
+  static bool too_full(size_t n, size_t slots) { return n * 4 > slots * 3; }
   size_t home(const PrintId& id) const {
     return static_cast<size_t>((PrintIdHash{}(id) * 0x9E3779B97F4A7C15ULL) >> shift_);
   }
@@ -196,7 +211,7 @@ class PrintIdTable {
     shift_ = 64 - static_cast<unsigned>(std::countr_zero(n));
     count_ = 0;
     for (const Slot& s : old)
-      if (s.used) put(s.id, s.value);
+      if (s.used) put(s.id(), s.value);
   }
   std::vector<Slot> slots_;
   size_t count_ = 0;

@@ -93,12 +93,20 @@ namespace {
 template <class AddSize>
 void pulse_rows_intake(const tape::TapeChunk& chunk, size_t from, size_t to, AddSize&& add_size,
                        std::vector<PulseLargePrint>& large_prints) {
+  // The columns are read where they lie; only a row flagged with a premium
+  // of its own asks the chunk for it.
+  const uint64_t* words = chunk.words.data();
+  const uint32_t* contracts = chunk.contract_index.data();
+  const uint32_t* sizes = chunk.size.data();
+  const uint32_t* prices = chunk.price.data();
   for (size_t r = from; r < to; ++r) {
-    const uint64_t word = chunk.words[r];
-    const uint32_t contract = chunk.contract_index[r];
-    const auto cat = leg_category(static_cast<uint32_t>((word >> 10) & 0x1FF));
-    add_size(contract, static_cast<size_t>(cat), chunk.size[r]);
-    const int64_t premium = tape::row_premium(chunk, r);
+    const uint64_t word = words[r];
+    const uint32_t contract = contracts[r];
+    const uint32_t size = sizes[r];
+    add_size(contract, static_cast<size_t>(kLegCategories[(word >> 10) & 0x1FF]), size);
+    const int64_t premium = (word & tape::kRowPremiumException)
+                                ? tape::row_premium(chunk, r)
+                                : static_cast<int64_t>(uint64_t{size} * uint64_t{prices[r]});
     if (premium < kLargePrintCents) continue;
     const uint64_t side_bits = (word >> 8) & 3;
     PulseLargePrint p;
@@ -106,7 +114,7 @@ void pulse_rows_intake(const tape::TapeChunk& chunk, size_t from, size_t to, Add
     p.premium = static_cast<uint64_t>(premium);
     p.time_code = word >> 19;
     p.contract = contract;
-    p.size = chunk.size[r];
+    p.size = size;
     p.trade_sequence = chunk.trade_sequence[r];
     p.side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
     large_prints.push_back(p);
@@ -264,9 +272,10 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       }
       snapshot.reserve(d.closed_chunks.size());
       // Every contract index the rows can hold is below the table's size:
-      // the size table is made once at that size, not grown row by row.
+      // the size tables are made once at that size, not grown row by row.
+      // The sealed one only once there are sealed chunks to read: most
+      // tickers never fill a chunk, and their table would stay empty.
       const size_t contracts = d.contract_keys ? d.contract_keys->size() : 0;
-      if (e->contract_sizes.size() < contracts) e->contract_sizes.resize(contracts, CategorySizes{});
       if (e->tail_sizes.size() < contracts) e->tail_sizes.resize(contracts, CategorySizes{});
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
@@ -285,6 +294,8 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         already = 0;
         tail_anew = true;
       }
+      if (already < snapshot.size() && e->contract_sizes.size() < contracts)
+        e->contract_sizes.resize(contracts, CategorySizes{});
       if (tail_anew) {
         std::fill(e->tail_sizes.begin(), e->tail_sizes.end(), CategorySizes{});
         e->growing_large_prints.clear();

@@ -69,6 +69,7 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
     for (const PulseTickerRead& read : tickers)
       all += read.entry->sealed_large_prints.size() + read.entry->growing_large_prints.size();
     cache.gates.reserve(all);
+    out.prints.reserve(all);
   }
   for (const PulseTickerRead& read : tickers) {
     const tape::SharedTicker& t = read.tape;

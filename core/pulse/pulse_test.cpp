@@ -99,7 +99,7 @@ TEST(PulseIntake, LegCategoriesAndLargePrintThreshold) {
   const size_t large = e.sealed_large_prints.size() + e.growing_large_prints.size();
   EXPECT_EQ(large, 1u);
   CategoryTotals total{};
-  for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+  for (uint32_t c = 0; c < e.contract_table->size(); ++c)
     for (size_t i = 0; i < 3; ++i) total[i] += e.sizes_of(c)[i];
   EXPECT_EQ(total[0], 100u);
   EXPECT_EQ(total[1], 100u);
@@ -566,8 +566,11 @@ TEST(PulseDay, LatePrintsOnBusyTickersReadAsFresh) {
   for (const auto& [name, e] : cache.tickers) {
     const PulseTickerEntry& f = fresh_cache.tickers.at(name);
     sealed += e.sealed_chunks.size();
-    ASSERT_EQ(e.contract_sizes.size(), f.contract_sizes.size()) << name;
-    for (uint32_t c = 0; c < e.contract_sizes.size(); ++c)
+    // The tables may be sized apart (the sealed one is made when a sealed
+    // chunk is first read): compare every contract either one can hold.
+    const size_t contracts = std::max({e.contract_sizes.size(), e.tail_sizes.size(),
+                                       f.contract_sizes.size(), f.tail_sizes.size()});
+    for (uint32_t c = 0; c < contracts; ++c)
       ASSERT_EQ(e.sizes_of(c), f.sizes_of(c)) << name << " " << c;
     EXPECT_EQ(large(e), large(f)) << name;
   }
