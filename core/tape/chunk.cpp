@@ -1,6 +1,8 @@
 #include "core/tape/chunk.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -154,6 +156,46 @@ void merge_entries(List& list, std::span<const uint32_t> at,
 
 }  // namespace chunk_detail
 
+namespace chunk_detail {
+
+// Upper bound of `print` among rows [lo, hi) under the full order. The rows'
+// time keys (the first key of the order) narrow the range without leaving
+// the row words; the full comparison settles only the rows that share the
+// print's time key, most often none.
+size_t upper_bound_between(const ContractKeys& keys, const TapeChunk& chunk, const OptionPrint& print,
+                           size_t lo, size_t hi) {
+  const uint64_t key = std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
+  const uint64_t* words = chunk.words.data();
+  if (lo < hi && (words[hi - 1] >> 19) < key) return hi;
+  size_t a = lo, b = hi;
+  while (a < b) {  // first row whose key is not below
+    const size_t mid = a + (b - a) / 2;
+    if ((words[mid] >> 19) < key)
+      a = mid + 1;
+    else
+      b = mid;
+  }
+  size_t e = a;
+  b = hi;
+  while (e < b) {  // first row whose key is above
+    const size_t mid = e + (b - e) / 2;
+    if ((words[mid] >> 19) <= key)
+      e = mid + 1;
+    else
+      b = mid;
+  }
+  while (a < e) {
+    const size_t mid = a + (e - a) / 2;
+    if (compare_print_full(keys, print, chunk, mid) < 0)
+      e = mid;
+    else
+      a = mid + 1;
+  }
+  return a;
+}
+
+}  // namespace chunk_detail
+
 bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const OptionPrint> rows,
                 size_t room) {
   using namespace chunk_detail;
@@ -172,18 +214,7 @@ bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const Opti
   // starts where the last one ended, and rows past the end skip it.
   size_t lo = 0;
   for (size_t j = 0; j < m; ++j) {
-    size_t hi = n;
-    if (lo < n && compare_print_full(keys, rows[j], chunk, n - 1) < 0) {
-      while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (compare_print_full(keys, rows[j], chunk, mid) < 0)
-          hi = mid;
-        else
-          lo = mid + 1;
-      }
-    } else {
-      lo = n;
-    }
+    lo = upper_bound_between(keys, chunk, rows[j], lo, n);
     at[j] = static_cast<uint32_t>(lo);
     encoded[j] = encode_row(rows[j]);
     const uint32_t row = static_cast<uint32_t>(lo + j);
@@ -296,15 +327,7 @@ std::strong_ordering compare_prints_full(const ContractKeys& keys, const OptionP
 
 size_t row_insert_position(const ContractKeys& keys, const TapeChunk& chunk,
                            const OptionPrint& print) {
-  size_t lo = 0, hi = chunk.rows();
-  while (lo < hi) {
-    const size_t mid = lo + (hi - lo) / 2;
-    if (compare_print_full(keys, print, chunk, mid) < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
+  return chunk_detail::upper_bound_between(keys, chunk, print, 0, chunk.rows());
 }
 
 namespace chunk_detail {
@@ -352,35 +375,64 @@ void shrink_chunk(TapeChunk& c) {
   c.quote_exceptions.shrink_to_fit();
 }
 
+namespace chunk_detail {
+
+// A copy of `from` with room for max(room, its length) values, copied as
+// bytes: the vector's own copy and growth go value by value through the
+// allocator, several times slower on the long columns.
+template <class T>
+ArenaVector<T> column_copy(const ArenaVector<T>& from, size_t room) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  ArenaVector<T> out(from.get_allocator());
+  out.reserve(std::max(room, from.size()));
+  out.resize(from.size());
+  if (!from.empty()) std::memcpy(out.data(), from.data(), from.size() * sizeof(T));
+  return out;
+}
+
+template <class T>
+void grow_column(ArenaVector<T>& v, size_t room) {
+  if (v.capacity() < room) v = column_copy(v, room);
+}
+
+}  // namespace chunk_detail
+
+void reserve_chunk_rows(TapeChunk& c, size_t rows) {
+  using chunk_detail::grow_column;
+  grow_column(c.words, rows);
+  grow_column(c.contract_index, rows);
+  grow_column(c.trade_sequence, rows);
+  grow_column(c.size, rows);
+  grow_column(c.price, rows);
+  grow_column(c.bid_offset, rows);
+  grow_column(c.ask_offset, rows);
+}
+
 void refit_chunk(TapeChunk& c, size_t rows) {
   const size_t room = std::max(rows, c.rows());
   if (c.words.capacity() == room && c.bid_offset.capacity() == room) return;
-  TapeChunk fitted(c.memory());
-  reserve_chunk_rows(fitted, room);
-  fitted.words.assign(c.words.begin(), c.words.end());
-  fitted.contract_index.assign(c.contract_index.begin(), c.contract_index.end());
-  fitted.trade_sequence.assign(c.trade_sequence.begin(), c.trade_sequence.end());
-  fitted.size.assign(c.size.begin(), c.size.end());
-  fitted.price.assign(c.price.begin(), c.price.end());
-  fitted.bid_offset.assign(c.bid_offset.begin(), c.bid_offset.end());
-  fitted.ask_offset.assign(c.ask_offset.begin(), c.ask_offset.end());
-  fitted.premium_exceptions = std::move(c.premium_exceptions);
-  fitted.quote_exceptions = std::move(c.quote_exceptions);
-  c = std::move(fitted);
-}
-
-void reserve_chunk_rows(TapeChunk& c, size_t rows) {
-  c.words.reserve(rows);
-  c.contract_index.reserve(rows);
-  c.trade_sequence.reserve(rows);
-  c.size.reserve(rows);
-  c.price.reserve(rows);
-  c.bid_offset.reserve(rows);
-  c.ask_offset.reserve(rows);
+  using chunk_detail::column_copy;
+  c.words = column_copy(c.words, room);
+  c.contract_index = column_copy(c.contract_index, room);
+  c.trade_sequence = column_copy(c.trade_sequence, room);
+  c.size = column_copy(c.size, room);
+  c.price = column_copy(c.price, room);
+  c.bid_offset = column_copy(c.bid_offset, room);
+  c.ask_offset = column_copy(c.ask_offset, room);
 }
 
 TapeChunk clone_chunk(const TapeChunk& chunk) {
-  TapeChunk c = chunk;  // vector copies are exact-size
+  using chunk_detail::column_copy;
+  TapeChunk c(chunk.memory());  // exact-size copies
+  c.words = column_copy(chunk.words, 0);
+  c.contract_index = column_copy(chunk.contract_index, 0);
+  c.trade_sequence = column_copy(chunk.trade_sequence, 0);
+  c.size = column_copy(chunk.size, 0);
+  c.price = column_copy(chunk.price, 0);
+  c.bid_offset = column_copy(chunk.bid_offset, 0);
+  c.ask_offset = column_copy(chunk.ask_offset, 0);
+  c.premium_exceptions = column_copy(chunk.premium_exceptions, 0);
+  c.quote_exceptions = column_copy(chunk.quote_exceptions, 0);
   return c;
 }
 

@@ -368,11 +368,16 @@ void store_sorted_rows(TickerData& d, std::span<const OptionPrint> rows) {
         closed.begin());
     return p == 0 ? size_t{0} : p - 1;
   };
+  // A later row (not below an earlier one) stays in chunk k while it sorts
+  // below the next chunk's first row, and always in the last chunk.
+  auto stays_in = [&](const OptionPrint& op, size_t k) {
+    return k + 1 == closed.size() || (!closed[k + 1]->empty() && below(op, *closed[k + 1], 0));
+  };
   bool split = false;
   for (size_t a = 0; a < to_closed;) {
     const size_t k = chunk_of(rows[a]);
     size_t b = a + 1;
-    while (b < to_closed && chunk_of(rows[b]) == k) ++b;
+    while (b < to_closed && (stays_in(rows[b], k) || chunk_of(rows[b]) == k)) ++b;
     ClosedChunk& held = closed[k];
     // A reader holds it, or did: change a copy and leave theirs alone.
     if (held.lent || held.chunk.use_count() > 1) {
@@ -438,15 +443,30 @@ bool merge_rows_in(TickerData& d, std::span<const OptionPrint> rows, std::span<c
   }
   if (!out_of_order) return false;
 
+  // Sorted by time key and batch position as plain integers; the few runs
+  // that share a time key are then put in full order (batch order on ties).
+  thread_local std::vector<std::pair<uint64_t, uint32_t>> keyed;
   thread_local std::vector<uint32_t> order;
   thread_local std::vector<OptionPrint> sorted;
-  order.clear();
+  keyed.clear();
   for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].contract_index != kDroppedRow) order.push_back(static_cast<uint32_t>(i));
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    const auto c = compare_prints_full(keys, rows[a], rows[b]);
-    return c != 0 ? c < 0 : a < b;
-  });
+    if (rows[i].contract_index != kDroppedRow)
+      keyed.emplace_back(std::min<uint64_t>(rows[i].time_us, kMaxRowTimeUs) * 256 + rows[i].trade_exchange,
+                         static_cast<uint32_t>(i));
+  std::sort(keyed.begin(), keyed.end());
+  order.resize(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
+  for (size_t g = 0; g < keyed.size();) {
+    size_t h = g + 1;
+    while (h < keyed.size() && keyed[h].first == keyed[g].first) ++h;
+    if (h - g > 1)
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(g), order.begin() + static_cast<std::ptrdiff_t>(h),
+                [&](uint32_t a, uint32_t b) {
+                  const auto c = compare_prints_full(keys, rows[a], rows[b]);
+                  return c != 0 ? c < 0 : a < b;
+                });
+    g = h;
+  }
   stored.assign(rows.size(), 0);
   sorted.clear();
   for (size_t g = 0; g < order.size();) {

@@ -211,6 +211,10 @@ TEST(TapeIngest, AnyArrivalOrderGivesTheSameTape) {
     if (i % 4 == 0) p.n = 1'000 + static_cast<uint64_t>(i);
     if (i % 97 == 0) p.premium_cents += 1;
     if (i % 89 == 0) p.bid = 0.0001 * (1 + rng() % 10'000);
+    if (i % 5 == 0) {  // many prints share a few time keys: the order falls to the later keys
+      p.time_us = kHourUs * 9 + static_cast<int64_t>(rng() % 40) * 1'000'000;
+      p.trade_exchange = 3;
+    }
     prints.push_back(p);
   }
   std::vector<FeedPrint> sorted = prints;
