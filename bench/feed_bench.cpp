@@ -11,6 +11,7 @@
 
 #include "core/feed/tape_frame.h"
 #include "core/feed/wire_frame.h"
+#include "core/tape/ingest_ids.h"
 #include "core/tape/tape_thread.h"
 #include "testing/gateway_frames.h"
 #include "testing/synthetic_day.h"
@@ -70,16 +71,17 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// Decodes `frames` into `batch` against `dict`, counting bytes and prints.
+// Decodes `frames` into `batch` against `dict` as the tape thread does (to
+// compact prints), counting bytes and prints.
 void decode_frames_counted(benchmark::State& state, const std::vector<std::string>& frames,
                            feed::TapeDictionary& dict, feed::DecodedTapeFrame& batch, size_t& bytes,
                            size_t& prints) {
   for (const auto& f : frames) {
-    auto r = feed::decode_tape_frame_into(bytes_of(f), dict, batch);
+    auto r = feed::decode_tape_frame_compact(bytes_of(f), dict, batch);
     if (!r) state.SkipWithError(r.error().text);
-    prints += batch.prints.size();
+    prints += batch.compact.size();
     bytes += f.size();
-    benchmark::DoNotOptimize(batch.prints.data());
+    benchmark::DoNotOptimize(batch.compact.data());
   }
 }
 
@@ -110,7 +112,8 @@ void BM_Bin2DecodeUndeflatedMidDay(benchmark::State& state) {
 }
 BENCHMARK(BM_Bin2DecodeUndeflatedMidDay)->Unit(benchmark::kMillisecond);
 
-// One 20,000-print frame from bytes to the tape (decode, ingest, journal-free).
+// One 20,000-print frame from bytes to the tape (decode, ingest, journal-free),
+// as the tape thread takes it.
 void BM_Bin2FrameToTape(benchmark::State& state) {
   const auto frames = bench_frames(testing::TapeWireFormat::bin_compact, 20'000);
   size_t i = 0;
@@ -125,8 +128,8 @@ void BM_Bin2FrameToTape(benchmark::State& state) {
       i = 0;
       state.ResumeTiming();
     }
-    (void)feed::decode_tape_frame_into(bytes_of(frames[i++]), dict, batch);
-    tape::start_tape_day(*ctx, "c1", batch.prints, batch.info, batch.refused);
+    (void)feed::decode_tape_frame_compact(bytes_of(frames[i++]), dict, batch);
+    tape::start_tape_day_compact(*ctx, "c1", batch, dict, feed::PrintTexts::for_ingest);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20'000);
 }
@@ -147,8 +150,8 @@ void BM_Bin2FrameToTapeMidDay(benchmark::State& state) {
       i = 0;
       state.ResumeTiming();
     }
-    (void)feed::decode_tape_frame_into(bytes_of(frames.timed[i++]), dict, batch);
-    tape::start_tape_day(*ctx, "c1", batch.prints, batch.info, batch.refused);
+    (void)feed::decode_tape_frame_compact(bytes_of(frames.timed[i++]), dict, batch);
+    tape::start_tape_day_compact(*ctx, "c1", batch, dict, feed::PrintTexts::for_ingest);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 20'000);
 }

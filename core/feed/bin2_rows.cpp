@@ -59,11 +59,15 @@ std::optional<boost::json::object> bin2_read_object(ByteCursor& raw, FeedError& 
   return std::move(v.get_object());
 }
 
-void bin2_append_print(const RawRow& row, PrintSlots& out, uint64_t& skipped) {
-  if (auto p = tape::raw_row_to_print(row))
-    out.next() = std::move(*p);
-  else
+void bin2_append_print(const RawRow& row, CompactRows& out, uint64_t& skipped) {
+  if (auto p = tape::raw_row_to_print(row)) {
+    tape::CompactPrint& c = out.prints.emplace_back();
+    c.entry = tape::CompactPrint::kOwnPrint;
+    c.own = static_cast<uint32_t>(out.own.size());
+    out.own.push_back(std::move(*p));
+  } else {
     ++skipped;
+  }
 }
 
 RowValue bin2_signed_value(int64_t v) {
@@ -191,9 +195,18 @@ void bin2_identity_prefix(ContractFacts& f) {
 
 }  // namespace
 
+void forget_contract_facts(TapeDictionary& dict, size_t from) {
+  if (dict.facts.size() > from) dict.facts.resize(from);
+  if (dict.briefs.size() > from) dict.briefs.resize(from);
+}
+
 void refresh_contract_facts(TapeDictionary& dict) {
   if (dict.facts.size() > dict.contracts.size()) dict.facts.resize(dict.contracts.size());
+  // Briefs are of the facts held: any beyond them belong to replaced entries.
+  if (dict.briefs.size() > dict.facts.size()) dict.briefs.resize(dict.facts.size());
   dict.facts.reserve(dict.contracts.capacity());
+  dict.briefs.reserve(dict.contracts.capacity());
+  const size_t first_new = dict.facts.size();
   // The checks and normal forms of the row conversion itself, on a probe row,
   // so that both can never drift apart. One probe serves every entry.
   RawRow probe;
@@ -221,6 +234,13 @@ void refresh_contract_facts(TapeDictionary& dict) {
       bin2_identity_prefix(f);
     }
   }
+  for (size_t i = first_new; i < dict.facts.size(); ++i) {
+    const ContractFacts& f = dict.facts[i];
+    const bool known_ticker = f.ticker_index < dict.tickers.size() && f.ticker_index < (1u << 30);
+    dict.briefs.push_back(known_ticker ? f.ticker_index << 2 | (f.usable ? kBriefUsable : 0) |
+                                             (f.expiry_day ? kBriefExpiry : 0)
+                                       : kNoBrief);
+  }
 }
 
 std::string iso_utc_micros_text(int64_t time_us) {
@@ -242,11 +262,10 @@ std::string iso_utc_micros_text(int64_t time_us) {
 namespace {
 
 // A row's contract entry is one of a dictionary far larger than the caches,
-// met in no useful order: its facts, their contract text and its mark would
-// each be a wait on memory. The contract column is read a second time, ahead
-// of the rows, and what the coming rows touch is fetched early: the facts and
-// mark `kFar` rows ahead, the text (whose address sits in the facts) `kNear`
-// rows ahead. The read ahead only ever fetches; a bad value ends it.
+// met in no useful order: its brief and its mark would each be a wait on
+// memory. The contract column is read a second time, ahead of the rows, and
+// what the coming rows touch is fetched `kFar` rows early. The read ahead
+// only ever fetches; a bad value ends it.
 class Bin2FetchAhead {
  public:
   Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict) : ahead_(contracts), dict_(dict) {
@@ -254,34 +273,20 @@ class Bin2FetchAhead {
   }
   // Called once per contract index the rows read.
   void step() {
-    uint32_t ci = kNone;
-    if (ahead_.pos < ahead_.len) {
-      if (auto v = read_varint(ahead_); v && *v < dict_.facts.size()) {
-        ci = static_cast<uint32_t>(*v);
-        const char* f = reinterpret_cast<const char*>(&dict_.facts[ci]);
-        for (size_t at = 0; at < sizeof(ContractFacts); at += 64) __builtin_prefetch(f + at);
-        __builtin_prefetch(f + sizeof(ContractFacts) - 1);
-        if (ci < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[ci], 1);
-      } else if (!v) {
-        ahead_.pos = ahead_.len;
-      }
+    if (ahead_.pos >= ahead_.len) return;
+    if (auto v = read_varint(ahead_); v && *v < dict_.briefs.size()) {
+      __builtin_prefetch(&dict_.briefs[*v]);
+      if (*v < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*v], 1);
+    } else if (!v) {
+      ahead_.pos = ahead_.len;
     }
-    ring_[count_ % kRing] = ci;
-    const uint32_t near = ring_[(count_ - (kFar - kNear)) % kRing];
-    if (count_ >= kFar - kNear && near != kNone) __builtin_prefetch(dict_.facts[near].contract.data());
-    ++count_;
   }
 
  private:
   static constexpr uint32_t kFar = 16;
-  static constexpr uint32_t kNear = 8;
-  static constexpr uint32_t kRing = 16;  // a power of two above kFar - kNear
-  static constexpr uint32_t kNone = UINT32_MAX;
 
   ByteCursor ahead_;
   const TapeDictionary& dict_;
-  uint32_t ring_[kRing] = {};
-  uint32_t count_ = 0;
 };
 
 }  // namespace
@@ -308,7 +313,7 @@ FeedResult<double> read_scaled_number(ByteCursor& num, ByteCursor& raw) {
 
 FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
                                   uint8_t block_flags, const TapeDictionary& dict,
-                                  PrintSlots& out, uint64_t& skipped) {
+                                  CompactRows out, uint64_t& skipped) {
   ByteCursor col[16];
   for (auto& cc : col) {
     auto n = read_varint(block);
@@ -321,7 +326,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
   // Every row reads at least its flags byte, so a count beyond column 0 is
   // bounded by the data: never reserve from the wire count alone.
-  out.reserve(static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
+  out.prints.reserve(out.prints.size() + static_cast<size_t>(std::min<uint64_t>(header.row_count, col[0].len)));
 
   uint64_t running_n = header.base_n;
   int64_t running_time = static_cast<int64_t>(header.base_time);
@@ -339,7 +344,6 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
   if (scratch.spots.size() < dict.tickers.size()) scratch.spots.resize(dict.tickers.size());
   ByteCursor& raw = col[15];
   const bool explicit_n = block_flags & 0x02;
-  Bin2DayCache days;
   Bin2FetchAhead ahead(col[1], dict);
 
   for (uint64_t i = 0; i < header.row_count; ++i) {
@@ -368,10 +372,11 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     if (!ci) return tl::unexpected(ci.error());
     ahead.step();
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
-    // The facts carry what a plain row needs; the entry is read only by rows
-    // that take the row conversion.
-    const bool has_facts = *ci < dict.facts.size();
-    const uint32_t ticker_index = has_facts ? dict.facts[*ci].ticker_index : dict.contracts[*ci].ticker_index;
+    // The brief carries what a plain row needs; the entry is read only by
+    // rows that take the row conversion.
+    const uint32_t brief = *ci < dict.briefs.size() ? dict.briefs[*ci] : kNoBrief;
+    const bool has_facts = brief != kNoBrief;
+    const uint32_t ticker_index = has_facts ? brief >> 2 : dict.contracts[*ci].ticker_index;
 
     // A ticker index beyond the list is refused below, after the row's reads.
     Bin2RowScratch::Spot no_spot;
@@ -464,51 +469,31 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
 
     if (!(flags & 0x80) && has_facts && running_time >= 0 && running_time < kBin2LastTimeUs) {
       // The row conversion's rules applied directly to the decoded numbers.
-      const ContractFacts& f = dict.facts[*ci];
       const double size_d = static_cast<double>(*size);
-      if (!f.usable || !(size_d >= 1.0 && size_d < 1'000'000'000.0) || !std::isfinite(premium) ||
+      if (!(brief & kBriefUsable) || !(size_d >= 1.0 && size_d < 1'000'000'000.0) || !std::isfinite(premium) ||
           premium < 0 || !(premium < 10'000'000'000'000.0)) {
         ++skipped;
         continue;
       } else {
-        // A reused slot: every field is written.
-        tape::FeedPrint& p = out.next();
-        p.expiry_day.reset();
-        p.dte.reset();
-        p.n.reset();
-        p.time_us = running_time;
-        p.ticker = f.ticker;
-        p.contract = f.contract;
-        p.right = f.right;
-        p.size = static_cast<int64_t>(std::round(size_d));
-        p.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
-        if (f.expiry_day) {
-          p.expiry_day = f.expiry_day;
-          const int64_t today = days.ny_day_of(running_time);
-          p.dte = static_cast<int32_t>(std::clamp<int64_t>(*f.expiry_day - today, 0, 100'000));
-        } else if (*dte > 0 && *dte < 100'000) {
-          p.dte = static_cast<int32_t>(*dte);
-        }
-        p.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
-        p.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
-        p.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
-        char ts[27];
-        bin2_format_time(ts, running_time, days);
-        SipHasher13 h = f.identity;
-        h.write_u64(static_cast<uint64_t>(p.trade_sequence));
-        h.write_u64(static_cast<uint64_t>(p.trade_exchange));
-        h.write(std::string_view(ts, sizeof ts));
-        h.write_u8(0xff);
-        p.identity = h.finish();
-        p.strike = f.strike;
-        p.price = std::isfinite(price) ? price : 0;
-        const double oi_d = static_cast<double>(*oi);
-        p.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
-        p.trade_condition = static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
-        p.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
-        p.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
+        tape::CompactPrint& c = out.prints.emplace_back();
+        c.time_us = running_time;
+        c.size = static_cast<int64_t>(std::round(size_d));
+        c.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
+        c.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
+        c.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
         const double n_d = static_cast<double>(n);
-        if (n_d >= 1 && n_d < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(n_d);
+        c.n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0;
+        const double oi_d = static_cast<double>(*oi);
+        c.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
+        c.price = std::isfinite(price) ? price : 0;
+        c.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
+        c.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
+        c.entry = static_cast<uint32_t>(*ci);
+        // An entry's expiry gives the days to expiry when the print is made.
+        c.dte = !(brief & kBriefExpiry) && *dte > 0 && *dte < 100'000 ? static_cast<int32_t>(*dte) : tape::CompactPrint::kNoDte;
+        c.trade_condition =
+            static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
+        c.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
         continue;
       }
     }
@@ -542,6 +527,83 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
     bin2_append_print(row, out, skipped);
   }
   return {};
+}
+
+void expand_compact_prints(std::span<const tape::CompactPrint> prints, const TapeDictionary& dict,
+                           std::span<const tape::FeedPrint> own, PrintTexts texts, PrintSlots& out) {
+  out.reserve(prints.size());
+  Bin2DayCache days;
+  // The entries' facts, and then their texts, are fetched ahead as the rows'
+  // were: the dictionary is far larger than the caches.
+  constexpr size_t kFar = 16, kNear = 8;
+  const size_t facts = dict.facts.size();
+  auto facts_of = [&](size_t i) -> const ContractFacts* {
+    if (i >= prints.size() || prints[i].entry >= facts) return nullptr;
+    return &dict.facts[prints[i].entry];
+  };
+  for (size_t i = 0; i < prints.size(); ++i) {
+    if (const ContractFacts* f = facts_of(i + kFar)) {
+      __builtin_prefetch(f);
+      __builtin_prefetch(reinterpret_cast<const char*>(f) + sizeof(ContractFacts) - 1);
+    }
+    if (const ContractFacts* f = facts_of(i + kNear)) {
+      __builtin_prefetch(f->ticker.data());
+      if (texts == PrintTexts::full) __builtin_prefetch(f->contract.data());
+    }
+    const tape::CompactPrint& c = prints[i];
+    tape::FeedPrint& p = out.next();
+    if (c.entry == tape::CompactPrint::kOwnPrint) {
+      p = own[c.own];
+      if (texts == PrintTexts::for_ingest) {
+        p.contract.clear();
+        p.identity = 0;
+      }
+      continue;
+    }
+    // A reused slot: every field is written.
+    const ContractFacts& f = dict.facts[c.entry];
+    p.time_us = c.time_us;
+    p.ticker = f.ticker;
+    p.right = f.right;
+    p.size = c.size;
+    p.premium_cents = c.premium_cents;
+    p.expiry_day = f.expiry_day;
+    if (f.expiry_day) {
+      const int64_t today = days.ny_day_of(c.time_us);
+      p.dte = static_cast<int32_t>(std::clamp<int64_t>(*f.expiry_day - today, 0, 100'000));
+    } else if (c.dte != tape::CompactPrint::kNoDte) {
+      p.dte = c.dte;
+    } else {
+      p.dte.reset();
+    }
+    p.side = c.side;
+    p.trade_sequence = c.trade_sequence;
+    p.trade_exchange = c.trade_exchange;
+    p.strike = f.strike;
+    p.price = c.price;
+    p.oi = c.oi;
+    p.trade_condition = c.trade_condition;
+    p.bid = c.bid;
+    p.ask = c.ask;
+    if (c.n)
+      p.n = c.n;
+    else
+      p.n.reset();
+    if (texts == PrintTexts::for_ingest) {
+      p.contract.clear();
+      p.identity = 0;
+      continue;
+    }
+    p.contract = f.contract;
+    char ts[27];
+    bin2_format_time(ts, c.time_us, days);
+    SipHasher13 h = f.identity;
+    h.write_u64(static_cast<uint64_t>(p.trade_sequence));
+    h.write_u64(static_cast<uint64_t>(p.trade_exchange));
+    h.write(std::string_view(ts, sizeof ts));
+    h.write_u8(0xff);
+    p.identity = h.finish();
+  }
 }
 
 }  // namespace kova::feed

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/base/hash.h"
 #include "core/feed/byte_cursor.h"
+#include "core/tape/compact_print.h"
 #include "core/tape/store.h"
 
 namespace boost::json {
@@ -60,18 +62,30 @@ struct Bin2RowScratch {
   std::vector<Spot> spots;  // by ticker index
 };
 
+// What every row of a contract reads, packed into four bytes so that the
+// briefs of a large dictionary stay in the nearer caches: the ticker index
+// (below 2^30), whether the entry is usable and whether it has an expiry.
+// kNoBrief: the entry's rows take the row conversion.
+inline constexpr uint32_t kNoBrief = UINT32_MAX;
+inline constexpr uint32_t kBriefUsable = 1;
+inline constexpr uint32_t kBriefExpiry = 2;
+
 // The binary stream's dictionaries, kept by the tape thread between frames.
-// `facts` runs parallel to `contracts` (shorter while not yet worked out).
+// `facts` and `briefs` run parallel to `contracts` (shorter while not yet
+// worked out).
 struct TapeDictionary {
   std::optional<uint64_t> generation;
   std::vector<std::string> tickers;
   std::vector<ContractEntry> contracts;
   std::vector<ContractFacts> facts;
+  std::vector<uint32_t> briefs;
   mutable Bin2RowScratch scratch;
 };
 
 // Works out the facts of every contract entry that has none yet.
 void refresh_contract_facts(TapeDictionary& dict);
+// Drops the facts of the entries from `from` on (they are being replaced).
+void forget_contract_facts(TapeDictionary& dict, size_t from);
 
 struct BlockRowHeader {
   uint64_t base_n = 0;
@@ -122,13 +136,34 @@ struct PrintSlots {
   static constexpr size_t kMaxSpare = 65'536;  // slots kept beyond a frame's prints
 };
 
+// Where the rows of a frame go: a compact print per accepted row; a row
+// that takes the row conversion (a raw row, extras, texts beyond plain
+// ASCII) becomes a FeedPrint in `own`, which its compact print names.
+struct CompactRows {
+  std::vector<tape::CompactPrint>& prints;
+  std::vector<tape::FeedPrint>& own;
+};
+
 // Reads the sixteen column sections and every row of a block (the cursor sits
 // behind the row header and any dictionary entries). Adds one print per
 // accepted row to `out` and counts refused rows in `skipped`. On an error the
-// prints added so far stay in `out`; the caller drops the frame.
+// prints added so far stay in `out`; the caller drops the frame. The compact
+// prints name `dict`'s entries: they read right only until the dictionary
+// replaces an entry.
 FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& header,
                                   uint8_t block_flags, const TapeDictionary& dict,
-                                  PrintSlots& out, uint64_t& skipped);
+                                  CompactRows out, uint64_t& skipped);
+
+// What a FeedPrint made from a compact print carries.
+enum class PrintTexts : uint8_t {
+  full,        // every field, as the row conversion gives it
+  for_ingest,  // without the contract text and the identity (0), which ingest never reads
+};
+
+// Appends the FeedPrint of every compact print to `out`, in order. Each
+// names an entry of `dict` that has facts, or one of `own`.
+void expand_compact_prints(std::span<const tape::CompactPrint> prints, const TapeDictionary& dict,
+                           std::span<const tape::FeedPrint> own, PrintTexts texts, PrintSlots& out);
 
 // A print's time as "YYYY-MM-DDThh:mm:ss.ffffffZ" (days and seconds rounded
 // down for times before 1970).

@@ -62,10 +62,39 @@ FeedResult<ContractEntry> tape_read_contract_entry(ByteCursor& c, const TapeDict
 
 }  // namespace
 
-FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
+namespace {
+
+// Gives the compact prints decoded so far their own FeedPrints: the entries
+// they name are about to be replaced.
+void tape_pin_compact_prints(DecodedTapeFrame& out, const TapeDictionary& dict) {
+  std::vector<tape::FeedPrint> made, spare;
+  PrintSlots slots{made, spare};
+  for (const tape::CompactPrint& c : out.compact) {
+    if (c.entry == tape::CompactPrint::kOwnPrint) continue;
+    expand_compact_prints(std::span<const tape::CompactPrint>(&c, 1), dict, out.own, PrintTexts::full, slots);
+  }
+  slots.finish();
+  size_t k = 0;
+  for (tape::CompactPrint& c : out.compact) {
+    if (c.entry == tape::CompactPrint::kOwnPrint) continue;
+    c.entry = tape::CompactPrint::kOwnPrint;
+    c.own = static_cast<uint32_t>(out.own.size());
+    out.own.push_back(std::move(made[k++]));
+  }
+}
+
+// `out`, when given, holds compact prints that must not outlive the entries
+// they name.
+FeedResult<void> tape_read_dictionary_entries(ByteCursor& c, TapeDictionary& dict, DecodedTapeFrame* out) {
+  auto pin = [&] {
+    if (out && !out->compact.empty()) tape_pin_compact_prints(*out, dict);
+  };
   // Entries replaced in place invalidate the facts worked out for them.
   ByteCursor peek = c;
-  if (auto ts = read_varint(peek); ts && *ts < dict.tickers.size()) dict.facts.clear();
+  if (auto ts = read_varint(peek); ts && *ts < dict.tickers.size()) {
+    pin();
+    forget_contract_facts(dict, 0);
+  }
   auto tickers = apply_entry_table_update(
       dict.tickers, c,
       [](ByteCursor& cc) -> FeedResult<std::string> {
@@ -76,12 +105,21 @@ FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
       "ticker entries out of order", 0, false);
   if (!tickers) return tickers;
   ByteCursor peek_contracts = c;
-  if (auto cs = read_varint(peek_contracts); cs && *cs < dict.facts.size()) dict.facts.resize(*cs);
+  if (auto cs = read_varint(peek_contracts); cs && *cs < dict.facts.size()) {
+    pin();
+    forget_contract_facts(dict, *cs);
+  }
   auto placed = apply_entry_table_update(
       dict.contracts, c, [&dict](ByteCursor& cc) { return tape_read_contract_entry(cc, dict); },
       "contract entries out of order", 0, false);
   refresh_contract_facts(dict);
   return placed;
+}
+
+}  // namespace
+
+FeedResult<void> read_dictionary_entries(ByteCursor& c, TapeDictionary& dict) {
+  return tape_read_dictionary_entries(c, dict, nullptr);
 }
 
 FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, TapeDictionary& dict) {
@@ -94,23 +132,37 @@ FeedResult<DecodedTapeFrame> decode_tape_frame(std::span<const uint8_t> frame, T
 namespace {
 
 FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDictionary& dict,
-                                        DecodedTapeFrame& out, PrintSlots& slots);
+                                        DecodedTapeFrame& out);
 
 }  // namespace
 
-FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDictionary& dict,
-                                        DecodedTapeFrame& out) {
+FeedResult<void> decode_tape_frame_compact(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                           DecodedTapeFrame& out) {
+  out.compact.clear();
+  out.own.clear();
+  return tape_decode_frame_rows(frame, dict, out);
+}
+
+void expand_tape_frame(DecodedTapeFrame& out, const TapeDictionary& dict, PrintTexts texts) {
   // The last frame's prints are overwritten in place: their texts keep their room.
   PrintSlots slots{out.prints, out.spare};
-  auto r = tape_decode_frame_rows(frame, dict, out, slots);
+  expand_compact_prints(out.compact, dict, out.own, texts, slots);
   slots.finish();
+}
+
+FeedResult<void> decode_tape_frame_into(std::span<const uint8_t> frame, TapeDictionary& dict,
+                                        DecodedTapeFrame& out) {
+  auto r = decode_tape_frame_compact(frame, dict, out);
+  // A failed frame's prints are dropped, as its compact prints are.
+  if (!r) out.compact.clear();
+  expand_tape_frame(out, dict, PrintTexts::full);
   return r;
 }
 
 namespace {
 
 FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDictionary& dict,
-                                        DecodedTapeFrame& out, PrintSlots& slots) {
+                                        DecodedTapeFrame& out) {
   out.info = {};
   out.refused = 0;
   ByteCursor c(frame);
@@ -120,7 +172,7 @@ FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDict
     dict.generation = head->generation;
     dict.tickers.clear();
     dict.contracts.clear();
-    dict.facts.clear();
+    forget_contract_facts(dict, 0);
   } else if (dict.generation != head->generation) {
     return feed_fail("another dictionary generation");
   }
@@ -141,10 +193,10 @@ FeedResult<void> tape_decode_frame_rows(std::span<const uint8_t> frame, TapeDict
     auto rh = read_block_row_header(body);
     if (!rh) return tl::unexpected(rh.error());
     if (flags & 0x04) {
-      auto d = read_dictionary_entries(body, dict);
+      auto d = tape_read_dictionary_entries(body, dict, &out);
       if (!d) return tl::unexpected(d.error());
     }
-    auto rows = decode_bin2_rows(body, *rh, flags, dict, slots, out.refused);
+    auto rows = decode_bin2_rows(body, *rh, flags, dict, CompactRows{out.compact, out.own}, out.refused);
     if (!rows) return tl::unexpected(rows.error());
   }
   out.info.snapshot = head->flag0;

@@ -387,6 +387,62 @@ TEST(TapeFrame, DeflatedBlocksMatchPlainOnes) {
   }
 }
 
+// A later block of the same frame that replaces dictionary entries leaves
+// the prints decoded before it as they were, both when the prints come whole
+// and when they come compact.
+TEST(TapeFrame, EntriesReplacedMidFrameKeepEarlierPrints) {
+  Bin2BlockWriter first;
+  first.dictionary = standard_dictionary();
+  first.base_time = kT0;
+  for (int i = 0; i < 6; ++i) put_row(first, {.contract = static_cast<uint64_t>(i % 2), .time_delta = 1'000});
+  ByteWriter new_contract;  // contract 0 becomes QQQ 500 P
+  for (uint64_t v : {2, 0, 0, 1}) new_contract.varint(v);
+  new_contract.varint(1 << 1);
+  new_contract.varint(20260116);
+  new_contract.varint(1'000'001);
+  ByteWriter new_ticker;  // ticker 0 becomes IWM
+  new_ticker.varint(0);
+  new_ticker.varint(1);
+  new_ticker.text("IWM");
+  new_ticker.varint(2);
+  new_ticker.varint(0);
+  struct Case {
+    const char* name;
+    ByteWriter entries;
+    const char* ticker_after;
+  };
+  const Case cases[] = {{"contract replaced", new_contract, "QQQ"}, {"ticker replaced", new_ticker, "IWM"}};
+  TapeDictionary alone_dict;
+  auto alone = decode_tape_frame(frame_of(new_gen(), {first.finish()}), alone_dict);
+  ASSERT_TRUE(alone);
+  ASSERT_EQ(alone->prints.size(), 6u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bin2BlockWriter second;
+    second.dictionary = c.entries;
+    second.base_time = kT0 + 10'000;
+    second.base_n = 0;
+    for (int i = 0; i < 3; ++i) put_row(second, {.contract = 0, .time_delta = 1'000});
+    const auto frame = frame_of(new_gen(), {first.finish(), second.finish()});
+    TapeDictionary whole_dict, compact_dict;
+    auto whole = decode_tape_frame(frame, whole_dict);
+    DecodedTapeFrame compact;
+    ASSERT_TRUE(decode_tape_frame_compact(frame, compact_dict, compact));
+    expand_tape_frame(compact, compact_dict, PrintTexts::full);
+    ASSERT_TRUE(whole);
+    for (const DecodedTapeFrame* got : {&*whole, &compact}) {
+      ASSERT_EQ(got->prints.size(), 9u);
+      for (size_t i = 0; i < 6; ++i) {
+        const auto& x = got->prints[i];
+        const auto& y = alone->prints[i];
+        EXPECT_EQ(std::tie(x.ticker, x.contract, x.identity, x.strike, x.right),
+                  std::tie(y.ticker, y.contract, y.identity, y.strike, y.right));
+      }
+      for (size_t i = 6; i < 9; ++i) EXPECT_EQ(got->prints[i].ticker, c.ticker_after);
+    }
+  }
+}
+
 TEST(Inflate, CapsTheOutputWhileInflating) {
   std::vector<uint8_t> big(1 << 20, 'x');
   auto packed = deflate_raw(big);

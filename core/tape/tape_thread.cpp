@@ -9,6 +9,7 @@
 #include "core/feed/wire_frame.h"
 #include "core/live/alert_rows.h"
 #include "core/live/event_sink.h"
+#include "core/tape/ingest_ids.h"
 #include "core/tape/journal.h"
 
 namespace kova::tape {
@@ -207,8 +208,9 @@ void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) 
       return;
     }
   }
-  auto decoded = feed::decode_tape_frame_into(bytes, st.dictionary, st.scratch);
+  auto decoded = feed::decode_tape_frame_compact(bytes, st.dictionary, st.scratch);
   if (!decoded) {
+    st.scratch.compact.clear();
     st.scratch.prints.clear();
     st.needs_generation = true;
     q.resync_wanted.store(true);
@@ -216,7 +218,10 @@ void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) 
     return;
   }
   st.needs_generation = false;
-  tape_apply_batch(st, ctx, msg.id, st.scratch);
+  // The alert engine reads the prints' texts and identities; the store does not.
+  start_tape_day_compact(ctx, msg.id, st.scratch, st.dictionary,
+                         st.hooks.alerts ? feed::PrintTexts::full : feed::PrintTexts::for_ingest);
+  notify_tape_batch(st, msg.id, st.scratch.prints, st.scratch.info);
 }
 
 }  // namespace
