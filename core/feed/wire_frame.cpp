@@ -420,8 +420,8 @@ class QuickFrameReader {
     if (!take('}')) {
       for (;;) {
         skip_space();
-        std::string_view key;
-        if (!string(key)) return false;
+        const std::string_view key = string();
+        if (!key.data()) return false;
         skip_space();
         if (!take(':')) return false;
         skip_space();
@@ -454,11 +454,27 @@ class QuickFrameReader {
   };
   std::array<KnownKey, 24> known_{};
 
+  // Equal texts, for the short keys of a row without a library call.
+  static bool same_text(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return a == b;
+    auto load = [](const char* p, size_t k) {
+      uint64_t w = 0;
+      std::memcpy(&w, p, k);
+      return w;
+    };
+    if (n >= 8)
+      return load(a.data(), 8) == load(b.data(), 8) && load(a.data() + n - 8, 8) == load(b.data() + n - 8, 8);
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   int row_field_at(size_t position, std::string_view key) {
     if (position >= known_.size()) return wire_row_field(key);
     KnownKey& k = known_[position];
-    if (key.size() != k.name.size() || std::memcmp(key.data(), k.name.data(), key.size()) != 0)
-      k = {key, wire_row_field(key)};
+    if (!same_text(key, k.name)) k = {key, wire_row_field(key)};
     return k.field;
   }
 
@@ -481,8 +497,8 @@ class QuickFrameReader {
   // A text of printable ASCII only: its bytes are its value. Eight bytes are
   // looked at a time: the lowest flagged byte of a word is always a true one
   // (the borrow that may flag a higher byte starts at a flagged byte).
-  bool string(std::string_view& out) {
-    if (!take('"')) return false;
+  std::string_view string() {
+    if (!take('"')) return {};
     const char* start = p_;
     constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
     while (end_ - p_ >= 8) {
@@ -502,14 +518,13 @@ class QuickFrameReader {
     while (p_ < end_) {
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
-        out = std::string_view(start, static_cast<size_t>(p_ - start));
         ++p_;
-        return true;
+        return std::string_view(start, static_cast<size_t>(p_ - 1 - start));
       }
-      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+      if (c < 0x20 || c >= 0x80 || c == '\\') return {};
       ++p_;
     }
-    return false;
+    return {};
   }
 
   // A number the general parser would give as this same value: integers of
@@ -576,8 +591,8 @@ class QuickFrameReader {
     if (p_ == end_) return false;
     switch (*p_) {
       case '"': {
-        std::string_view t;
-        if (!string(t)) return false;
+        const std::string_view t = string();
+        if (!t.data()) return false;
         out = t;
         return true;
       }
@@ -664,17 +679,20 @@ class QuickFrameReader {
     size_t position = 0;
     for (;;) {
       skip_space();
-      std::string_view key;
-      if (!string(key)) return false;
+      const std::string_view key = string();
+      if (!key.data()) return false;
       skip_space();
       if (!take(':')) return false;
       skip_space();
-      tape::RowValueRef v;
-      if (!plain(v)) return false;
+      // The value goes straight to its field: read back through a copy, the
+      // parts just stored would stall the load.
       if (const int field = row_field_at(position++, key); field >= 0) {
         if (seen & (1u << field)) return false;
         seen |= 1u << field;
-        row.fields[static_cast<size_t>(field)] = v;
+        if (!plain(row.fields[static_cast<size_t>(field)])) return false;
+      } else {
+        tape::RowValueRef ignored;
+        if (!plain(ignored)) return false;
       }
       skip_space();
       if (take(',')) continue;

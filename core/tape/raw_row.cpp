@@ -174,19 +174,37 @@ std::optional<double> parse_number_text(std::string_view t) {
   return negative ? -v : v;
 }
 
+// A number or none, given back in registers (an optional<double> comes back
+// through memory and stalls the caller's read of it).
+struct Number {
+  double value = 0;
+  bool ok = false;
+  explicit operator bool() const { return ok; }
+  double operator*() const { return value; }
+};
+
+[[gnu::noinline]] Number text_number(std::string_view t) {
+  const auto v = parse_number_text(t);
+  if (!v || !std::isfinite(*v)) return {};
+  return {*v, true};
+}
+
 // A finite number from any loose value.
-std::optional<double> number_of(const RowValueRef& v) {
-  std::optional<double> out;
-  if (auto* i = std::get_if<int64_t>(&v))
-    out = static_cast<double>(*i);
-  else if (auto* u = std::get_if<uint64_t>(&v))
-    out = static_cast<double>(*u);
-  else if (auto* d = std::get_if<double>(&v))
-    out = *d;
-  else if (auto* s = std::get_if<std::string_view>(&v))
-    out = parse_number_text(*s);
-  if (out && !std::isfinite(*out)) return std::nullopt;
-  return out;
+inline Number number_of(const RowValueRef& v) {
+  switch (v.index()) {
+    case 1:
+      return text_number(*std::get_if<std::string_view>(&v));
+    case 2:
+      return {static_cast<double>(*std::get_if<int64_t>(&v)), true};
+    case 3:
+      return {static_cast<double>(*std::get_if<uint64_t>(&v)), true};
+    case 4: {
+      const double d = *std::get_if<double>(&v);
+      return {d, std::isfinite(d)};
+    }
+    default:
+      return {};
+  }
 }
 
 std::string_view text_of(const RowValueRef& v) {
