@@ -206,10 +206,12 @@ void BM_JsonRowsToTape(benchmark::State& state) {
     state.PauseTiming();
     tape::TapeContext ctx(std::make_shared<tape::TapeStore>(tape::kLiveTapeBudget));
     state.ResumeTiming();
+    // One batch for the whole run, as the tape thread keeps one.
+    feed::DecodedTapeFrame batch;
     for (const auto& f : frames) {
-      auto r = feed::decode_json_tape_frame(f);
-      tape::start_tape_day(ctx, "c1", r->prints, r->info, r->refused);
-      rows += r->prints.size();
+      if (!feed::decode_json_tape_frame_into(f, batch)) state.SkipWithError("frame refused");
+      tape::start_tape_day(ctx, "c1", batch.prints, batch.info, batch.refused);
+      rows += batch.prints.size();
     }
   }
   state.SetItemsProcessed(static_cast<int64_t>(rows));

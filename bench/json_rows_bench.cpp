@@ -34,11 +34,12 @@ const std::vector<std::string>& json_rows_frames() {
 void BM_JsonRowsDecode(benchmark::State& state) {
   const auto& frames = json_rows_frames();
   size_t rows = 0, bytes = 0;
+  feed::DecodedTapeFrame batch;  // reused, as the tape thread reuses one
   for (auto _ : state) {
     for (const auto& f : frames) {
-      auto r = feed::decode_json_tape_frame(f);
-      benchmark::DoNotOptimize(r);
-      rows += r->prints.size();
+      if (!feed::decode_json_tape_frame_into(f, batch)) state.SkipWithError("frame refused");
+      benchmark::DoNotOptimize(batch.prints.data());
+      rows += batch.prints.size();
       bytes += f.size();
     }
   }

@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -85,7 +87,8 @@ struct WireHandler {
   WireFrame frame;
   // When set, each row is converted into a print as it closes instead of
   // being kept in `frame.rows`: one row buffer serves the whole frame.
-  DecodedTapeFrame* prints = nullptr;
+  PrintSlots* prints = nullptr;
+  uint64_t refused = 0;
   RawRow current;
   // Text buffers of `current`'s fields between rows, kept for their capacity.
   std::array<std::string, tape::kRawFieldCount> spare_text;
@@ -153,10 +156,10 @@ struct WireHandler {
   }
 
   void end_row() {
-    if (auto p = tape::raw_row_to_print(current))
-      prints->prints.push_back(std::move(*p));
-    else
-      ++prints->refused;
+    if (!tape::raw_row_to_print_into(tape::raw_row_ref(current), prints->next())) {
+      --prints->used;
+      ++refused;
+    }
   }
 
   // Sets a row field to a text, reusing the field's earlier buffer.
@@ -383,7 +386,7 @@ bool wire_only_space(std::string_view s) {
   return true;
 }
 
-Result<WireHandler> wire_parse(std::string_view text, bool row_only, DecodedTapeFrame* prints = nullptr) {
+Result<WireHandler> wire_parse(std::string_view text, bool row_only, PrintSlots* prints = nullptr) {
   boost::json::parse_options opt;
   opt.max_depth = 64;
   boost::json::basic_parser<WireHandler> p(opt);
@@ -397,6 +400,309 @@ Result<WireHandler> wire_parse(std::string_view text, bool row_only, DecodedTape
   }
   if (!wire_only_space(text.substr(used))) return fail("trailing characters", ErrorKind::parse);
   return std::move(p.handler());
+}
+
+// The usual shape of a tape message, read without the general parser: one
+// object of the six frame keys (others only with plain values), its "rows" an
+// array of flat row objects, texts without escapes or bytes outside printable
+// ASCII, and numbers whose value a double holds exactly as the general parser
+// computes it. Anything else makes the reader give up, and the message is read
+// again the general way: both readings agree wherever this one finishes.
+class QuickFrameReader {
+ public:
+  explicit QuickFrameReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+
+  bool read(DecodedTapeFrame& out, PrintSlots& slots) {
+    skip_space();
+    if (!take('{')) return false;
+    uint32_t seen = 0;
+    skip_space();
+    if (!take('}')) {
+      for (;;) {
+        skip_space();
+        const std::string_view key = string();
+        if (!key.data()) return false;
+        skip_space();
+        if (!take(':')) return false;
+        skip_space();
+        int field = -1;
+        for (int i = 0; i < 6; ++i)
+          if (key == kWireFields[i]) field = i;
+        if (field >= 0) {
+          if (seen & (1u << field)) return false;
+          seen |= 1u << field;
+        }
+        if (!frame_value(field, out, slots)) return false;
+        skip_space();
+        if (take(',')) continue;
+        if (take('}')) break;
+        return false;
+      }
+    }
+    skip_space();
+    return p_ == end_;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+  // The key met at each place of the last row, and its field: rows of one
+  // message nearly always list their keys alike.
+  struct KnownKey {
+    std::string_view name;
+    int field = -1;
+  };
+  std::array<KnownKey, 24> known_{};
+
+  // Equal texts, for the short keys of a row without a library call.
+  static bool same_text(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n > 16) return a == b;
+    auto load = [](const char* p, size_t k) {
+      uint64_t w = 0;
+      std::memcpy(&w, p, k);
+      return w;
+    };
+    if (n >= 8)
+      return load(a.data(), 8) == load(b.data(), 8) && load(a.data() + n - 8, 8) == load(b.data() + n - 8, 8);
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
+  int row_field_at(size_t position, std::string_view key) {
+    if (position >= known_.size()) return wire_row_field(key);
+    KnownKey& k = known_[position];
+    if (!same_text(key, k.name)) k = {key, wire_row_field(key)};
+    return k.field;
+  }
+
+  static bool digit(char c) { return c >= '0' && c <= '9'; }
+  void skip_space() {
+    if (p_ < end_ && static_cast<unsigned char>(*p_) > ' ') return;
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  bool take(char c) {
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool word(std::string_view w) {
+    if (static_cast<size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+    p_ += w.size();
+    return true;
+  }
+
+  // A text of printable ASCII only: its bytes are its value. Eight bytes are
+  // looked at a time: the lowest flagged byte of a word is always a true one
+  // (the borrow that may flag a higher byte starts at a flagged byte).
+  std::string_view string() {
+    if (!take('"')) return {};
+    const char* start = p_;
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    while (end_ - p_ >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p_, 8);
+      const uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
+      const uint64_t flagged = (((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) |
+                                ((w - kOnes * 0x20) & ~w) | w) &
+                               kHigh;
+      if (flagged == 0) {
+        p_ += 8;
+        continue;
+      }
+      p_ += std::countr_zero(flagged) / 8;
+      break;
+    }
+    while (p_ < end_) {
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return std::string_view(start, static_cast<size_t>(p_ - 1 - start));
+      }
+      if (c < 0x20 || c >= 0x80 || c == '\\') return {};
+      ++p_;
+    }
+    return {};
+  }
+
+  // A number the general parser would give as this same value: integers of
+  // up to 18 digits, and decimals of up to 15 digits whose power of ten is
+  // within 10^±22, which it computes as one exact product or quotient.
+  bool number(tape::RowValueRef& out) {
+    static constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = take('-');
+    if (p_ == end_ || !digit(*p_)) return false;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    if (*p_ == '0') {
+      ++p_;
+      if (p_ < end_ && digit(*p_)) return false;
+    } else {
+      while (p_ < end_ && digit(*p_)) {
+        if (++digits > 18) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p_++ - '0');
+      }
+    }
+    bool decimal = false;
+    int exponent = 0;
+    if (p_ < end_ && *p_ == '.') {
+      ++p_;
+      decimal = true;
+      if (p_ == end_ || !digit(*p_)) return false;
+      while (p_ < end_ && digit(*p_)) {
+        if (++digits > 18) return false;
+        mantissa = mantissa * 10 + static_cast<uint64_t>(*p_++ - '0');
+        --exponent;
+      }
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      decimal = true;
+      bool down = false;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) down = *p_++ == '-';
+      if (p_ == end_ || !digit(*p_)) return false;
+      int e = 0;
+      while (p_ < end_ && digit(*p_)) {
+        if (e > 100) return false;
+        e = e * 10 + (*p_++ - '0');
+      }
+      exponent += down ? -e : e;
+    }
+    if (!decimal) {
+      if (negative && mantissa != 0)
+        out = -static_cast<int64_t>(mantissa);
+      else
+        out = mantissa;
+      return true;
+    }
+    if (digits > 15 || exponent < -22 || exponent > 22) return false;
+    double x = static_cast<double>(mantissa);
+    if (negative) x = -x;
+    out = exponent < 0 ? x / kPow10[-exponent] : x * kPow10[exponent];
+    return true;
+  }
+
+  // A plain value: text, number, true, false or null.
+  bool plain(tape::RowValueRef& out) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '"': {
+        const std::string_view t = string();
+        if (!t.data()) return false;
+        out = t;
+        return true;
+      }
+      case 't':
+        out = tape::RowOther{};
+        return word("true");
+      case 'f':
+        out = tape::RowOther{};
+        return word("false");
+      case 'n':
+        out = std::monostate{};
+        return word("null");
+      default:
+        return number(out);
+    }
+  }
+
+  bool frame_value(int field, DecodedTapeFrame& out, PrintSlots& slots) {
+    tape::BatchInfo& info = out.info;
+    if (field == 0) return rows(out, slots);
+    if (field == 1 || field == 2) {
+      bool b = false;
+      if (word("true"))
+        b = true;
+      else if (!word("false"))
+        return field == 2 && word("null");
+      if (field == 1)
+        info.snapshot = b;
+      else
+        info.resumed = b;
+      return true;
+    }
+    if ((field == 3 || field == 5) && word("null")) return true;
+    tape::RowValueRef v;
+    if (!plain(v)) return false;
+    if (field == 5) {
+      if (auto* i = std::get_if<int64_t>(&v))
+        info.min_premium = static_cast<double>(*i);
+      else if (auto* u = std::get_if<uint64_t>(&v))
+        info.min_premium = static_cast<double>(*u);
+      else if (auto* d = std::get_if<double>(&v))
+        info.min_premium = *d;
+      else
+        return false;
+      return true;
+    }
+    if (field == 3 || field == 4) {
+      auto* u = std::get_if<uint64_t>(&v);
+      if (!u) return false;
+      if (field == 3)
+        info.head_n = *u;
+      else
+        info.skipped = *u;
+    }
+    return true;  // an unknown key's plain value
+  }
+
+  bool rows(DecodedTapeFrame& out, PrintSlots& slots) {
+    if (!take('[')) return false;
+    skip_space();
+    if (take(']')) return true;
+    tape::RawRowRef row;
+    for (;;) {
+      skip_space();
+      if (!take('{')) return false;
+      row.fields.fill(std::monostate{});
+      if (!row_fields(row)) return false;
+      if (!tape::raw_row_to_print_into(row, slots.next())) {
+        --slots.used;
+        ++out.refused;
+      }
+      skip_space();
+      if (take(',')) continue;
+      if (take(']')) return true;
+      return false;
+    }
+  }
+
+  // The keys and values of a row after its opening brace, through its close.
+  bool row_fields(tape::RawRowRef& row) {
+    skip_space();
+    if (take('}')) return true;
+    uint32_t seen = 0;
+    size_t position = 0;
+    for (;;) {
+      skip_space();
+      const std::string_view key = string();
+      if (!key.data()) return false;
+      skip_space();
+      if (!take(':')) return false;
+      skip_space();
+      // The value goes straight to its field: read back through a copy, the
+      // parts just stored would stall the load.
+      if (const int field = row_field_at(position++, key); field >= 0) {
+        if (seen & (1u << field)) return false;
+        seen |= 1u << field;
+        if (!plain(row.fields[static_cast<size_t>(field)])) return false;
+      } else {
+        tape::RowValueRef ignored;
+        if (!plain(ignored)) return false;
+      }
+      skip_space();
+      if (take(',')) continue;
+      return take('}');
+    }
+  }
+};
+
+bool quick_tape_frame(std::string_view text, DecodedTapeFrame& out, PrintSlots& slots) {
+  return QuickFrameReader(text).read(out, slots);
 }
 
 }  // namespace
@@ -416,16 +722,32 @@ Result<RawRow> read_raw_row_text(std::string_view text) {
 
 FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text) {
   DecodedTapeFrame out;
+  auto r = decode_json_tape_frame_into(text, out);
+  if (!r) return tl::unexpected(r.error());
+  return out;
+}
+
+namespace {
+
+FeedResult<void> json_tape_frame_rows(std::string_view text, DecodedTapeFrame& out, PrintSlots& slots) {
+  out.info = {};
+  out.refused = 0;
   // A print row takes a few hundred bytes of text: room for most frames'
   // prints at once, without the moves of a growing list.
-  out.prints.reserve(text.size() / 256);
-  auto typed = wire_parse(text, false, &out);
+  slots.reserve(text.size() / 256);
+  if (quick_tape_frame(text, out, slots)) return {};
+  slots.used = 0;
+  out.info = {};
+  out.refused = 0;
+
+  auto typed = wire_parse(text, false, &slots);
   if (typed) {
     const WireFrame& f = typed->frame;
     out.info = tape::BatchInfo{f.head_n, f.min_premium, f.skipped, f.snapshot, f.resumed};
-    return out;
+    out.refused = typed->refused;
+    return {};
   }
-  out = DecodedTapeFrame{};
+  slots.used = 0;
   boost::json::error_code ec;
   boost::json::value v = boost::json::parse(text, ec);
   if (ec || !v.is_object()) return feed_fail("not a tape frame");
@@ -434,10 +756,11 @@ FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text) {
   if (rows == o.end() || !rows->value().is_array()) return feed_fail("not a tape frame");
   for (const auto& el : rows->value().get_array()) {
     if (!el.is_object()) continue;
-    if (auto p = tape::raw_row_to_print(tape::read_raw_print_row(el)))
-      out.prints.push_back(std::move(*p));
-    else
+    const RawRow row = tape::read_raw_print_row(el);
+    if (!tape::raw_row_to_print_into(tape::raw_row_ref(row), slots.next())) {
+      --slots.used;
       ++out.refused;
+    }
   }
   auto nonneg = [&](const char* k) -> std::optional<uint64_t> {
     auto it = o.find(k);
@@ -455,7 +778,22 @@ FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text) {
   out.info.skipped = nonneg("skipped").value_or(0);
   if (auto it = o.find("min_premium"); it != o.end() && it->value().is_number())
     out.info.min_premium = it->value().to_number<double>();
-  return out;
+  return {};
+}
+
+}  // namespace
+
+FeedResult<void> decode_json_tape_frame_into(std::string_view text, DecodedTapeFrame& out) {
+  // The last message's prints are overwritten in place: their texts keep their room.
+  PrintSlots slots{out.prints, out.spare};
+  auto r = json_tape_frame_rows(text, out, slots);
+  if (!r) {
+    slots.used = 0;
+    out.info = {};
+    out.refused = 0;
+  }
+  slots.finish();
+  return r;
 }
 
 }  // namespace kova::feed

@@ -42,5 +42,9 @@ Result<tape::RawRow> read_raw_row_text(std::string_view text);
 // converted with raw_row_to_print (refusals counted). Error "not a tape frame"
 // when the text is neither.
 FeedResult<DecodedTapeFrame> decode_json_tape_frame(std::string_view text);
+// The same into a caller's batch, which is overwritten and keeps its capacity
+// (a thread reading message after message reuses one batch and the texts of
+// its prints). On an error the batch holds no prints.
+FeedResult<void> decode_json_tape_frame_into(std::string_view text, DecodedTapeFrame& out);
 
 }  // namespace kova::feed

@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 #include "core/base/hash.h"
 #include "core/text/symbol_text.h"
@@ -173,24 +174,103 @@ std::optional<double> parse_number_text(std::string_view t) {
   return negative ? -v : v;
 }
 
-// A finite number from any loose value.
-std::optional<double> number_of(const RowValue& v) {
-  std::optional<double> out;
-  if (auto* i = std::get_if<int64_t>(&v))
-    out = static_cast<double>(*i);
-  else if (auto* u = std::get_if<uint64_t>(&v))
-    out = static_cast<double>(*u);
-  else if (auto* d = std::get_if<double>(&v))
-    out = *d;
-  else if (auto* s = std::get_if<std::string>(&v))
-    out = parse_number_text(*s);
-  if (out && !std::isfinite(*out)) return std::nullopt;
-  return out;
+// A number or none, given back in registers (an optional<double> comes back
+// through memory and stalls the caller's read of it).
+struct Number {
+  double value = 0;
+  bool ok = false;
+  explicit operator bool() const { return ok; }
+  double operator*() const { return value; }
+};
+
+[[gnu::noinline]] Number text_number(std::string_view t) {
+  const auto v = parse_number_text(t);
+  if (!v || !std::isfinite(*v)) return {};
+  return {*v, true};
 }
 
-std::string_view text_of(const RowValue& v) {
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
+// A finite number from any loose value.
+inline Number number_of(const RowValueRef& v) {
+  switch (v.index()) {
+    case 1:
+      return text_number(*std::get_if<std::string_view>(&v));
+    case 2:
+      return {static_cast<double>(*std::get_if<int64_t>(&v)), true};
+    case 3:
+      return {static_cast<double>(*std::get_if<uint64_t>(&v)), true};
+    case 4: {
+      const double d = *std::get_if<double>(&v);
+      return {d, std::isfinite(d)};
+    }
+    default:
+      return {};
+  }
+}
+
+std::string_view text_of(const RowValueRef& v) {
+  if (auto* s = std::get_if<std::string_view>(&v)) return *s;
   return {};
+}
+
+// `to_upper_text` written over `out`, keeping its capacity.
+void assign_upper(std::string& out, std::string_view s) {
+  out.resize(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = to_upper_text(s);
+      return;
+    }
+    out[i] = ascii_upper(c);
+  }
+}
+
+// `upper_without_white` written over `out`, keeping its capacity.
+void assign_upper_without_white(std::string& out, std::string_view s) {
+  out.resize(s.size());
+  char* to = out.data();
+  size_t n = 0;
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = upper_without_white(s);
+      return;
+    }
+    // The white space of ASCII: the space and tab to carriage return.
+    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) to[n++] = ascii_upper(c);
+  }
+  out.resize(n);
+}
+
+// The contract half of a row, as `raw_row_contract` documents it, written
+// over the caller's fields; false when the row names no usable contract.
+bool read_row_contract(const RawRowRef& row, std::string& ticker, std::string& contract, uint8_t& right,
+                       double& strike, std::optional<int64_t>& expiry_day) {
+  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
+  if (type.empty()) return false;
+  if (type[0] == 'P' || type[0] == 'p')
+    right = 1;
+  else if (type[0] == 'C' || type[0] == 'c')
+    right = 0;
+  else
+    return false;
+
+  assign_upper(ticker, trim_white_space(text_of(row[RawField::ticker])));
+  if (ticker.empty() || ticker.size() > 12) return false;
+
+  assign_upper_without_white(contract, text_of(row[RawField::contract]));
+  const RowValueRef& ev = row[RawField::expiry];
+  expiry_day.reset();
+  if (auto* s = std::get_if<std::string_view>(&ev))
+    expiry_day = parse_date_epoch_day(*s);
+  else if (auto* u = std::get_if<uint64_t>(&ev))
+    expiry_day = parse_date_epoch_day(std::to_string(*u));
+  else if (auto* i = std::get_if<int64_t>(&ev))
+    expiry_day = parse_date_epoch_day(std::to_string(*i));
+  else if (auto* d = std::get_if<double>(&ev))
+    expiry_day = display_text_epoch_day(*d);
+  const auto s = number_of(row[RawField::strike]);
+  strike = s && *s > 0 ? *s : 0;
+  return true;
 }
 
 int64_t trunc_saturating(double x) {
@@ -207,60 +287,54 @@ std::optional<int64_t> display_text_epoch_day(double value) {
   return parse_date_epoch_day(std::to_string(static_cast<int64_t>(value)));
 }
 
+RawRowRef raw_row_ref(const RawRow& row) {
+  RawRowRef out;
+  for (size_t i = 0; i < kRawFieldCount; ++i) {
+    out.fields[i] = std::visit(
+        [](const auto& v) -> RowValueRef {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::string>)
+            return std::string_view(v);
+          else
+            return v;
+        },
+        row.fields[i]);
+  }
+  return out;
+}
+
 std::optional<RowContract> raw_row_contract(const RawRow& row) {
-  using namespace raw_row_detail;
   RowContract c;
-  c.ticker = to_upper_text(trim_white_space(text_of(row[RawField::ticker])));
-  if (c.ticker.empty() || c.ticker.size() > 12) return std::nullopt;
-
-  const std::string_view type = trim_white_space(text_of(row[RawField::option_type]));
-  if (type.empty()) return std::nullopt;
-  if (type[0] == 'P' || type[0] == 'p')
-    c.right = 1;
-  else if (type[0] == 'C' || type[0] == 'c')
-    c.right = 0;
-  else
+  if (!raw_row_detail::read_row_contract(raw_row_ref(row), c.ticker, c.contract, c.right, c.strike,
+                                         c.expiry_day))
     return std::nullopt;
-
-  c.contract = upper_without_white(text_of(row[RawField::contract]));
-  const RowValue& ev = row[RawField::expiry];
-  if (auto* s = std::get_if<std::string>(&ev))
-    c.expiry_day = parse_date_epoch_day(*s);
-  else if (auto* u = std::get_if<uint64_t>(&ev))
-    c.expiry_day = parse_date_epoch_day(std::to_string(*u));
-  else if (auto* i = std::get_if<int64_t>(&ev))
-    c.expiry_day = parse_date_epoch_day(std::to_string(*i));
-  else if (auto* d = std::get_if<double>(&ev))
-    c.expiry_day = display_text_epoch_day(*d);
-  const auto strike = number_of(row[RawField::strike]);
-  c.strike = strike && *strike > 0 ? *strike : 0;
   return c;
 }
 
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
-  using namespace raw_row_detail;
   IncomingPrint p;
+  if (!raw_row_to_print_into(raw_row_ref(row), p)) return std::nullopt;
+  return p;
+}
+
+bool raw_row_to_print_into(const RawRowRef& row, IncomingPrint& p) {
+  using namespace raw_row_detail;
   const std::string_view ts = text_of(row[RawField::timestamp]);
   const auto time = parse_iso_utc_ms(ts);
-  if (!time) return std::nullopt;
+  if (!time) return false;
   p.time_us = *time;
 
-  auto contract = raw_row_contract(row);
-  if (!contract) return std::nullopt;
-  p.ticker = std::move(contract->ticker);
-  p.right = contract->right;
+  if (!read_row_contract(row, p.ticker, p.contract, p.right, p.strike, p.expiry_day)) return false;
 
   const auto size = number_of(row[RawField::size]);
-  if (!size || !(*size >= 1.0 && *size < 1'000'000'000.0)) return std::nullopt;
+  if (!size || !(*size >= 1.0 && *size < 1'000'000'000.0)) return false;
   p.size = static_cast<int64_t>(std::round(*size));
 
   const auto premium = number_of(row[RawField::premium]);
-  if (!premium || *premium < 0 || !(*premium < 10'000'000'000'000.0)) return std::nullopt;
+  if (!premium || *premium < 0 || !(*premium < 10'000'000'000'000.0)) return false;
   p.premium_cents = static_cast<int64_t>(std::round(*premium * 100.0));
 
-  p.contract = std::move(contract->contract);
-  if (const auto expiry = contract->expiry_day) {
-    p.expiry_day = expiry;
+  p.dte.reset();
+  if (const auto expiry = p.expiry_day) {
     const int64_t today = ny_day_from_ms(time_math::floor_div(p.time_us, 1000));
     p.dte = static_cast<int32_t>(std::clamp<int64_t>(*expiry - today, 0, 100'000));
   } else if (auto dte = number_of(row[RawField::dte]); dte && *dte > 0 && *dte < 100'000) {
@@ -285,7 +359,6 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   h.write_u8(0xff);
   p.identity = h.finish();
 
-  p.strike = contract->strike;
   const auto price = number_of(row[RawField::price]);
   p.price = price ? *price : 0;
   const auto oi = number_of(row[RawField::oi]);
@@ -298,8 +371,9 @@ std::optional<IncomingPrint> raw_row_to_print(const RawRow& row) {
   const auto ask = number_of(row[RawField::ask]);
   p.ask = ask && *ask > 0 ? *ask : 0;
   const auto n = number_of(row[RawField::n]);
+  p.n.reset();
   if (n && *n >= 1 && *n < 9'000'000'000'000'000.0) p.n = static_cast<uint64_t>(*n);
-  return p;
+  return true;
 }
 
 }  // namespace kova::tape

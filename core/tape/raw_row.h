@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "core/tape/store.h"
@@ -52,6 +53,16 @@ struct RawRow {
   RowValue& operator[](RawField f) { return fields[static_cast<size_t>(f)]; }
 };
 
+// The same row with its texts borrowed from the caller's buffer, which must
+// outlive it: a reader of the wire can fill one without copying a byte.
+using RowValueRef = std::variant<std::monostate, std::string_view, int64_t, uint64_t, double, RowOther>;
+struct RawRowRef {
+  std::array<RowValueRef, kRawFieldCount> fields;
+  const RowValueRef& operator[](RawField f) const { return fields[static_cast<size_t>(f)]; }
+  RowValueRef& operator[](RawField f) { return fields[static_cast<size_t>(f)]; }
+};
+RawRowRef raw_row_ref(const RawRow& row);
+
 // Fills a RawRow from a parsed JSON value by exact key names; a value that is
 // not an object gives a row of absent fields. Never fails.
 RawRow read_raw_print_row(const boost::json::value& value);
@@ -72,6 +83,11 @@ std::optional<RowContract> raw_row_contract(const RawRow& row);
 // ticker not 1-12 bytes, option type not C or P, size outside 1 … 10^9,
 // premium outside 0 … 10^13 dollars).
 std::optional<IncomingPrint> raw_row_to_print(const RawRow& row);
+
+// The same conversion written over `out`, whose texts keep their capacity;
+// every field is set when it gives true. False when the row is refused, and
+// `out` is then left part-written.
+bool raw_row_to_print_into(const RawRowRef& row, IncomingPrint& out);
 
 // The expiry day of a number: a whole number such as 20260116.0 reads as the
 // date its digits spell (YYYYMMDD); any other number gives none.
