@@ -164,7 +164,8 @@ struct GexBenchPane {
 void BM_GexWorkspaceBodyShow(benchmark::State& state) {
   const GexBenchPane pane(PaneParams{});
   const ViewCtx ctx = pane.ctx();
-  const charts::LevelState show = charts::level_requests_for_pane("SPX", pane.params, false, ctx, kPaneBenchNowMs).state;
+  const charts::LevelState show =
+      charts::level_requests_for_pane("SPX", pane.params, false, ctx, kPaneBenchNowMs, ctx.device_levels).state;
   GexStores stores;
   for (auto _ : state) {
     const GexFrameCommon c = gex_frame_common(ctx, stores);

@@ -12,11 +12,13 @@
 
 #include "core/agentread/reduce.h"
 #include "core/json/json.h"
+#include "core/levels/device_levels.h"
 #include "core/market/data_envelope.h"
 #include "core/market/pane_freshness.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/agents/scripted_tool.h"
+#include "native/src/charts/level_road.h"
 #include "native/src/tool/tool_ref.h"
 #include "platform/clock.h"
 #include "testing/fakes/news_answers.h"
@@ -379,6 +381,37 @@ TEST_F(PaneReadFixture, DeviceResourcesWithoutTheirReaderAreNotReadable) {
   const std::vector<std::string> with_reader = problems();
   EXPECT_EQ(asked, (std::vector<std::string>{"local:quant-lab/run", "local:agents-chart/1", "local:playground/x"}));
   EXPECT_EQ(with_reader.back(), "not readable");
+}
+
+// An agent's read hands the environment's device levels to the tool's reads
+// and summary, and lends a consolidated platform levels answer to them.
+TEST_F(PaneReadFixture, DeviceLevelsReachTheReadsAndTakeConsolidatedAnswers) {
+  env.device_levels = std::make_shared<DeviceLevels>(DeviceLevelsSources{});
+  const std::string path = "/api/levels?symbol=SPY&mode=consolidated&dte=weekly&wait=25";
+  auto& t = tool("gamma-levels", {});
+  std::vector<const DeviceLevels*> asked;
+  t.scripted_reads = [&](const ReadParams& p, const Answers& a) {
+    if (a.cache) asked.push_back(p.device_levels);
+    return std::vector<ReadRequest>{{path, 20}};
+  };
+  t.scripted_parse = [](const ReadRequest& r, const boost::json::value& body) {
+    return *charts::parse_level_answer(r.path, body);
+  };
+  const DeviceLevels* summarised = nullptr;
+  t.scripted_agent_read = [&](const ViewCtx& ctx) -> std::optional<boost::json::value> {
+    summarised = ctx.device_levels;
+    return std::nullopt;
+  };
+  platform.bodies[path] = boost::json::parse(R"({"spot":600,"groups":[{"dte":"all","levels":{"zeroGamma":598.5}}]})");
+  const PaneReadResult r = ok_result(read("gamma-levels", "SPY"));
+  ASSERT_EQ(r.parts.size(), 1u);
+  EXPECT_EQ(r.parts[0].state, "ok");
+  ASSERT_FALSE(asked.empty());
+  for (const DeviceLevels* p : asked) EXPECT_EQ(p, env.device_levels.get());
+  EXPECT_EQ(summarised, env.device_levels.get());
+  const auto zero = env.device_levels->remembered_zero_gamma("SPY", "weekly");
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(*zero, (std::vector<std::pair<std::string, std::optional<double>>>{{"all", 598.5}}));
 }
 
 TEST_F(PaneReadFixture, NewsFeedReadHoldsNoWording) {

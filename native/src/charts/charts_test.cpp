@@ -451,7 +451,8 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
   EXPECT_EQ(level_source_symbol("SPX", LevelSource::Auto), std::nullopt);
 
   // Switched off: the platform's levels alone.
-  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}));
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels),
+            (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}));
   on = true;
   const std::string local = "local:levels/futures?symbol=SPX&root=ES&dte=all";
   const std::vector<std::string> waiting = {"push:/chainbook?root=ES&max_dte=45 3", local + " 2", plat_es + " 20",
@@ -462,7 +463,8 @@ TEST(LevelRoad, DeviceLevelsOfASourceSymbol) {
   cache[ReadKey{"live-chart", local}].model = PaneModel::make(dev);
   EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, &levels),
             (std::vector<std::string>{"push:/chainbook?root=ES&max_dte=45 3", local + " 2", "shows " + local}));
-  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, nullptr), (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}))
+  EXPECT_EQ(paths("SPX", {{"lmode", "futures"}}, nullptr),
+            (std::vector<std::string>{plat_es + " 20", "shows " + plat_es}))
       << "no engine: the platform's levels alone";
 
   // Auto answered "futures" from a root: that root's device levels.

@@ -198,7 +198,7 @@ std::vector<PlannedRead> collect_pane_reads(const App& app, const ReadServices& 
   for (const auto& [wid, window] : app.windows) {
     for (const auto& [pid, pane] : window.panes) {
       if (!pane.tool) continue;
-      const ReadParams params{pane.symbol,        &pane.params, app.lang(), &app_clock(),
+      const ReadParams params{pane.symbol, &pane.params, app.lang(), &app_clock(),
                               services.chart_sources.get(), services.device_levels.get()};
       for (ReadRequest& r : reads(*pane.tool, params, app.response_cache)) {
         const bool seen = std::any_of(out.begin(), out.end(), [&](const PlannedRead& p) {

@@ -11,7 +11,8 @@ std::optional<boost::json::value> realtime_gex_agent_read(const ViewCtx& ctx, co
   static const PaneParams kNone;
   const PaneParams& params = ctx.params ? *ctx.params : kNone;
   const charts::LevelRequests lr =
-      charts::level_requests_for_pane(ctx.symbol, params, ctx.lang == Lang::ar, ctx.answers(), now_ms, ctx.device_levels);
+      charts::level_requests_for_pane(ctx.symbol, params, ctx.lang == Lang::ar, ctx.answers(), now_ms,
+                                      ctx.device_levels);
   std::optional<boost::json::value> base;
   if (const auto* show = std::get_if<charts::level_state::Show>(&lr.state)) {
     if (levels_note)

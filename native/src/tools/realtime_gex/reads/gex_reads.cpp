@@ -61,8 +61,8 @@ std::vector<ReadRequest> realtime_gex_reads(const ReadParams& params, const GexC
 
 bool gex_own_chain_reads(const ReadParams& params, const Answers& answers, int64_t now_ms) {
   if (!params.params) return false;
-  const charts::LevelRequests lr = charts::level_requests_for_pane(params.symbol, *params.params,
-                                                                   params.lang == Lang::ar, answers, now_ms, params.device_levels);
+  const charts::LevelRequests lr = charts::level_requests_for_pane(
+      params.symbol, *params.params, params.lang == Lang::ar, answers, now_ms, params.device_levels);
   return std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
          (std::holds_alternative<charts::level_state::Waiting>(lr.state) && !gex_non_option_member(params.symbol));
 }

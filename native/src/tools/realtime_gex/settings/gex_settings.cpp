@@ -239,7 +239,9 @@ ToolElement gex_settings_panel(const ViewCtx& ctx) {
 
   sections.push_back(titled_card_section(
       pick(lang, "LEVELS SOURCE", "مصدر المستويات"),
-      just(wrapping_row(charts::level_source_pickers(ctx.symbol, params, ar, ctx.answers(), ctx.wall_s() * 1000, ctx.device_levels), 6))));
+      just(wrapping_row(charts::level_source_pickers(ctx.symbol, params, ar, ctx.answers(), ctx.wall_s() * 1000,
+                                                     ctx.device_levels),
+                        6))));
   // The lanes block's rows wrap onto further lines in the panel.
   sections.push_back(
       titled_card_section(pick(lang, "RAIL", "الشريط"), just(wrapping_row(lanes_rows(params, lang), 12))));
