@@ -178,13 +178,13 @@ void tape_apply_json(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) {
     if (before <= msg.payload.size()) st.queue->discard.store(false);
     return;
   }
-  auto frame = feed::decode_json_tape_frame(msg.payload);
-  if (!frame) {
+  // Decoded over the thread's batch buffer, whose prints keep their texts' room.
+  if (!feed::decode_json_tape_frame_into(msg.payload, st.scratch)) {
     // The frame claimed data the tape never got: its stream has a gap.
     mark_stream_gap(ctx, msg.id);
     return;
   }
-  tape_apply_batch(st, ctx, msg.id, *frame);
+  tape_apply_batch(st, ctx, msg.id, st.scratch);
 }
 
 void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) {
