@@ -706,8 +706,12 @@ struct PulseRowSlot {
   uint32_t compact_at = 0;
   uint32_t compact_size = 0;
   RowLabelInput input;
-  // Whether the figures were last taken from an open round's pick.
-  uint8_t from_open = 0;
+  // What the figures were last taken from: the open round's pick (0 none),
+  // whether that round had changed the group, and whether a closed round had
+  // picked it.
+  uint8_t last_open_pick = 0;
+  uint8_t last_overlaid = 0;
+  uint8_t last_had_result = 0;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.
