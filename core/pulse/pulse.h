@@ -353,6 +353,9 @@ struct PulseState {
   // Whether the group changed since its result last took its values.
   std::vector<uint8_t> stale;
   std::vector<std::optional<PulseGroupResult>> results;
+  // Whether the group's result was made or changed since the rows last took
+  // it (beside `results`; the rows pass clears it).
+  std::vector<uint8_t> result_moved;
   std::vector<uint8_t> picked;
   GroupIndex group_index;
   PrintIdTable<uint8_t> closed_prints;
@@ -453,6 +456,8 @@ struct PulseRowCache {
   std::vector<std::pair<const PulseTickerEntry*, uint32_t>> read_since;  // (entry, contract)
   std::vector<const PulseTickerEntry*> restarted_since;
   bool all_since = true;  // too much was read to list: read every row anew
+  // The tape epoch the rows' times were last worked out for.
+  std::optional<int64_t> rows_epoch;
 
   void note_read(const PulseTickerEntry* e, uint32_t contract);
   void note_restart(const PulseTickerEntry* e);
@@ -701,6 +706,12 @@ struct PulseRowSlot {
   uint32_t compact_at = 0;
   uint32_t compact_size = 0;
   RowLabelInput input;
+  // What the figures were last taken from: the open round's pick (0 none),
+  // whether that round had changed the group, and whether a closed round had
+  // picked it.
+  uint8_t last_open_pick = 0;
+  uint8_t last_overlaid = 0;
+  uint8_t last_had_result = 0;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.

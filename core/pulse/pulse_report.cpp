@@ -357,10 +357,29 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
   std::optional<PulseGroupResult> scratch;
   PulseExpiryTextCache expiry_texts;
   std::string symbol_tail;
+  // A row whose result stands keeps its order key and the figures it took
+  // from the result; the rest of the row is still brought up to date. The
+  // result stands when the closed rounds left it as it was and the open round
+  // picks it as it did on the last pass (or not at all), without having
+  // changed the group either time: the open round's pick then folds the same
+  // values into it (its time reaches the report, not the row), provided a
+  // closed round had picked it (else the round's time is its first).
+  const bool may_keep = rc.rows_epoch == epoch;
   for (uint32_t g = 0; g < groups; ++g) {
-    const PulseGroupResult* held = open.result_at(state, g, scratch);
-    if (!held) continue;
-    {
+    const uint8_t open_pick = g < open.picks.size() ? open.picks[g] : 0;
+    const bool overlaid = g < open.overlay_of.size() && open.overlay_of[g] != UINT32_MAX;
+    PulseRowSlot& slot = rc.slots[g];
+    const GroupKey key = open.key(state, g);
+    const bool result_stands =
+        may_keep && slot.built && slot.key == key && slot.row && g < state.result_moved.size() &&
+        !state.result_moved[g] && open_pick == slot.last_open_pick && !overlaid &&
+        !slot.last_overlaid && (open_pick == 0 || slot.last_had_result) &&
+        g < rc.order_keys.size() && rc.order_keys[g].used;
+    const PulseGroupResult* held = result_stands ? nullptr : open.result_at(state, g, scratch);
+    if (result_stands) {
+      order_keys[g] = rc.order_keys[g];
+    } else {
+      if (!held) continue;
       PulseRowOrderKey& k = order_keys[g];
       k.first_round = held->first_round;
       k.first_category = held->first_category;
@@ -371,9 +390,6 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       k.put = held->stats.put;
       k.used = true;
     }
-    const PulseGroupResult& r = *held;
-    const GroupKey key = open.key(state, g);
-    PulseRowSlot& slot = rc.slots[g];
     const PulseTickerEntry* e = entry_of[key.ticker];
     const bool fresh = !slot.built || slot.key != key || !slot.row;
     if (fresh) {
@@ -460,6 +476,15 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(has_price, has_price);
     KOVA_PULSE_PUT(price, has_price ? price.price : 0.0);
     KOVA_PULSE_PUT(price_source, static_cast<uint8_t>(price.source));
+    slot.built = true;
+    if (result_stands) {
+      by_group[g] = slot.row;
+      continue;
+    }
+    const PulseGroupResult& r = *held;
+    slot.last_open_pick = open_pick;
+    slot.last_overlaid = overlaid ? 1 : 0;
+    slot.last_had_result = g < state.results.size() && state.results[g] ? 1 : 0;
     PulseTags tags;
     for (uint8_t c = 0; c < 5; ++c)
       if (r.categories & (1u << c)) tags.items[tags.count++] = c;
@@ -486,9 +511,11 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     KOVA_PULSE_PUT(largest_side, r.group.largest.side);
     KOVA_PULSE_PUT(first_category, r.first_category);
 #undef KOVA_PULSE_PUT
-    slot.built = true;
     by_group[g] = slot.row;
   }
+  std::fill(state.result_moved.begin(), state.result_moved.end(), 0);
+  if (state.result_moved.size() < state.results.size()) state.result_moved.resize(state.results.size(), 0);
+  rc.rows_epoch = epoch;
   const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
   report.rows.resize(order.size());
   for (size_t i = 0; i < order.size(); ++i) report.rows[i] = std::move(by_group[order[i]]);

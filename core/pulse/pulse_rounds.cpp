@@ -226,6 +226,12 @@ GateOutcome pulse_gate(PulseCache& cache, const std::vector<PulseTickerRead>& ti
 
 namespace {
 
+// Notes that group g's result may differ from what the rows last took.
+void pulse_result_moved(PulseState& state, uint64_t g) {
+  if (state.result_moved.size() <= g) state.result_moved.resize(g + 1, 1);
+  state.result_moved[g] = 1;
+}
+
 // Adds a print to group g of the state, made when `fresh`.
 void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool fresh,
                       const PulseLargePrint& print) {
@@ -239,6 +245,7 @@ void pulse_group_fold(PulseState& state, const GroupKey& key, uint64_t g, bool f
     state.results.emplace_back();
     state.picked.push_back(0);
   }
+  pulse_result_moved(state, g);
   PulseGroup& grp = state.groups[g];
   grp.prints += 1;
   grp.premium += print.premium;
@@ -508,6 +515,7 @@ void pulse_closed_pick(PulseState& state, uint64_t g, uint8_t fallback, PulsePic
   pulse_fold_pick(state.results[g], grp, st, state.stale[g] != 0, fallback, c,
                   pulse_pick_value(c, grp, st), round_time, false);
   state.stale[g] = 0;
+  pulse_result_moved(state, g);
 }
 
 }  // namespace
@@ -522,6 +530,7 @@ void pulse_round_statistics(PulseState& state, const PulseContext& context, uint
                  pulse_fold_pick(state.results[g], grp, st, state.stale[g] != 0, fallback, c,
                                  pulse_pick_value(c, grp, st), round_time, open);
                  state.stale[g] = 0;
+                 pulse_result_moved(state, g);
                });
 }
 
@@ -593,6 +602,7 @@ class PulseClosedRounds {
       PulseGroupResult& r = *state_.results[g];
       r.pick_count += index_ - from;
       r.last_round = last_time_;
+      pulse_result_moved(state_, g);
     }
     from = kNoRun;
   }
@@ -736,6 +746,7 @@ void pulse_open_round(PulseState& state, const PulseGatedPrint* from, const Puls
   state.changed.resize(base);
   state.stale.resize(base);
   state.results.resize(base);
+  if (state.result_moved.size() > base) state.result_moved.resize(base);
   state.picked.resize(base);
 }
 
@@ -759,7 +770,7 @@ void pulse_rounds(PulseState& state, const std::vector<PulseGatedPrint>& prints,
   const size_t most = state.groups.size() + prints.size();
   auto room = [most](auto&... lists) { (pulse_room(lists, most), ...); };
   room(state.keys, state.groups, state.stats, state.pick_bits, state.changed, state.stale,
-       state.results, state.picked);
+       state.results, state.result_moved, state.picked);
   state.group_index.reserve(most);
   state.closed_prints.reserve(state.closed_prints.size() + prints.size());
   uint64_t e = state.next_round_end;
