@@ -3,8 +3,11 @@
 // merge, folding live chain rows, applying a live batch and drawing one lane.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <boost/json/value.hpp>
 
@@ -54,13 +57,25 @@ gex::GexChartProgram full_chart() {
   return p;
 }
 
+// The 95th percentile of a list (nearest rank): of frame times within a
+// run, and of the runs' figures when the benchmark is repeated.
+double p95(const std::vector<double>& values) {
+  if (values.empty()) return 0;
+  std::vector<double> v = values;
+  std::sort(v.begin(), v.end());
+  return v[size_t(std::ceil(0.95 * double(v.size()))) - 1];
+}
+
 void BM_GexChartFull1080p(benchmark::State& state) {
   using namespace kova::ui;  // NOLINT: toolkit names
   const gex::GexChartProgram p = full_chart();
   Renderer r;
   SoftRenderer soft;
   SoftSurface surface{1920, 1080};
+  std::vector<double> frame_ms;
+  frame_ms.reserve(size_t(state.max_iterations));
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     r.clear();
     Frame f(r, {1920, 1080});
     gex::draw_gex_chart(f, p, gex::GexChartState{}, {1920, 1080}, Point{900, 400}, 0);
@@ -68,12 +83,15 @@ void BM_GexChartFull1080p(benchmark::State& state) {
     surface.configure(1920, 1080);
     auto d = surface.present(soft, Viewport{{1920, 1080}, 1}, Color::hex(0x131722), r.layers().active_layers());
     benchmark::DoNotOptimize(d);
+    frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
+  // The figure the frame budget is set on: one frame in twenty may take longer.
+  state.counters["frame_p95_ms"] = p95(frame_ms);
   state.counters["cairo_shapes"] = double(soft.stats().primitives + soft.stats().quads - soft.stats().direct_fills - soft.stats().coverage_fills);
   state.counters["kept_masks"] = double(soft.stats().coverage_fills);
   state.counters["direct_fills"] = double(soft.stats().direct_fills);
 }
-BENCHMARK(BM_GexChartFull1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GexChartFull1080p)->Unit(benchmark::kMillisecond)->ComputeStatistics("p95", p95);
 
 void BM_GexChartRecordOnly(benchmark::State& state) {
   const gex::GexChartProgram p = full_chart();

@@ -181,15 +181,27 @@ PathStyle transform_style(const PathStyle& s, const Affine& t) {
   }
   return s;
 }
+
+// A fill appended in place, its style set on the new entry: a style is as
+// large as a gradient, and a plain colour moved as a whole style copies all
+// of that room (thousands of rectangles a frame).
+void push_fill(std::vector<Primitive>& out, Path&& path, const PathStyle& style, const Affine& t) {
+  auto& fill = std::get<primitive::Fill>(out.emplace_back(std::in_place_type<primitive::Fill>));
+  fill.path = std::move(path);
+  if (const Color* c = std::get_if<Color>(&style))
+    fill.style = *c;
+  else
+    fill.style = transform_style(style, t);
+}
 }  // namespace frame_detail
 
 void Frame::fill(const Path& path, const CanvasFill& fill) {
-  primitives_.push_back(primitive::Fill{transformed(path), frame_detail::transform_style(fill, transform_)});
+  frame_detail::push_fill(primitives_, transformed(path), fill, transform_);
 }
 
 void Frame::fill(Path&& path, const CanvasFill& fill) {
   if (!transform_.is_identity()) return this->fill(static_cast<const Path&>(path), fill);
-  primitives_.push_back(primitive::Fill{std::move(path), frame_detail::transform_style(fill, transform_)});
+  frame_detail::push_fill(primitives_, std::move(path), fill, transform_);
 }
 
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
@@ -207,7 +219,7 @@ void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
     p.right = std::max(p.right, c.x), p.bottom = std::max(p.bottom, c.y);
   }
   if (!transform_.is_identity()) p = transformed(p);
-  primitives_.push_back(primitive::Fill{std::move(p), frame_detail::transform_style(f, transform_)});
+  frame_detail::push_fill(primitives_, std::move(p), f, transform_);
 }
 
 void Frame::stroke(const Path& path, const CanvasStroke& s) {

@@ -8,12 +8,6 @@
 
 namespace kova::ui {
 
-std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double y1) {
-  const auto l = device_fixed(x0), t = device_fixed(y0), r = device_fixed(x1), b = device_fixed(y1);
-  if (!l || !t || !r || !b) return std::nullopt;
-  return FixedBox{std::min(*l, *r), std::min(*t, *b), std::max(*l, *r), std::max(*t, *b)};
-}
-
 std::optional<FixedBox> fixed_rect(double x, double y, double w, double h) {
   const auto l = device_fixed(x), t = device_fixed(y), dw = device_fixed(w), dh = device_fixed(h);
   if (!l || !t || !dw || !dh) return std::nullopt;
@@ -112,18 +106,25 @@ struct SolidRun {
   // rows: `mix` and `over` with the source's share worked out once.
   void column(int64_t x0, size_t n, int64_t y0, int64_t y1, uint32_t a, uint32_t src, uint32_t inv) const {
     constexpr uint32_t kBias = 0x007F007Fu;
-    const bool opaque = s >> 24 == 255;
-    const uint32_t s_rb = mul_pairs(s, a, kBias), s_ag = mul_pairs(s >> 8, a, kBias), keep = 255 - a;
-    for (int64_t y = y0; y < y1; ++y) {
-      uint32_t* row = reinterpret_cast<uint32_t*>(px.data + size_t(y) * size_t(px.stride)) + x0;
-      // Each row is a line of memory of its own, rarely still cached: ask for one a few rows on.
-      if (y + kAhead < y1) __builtin_prefetch(reinterpret_cast<uint8_t*>(row) + kAhead * size_t(px.stride), 1);
-      for (size_t i = 0; i < n; ++i) {
-        const uint32_t d = row[i];
-        row[i] = opaque ? add_pairs_saturated(s_rb, mul_pairs(d, keep, kBias)) |
-                              add_pairs_saturated(s_ag, mul_pairs(d >> 8, keep, kBias)) << 8
-                        : over(src, inv, d);
+    const size_t stride = size_t(px.stride);
+    const int64_t count = y1 - y0;
+    const auto down = [&](auto op) {
+      uint8_t* at = px.data + size_t(y0) * stride + size_t(x0) * 4;
+      for (int64_t y = 0; y < count; ++y, at += stride) {
+        // Each row is a line of memory of its own, rarely still cached: ask for one a few rows on.
+        if (y + kAhead < count) __builtin_prefetch(at + kAhead * stride, 1);
+        uint32_t* row = reinterpret_cast<uint32_t*>(at);
+        for (size_t i = 0; i < n; ++i) row[i] = op(row[i]);
       }
+    };
+    if (s >> 24 == 255) {
+      const uint32_t s_rb = mul_pairs(s, a, kBias), s_ag = mul_pairs(s >> 8, a, kBias), keep = 255 - a;
+      down([&](uint32_t d) {
+        return add_pairs_saturated(s_rb, mul_pairs(d, keep, kBias)) |
+               add_pairs_saturated(s_ag, mul_pairs(d >> 8, keep, kBias)) << 8;
+      });
+    } else {
+      down([&](uint32_t d) { return over(src, inv, d); });
     }
   }
 

@@ -42,7 +42,11 @@ struct FixedBox {
 };
 
 // The box between two device corners, in either order (a path's corners).
-std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double y1);
+inline std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double y1) {
+  const auto l = device_fixed(x0), t = device_fixed(y0), r = device_fixed(x1), b = device_fixed(y1);
+  if (!l || !t || !r || !b) return std::nullopt;
+  return FixedBox{std::min(*l, *r), std::min(*t, *b), std::max(*l, *r), std::max(*t, *b)};
+}
 // The box of a corner and a size as `cairo_rectangle` takes them: Cairo adds
 // the rounded size to the rounded corner.
 std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);

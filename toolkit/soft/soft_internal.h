@@ -10,26 +10,35 @@
 namespace kova::ui {
 
 // Glyph blending sums, two channels of a pixel (0 and 2, or 1 and 3) at a
-// time in 16-bit lanes. x / 255 rounded down for lanes below 65535.
-constexpr uint32_t div255_pairs(uint32_t x) {
+// time in 16-bit lanes; on one pixel or, lane by lane, on a vector of four.
+// x / 255 rounded down for lanes below 65535.
+template <class T>
+constexpr T div255_pairs(T x) {
   return ((x + 0x00010001u + ((x >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
 }
 
 // A glyph pixel at an opacity: each channel times opacity / 255, rounded down.
-constexpr uint32_t glyph_scaled(uint32_t s, uint32_t opacity) {
-  return div255_pairs((s & 0x00FF00FFu) * opacity) | div255_pairs(((s >> 8) & 0x00FF00FFu) * opacity) << 8;
+template <class T>
+constexpr T glyph_scaled(T s, uint32_t opacity) {
+  return div255_pairs(T((s & 0x00FF00FFu) * opacity)) | div255_pairs(T(((s >> 8) & 0x00FF00FFu) * opacity)) << 8;
 }
 
 // A glyph pixel laid over d: each channel s + d × inv / 255 (rounded to
 // nearest), at most 255.
-constexpr uint32_t glyph_over(uint32_t s, uint32_t d, uint32_t inv) {
-  const auto half = [&](uint32_t sp, uint32_t dp) {
-    uint32_t v = sp + div255_pairs(dp * inv + 0x007F007Fu);
+template <class T, class Inv>
+constexpr T glyph_over(T s, T d, Inv inv) {
+  const auto half = [&](T sp, T dp) {
+    T v = sp + div255_pairs(T(dp * inv + 0x007F007Fu));
     v |= 0x01000100u - ((v >> 8) & 0x00010001u);  // a lane past 255 keeps 255
-    return v & 0x00FF00FFu;
+    return T(v & 0x00FF00FFu);
   };
   return half(s & 0x00FF00FFu, d & 0x00FF00FFu) | half((s >> 8) & 0x00FF00FFu, (d >> 8) & 0x00FF00FFu) << 8;
 }
+
+// Lays n premultiplied glyph pixels at an opacity (0-255) over `dst`: a
+// transparent one leaves its pixel, an opaque one replaces it, others blend
+// by `glyph_over`. Four at a time, each lane as the single pixel's sums.
+void blend_glyph_run(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity);
 
 struct GlyphKey {
   uint16_t face = 0;

@@ -405,19 +405,26 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
 
 // Solid rectangles on one band of rows, drawn one after another (a bar in
 // segments, a dashed line), through the kept runs: how many primitives from
-// `i` were drawn, 0 when they are left to `draw_primitive`.
-size_t draw_rect_run(Frame& f, std::span<const Primitive> items, size_t i, const Transformation& t) {
+// `i` were drawn, 0 when they are left to `draw_primitive`. A run too short
+// sets `no_run_before` to the item that ended it: a run starting before
+// that item would end there too, and be shorter still.
+size_t draw_rect_run(Frame& f, std::span<const Primitive> items, size_t i, const Transformation& t,
+                     size_t& no_run_before) {
   constexpr size_t kShortest = 4, kLongest = 64;
   auto& run = f.impl.run_boxes;
   run.clear();
-  for (size_t j = i; j < items.size() && run.size() < kLongest; ++j) {
+  size_t j = i;
+  for (; j < items.size() && run.size() < kLongest; ++j) {
     const auto* fill = std::get_if<primitive::Fill>(&items[j]);
     const Color* c = fill ? std::get_if<Color>(&fill->style) : nullptr;
     const std::optional<FixedBox> box = c ? rectangle_fill_box(*fill, t) : std::nullopt;
     if (!box || box->empty() || (!run.empty() && (box->y0 != run[0].box.y0 || box->y1 != run[0].box.y1))) break;
     run.push_back({*box, f.impl.solid.pixel(*c)});
   }
-  if (run.size() < kShortest) return 0;
+  if (run.size() < kShortest) {
+    no_run_before = j;
+    return 0;
+  }
   const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
   if (!clip) return 0;
   f.begin_direct();
@@ -515,11 +522,13 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         f.clip = group_clip;
         f.clip_to(group_clip);
         const std::vector<Primitive>& items = item.items();
+        size_t no_run_before = 0;
         for (size_t i = 0; i < items.size();) {
-          if (const size_t drawn = draw_rect_run(f, items, i, t)) {
-            i += drawn;
-            continue;
-          }
+          if (i >= no_run_before)
+            if (const size_t drawn = draw_rect_run(f, items, i, t, no_run_before)) {
+              i += drawn;
+              continue;
+            }
           draw_primitive(f, items[i++], t);
         }
         f.clip = layer_clip;

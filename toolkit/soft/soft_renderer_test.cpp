@@ -287,6 +287,37 @@ TEST(SoftText, GlyphBlendSumsMatchTheChannelByChannelOnes) {
     }
 }
 
+// Glyph runs blend four pixels at a time: transparent, opaque and
+// translucent glyph pixels, at full and partial opacity, and runs not a
+// multiple of four, all as the single pixel's sums.
+TEST(SoftText, GlyphRunsBlendAsSinglePixels) {
+  uint32_t seed = 31;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  auto premultiplied = [&](uint32_t a) {
+    const uint32_t v = next();
+    return a << 24 | ((v & 0xFF) * a / 255) << 16 | ((v >> 8 & 0xFF) * a / 255) << 8 | (v >> 16 & 0xFF) * a / 255;
+  };
+  for (int k = 0; k < 300; ++k) {
+    const size_t n = size_t(k % 14);
+    const uint32_t opacity = k % 3 ? 255 : next() >> 24;
+    std::vector<uint32_t> src(n), dst(n);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t kind = next() % 4;
+      src[i] = kind == 0 ? 0 : premultiplied(kind == 1 ? 255 : next() >> 24);
+      dst[i] = premultiplied(next() >> 24);
+    }
+    std::vector<uint32_t> want = dst;
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t s = src[i];
+      if (s == 0) continue;
+      if (opacity != 255) s = glyph_scaled(s, opacity);
+      want[i] = s >> 24 == 255 ? s : glyph_over(s, want[i], 255 - (s >> 24));
+    }
+    blend_glyph_run(dst.data(), src.data(), n, opacity);
+    ASSERT_EQ(dst, want) << "run " << k;
+  }
+}
+
 TEST(SoftText, UnusedGlyphsLeaveAfterTwoTrimPeriods) {
   GlyphCache cache;
   SoftStats stats;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 #include "toolkit/soft/soft_internal.h"
@@ -27,18 +28,44 @@ void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity,
   const int cy1 = std::min(px.height, int(std::lround(clip.bottom())));
   const int x0 = std::max(x, cx0), x1 = std::min(x + g.width, cx1);
   const int y0 = std::max(y, cy0), y1 = std::min(y + g.height, cy1);
+  if (x1 <= x0) return;
   for (int yy = y0; yy < y1; ++yy) {
     auto* dst = reinterpret_cast<uint32_t*>(px.data + size_t(yy) * size_t(px.stride));
     const uint32_t* src = &g.pixels[size_t(yy - y) * size_t(g.width)];
-    for (int xx = x0; xx < x1; ++xx) {
-      uint32_t s = src[xx - x];
-      if (s == 0) continue;
-      if (opacity != 255) s = glyph_scaled(s, opacity);
-      const uint32_t sa = s >> 24;
-      dst[xx] = sa == 255 ? s : glyph_over(s, dst[xx], 255 - sa);
-    }
+    blend_glyph_run(dst + x0, src + (x0 - x), size_t(x1 - x0), opacity);
   }
 }
+
+}  // namespace soft_text_detail
+
+void blend_glyph_run(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity) {
+  using Pixels4 = uint32_t __attribute__((vector_size(16)));
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pixels4 s;
+    std::memcpy(&s, src + i, sizeof s);
+    const Pixels4 clear = Pixels4(s == 0);
+    if ((clear[0] & clear[1] & clear[2] & clear[3]) != 0) continue;
+    if (opacity != 255) s = glyph_scaled(s, opacity);
+    Pixels4 d;
+    std::memcpy(&d, dst + i, sizeof d);
+    const Pixels4 sa = s >> 24;
+    const Pixels4 opaque = Pixels4(sa == 255);
+    Pixels4 out = glyph_over(s, d, Pixels4(255 - sa));
+    out = (out & ~opaque) | (s & opaque);
+    out = (out & ~clear) | (d & clear);
+    std::memcpy(dst + i, &out, sizeof out);
+  }
+  for (; i < n; ++i) {
+    uint32_t s = src[i];
+    if (s == 0) continue;
+    if (opacity != 255) s = glyph_scaled(s, opacity);
+    const uint32_t sa = s >> 24;
+    dst[i] = sa == 255 ? s : glyph_over(s, dst[i], 255 - sa);
+  }
+}
+
+namespace soft_text_detail {
 
 void draw_buffer(PixelView px, const ShapedBuffer& buf, Rectangle bounds, Color color, Horizontal h,
                  Vertical v, const Rectangle& clip, const Transformation& t, GlyphCache& glyphs,
