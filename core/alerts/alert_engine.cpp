@@ -673,6 +673,11 @@ void detector_feed_prints(RuleTestDetector& t, std::span<const AlertPrint> print
   }
 }
 
+void detector_reserve(RuleTestDetector& t, uint64_t prints) {
+  // The check holds at most the last kDuplicateWindow prints.
+  t.engine.recent_fingerprints.reserve(static_cast<size_t>(std::min<uint64_t>(prints, kDuplicateWindow)));
+}
+
 DetectorSummary take_detector_summary(RuleTestDetector&& t) {
   return DetectorSummary{std::move(t.events), t.prints_considered, t.in_scope};
 }
