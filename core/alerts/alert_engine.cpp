@@ -416,9 +416,13 @@ std::string_view group_key_of(const Rule& r, const AlertPrint& p) {
                                     : std::string_view();
 }
 
+// Whether the first detector's scope is already known for the print.
+enum class FirstScope : uint8_t { unknown, matches, misses };
+
 // evaluate_rules_on_print with the hash of each detector's group key worked
 // out ahead (`key_hashes`, one per detector), or null to work them out here.
-std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, const uint64_t* key_hashes) {
+std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, const uint64_t* key_hashes,
+                                       FirstScope first_scope = FirstScope::unknown) {
   if (e.recent_fingerprints.contains(p.fingerprint)) {
     ++e.duplicates;
     return {};
@@ -463,7 +467,9 @@ std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, cons
     }
     if (sweep) prune_detector(d, now);
     const Rule& r = d.rule;
-    if (!r.enabled || !d.watched || !scope_matches(r, p, e.floor)) continue;
+    const bool in_scope = di == 0 && first_scope != FirstScope::unknown ? first_scope == FirstScope::matches
+                                                                         : scope_matches(r, p, e.floor);
+    if (!r.enabled || !d.watched || !in_scope) continue;
     const int64_t window_ms = window_ms_of(r);
     const int64_t cooldown_ms = cooldown_ms_of(r);
     if (r.window_secs > 0 && p.time_ms <= now - window_ms) {
@@ -623,8 +629,14 @@ namespace {
 
 void feed_one(RuleTestDetector& t, const AlertPrint& print, const uint64_t* key_hashes) {
   ++t.prints_considered;
-  if (scope_matches(t.rule, print, t.floor)) ++t.in_scope;
-  std::vector<AlertEvent> fired = evaluate_print(t.engine, print, key_hashes);
+  const bool in_scope = scope_matches(t.rule, print, t.floor);
+  if (in_scope) ++t.in_scope;
+  // The one detector is the test's rule; with the same floor its scope is
+  // the one just judged.
+  const FirstScope first = t.engine.detectors.size() == 1 && t.engine.floor == t.floor
+                               ? (in_scope ? FirstScope::matches : FirstScope::misses)
+                               : FirstScope::unknown;
+  std::vector<AlertEvent> fired = evaluate_print(t.engine, print, key_hashes, first);
   for (AlertEvent& ev : fired) t.events.push_back(std::move(ev));
 }
 
@@ -659,6 +671,11 @@ void detector_feed_prints(RuleTestDetector& t, std::span<const AlertPrint> print
     feed_one(t, prints[i], &h);
     if (i + kAhead < n) ask(i + kAhead);
   }
+}
+
+void detector_reserve(RuleTestDetector& t, uint64_t prints) {
+  // The check holds at most the last kDuplicateWindow prints.
+  t.engine.recent_fingerprints.reserve(static_cast<size_t>(std::min<uint64_t>(prints, kDuplicateWindow)));
 }
 
 DetectorSummary take_detector_summary(RuleTestDetector&& t) {

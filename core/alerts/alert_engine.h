@@ -232,6 +232,9 @@ void detector_feed_print(RuleTestDetector& detector, const AlertPrint& print);
 // The same for each print in order, with the same result, faster over many
 // prints: their table look-ups are started a few prints ahead.
 void detector_feed_prints(RuleTestDetector& detector, std::span<const AlertPrint> prints);
+// Readies the detector for about `prints` prints to come (no effect on the
+// results; saves the duplicate check growing step by step).
+void detector_reserve(RuleTestDetector& detector, uint64_t prints);
 DetectorSummary take_detector_summary(RuleTestDetector&& detector);
 
 }  // namespace kova::alerts

@@ -14,9 +14,16 @@ bool FingerprintSet::contains(uint64_t fp) const {
   return !slots_.empty() && slots_[probe(fp)] == fp;
 }
 
-void FingerprintSet::grow() {
+void FingerprintSet::grow() { rehash(slots_.empty() ? 1024 : slots_.size() * 2); }
+
+void FingerprintSet::reserve(size_t n) {
+  size_t want = 1024;
+  while (want < n * 2) want *= 2;
+  if (want > slots_.size()) rehash(want);
+}
+
+void FingerprintSet::rehash(size_t n) {
   std::vector<uint64_t> old = std::move(slots_);
-  const size_t n = old.empty() ? 1024 : old.size() * 2;
   slots_.assign(n, 0);
   shift_ = 64 - static_cast<unsigned>(__builtin_ctzll(n));
   for (uint64_t fp : old)

@@ -17,6 +17,9 @@ class FingerprintSet {
   // Removes `fp`; false when it was not held.
   bool erase(uint64_t fp);
   size_t size() const { return size_; }
+  // Makes room for `n` fingerprints at once, so adding up to that many
+  // needs no step-by-step growth (no effect on the contents).
+  void reserve(size_t n);
   void clear();
   // Asks the processor to load the slot where a look-up of `fp` starts (no
   // effect on the contents).
@@ -29,6 +32,7 @@ class FingerprintSet {
   // The slot holding `fp`, or the empty slot ending its probe.
   size_t probe(uint64_t fp) const;
   void grow();
+  void rehash(size_t slots);
 
   std::vector<uint64_t> slots_;  // 0: empty (the fingerprint 0 is `has_zero_`)
   size_t size_ = 0;              // with the fingerprint 0

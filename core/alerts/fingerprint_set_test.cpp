@@ -17,12 +17,14 @@ uint64_t crowded_fingerprint(std::mt19937_64& rng) {
 }
 
 // Random adds and drops over crowded fingerprints (long probe runs, runs
-// wrapping the end, growth, the fingerprint 0) agree with a reference set.
+// wrapping the end, growth, a reserve while full of entries, the
+// fingerprint 0) agree with a reference set.
 TEST(FingerprintSet, AgreesWithAReferenceSet) {
   FingerprintSet set;
   std::unordered_set<uint64_t> ref;
   std::mt19937_64 rng(5);
   for (int step = 0; step < 200'000; ++step) {
+    if (step == 100'000) set.reserve(5'000);
     const uint64_t fp = crowded_fingerprint(rng);
     switch (rng() % 3) {
       case 0:

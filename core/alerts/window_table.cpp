@@ -87,6 +87,7 @@ WindowTable::Entry& WindowTable::insert(std::string_view key, uint64_t hash) {
   } else {
     place = static_cast<uint32_t>(entries_.size());
     entries_.push_back(std::make_unique<Entry>());
+    entries_.back()->place = place;
   }
   Entry& e = *entries_[place];
   e.key_size = static_cast<uint32_t>(key.size());
@@ -122,16 +123,10 @@ WindowTable::Entry& WindowTable::insert(std::string_view key, uint64_t hash) {
 
 void WindowTable::erase(Entry& entry) {
   const size_t mask = cells_.size() - 1;
-  const uint64_t cell = cell_of(entry.hash, 0) & 0xFFFF'FFFF'0000'0000ULL;
+  const uint32_t place = entry.place;
+  const uint64_t cell = cell_of(entry.hash, place);
   size_t i = home(entry.hash);
-  uint32_t place = 0;
-  for (;; i = (i + 1) & mask) {
-    const uint64_t c = cells_[i];
-    if ((c & 0xFFFF'FFFF'0000'0000ULL) == cell && entries_[place_of(c)].get() == &entry) {
-      place = place_of(c);
-      break;
-    }
-  }
+  while (cells_[i] != cell) i = (i + 1) & mask;
   // Shifts back each later cell of the run that may sit in the hole.
   for (size_t j = (i + 1) & mask; cells_[j] != 0; j = (j + 1) & mask) {
     const size_t k = home(cells_[j]);

@@ -52,6 +52,7 @@ class WindowTable {
     GroupWindow window;
     uint64_t hash = 0;
     uint32_t key_size = 0;
+    uint32_t place = 0;  // in the table's entries
     bool used = false;
     char key_in_place[kKeyInPlace];
     std::string key_long;  // a key longer than kKeyInPlace

@@ -321,6 +321,9 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
   merge.start();
 
   alerts::RuleTestDetector detector = alerts::new_rule_detector(rule, floor);
+  uint64_t held_rows = 0;
+  for (const RuleTestColumns& c : columns) held_rows += c.rows;
+  alerts::detector_reserve(detector, held_rows);
   // Names and padded roots side by side in dense arrays: the shared names
   // lie scattered in memory.
   std::vector<std::string> names(views.size());
