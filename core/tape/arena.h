@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kova::tape {
@@ -105,6 +107,18 @@ class ArenaAllocator {
     std::allocator<T>{}.deallocate(p, n);
   }
   const std::shared_ptr<TapeArena>& arena() const { return arena_; }
+
+  // A value made without an initializer (`resize`, a sized vector) is left
+  // default-initialised: the columns are written right after they grow, and
+  // zeroing them first would touch every byte twice.
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   template <class U>
   bool operator==(const ArenaAllocator<U>& other) const {
