@@ -3,7 +3,7 @@
 // aligned blocks (huge pages where the system allows), so that a day's rows
 // sit on few pages and a trim can hand whole blocks back to the system.
 //
-// Pieces from 4 KiB to 512 KiB come from the arena, rounded up to a quarter
+// Pieces from 4 KiB to 512 KiB come from the arena, rounded up to an eighth
 // of a power of two; smaller and larger ones from the general heap. A freed
 // piece waits on its size's list for the next request of that size; a block
 // whose pieces are all free goes back to the system at the next
@@ -58,7 +58,7 @@ class TapeArena {
   }
 
  private:
-  static constexpr size_t kSizes = 29;
+  static constexpr size_t kSizes = 57;
   struct FreePiece {
     FreePiece* prev;
     FreePiece* next;

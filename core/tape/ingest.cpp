@@ -81,7 +81,7 @@ struct Place {
 };
 
 // The room a tail of `rows` rows grows to: doubling from 64 rows to 512, then
-// one arena piece size at a time (a quarter of a power of two, so the pieces
+// one arena piece size at a time (an eighth of a power of two, so the pieces
 // hold no unused bytes), never beyond the rows at which it splits. The small
 // steps keep the unused room of the many tails small; a row is copied a few
 // times on its way, which costs far less than placing it.
