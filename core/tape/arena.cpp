@@ -7,25 +7,27 @@
 
 namespace kova::tape {
 
-// Sizes: 4 KiB, then four steps in each doubling up to 512 KiB.
+// Sizes: 4 KiB, then eight steps in each doubling up to 512 KiB (a piece
+// holds at most an eighth more than asked for: the open tails grow in these
+// steps, and their unused room is the tape's own waste).
 size_t TapeArena::piece_size(size_t bytes) {
   if (bytes <= kSmallestPiece) return kSmallestPiece;
   const size_t k = std::bit_width(bytes - 1) - 1;  // 2^k < bytes ≤ 2^(k+1)
-  const size_t step = size_t{1} << (k - 2);
+  const size_t step = size_t{1} << (k - 3);
   return (bytes + step - 1) / step * step;
 }
 
 size_t TapeArena::size_index(size_t piece) {
   if (piece <= kSmallestPiece) return 0;
   const size_t k = std::bit_width(piece - 1) - 1;
-  const size_t step = size_t{1} << (k - 2);
-  return 1 + (k - 12) * 4 + (piece / step - 5);
+  const size_t step = size_t{1} << (k - 3);
+  return 1 + (k - 12) * 8 + (piece / step - 9);
 }
 
 size_t TapeArena::size_of_index(size_t index) {
   if (index == 0) return kSmallestPiece;
-  const size_t k = (index - 1) / 4 + 12;
-  return (size_t{1} << (k - 2)) * ((index - 1) % 4 + 5);
+  const size_t k = (index - 1) / 8 + 12;
+  return (size_t{1} << (k - 3)) * ((index - 1) % 8 + 9);
 }
 
 TapeArena::~TapeArena() {

@@ -3,7 +3,7 @@
 // aligned blocks (huge pages where the system allows), so that a day's rows
 // sit on few pages and a trim can hand whole blocks back to the system.
 //
-// Pieces from 4 KiB to 512 KiB come from the arena, rounded up to a quarter
+// Pieces from 4 KiB to 512 KiB come from the arena, rounded up to an eighth
 // of a power of two; smaller and larger ones from the general heap. A freed
 // piece waits on its size's list for the next request of that size; a block
 // whose pieces are all free goes back to the system at the next
@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kova::tape {
@@ -56,7 +58,7 @@ class TapeArena {
   }
 
  private:
-  static constexpr size_t kSizes = 29;
+  static constexpr size_t kSizes = 57;
   struct FreePiece {
     FreePiece* prev;
     FreePiece* next;
@@ -105,6 +107,18 @@ class ArenaAllocator {
     std::allocator<T>{}.deallocate(p, n);
   }
   const std::shared_ptr<TapeArena>& arena() const { return arena_; }
+
+  // A value made without an initializer (`resize`, a sized vector) is left
+  // default-initialised: the columns are written right after they grow, and
+  // zeroing them first would touch every byte twice.
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   template <class U>
   bool operator==(const ArenaAllocator<U>& other) const {

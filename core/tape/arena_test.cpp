@@ -9,11 +9,11 @@
 namespace kova::tape {
 namespace {
 
-TEST(TapeArena, PieceSizesRoundUpToAQuarterOfAPowerOfTwo) {
+TEST(TapeArena, PieceSizesRoundUpToAnEighthOfAPowerOfTwo) {
   const std::pair<size_t, size_t> cases[] = {
-      {4096, 4096},     {4097, 5120},     {6144, 6144},      {8192, 8192},
-      {8193, 10240},    {49'152, 49'152}, {49'153, 57'344},  {65'536, 65'536},
-      {400'000, 458'752}, {524'288, 524'288},
+      {4096, 4096},     {4097, 4608},     {6144, 6144},      {8192, 8192},
+      {8193, 9216},     {49'152, 49'152}, {49'153, 53'248},  {65'536, 65'536},
+      {400'000, 425'984}, {458'753, 491'520}, {524'288, 524'288},
   };
   for (const auto& [bytes, size] : cases) EXPECT_EQ(TapeArena::piece_size(bytes), size) << bytes;
   EXPECT_FALSE(TapeArena::takes(4095));
@@ -31,8 +31,8 @@ TEST(TapeArena, ReusesFreedPiecesAndGivesIdleBlocksBack) {
   std::memset(b, 2, 32'768);
   arena.deallocate(a, 32'768);
   EXPECT_EQ(arena.release_idle_blocks(), 0u);  // b still lives in the block
-  EXPECT_EQ(arena.allocate(30'000), a);        // same size: the freed piece
-  arena.deallocate(a, 30'000);
+  EXPECT_EQ(arena.allocate(31'000), a);        // same size: the freed piece
+  arena.deallocate(a, 31'000);
   arena.deallocate(b, 32'768);
   EXPECT_EQ(arena.used_bytes(), 0u);
   EXPECT_EQ(arena.release_idle_blocks(), TapeArena::kBlockBytes);

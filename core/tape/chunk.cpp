@@ -167,22 +167,29 @@ size_t upper_bound_between(const ContractKeys& keys, const TapeChunk& chunk, con
   const uint64_t key = std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
   const uint64_t* words = chunk.words.data();
   if (lo < hi && (words[hi - 1] >> 19) < key) return hi;
-  size_t a = lo, b = hi;
-  while (a < b) {  // first row whose key is not below
-    const size_t mid = a + (b - a) / 2;
-    if ((words[mid] >> 19) < key)
-      a = mid + 1;
-    else
-      b = mid;
-  }
-  size_t e = a;
-  b = hi;
+  size_t e = lo, b = hi;
   while (e < b) {  // first row whose key is above
     const size_t mid = e + (b - e) / 2;
     if ((words[mid] >> 19) <= key)
       e = mid + 1;
     else
       b = mid;
+  }
+  // Back over the rows of the same key: rarely more than one, so a few steps
+  // first and a search only for a long run.
+  size_t a = e;
+  for (int steps = 0; steps < 8 && a > lo && (words[a - 1] >> 19) == key; ++steps) --a;
+  if (a > lo && (words[a - 1] >> 19) == key) {
+    size_t c = lo;
+    b = a;
+    while (c < b) {  // first row whose key is not below
+      const size_t mid = c + (b - c) / 2;
+      if ((words[mid] >> 19) < key)
+        c = mid + 1;
+      else
+        b = mid;
+    }
+    a = c;
   }
   while (a < e) {
     const size_t mid = a + (e - a) / 2;

@@ -81,7 +81,7 @@ struct Place {
 };
 
 // The room a tail of `rows` rows grows to: doubling from 64 rows to 512, then
-// one arena piece size at a time (a quarter of a power of two, so the pieces
+// one arena piece size at a time (an eighth of a power of two, so the pieces
 // hold no unused bytes), never beyond the rows at which it splits. The small
 // steps keep the unused room of the many tails small; a row is copied a few
 // times on its way, which costs far less than placing it.
@@ -210,16 +210,23 @@ void count_rate(TapeStore& store, uint64_t time_us) {
 
 // The stored row for a feed print, its contract interned; nothing when the
 // print cannot be stored (no expiry, a bad strike, outside the day window).
-std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch, uint64_t& key) {
+// The print's contract key, or 0 when the print cannot be stored (no expiry,
+// a bad strike, outside the day window).
+uint64_t storable_contract_key(const FeedPrint& fp, int64_t epoch) {
   const int64_t rel = fp.time_us - epoch;
   const auto strike = strike_thousandths(fp.strike);
   if (!fp.expiry_day || *fp.expiry_day < 0 || *fp.expiry_day > 65'535 || !strike || rel < 0 ||
       rel > static_cast<int64_t>(kMaxRowTimeUs))
-    return std::nullopt;
+    return 0;
+  return make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike);
+}
+
+// `key` is the print's `storable_contract_key`.
+std::optional<OptionPrint> option_print_of(TickerData& d, const FeedPrint& fp, int64_t epoch, uint64_t key) {
+  if (key == 0) return std::nullopt;
   OptionPrint op;
-  op.time_us = static_cast<uint64_t>(rel);
+  op.time_us = static_cast<uint64_t>(fp.time_us - epoch);
   op.premium = fp.premium_cents;
-  key = make_contract_key(static_cast<uint32_t>(*fp.expiry_day), fp.right != 0, *strike);
   op.contract_index = intern_contract(d, key);
   if (op.contract_index == d.contract_stats.size()) d.contract_stats.emplace_back();
   op.trade_sequence = fp.trade_sequence < 0 ? UINT32_MAX : static_cast<uint32_t>(fp.trade_sequence & 0xffffffff);
@@ -533,6 +540,12 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   thread_local std::vector<uint64_t> keys;
   rows.resize(work.size());
   keys.resize(work.size());
+  // The keys first, their slots of the contract map fetched while the rest
+  // are worked out (a ticker's share of a batch is a few hundred at most).
+  for (size_t i = 0; i < work.size(); ++i) {
+    keys[i] = storable_contract_key(prints[work[i].position], epoch);
+    d.contract_map.prefetch(keys[i]);
+  }
   for (size_t i = 0; i < work.size(); ++i) {
     const std::optional<OptionPrint> row = option_print_of(d, prints[work[i].position], epoch, keys[i]);
     if (row)

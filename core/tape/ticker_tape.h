@@ -115,6 +115,10 @@ class ContractKeyMap {
     }
   }
   void insert(uint64_t key, uint32_t value);
+  // Starts loading the key's first slot (a later `find` of it then waits less).
+  void prefetch(uint64_t key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[slot_of(key)]);
+  }
   size_t size() const { return count_ + (zero_ ? 1 : 0); }
   size_t slots() const { return slots_.size(); }
 
