@@ -84,38 +84,36 @@ void reset_greeks_draw_stats() {
   s.windows.clear();
 }
 
-GreeksTickHooks greeks_tick_hooks() {
+GreeksTickHooks greeks_tick_hooks(std::shared_ptr<GreeksBoardContext> ctx) {
   GreeksTickHooks h;
-  h.wanted = [](int64_t since_ns) { return chain_status_table().wanted_since(since_ns); };
-  h.current_board = [](const std::string& ticker) -> std::shared_ptr<const GreeksBoard> {
-    ChainStore& store = chain_store();
+  h.wanted = [ctx](int64_t since_ns) { return ctx->store.status.wanted_since(since_ns); };
+  h.current_board = [ctx](const std::string& ticker) -> std::shared_ptr<const GreeksBoard> {
+    ChainStore& store = ctx->store;
     std::lock_guard lock(store.mu);
     const auto it = store.entries.find(ticker);
     return it == store.entries.end() ? nullptr : it->second.board;
   };
-  h.build_board = [](const std::string& ticker, bool arabic) {
-    return greeks_board_for_symbol(greeks_board_context(), ticker, arabic, BoardCaller::worker);
+  h.build_board = [ctx](const std::string& ticker, bool arabic) {
+    return greeks_board_for_symbol(*ctx, ticker, arabic, BoardCaller::worker);
   };
-  h.boards = [] {
+  h.boards = [ctx] {
     std::vector<BuiltBoard> out;
-    ChainStore& store = chain_store();
+    ChainStore& store = ctx->store;
     std::lock_guard lock(store.mu);
     for (const auto& [ticker, entry] : store.entries)
       if (entry.board) out.push_back(BuiltBoard{ticker, entry.board, entry.last_build_duration_ns});
     return out;
   };
-  h.registrations = [](const std::string& ticker) {
+  h.registrations = [ctx](const std::string& ticker) {
     std::vector<BoardRegistration> out;
-    ChainStore& store = chain_store();
+    ChainStore& store = ctx->store;
     std::lock_guard lock(store.mu);
     for (const auto& [key, d] : store.derivations)
       if (d.underlying == ticker) out.push_back(BoardRegistration{key, d.model, d.derive});
     return out;
   };
-  h.cached = [](uint64_t key, uint64_t check) { return local::local_answer_cache().lookup(key, check).has_value(); };
-  h.put = [](uint64_t key, uint64_t check, local::LocalAnswer a) {
-    local::local_answer_cache().put(key, check, std::move(a));
-  };
+  h.cached = [ctx](uint64_t key, uint64_t check) { return ctx->store.cache.lookup(key, check).has_value(); };
+  h.put = [ctx](uint64_t key, uint64_t check, local::LocalAnswer a) { ctx->store.cache.put(key, check, std::move(a)); };
   h.stderr_line = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
   return h;
 }

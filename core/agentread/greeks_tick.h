@@ -21,6 +21,7 @@ namespace kova {
 
 class Clock;
 struct GreeksBoard;
+struct GreeksBoardContext;
 
 namespace agentread {
 
@@ -37,7 +38,7 @@ struct BuiltBoard {
   int64_t build_ns = 0;
 };
 
-// What one cycle reaches; `greeks_tick_hooks()` gives the process-wide ones.
+// What one cycle reaches; `greeks_tick_hooks(ctx)` gives the terminal's.
 struct GreeksTickHooks {
   Clock* clock = nullptr;  // null: the system clock
   // Tickers asked for at or after the monotonic time, with their language.
@@ -57,9 +58,10 @@ struct GreeksTickHooks {
   bool greeks_log = false;
 };
 
-// The terminal's hooks over the process-wide chain store, board context and
-// answer cache; `post_changed` and `diag_log` are the caller's.
-GreeksTickHooks greeks_tick_hooks();
+// The hooks over a board context (never null; each hook holds a copy): its
+// store's chain status, boards, registrations and answer cache.
+// `post_changed` and `diag_log` are the caller's.
+GreeksTickHooks greeks_tick_hooks(std::shared_ptr<GreeksBoardContext> ctx);
 
 // One cycle; returns whether something changed (the event was posted).
 bool greeks_tick_cycle(const GreeksTickHooks& hooks);

@@ -5,7 +5,9 @@
 #include <map>
 
 #include "core/chain/chain_status.h"
+#include "core/chain/chain_store.h"
 #include "core/greeks/greeks_board.h"
+#include "core/local/answer_cache.h"
 #include "platform/clock.h"
 
 namespace kova::agentread {
@@ -75,6 +77,29 @@ TEST(GreeksTick, RebuiltBoardsPutTheirAnswersAgain) {
   f.next = tick_board(200);
   greeks_tick_cycle(f.hooks());
   EXPECT_EQ(f.cache.at({7, 200}).error, kChainMissesPaneText);
+}
+
+// The terminal's hooks read the board context they were given: its store's
+// asks, boards, registrations and answer cache, never the process-wide ones.
+TEST(GreeksTick, HooksReadTheirBoardContext) {
+  ManualClock clock;
+  ChainStatusTable status{clock};
+  local::LocalAnswerCache cache;
+  ChainStore store{clock, status, cache};
+  const GreeksTickHooks h = greeks_tick_hooks(make_greeks_board_context(store));
+  status.mark_quote_wanted("IWM", true);
+  EXPECT_EQ(h.wanted(0), (std::vector<std::pair<std::string, bool>>{{"IWM", true}}));
+  EXPECT_FALSE(h.current_board("IWM"));
+  const auto board = h.build_board("IWM", false);
+  ASSERT_TRUE(board);
+  EXPECT_EQ(board->message, "the option chain has not arrived yet");
+  EXPECT_EQ(h.current_board("IWM"), board);
+  ASSERT_EQ(h.boards().size(), 1u);
+  store.derivations[3] = ChainDerivation{"IWM", 0, {}, {}};
+  EXPECT_EQ(h.registrations("IWM").size(), 1u);
+  h.put(3, 9, local::LocalAnswer::of(1));
+  EXPECT_TRUE(cache.lookup(3, 9));
+  EXPECT_TRUE(h.cached(3, 9));
 }
 
 TEST(GreeksTick, BoardsWithoutFiguresAndIdleCycles) {

@@ -157,11 +157,6 @@ std::vector<std::pair<std::string, uint64_t>> wanted_contract_pairs(WantedContra
   return out;
 }
 
-ChainBook& chain_book() {
-  static ChainBook book{wanted_contract_quotes(), chain_quote_mailbox(), {}};
-  return book;
-}
-
 void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows) {
   book.chain_rows_total += rows.size();
   std::vector<std::optional<uint64_t>> keys;
@@ -200,8 +195,9 @@ void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows) {
       if (book.day_summary_changed) book.day_summary_changed();
     }
   }
+  if (!book.mailbox) return;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (keys[i]) book.mailbox.post(tickers[i], *keys[i], rows[i].as_of, rows[i].bid, rows[i].ask);
+    if (keys[i]) book.mailbox->post(tickers[i], *keys[i], rows[i].as_of, rows[i].bid, rows[i].ask);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@ namespace kova {
 
 class Clock;
 class ChainQuoteMailbox;
+struct GreeksBoardContext;
 namespace feed {
 struct QuoteBookRow;
 }
@@ -95,18 +97,14 @@ std::vector<std::pair<std::string, uint64_t>> wanted_contract_pairs(WantedContra
 // threads (the read planner's revision of "tquotes" reads).
 struct ChainBook {
   WantedContractQuotes& wanted;
-  ChainQuoteMailbox& mailbox;
+  // The greeks boards' mailbox (null: no board takes the quotes).
+  std::shared_ptr<ChainQuoteMailbox> mailbox;
   // Posts the application's day-summary-changed wake-up (never blocks).
   std::function<void()> day_summary_changed;
   std::atomic<uint64_t> chain_rows_total{0};
   std::atomic<uint64_t> wanted_quote_updates{0};
   int64_t wanted_posted_ms = INT64_MIN / 2;  // the live thread's own
 };
-
-// The process-wide chain book over `wanted_contract_quotes()` and
-// `chain_quote_mailbox()`; the live link sets its wake-up before its first
-// batch.
-ChainBook& chain_book();
 
 // Applies one batch: wanted quotes first (under the registry's lock), then
 // the mailbox (under its own lock); wakes the application at most every
@@ -115,8 +113,9 @@ void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows);
 // The rows of one greeks-quotes message: those that parse are applied.
 void quote_book_rows(ChainBook& book, const std::vector<boost::json::value>& objects);
 
-// Registers the device kinds "greeks" and "tquotes" and the tape kind
-// "strike_flow" with the local answerer, over the process-wide stores.
-void register_greeks_kinds(local::LocalAnswerer& answerer);
+// Registers the device kinds "greeks" (the boards of `ctx`, never null, and
+// its store's answer cache) and "tquotes" (the process-wide wanted quotes)
+// and the tape kind "strike_flow" with the local answerer.
+void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx);
 
 }  // namespace kova

@@ -59,7 +59,7 @@ TEST(ChainQuoteRows, ParseRules) {
 struct ContractQuotesFixture : ::testing::Test {
   testing::FakeClock clock;
   WantedContractQuotes wanted{clock};
-  ChainQuoteMailbox mailbox;
+  std::shared_ptr<ChainQuoteMailbox> mailbox = std::make_shared<ChainQuoteMailbox>();
   int wakeups = 0;
   ChainBook book{wanted, mailbox, [this] { ++wakeups; }};
 
@@ -90,9 +90,9 @@ TEST_F(ContractQuotesFixture, WantedQuotesFreshnessAndOrder) {
   apply_chain_rows(book, {quote_row(600, 301, 2.1)});
   EXPECT_EQ(wakeups, 2);
   EXPECT_EQ(book.wanted_quote_updates, 3u);
-  const auto pending = mailbox.take("SPY");
+  const auto pending = mailbox->take("SPY");
   EXPECT_EQ(pending.at(*chain_contract_key(kQuoteDay, 0, 600)).bid, 2.1);
-  EXPECT_EQ(mailbox.rows("SPY"), 6u);
+  EXPECT_EQ(mailbox->rows("SPY"), 6u);
 }
 
 TEST_F(ContractQuotesFixture, PairBoundAndExpiry) {
@@ -121,13 +121,13 @@ TEST_F(ContractQuotesFixture, PairBoundAndExpiry) {
 }
 
 TEST_F(ContractQuotesFixture, MailboxBound) {
-  for (uint64_t k = 1; k <= ChainQuoteMailbox::kMaxContracts; ++k) mailbox.post("SPX", k, 1, 1, 2);
-  mailbox.post("SPX", 999'999, 1, 1, 2);
-  mailbox.post("SPX", 5, 2, 3, 4);
-  const auto held = mailbox.take("SPX");
+  for (uint64_t k = 1; k <= ChainQuoteMailbox::kMaxContracts; ++k) mailbox->post("SPX", k, 1, 1, 2);
+  mailbox->post("SPX", 999'999, 1, 1, 2);
+  mailbox->post("SPX", 5, 2, 3, 4);
+  const auto held = mailbox->take("SPX");
   EXPECT_EQ(held.size(), ChainQuoteMailbox::kMaxContracts);
   EXPECT_EQ(held.at(5).bid, 3);
-  EXPECT_TRUE(mailbox.take("SPX").empty());
+  EXPECT_TRUE(mailbox->take("SPX").empty());
 }
 
 TEST(GreeksAnswer, SeedsDerivationsAndCache) {

@@ -73,10 +73,11 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   return answer;
 }
 
-void register_greeks_kinds(local::LocalAnswerer& answerer) {
+void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx) {
   register_strike_flow_kind(answerer);
-  answerer.register_device_kind("greeks", [](const local::LocalRequest& r) {
-    return answer_greeks(greeks_board_context(), local::local_answer_cache(), r);
+  // The answers are cached beside the derivations they come from.
+  answerer.register_device_kind("greeks", [ctx = std::move(ctx)](const local::LocalRequest& r) {
+    return answer_greeks(*ctx, ctx->store.cache, r);
   });
   answerer.register_device_kind("tquotes", [](const local::LocalRequest& r) {
     return local::LocalAnswer::of(answer_contract_quotes(wanted_contract_quotes(), r.args.get("symbol").value_or(""),

@@ -168,14 +168,23 @@ uint64_t ChainQuoteMailbox::rows(const std::string& ticker) const {
   return it == rows_.end() ? 0 : it->second;
 }
 
-ChainQuoteMailbox& chain_quote_mailbox() {
-  static ChainQuoteMailbox mailbox;
-  return mailbox;
+namespace {
+// The mailbox and the context that reads it, freed together.
+struct OwnedBoardContext {
+  explicit OwnedBoardContext(ChainStore& store) : ctx{store, mailbox, {}, {}, {}, {}} {}
+  ChainQuoteMailbox mailbox;
+  GreeksBoardContext ctx;
+};
+}  // namespace
+
+std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store) {
+  auto owned = std::make_shared<OwnedBoardContext>(store);
+  return std::shared_ptr<GreeksBoardContext>(owned, &owned->ctx);
 }
 
-GreeksBoardContext& greeks_board_context() {
-  static GreeksBoardContext ctx{chain_store(), chain_quote_mailbox(), {}, {}, {}, {}};
-  return ctx;
+std::shared_ptr<ChainQuoteMailbox> greeks_board_mailbox(const std::shared_ptr<GreeksBoardContext>& ctx) {
+  if (!ctx) return nullptr;
+  return std::shared_ptr<ChainQuoteMailbox>(ctx, &ctx->quotes);
 }
 
 std::vector<std::string> tape_tickers_for_symbol(std::string_view symbol) {

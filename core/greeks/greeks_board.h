@@ -183,8 +183,10 @@ class ChainQuoteMailbox {
   std::unordered_map<std::string, std::unordered_map<uint64_t, PendingChainQuote>> pending_;
   std::unordered_map<std::string, uint64_t> rows_;
 };
-ChainQuoteMailbox& chain_quote_mailbox();
 
+// What a board reads beside its chain. Threads that outlive their caller
+// (the answerer's jobs, the greeks-tick worker, the live link) hold a
+// shared_ptr copy of it.
 struct GreeksBoardContext {
   ChainStore& store;
   ChainQuoteMailbox& quotes;
@@ -195,9 +197,13 @@ struct GreeksBoardContext {
   std::optional<int64_t> sighting_at_ns;
 };
 
-// The process-wide context over `chain_store()`; its sources start empty
-// (no tape, no quotes) until the application installs them.
-GreeksBoardContext& greeks_board_context();
+// A context over `store` that owns its quote mailbox; its sources start
+// empty (no tape, no quotes) until the owner fills them, before any reader
+// runs. The live boot builds the terminal's over `chain_store()`.
+std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store);
+// The context's mailbox, sharing the context's lifetime (the live link posts
+// the chain book's quotes into it).
+std::shared_ptr<ChainQuoteMailbox> greeks_board_mailbox(const std::shared_ptr<GreeksBoardContext>& ctx);
 
 enum class BoardCaller : uint8_t { answerer, worker };
 

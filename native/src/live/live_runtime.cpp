@@ -179,20 +179,21 @@ void LiveRuntime::fill_loop_context() {
   // Option quotes of the chain book ("q…" rows and bin2 books) feed the
   // wanted contract quotes and the greeks boards' mailbox; a changed wanted
   // quote wakes the application like a day summary does.
-  if (options_.gateway) chain_book().day_summary_changed = [events = options_.events] {
+  chain_book_.reset(new ChainBook{wanted_contract_quotes(), options_.chain_quotes, {}});
+  if (options_.gateway) chain_book_->day_summary_changed = [events = options_.events] {
     if (!events) return;
     live::CoreEvent e;
     e.kind = live::CoreEventKind::day_summary_changed;
     events->post(e);
   };
-  ctx.chain_rows = [](std::vector<feed::QuoteBookRow> rows) {
+  ctx.chain_rows = [book = chain_book_](std::vector<feed::QuoteBookRow> rows) {
     std::vector<ChainQuoteRow> out;
     out.reserve(rows.size());
     for (const feed::QuoteBookRow& r : rows) out.push_back(chain_quote_row_from_book(r));
-    apply_chain_rows(chain_book(), out);
+    apply_chain_rows(*book, out);
   };
-  ctx.quote_rows = [](const boost::json::array& rows) {
-    quote_book_rows(chain_book(), std::vector<boost::json::value>(rows.begin(), rows.end()));
+  ctx.quote_rows = [book = chain_book_](const boost::json::array& rows) {
+    quote_book_rows(*book, std::vector<boost::json::value>(rows.begin(), rows.end()));
   };
   ctx.market_rows = options_.market_rows;
   const replay::DayCatchupLink link = d::catchup_link(ctx);
@@ -227,8 +228,9 @@ bool LiveRuntime::day_catchup_running() const {
 LiveRuntime::~LiveRuntime() {
   link_.reset();  // joins the connection thread first: it sends to the tapes
   // The chain book's wake-up posts to this runtime's sink (the connection
-  // thread was its only caller).
-  if (options_.gateway) chain_book().day_summary_changed = {};
+  // thread was its only caller); the book may outlive the runtime in its
+  // readers' hands.
+  chain_book_->day_summary_changed = {};
   live_runtime_detail::stop_tape_and_wait(live_tape_);
   stop_replay_tape();
 }

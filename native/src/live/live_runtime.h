@@ -32,6 +32,10 @@
 #include "native/src/live/live_event.h"
 #include "native/src/live/live_services.h"
 
+namespace kova {
+struct ChainBook;
+class ChainQuoteMailbox;
+}  // namespace kova
 namespace kova::live {
 class PushSink;
 struct LiveLoopContext;
@@ -57,6 +61,9 @@ struct LiveRuntimeOptions {
   live::EventSink* events = nullptr;   // where threads post (null: nothing posted)
   std::shared_ptr<live::EventSink> events_owned;  // keeps `events` alive when the runtime owns it
   std::shared_ptr<live::PushSink> push;  // the pushed-document store (null: pushes dropped)
+  // The greeks boards' mailbox the chain book's option quotes are posted to
+  // (null: dropped; the wanted contract quotes are filled either way).
+  std::shared_ptr<ChainQuoteMailbox> chain_quotes;
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;
   // The market channel's rows and their message (empty: dropped); true when a
@@ -146,6 +153,9 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // The loop's shared records: the stream state, the link figures, the
   // replay clock and the lag (read by status views and tests).
   live::LiveLoopContext& loop() const { return *loop_; }
+  // The chain book the connection thread fills: the wanted contract quotes
+  // and their update count. Readers copy the pointer.
+  const std::shared_ptr<ChainBook>& chain_book() const { return chain_book_; }
 
  private:
   explicit LiveRuntime(LiveRuntimeOptions options);
@@ -161,6 +171,8 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // Shared with the connection thread's replay driver and the readers.
   std::shared_ptr<replay::ReplayShared> replay_shared_ = std::make_shared<replay::ReplayShared>();
   std::shared_ptr<live::LiveLoopContext> loop_;
+  // Shared with the loop context's chain-row hooks (the connection thread).
+  std::shared_ptr<ChainBook> chain_book_;
   std::optional<live::LiveLink> link_;
 
   mutable std::mutex mu_;

@@ -70,8 +70,8 @@ void install_agent_reads(Services& s) {
   };
 }
 
-agentread::GreeksTickHooks terminal_greeks_tick_hooks(AppPost post) {
-  agentread::GreeksTickHooks h = agentread::greeks_tick_hooks();
+agentread::GreeksTickHooks terminal_greeks_tick_hooks(AppPost post, std::shared_ptr<GreeksBoardContext> boards) {
+  agentread::GreeksTickHooks h = agentread::greeks_tick_hooks(std::move(boards));
   h.post_changed = [post = std::move(post)] { post(LiveEvent{LiveEvent::Kind::reads_due}); };
   h.diag = diagnostics_on();
   h.diag_log = [](const std::string& line) { diag_line("greeks", line); };

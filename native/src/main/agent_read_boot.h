@@ -15,10 +15,10 @@ namespace kova {
 // Fills `services.agent_reads` and the hooks that file answers for agents.
 void install_agent_reads(Services& services);
 
-// The worker's hooks in the terminal: the process-wide ones, a changed cycle
-// posting a planner run to the application (so panes read the answers put
-// again), the diagnostic switches and lines.
-agentread::GreeksTickHooks terminal_greeks_tick_hooks(AppPost post);
+// The worker's hooks in the terminal: those over the boards' context, a
+// changed cycle posting a planner run to the application (so panes read the
+// answers put again), the diagnostic switches and lines.
+agentread::GreeksTickHooks terminal_greeks_tick_hooks(AppPost post, std::shared_ptr<GreeksBoardContext> boards);
 
 // The "greeks-tick" thread: runs the worker until dropped; dropping it stops
 // the worker and waits for its thread.

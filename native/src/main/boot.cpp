@@ -326,7 +326,9 @@ BootResult app_boot(const BootOptions& options) {
   out.services.upkeep.prune_and_agents_upkeep =
       add_agents_upkeep(std::move(out.services.upkeep.prune_and_agents_upkeep), dir, out.services.agents);
   // The greeks boards of open panes are rebuilt in the background.
-  if (options.start_threads) out.greeks_tick = GreeksTickThread::start(terminal_greeks_tick_hooks(out.services.channels.post_event()));
+  if (options.start_threads && out.services.greeks)
+    out.greeks_tick = GreeksTickThread::start(
+        terminal_greeks_tick_hooks(out.services.channels.post_event(), out.services.greeks));
   // 21-22.
   Task windows = app.saved.last.empty() ? open_desk_window(app, default_desk_window())
                                         : open_desk_windows(app, app.saved.last);

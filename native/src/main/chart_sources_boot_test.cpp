@@ -38,9 +38,6 @@ class ChartSourcesBoot : public ::testing::Test {
     o.frames = [](LiveEvent) {};
     rt_ = boot_live(services_, std::move(o));
   }
-  void TearDown() override {
-    greeks_board_context().sources = {};
-  }
   const ChartSources* sources() const { return services_.reads.chart_sources.get(); }
   live::ChannelEventSink events_;
   Services services_;
@@ -172,7 +169,6 @@ TEST(ChartSourcesAfterRuntime, NowFollowsTheSystemClockOnceTheRuntimeEnds) {
   const int64_t wall = system_clock().wall_ms();
   EXPECT_GE(charts::chart_now_ms(kept.get()), wall);
   EXPECT_LT(charts::chart_now_ms(kept.get()), wall + 60'000);
-  greeks_board_context().sources = {};
 }
 
 }  // namespace

@@ -3,8 +3,14 @@
 // and its revision stamp reads the chain status the answer touched.
 #include <gtest/gtest.h>
 
+#include <boost/json.hpp>
+
 #include "core/chain/chain_status.h"
+#include "core/chain/chain_store.h"
+#include "core/greeks/contract_quotes.h"
 #include "core/greeks/greeks_board.h"
+#include "core/json/json.h"
+#include "core/live/live_loop.h"
 #include "core/live/event_sink.h"
 #include "core/local/local_answer.h"
 #include "native/src/app/app_clock.h"
@@ -46,8 +52,43 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   // The answer asked for the chain; the read's stamp now follows its status.
   EXPECT_TRUE(chain_status_numbers(chain_status_table(), "SPY"));
 
-  greeks_board_context().sources = {};
   set_app_clock(nullptr);
+}
+
+// Each boot builds its own greeks context: the live link posts into that
+// context's mailbox and the boot's "core:greeks" kind reads its sources.
+TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
+  live::ChannelEventSink events;
+  const auto boot = [&](Services& services) {
+    LiveBootOptions o;
+    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    o.events = &events;
+    o.frames = [](LiveEvent) {};
+    return boot_live(services, std::move(o));
+  };
+  Services first, second;
+  const auto first_rt = boot(first);
+  const auto second_rt = boot(second);
+  ASSERT_TRUE(first.greeks && second.greeks);
+  EXPECT_NE(first.greeks, second.greeks);
+  EXPECT_EQ(&first.greeks->store, &chain_store());
+
+  const boost::json::array rows{json::parse_strict(R"({"root":"QQQ","expiry":"2026-03-20","strike":500,)"
+                                                   R"("type":"C","bid":1.5,"ask":1.7,"t":10,"as_of":20})")
+                                    .value()};
+  first_rt->loop().quote_rows(rows);
+  EXPECT_EQ(first.greeks->quotes.take("QQQ").size(), 1u);
+  EXPECT_TRUE(second.greeks->quotes.take("QQQ").empty());
+  EXPECT_EQ(first_rt->chain_book()->chain_rows_total.load(), 1u);
+
+  // A replay seen by the first boot's sources prices its boards from the tape.
+  first.greeks->sources.replay_active = [] { return true; };
+  const auto tape_priced = [](const Services& s) {
+    const local::LocalAnswer a = s.local_answers->answer("core:greeks?symbol=IWM");
+    return a.get<GreeksBoard>() && a.get<GreeksBoard>()->tape_priced;
+  };
+  EXPECT_TRUE(tape_priced(first));
+  EXPECT_FALSE(tape_priced(second));
 }
 
 }  // namespace

@@ -171,7 +171,8 @@ ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
 // The "core:" reads' revision stamps and the greeks board's neighbours over
 // the running tape, the chain store, the chain book and the market store.
 void install_core_read_sources(Services& services, const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
-                               const std::shared_ptr<const replay::ReplayShared>& replay) {
+                               const std::shared_ptr<const replay::ReplayShared>& replay,
+                               const std::shared_ptr<const ChainBook>& book) {
   LocalRevisionSources rs;
   rs.tape_revision = [weak]() -> std::optional<uint64_t> {
     auto store = running_tape_of(weak);
@@ -185,7 +186,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
     if (!entry) return std::nullopt;
     return entry->revision.load();
   };
-  rs.quote_updates = [] { return chain_book().wanted_quote_updates.load(); };
+  rs.quote_updates = [book] { return book->wanted_quote_updates.load(); };
   rs.chain_numbers = [](std::string_view symbol) { return chain_status_numbers(chain_status_table(), symbol); };
   rs.now_secs = [clock] {
     const int64_t ms = clock->wall_ms();
@@ -221,7 +222,9 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   gs.price_source_note = [quotes](const BoardQuote& b, bool arabic) -> std::optional<std::string> {
     return price_source_note(symbol_quote_of(b), quotes->now_ms(), arabic);
   };
-  greeks_board_context().sources = std::move(gs);
+  // Filled before any reader runs: the greeks kind answers and the
+  // greeks-tick worker start after the boot.
+  services.greeks->sources = std::move(gs);
 
   // Device levels: the push store's documents, the resolved quotes, the
   // link's full-tape switch, quiet while a frame arrived in the last 6 s.
@@ -326,6 +329,10 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
     return market_rows_into_store(*market, rows, message);
   };
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
+  // The greeks boards over the chain store; the chain book's quotes reach
+  // them through the context's mailbox.
+  services.greeks = make_greeks_board_context(chain_store());
+  ro.chain_quotes = greeks_board_mailbox(services.greeks);
   const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
       o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
   ro.fetch_for_token = ro_fetch;
@@ -345,7 +352,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   // The device answerer reads the running tape.
   local::LocalAnswerer& answerer = *services.local_answers;
   local::register_builtin_tape_kinds(answerer);
-  register_greeks_kinds(answerer);
+  register_greeks_kinds(answerer, services.greeks);
   std::weak_ptr<LiveRuntime> weak = rt;
   const std::shared_ptr<const replay::ReplayShared> replay = rt->replay_shared();
   // The feed status: the link's figures under the stream-state lock, the
@@ -399,7 +406,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   services.reads.parse_data_envelope = [](std::string_view path, const boost::json::value& answer) {
     parse_data_envelope(path, answer);
   };
-  install_core_read_sources(services, weak, clock, replay);
+  install_core_read_sources(services, weak, clock, replay, rt->chain_book());
   services.chrome_live = chrome_live_filler(weak, clock, services.reads.chart_sources);
   // The 5 s tick: the allocator's trim at most once a minute, then the
   // memory line when KOVA_TERMINAL_MEM_LOG names a file.

@@ -26,6 +26,7 @@ namespace kova {
 
 class LiveRuntime;
 class MarketPx;
+struct GreeksBoardContext;
 namespace ui {
 class AnimationDeadline;
 }
@@ -98,6 +99,12 @@ struct Services {
   // access token the stream signs in with. None in tests that need no tape
   // (and before the boot starts it).
   std::shared_ptr<LiveRuntime> live;
+  // The greeks boards' context over the chain store (core/greeks/
+  // greeks_board.h): its quote mailbox, the neighbours a board reads and the
+  // replay clock's last sighting. The live boot builds it and hands copies
+  // to the "core:" greeks kind, the live link (the mailbox) and the
+  // greeks-tick worker. None before the live boot.
+  std::shared_ptr<GreeksBoardContext> greeks;
   // The "core:" answerer: its kinds and tape source are registered by the
   // live boot; `reads.answer_local_request` and the agents' reads copy it.
   std::shared_ptr<local::LocalAnswerer> local_answers = local::make_local_answerer();
