@@ -419,12 +419,8 @@ class QuickFrameReader {
     skip_space();
     if (!take('}')) {
       for (;;) {
-        skip_space();
-        const std::string_view key = string();
+        const std::string_view key = member_key();
         if (!key.data()) return false;
-        skip_space();
-        if (!take(':')) return false;
-        skip_space();
         int field = -1;
         for (int i = 0; i < 6; ++i)
           if (key == kWireFields[i]) field = i;
@@ -525,6 +521,18 @@ class QuickFrameReader {
       ++p_;
     }
     return {};
+  }
+
+  // A member's key through its colon and the space after it; no text (a
+  // null view) when the member is not of that shape.
+  std::string_view member_key() {
+    skip_space();
+    const std::string_view key = string();
+    if (!key.data()) return {};
+    skip_space();
+    if (!take(':')) return {};
+    skip_space();
+    return key;
   }
 
   // A number the general parser would give as this same value: integers of
@@ -678,12 +686,8 @@ class QuickFrameReader {
     uint32_t seen = 0;
     size_t position = 0;
     for (;;) {
-      skip_space();
-      const std::string_view key = string();
+      const std::string_view key = member_key();
       if (!key.data()) return false;
-      skip_space();
-      if (!take(':')) return false;
-      skip_space();
       // The value goes straight to its field: read back through a copy, the
       // parts just stored would stall the load.
       if (const int field = row_field_at(position++, key); field >= 0) {
