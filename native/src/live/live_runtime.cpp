@@ -112,8 +112,6 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   hooks.clock = rt->options_.clock;
   hooks.events = rt->options_.events;
   hooks.alerts = rt->alerts_.get();
-  // Pane alerts (the GEX workspace's) join the same ring.
-  alerts::set_workspace_alert_feed(rt->alerts_);
   hooks.shortest_refresh_ms = [period = rt->tape_read_period_ms_, keep = rt->alerts_] {
     return period->load(std::memory_order_relaxed);
   };
@@ -179,7 +177,9 @@ void LiveRuntime::fill_loop_context() {
   // Option quotes of the chain book ("q…" rows and bin2 books) feed the
   // wanted contract quotes and the greeks boards' mailbox; a changed wanted
   // quote wakes the application like a day summary does.
-  chain_book_.reset(new ChainBook{wanted_contract_quotes(), options_.chain_quotes, {}});
+  std::shared_ptr<WantedContractQuotes> wanted = options_.wanted_quotes;
+  if (!wanted) wanted = std::make_shared<WantedContractQuotes>(system_clock());
+  chain_book_.reset(new ChainBook{std::move(wanted), options_.chain_quotes, {}});
   if (options_.gateway) chain_book_->day_summary_changed = [events = options_.events] {
     if (!events) return;
     live::CoreEvent e;

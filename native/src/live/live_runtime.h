@@ -35,6 +35,7 @@
 namespace kova {
 struct ChainBook;
 class ChainQuoteMailbox;
+class WantedContractQuotes;
 }  // namespace kova
 namespace kova::live {
 class PushSink;
@@ -64,6 +65,9 @@ struct LiveRuntimeOptions {
   // The greeks boards' mailbox the chain book's option quotes are posted to
   // (null: dropped; the wanted contract quotes are filled either way).
   std::shared_ptr<ChainQuoteMailbox> chain_quotes;
+  // The wanted contract quotes the chain book fills (null: a registry of the
+  // runtime's own, which no reader asks).
+  std::shared_ptr<WantedContractQuotes> wanted_quotes;
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;
   // The market channel's rows and their message (empty: dropped); true when a

@@ -287,12 +287,14 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
   }
   if (hooks.alert_watches) src.feeds.alert_watches = hooks.alert_watches();
   if (hooks.alert_feeds) src.alert_feeds = hooks.alert_feeds();
-  WantedContractQuotes& wanted = wanted_contract_quotes();
-  src.now_ns = wanted.clock.monotonic_ns();
-  {
+  if (hooks.wanted_quotes) {
+    WantedContractQuotes& wanted = *hooks.wanted_quotes;
+    src.now_ns = wanted.clock.monotonic_ns();
     std::lock_guard lock(wanted.mu);
     for (const auto& [ticker, at] : wanted.last_asked_ns) src.contract_asks.push_back(QuoteAsk{ticker, at});
     for (const auto& [pair, quote] : wanted.pairs) src.wanted_contracts.push_back(pair);
+  } else {
+    src.now_ns = system_clock().monotonic_ns();
   }
   if (hooks.chain_asks) {
     // The chain asks' clock may differ from the contract asks': bring them onto
