@@ -104,7 +104,8 @@ uint64_t vault_member_tag(std::string_view account) {
   return fnv1a64(ascii_lower_text(trim_white_space(account)));
 }
 
-LiveRuntime::LiveRuntime(LiveRuntimeOptions options) : options_(std::move(options)) {}
+LiveRuntime::LiveRuntime(LiveRuntimeOptions options)
+    : options_(std::move(options)), day_vault_(std::make_shared<vault::DayVaultSlot>()) {}
 
 std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   std::shared_ptr<LiveRuntime> rt(new LiveRuntime(std::move(options)));
@@ -389,7 +390,7 @@ bool LiveRuntime::open_vault_for(std::string_view account, const std::filesystem
     if (vault_tag_ == tag) return false;
     vault_tag_ = tag;
   }
-  vault::with_day_vault_state([&](vault::DayVaultState& s) {
+  vault::with_day_vault_state(*day_vault_, [&](vault::DayVaultState& s) {
     s.member_tag = tag;
     s.folder = root;
     s.loaded.reset();
@@ -397,13 +398,14 @@ bool LiveRuntime::open_vault_for(std::string_view account, const std::filesystem
   });
   tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::task);
   Clock* clock = options_.vault_clock ? options_.vault_clock : options_.clock;
-  m.task = [weak = weak_from_this(), root, tag, protector = std::move(protector), clock](tape::TapeContext& ctx) {
+  m.task = [weak = weak_from_this(), slot = day_vault_, root, tag, protector = std::move(protector),
+            clock](tape::TapeContext& ctx) {
     struct Leave {
       ~Leave() { live_runtime_detail::t_in_tape_task = false; }
     } leave;
     bool resubscribe = false;
-    const bool stored = vault::open_vault_task(ctx, root, tag, protector, clock, [&] {
-      vault::with_day_vault_state([&](vault::DayVaultState& s) {
+    const bool stored = vault::open_vault_task(ctx, *slot, root, tag, protector, clock, [&] {
+      vault::with_day_vault_state(*slot, [&](vault::DayVaultState& s) {
         if (s.member_tag == tag && s.loaded) resubscribe = s.loaded->resubscribe;
       });
     });

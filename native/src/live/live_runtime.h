@@ -43,6 +43,7 @@ struct LiveLoopContext;
 }
 namespace kova::vault {
 class KeyProtector;
+struct DayVaultSlot;
 }
 
 namespace kova {
@@ -160,6 +161,9 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // The chain book the connection thread fills: the wanted contract quotes
   // and their update count. Readers copy the pointer.
   const std::shared_ptr<ChainBook>& chain_book() const { return chain_book_; }
+  // The day vault's status (core/vault/vault_open.h): the opening job writes
+  // it, the quote hub reads whether the tape feeds may be asked for.
+  const std::shared_ptr<vault::DayVaultSlot>& day_vault() const { return day_vault_; }
 
  private:
   explicit LiveRuntime(LiveRuntimeOptions options);
@@ -183,6 +187,7 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   std::optional<std::string> token_;                                // guarded by mu_
   std::map<std::string, std::string, std::less<>> wanted_;          // id -> subscribe text; mu_
   std::optional<tape::TapeHandle> replay_tape_;                     // guarded by mu_
+  std::shared_ptr<vault::DayVaultSlot> day_vault_;  // never null
   std::optional<uint64_t> vault_tag_;                               // guarded by mu_
 };
 

@@ -266,8 +266,11 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
                             const ReadServices& reads) {
   QuoteHubSources src;
   const bool signed_in = !app.access_token.empty() && app.notice_accepted;
-  bool vault_ready = false;
-  vault::with_day_vault_state([&](vault::DayVaultState& s) { vault_ready = s.tape_feed_ready || !s.folder; });
+  // With no runtime no vault is kept: nothing to wait for.
+  bool vault_ready = true;
+  if (live)
+    vault::with_day_vault_state(*live->day_vault(),
+                                [&](vault::DayVaultState& s) { vault_ready = s.tape_feed_ready || !s.folder; });
   src.feeds.tape_feed_ready = signed_in && vault_ready;
   if (live) {
     src.feeds.stream = &live->loop().stream;
