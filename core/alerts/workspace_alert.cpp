@@ -25,31 +25,4 @@ void push_workspace_alert(AlertFeed& feed, WorkspaceAlert alert) {
   ++s.unread;
 }
 
-namespace {
-
-std::mutex& workspace_feed_mutex() {
-  static std::mutex m;
-  return m;
-}
-std::weak_ptr<AlertFeed>& workspace_feed_slot() {
-  static std::weak_ptr<AlertFeed> feed;
-  return feed;
-}
-
-}  // namespace
-
-void set_workspace_alert_feed(std::weak_ptr<AlertFeed> feed) {
-  std::lock_guard lock(workspace_feed_mutex());
-  workspace_feed_slot() = std::move(feed);
-}
-
-std::shared_ptr<AlertFeed> workspace_alert_feed() {
-  std::lock_guard lock(workspace_feed_mutex());
-  return workspace_feed_slot().lock();
-}
-
-void push_workspace_alert(WorkspaceAlert alert) {
-  if (auto feed = workspace_alert_feed()) push_workspace_alert(*feed, std::move(alert));
-}
-
 }  // namespace kova::alerts

@@ -23,12 +23,4 @@ struct WorkspaceAlert {
 // While a recorded day is replayed the alert is dropped.
 void push_workspace_alert(AlertFeed& feed, WorkspaceAlert alert);
 
-// The feed that pane alerts go to: the live runtime's, once it has started.
-// Empty before that (and in tests that set none): pane alerts are dropped.
-void set_workspace_alert_feed(std::weak_ptr<AlertFeed> feed);
-std::shared_ptr<AlertFeed> workspace_alert_feed();
-
-// push_workspace_alert on `workspace_alert_feed()` when there is one.
-void push_workspace_alert(WorkspaceAlert alert);
-
 }  // namespace kova::alerts

@@ -104,11 +104,6 @@ std::vector<std::optional<uint64_t>> contract_pieces(std::string_view text) {
   return out;
 }
 
-WantedContractQuotes& wanted_contract_quotes() {
-  static WantedContractQuotes wanted(system_clock());
-  return wanted;
-}
-
 ContractQuotes answer_contract_quotes(WantedContractQuotes& wanted, std::string_view symbol, std::string_view c) {
   const auto pieces = contract_pieces(c);
   const std::string ticker = canonical_ticker(symbol);
@@ -170,7 +165,7 @@ void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows) {
   bool changed = false;
   int64_t now = 0;
   {
-    auto& w = book.wanted;
+    auto& w = *book.wanted;
     std::lock_guard lock(w.mu);
     if (!w.pairs.empty()) {
       now = w.clock.wall_ms();

@@ -85,8 +85,6 @@ class WantedContractQuotes {
   std::map<std::pair<std::string, uint64_t>, WantedQuote> pairs;
 };
 
-WantedContractQuotes& wanted_contract_quotes();
-
 // Registers the contracts as wanted and answers the quotes held for them.
 ContractQuotes answer_contract_quotes(WantedContractQuotes& wanted, std::string_view symbol, std::string_view c);
 
@@ -96,7 +94,7 @@ std::vector<std::pair<std::string, uint64_t>> wanted_contract_pairs(WantedContra
 // The live thread's side of the chain book. The counters are read by other
 // threads (the read planner's revision of "tquotes" reads).
 struct ChainBook {
-  WantedContractQuotes& wanted;
+  std::shared_ptr<WantedContractQuotes> wanted;  // never null
   // The greeks boards' mailbox (null: no board takes the quotes).
   std::shared_ptr<ChainQuoteMailbox> mailbox;
   // Posts the application's day-summary-changed wake-up (never blocks).
@@ -114,8 +112,10 @@ void apply_chain_rows(ChainBook& book, const std::vector<ChainQuoteRow>& rows);
 void quote_book_rows(ChainBook& book, const std::vector<boost::json::value>& objects);
 
 // Registers the device kinds "greeks" (the boards of `ctx`, never null, and
-// its store's answer cache) and "tquotes" (the process-wide wanted quotes)
-// and the tape kind "strike_flow" with the local answerer.
-void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx);
+// its store's answer cache) and "tquotes" (the contracts asked for in
+// `wanted`, never null: the registry the chain book fills) and the tape kind
+// "strike_flow" with the local answerer.
+void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx,
+                           std::shared_ptr<WantedContractQuotes> wanted);
 
 }  // namespace kova

@@ -58,10 +58,11 @@ TEST(ChainQuoteRows, ParseRules) {
 
 struct ContractQuotesFixture : ::testing::Test {
   testing::FakeClock clock;
-  WantedContractQuotes wanted{clock};
+  std::shared_ptr<WantedContractQuotes> owned = std::make_shared<WantedContractQuotes>(clock);
+  WantedContractQuotes& wanted = *owned;
   std::shared_ptr<ChainQuoteMailbox> mailbox = std::make_shared<ChainQuoteMailbox>();
   int wakeups = 0;
-  ChainBook book{wanted, mailbox, [this] { ++wakeups; }};
+  ChainBook book{owned, mailbox, [this] { ++wakeups; }};
 
   static ChainQuoteRow quote_row(double strike, int64_t as_of, double bid, int64_t t = 1) {
     return ChainQuoteRow{"spy", 20260320, static_cast<uint64_t>(strike * 1000), false, bid, bid + 0.1, 0, 0,

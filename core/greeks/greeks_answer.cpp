@@ -73,15 +73,16 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   return answer;
 }
 
-void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx) {
+void register_greeks_kinds(local::LocalAnswerer& answerer, std::shared_ptr<GreeksBoardContext> ctx,
+                           std::shared_ptr<WantedContractQuotes> wanted) {
   register_strike_flow_kind(answerer);
   // The answers are cached beside the derivations they come from.
   answerer.register_device_kind("greeks", [ctx = std::move(ctx)](const local::LocalRequest& r) {
     return answer_greeks(*ctx, ctx->store.cache, r);
   });
-  answerer.register_device_kind("tquotes", [](const local::LocalRequest& r) {
-    return local::LocalAnswer::of(answer_contract_quotes(wanted_contract_quotes(), r.args.get("symbol").value_or(""),
-                                                         r.args.get("c").value_or("")));
+  answerer.register_device_kind("tquotes", [wanted = std::move(wanted)](const local::LocalRequest& r) {
+    return local::LocalAnswer::of(
+        answer_contract_quotes(*wanted, r.args.get("symbol").value_or(""), r.args.get("c").value_or("")));
   });
 }
 

@@ -256,23 +256,12 @@ VaultOpenReport open_day_vault(tape::TapeContext& ctx, const VaultOptions& o) {
 
 // ---- the status slot ----
 
-namespace {
-std::mutex& vault_state_lock() {
-  static std::mutex m;
-  return m;
-}
-DayVaultState& vault_state() {
-  static DayVaultState s;
-  return s;
-}
-}  // namespace
-
-void with_day_vault_state(const std::function<void(DayVaultState&)>& fn) {
-  std::lock_guard g(vault_state_lock());
-  fn(vault_state());
+void with_day_vault_state(DayVaultSlot& slot, const std::function<void(DayVaultState&)>& fn) {
+  std::lock_guard g(slot.mu);
+  fn(slot.state);
 }
 
-bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
+bool open_vault_task(tape::TapeContext& ctx, DayVaultSlot& slot, const std::filesystem::path& root,
                      uint64_t member_tag, std::shared_ptr<KeyProtector> protector, Clock* clock,
                      const std::function<void()>& posted) {
   VaultOptions o;
@@ -282,7 +271,7 @@ bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
   o.clock = clock;
   VaultOpenReport report = open_day_vault(ctx, o);
   bool stored = false;
-  with_day_vault_state([&](DayVaultState& s) {
+  with_day_vault_state(slot, [&](DayVaultState& s) {
     if (s.member_tag != member_tag) return;
     s.loaded = std::move(report);
     s.tape_feed_ready = true;

@@ -47,7 +47,7 @@ struct VaultOpenReport {
 
 VaultOpenReport open_day_vault(tape::TapeContext& ctx, const VaultOptions& options);
 
-// ---- the process-wide vault status slot ----
+// ---- the vault status slot ----
 
 struct DayVaultState {
   std::optional<uint64_t> member_tag;
@@ -56,15 +56,22 @@ struct DayVaultState {
   bool tape_feed_ready = false;
 };
 
+// The live runtime's vault status: its opening job writes it, the quote hub
+// reads whether the tape feeds may be asked for.
+struct DayVaultSlot {
+  std::mutex mu;
+  DayVaultState state;
+};
+
 // Runs `fn` under the slot's lock.
-void with_day_vault_state(const std::function<void(DayVaultState&)>& fn);
+void with_day_vault_state(DayVaultSlot& slot, const std::function<void(DayVaultState&)>& fn);
 
 // The vault-opening job for the live tape's thread: opens the vault for
-// `member_tag` in `root` and, when the slot still holds that tag, stores the
+// `member_tag` in `root` and, when `slot` still holds that tag, stores the
 // report and sets `tape_feed_ready`; gives whether it was stored. In every
 // case `posted` (the tape-changed event to the application) runs last. With
 // no sealer to be had the report says `journal_off` and nothing is written.
-bool open_vault_task(tape::TapeContext& ctx, const std::filesystem::path& root,
+bool open_vault_task(tape::TapeContext& ctx, DayVaultSlot& slot, const std::filesystem::path& root,
                      uint64_t member_tag, std::shared_ptr<KeyProtector> protector,
                      Clock* clock = nullptr, const std::function<void()>& posted = {});
 

@@ -326,13 +326,14 @@ TEST_F(VaultOpenTest, FlippedAndCutBytesGiveARefusalOrATornTailNeverAHalfTape) {
 }
 
 TEST_F(VaultOpenTest, TheTaskStoresItsReportOnlyForTheTagItWasStartedFor) {
-  with_day_vault_state([](DayVaultState& s) {
+  DayVaultSlot slot;
+  with_day_vault_state(slot, [](DayVaultState& s) {
     s = DayVaultState{};
     s.member_tag = kTag;
   });
   auto a = tape::testing::make_context();
-  EXPECT_TRUE(open_vault_task(*a, root_, kTag, protector_));
-  with_day_vault_state([](DayVaultState& s) {
+  EXPECT_TRUE(open_vault_task(*a, slot, root_, kTag, protector_));
+  with_day_vault_state(slot, [](DayVaultState& s) {
     EXPECT_TRUE(s.tape_feed_ready);
     ASSERT_TRUE(s.loaded);
     EXPECT_FALSE(s.loaded->journal_off);
@@ -341,9 +342,9 @@ TEST_F(VaultOpenTest, TheTaskStoresItsReportOnlyForTheTagItWasStartedFor) {
   });
   auto b = tape::testing::make_context();
   int posted = 0;
-  EXPECT_FALSE(open_vault_task(*b, root_, kTag, protector_, nullptr, [&] { ++posted; }));
+  EXPECT_FALSE(open_vault_task(*b, slot, root_, kTag, protector_, nullptr, [&] { ++posted; }));
   EXPECT_EQ(posted, 1);
-  with_day_vault_state([](DayVaultState& s) {
+  with_day_vault_state(slot, [](DayVaultState& s) {
     EXPECT_FALSE(s.tape_feed_ready);
     EXPECT_FALSE(s.loaded);
     s = DayVaultState{};

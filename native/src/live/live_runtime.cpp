@@ -104,7 +104,8 @@ uint64_t vault_member_tag(std::string_view account) {
   return fnv1a64(ascii_lower_text(trim_white_space(account)));
 }
 
-LiveRuntime::LiveRuntime(LiveRuntimeOptions options) : options_(std::move(options)) {}
+LiveRuntime::LiveRuntime(LiveRuntimeOptions options)
+    : options_(std::move(options)), day_vault_(std::make_shared<vault::DayVaultSlot>()) {}
 
 std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   std::shared_ptr<LiveRuntime> rt(new LiveRuntime(std::move(options)));
@@ -112,8 +113,6 @@ std::shared_ptr<LiveRuntime> LiveRuntime::start(LiveRuntimeOptions options) {
   hooks.clock = rt->options_.clock;
   hooks.events = rt->options_.events;
   hooks.alerts = rt->alerts_.get();
-  // Pane alerts (the GEX workspace's) join the same ring.
-  alerts::set_workspace_alert_feed(rt->alerts_);
   hooks.shortest_refresh_ms = [period = rt->tape_read_period_ms_, keep = rt->alerts_] {
     return period->load(std::memory_order_relaxed);
   };
@@ -179,7 +178,9 @@ void LiveRuntime::fill_loop_context() {
   // Option quotes of the chain book ("q…" rows and bin2 books) feed the
   // wanted contract quotes and the greeks boards' mailbox; a changed wanted
   // quote wakes the application like a day summary does.
-  chain_book_.reset(new ChainBook{wanted_contract_quotes(), options_.chain_quotes, {}});
+  std::shared_ptr<WantedContractQuotes> wanted = options_.wanted_quotes;
+  if (!wanted) wanted = std::make_shared<WantedContractQuotes>(system_clock());
+  chain_book_.reset(new ChainBook{std::move(wanted), options_.chain_quotes, {}});
   if (options_.gateway) chain_book_->day_summary_changed = [events = options_.events] {
     if (!events) return;
     live::CoreEvent e;
@@ -389,7 +390,7 @@ bool LiveRuntime::open_vault_for(std::string_view account, const std::filesystem
     if (vault_tag_ == tag) return false;
     vault_tag_ = tag;
   }
-  vault::with_day_vault_state([&](vault::DayVaultState& s) {
+  vault::with_day_vault_state(*day_vault_, [&](vault::DayVaultState& s) {
     s.member_tag = tag;
     s.folder = root;
     s.loaded.reset();
@@ -397,13 +398,14 @@ bool LiveRuntime::open_vault_for(std::string_view account, const std::filesystem
   });
   tape::TapeMessage m = tape::TapeMessage::of(tape::TapeMessageKind::task);
   Clock* clock = options_.vault_clock ? options_.vault_clock : options_.clock;
-  m.task = [weak = weak_from_this(), root, tag, protector = std::move(protector), clock](tape::TapeContext& ctx) {
+  m.task = [weak = weak_from_this(), slot = day_vault_, root, tag, protector = std::move(protector),
+            clock](tape::TapeContext& ctx) {
     struct Leave {
       ~Leave() { live_runtime_detail::t_in_tape_task = false; }
     } leave;
     bool resubscribe = false;
-    const bool stored = vault::open_vault_task(ctx, root, tag, protector, clock, [&] {
-      vault::with_day_vault_state([&](vault::DayVaultState& s) {
+    const bool stored = vault::open_vault_task(ctx, *slot, root, tag, protector, clock, [&] {
+      vault::with_day_vault_state(*slot, [&](vault::DayVaultState& s) {
         if (s.member_tag == tag && s.loaded) resubscribe = s.loaded->resubscribe;
       });
     });

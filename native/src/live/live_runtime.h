@@ -35,6 +35,7 @@
 namespace kova {
 struct ChainBook;
 class ChainQuoteMailbox;
+class WantedContractQuotes;
 }  // namespace kova
 namespace kova::live {
 class PushSink;
@@ -42,6 +43,7 @@ struct LiveLoopContext;
 }
 namespace kova::vault {
 class KeyProtector;
+struct DayVaultSlot;
 }
 
 namespace kova {
@@ -64,6 +66,9 @@ struct LiveRuntimeOptions {
   // The greeks boards' mailbox the chain book's option quotes are posted to
   // (null: dropped; the wanted contract quotes are filled either way).
   std::shared_ptr<ChainQuoteMailbox> chain_quotes;
+  // The wanted contract quotes the chain book fills (null: a registry of the
+  // runtime's own, which no reader asks).
+  std::shared_ptr<WantedContractQuotes> wanted_quotes;
   // Where subscription batches go as `frames` events (empty: dropped).
   std::function<void(LiveEvent)> frames;
   // The market channel's rows and their message (empty: dropped); true when a
@@ -156,6 +161,9 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   // The chain book the connection thread fills: the wanted contract quotes
   // and their update count. Readers copy the pointer.
   const std::shared_ptr<ChainBook>& chain_book() const { return chain_book_; }
+  // The day vault's status (core/vault/vault_open.h): the opening job writes
+  // it, the quote hub reads whether the tape feeds may be asked for.
+  const std::shared_ptr<vault::DayVaultSlot>& day_vault() const { return day_vault_; }
 
  private:
   explicit LiveRuntime(LiveRuntimeOptions options);
@@ -179,6 +187,7 @@ class LiveRuntime : public std::enable_shared_from_this<LiveRuntime> {
   std::optional<std::string> token_;                                // guarded by mu_
   std::map<std::string, std::string, std::less<>> wanted_;          // id -> subscribe text; mu_
   std::optional<tape::TapeHandle> replay_tape_;                     // guarded by mu_
+  std::shared_ptr<vault::DayVaultSlot> day_vault_;  // never null
   std::optional<uint64_t> vault_tag_;                               // guarded by mu_
 };
 

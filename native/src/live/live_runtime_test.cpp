@@ -170,11 +170,12 @@ TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
     ASSERT_TRUE(testing::wait_until(
         [&] {
           bool ready = false;
-          vault::with_day_vault_state([&](vault::DayVaultState& s) { ready = s.tape_feed_ready; });
+          vault::with_day_vault_state(*first->day_vault(),
+                                      [&](vault::DayVaultState& s) { ready = s.tape_feed_ready; });
           return ready;
         },
         30s));
-    vault::with_day_vault_state([&](vault::DayVaultState& s) {
+    vault::with_day_vault_state(*first->day_vault(), [&](vault::DayVaultState& s) {
       ASSERT_TRUE(s.loaded);
       EXPECT_EQ(s.member_tag, vault_member_tag("member@example.com"));
       EXPECT_FALSE(s.loaded->refusal);
@@ -190,7 +191,7 @@ TEST_F(LiveRuntimeGateway, AVaultOpeningThatClearsTheTapeSubscribesAgain) {
   ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1") == 2; }, 30s));
   ASSERT_TRUE(second->open_vault_for("member@example.com", vault_root_, protector));
   ASSERT_TRUE(testing::wait_until([&] { return subs_of("c1") == 3; }, 30s));
-  vault::with_day_vault_state([&](vault::DayVaultState& s) {
+  vault::with_day_vault_state(*second->day_vault(), [&](vault::DayVaultState& s) {
     ASSERT_TRUE(s.loaded);
     EXPECT_TRUE(s.loaded->resubscribe);
   });

@@ -9,6 +9,7 @@
 #include "core/chain/chain_store.h"
 #include "core/greeks/contract_quotes.h"
 #include "core/greeks/greeks_board.h"
+#include "core/alerts/alert_feed.h"
 #include "core/json/json.h"
 #include "core/live/live_loop.h"
 #include "core/live/event_sink.h"
@@ -20,6 +21,7 @@
 #include "native/src/planner/read_planner.h"
 #include "native/src/planner/test_tool.h"
 #include "native/src/push/core_path.h"
+#include "native/src/tool/chart_sources.h"
 
 namespace kova {
 namespace {
@@ -89,6 +91,51 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
   };
   EXPECT_TRUE(tape_priced(first));
   EXPECT_FALSE(tape_priced(second));
+}
+
+// The wanted contract quotes and the pane alerts' ring are each boot's own:
+// a "tquotes" ask reaches that boot's quote hub, its chain book fills the
+// quote the kind answers, and its panes' alerts land in its runtime's ring.
+TEST(CoreReadsBoot, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
+  live::ChannelEventSink events;
+  const auto boot = [&](Services& services) {
+    LiveBootOptions o;
+    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+    o.events = &events;
+    o.frames = [](LiveEvent) {};
+    return boot_live(services, std::move(o));
+  };
+  Services first, second;
+  const auto first_rt = boot(first);
+  const auto second_rt = boot(second);
+  ASSERT_TRUE(first.hub.wanted_quotes && second.hub.wanted_quotes);
+
+  const auto quote = [](const Services& s) {
+    const local::LocalAnswer a = s.local_answers->answer("core:tquotes?symbol=SPY&c=C600:2026-03-20");
+    const ContractQuotes* q = a.get<ContractQuotes>();
+    return q && q->rows.size() == 1 ? std::optional<ContractQuoteRow>(q->rows[0]) : std::nullopt;
+  };
+  ASSERT_TRUE(quote(first));
+  EXPECT_EQ(quote(first)->state, 2);
+  EXPECT_EQ(wanted_contract_pairs(*first.hub.wanted_quotes).size(), 1u);
+  EXPECT_TRUE(wanted_contract_pairs(*second.hub.wanted_quotes).empty());
+
+  const boost::json::array rows{json::parse_strict(R"({"root":"SPY","expiry":"2026-03-20","strike":600,)"
+                                                   R"("type":"C","bid":1.5,"ask":1.7,"t":10,"as_of":20})")
+                                    .value()};
+  first_rt->loop().quote_rows(rows);
+  EXPECT_EQ(quote(first)->state, 1);
+  EXPECT_EQ(quote(first)->bid, 1.5);
+  EXPECT_EQ(first_rt->chain_book()->wanted_quote_updates.load(), 1u);
+
+  ASSERT_TRUE(first.reads.chart_sources && first.reads.chart_sources->post_alert);
+  first.reads.chart_sources->post_alert({"gexws-flow", "Big flow", "SPY", 1, "l", "l", "w", "w"});
+  const auto ring_size = [](const std::shared_ptr<LiveRuntime>& rt) {
+    std::lock_guard lock(rt->alerts().lock);
+    return rt->alerts().state.events.size();
+  };
+  EXPECT_EQ(ring_size(first_rt), 1u);
+  EXPECT_EQ(ring_size(second_rt), 0u);
 }
 
 }  // namespace

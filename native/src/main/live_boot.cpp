@@ -165,6 +165,10 @@ ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
       out.points.push_back({t_ms, price});
     return out;
   };
+  // Pane alerts join the runtime's ring while it runs.
+  cs.post_alert = [weak](alerts::WorkspaceAlert alert) {
+    if (auto live = weak.lock()) alerts::push_workspace_alert(live->alerts(), std::move(alert));
+  };
   return cs;
 }
 
@@ -333,6 +337,11 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   // them through the context's mailbox.
   services.greeks = make_greeks_board_context(chain_store());
   ro.chain_quotes = greeks_board_mailbox(services.greeks);
+  // The contracts the trading panes ask quotes for: the chain book fills
+  // them, the quote hub subscribes them, the "tquotes" kind answers them.
+  const auto wanted_quotes = std::make_shared<WantedContractQuotes>(system_clock());
+  ro.wanted_quotes = wanted_quotes;
+  services.hub.wanted_quotes = wanted_quotes;
   const std::function<replay::FetchBytes(const std::string&)> ro_fetch =
       o.fetch_for_token ? std::move(o.fetch_for_token) : platform_fetch_bytes;
   ro.fetch_for_token = ro_fetch;
@@ -352,7 +361,7 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   // The device answerer reads the running tape.
   local::LocalAnswerer& answerer = *services.local_answers;
   local::register_builtin_tape_kinds(answerer);
-  register_greeks_kinds(answerer, services.greeks);
+  register_greeks_kinds(answerer, services.greeks, wanted_quotes);
   std::weak_ptr<LiveRuntime> weak = rt;
   const std::shared_ptr<const replay::ReplayShared> replay = rt->replay_shared();
   // The feed status: the link's figures under the stream-state lock, the

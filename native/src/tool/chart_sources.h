@@ -1,7 +1,8 @@
 #pragma once
 // What the chart panes read besides the response cache: the pane clock, the
 // replay and live-stream state, the held tape's day, the resolved quote of a
-// symbol and the market prices the device has seen. The boot fills one
+// symbol and the market prices the device has seen, and where the panes'
+// own alerts go. The boot fills one
 // record (`ReadServices::chart_sources`); reads and views reach it through
 // `ReadParams::chart_sources` and `ViewCtx::chart_sources`. Each reader takes
 // its owner's lock only while it copies, so any thread may call them. The
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/alerts/workspace_alert.h"
 #include "core/chart/etf_proxy.h"
 #include "core/market/symbol_quote.h"
 
@@ -43,6 +45,9 @@ struct ChartSources {
   std::function<std::optional<HeldTapeDay>()> held_tape_day;
   std::function<std::optional<SymbolQuote>(std::string_view symbol)> quote;
   std::function<MarketPrices(std::string_view canonical)> market_prices;
+  // Appends a pane's alert (the GEX workspace's) to the live runtime's ring
+  // of fired alerts; empty, or with no runtime, the alert is dropped.
+  std::function<void(alerts::WorkspaceAlert)> post_alert;
 };
 
 }  // namespace kova

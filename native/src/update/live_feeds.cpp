@@ -266,8 +266,11 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
                             const ReadServices& reads) {
   QuoteHubSources src;
   const bool signed_in = !app.access_token.empty() && app.notice_accepted;
-  bool vault_ready = false;
-  vault::with_day_vault_state([&](vault::DayVaultState& s) { vault_ready = s.tape_feed_ready || !s.folder; });
+  // With no runtime no vault is kept: nothing to wait for.
+  bool vault_ready = true;
+  if (live)
+    vault::with_day_vault_state(*live->day_vault(),
+                                [&](vault::DayVaultState& s) { vault_ready = s.tape_feed_ready || !s.folder; });
   src.feeds.tape_feed_ready = signed_in && vault_ready;
   if (live) {
     src.feeds.stream = &live->loop().stream;
@@ -287,12 +290,14 @@ QuoteHubSources hub_sources(const App& app, const std::shared_ptr<LiveRuntime>& 
   }
   if (hooks.alert_watches) src.feeds.alert_watches = hooks.alert_watches();
   if (hooks.alert_feeds) src.alert_feeds = hooks.alert_feeds();
-  WantedContractQuotes& wanted = wanted_contract_quotes();
-  src.now_ns = wanted.clock.monotonic_ns();
-  {
+  if (hooks.wanted_quotes) {
+    WantedContractQuotes& wanted = *hooks.wanted_quotes;
+    src.now_ns = wanted.clock.monotonic_ns();
     std::lock_guard lock(wanted.mu);
     for (const auto& [ticker, at] : wanted.last_asked_ns) src.contract_asks.push_back(QuoteAsk{ticker, at});
     for (const auto& [pair, quote] : wanted.pairs) src.wanted_contracts.push_back(pair);
+  } else {
+    src.now_ns = system_clock().monotonic_ns();
   }
   if (hooks.chain_asks) {
     // The chain asks' clock may differ from the contract asks': bring them onto

@@ -97,7 +97,6 @@ TEST(LiveFeedsGateway, ASignedInMemberSubscribesTheTapeAndTodaysSummaryUntilItIs
   ASSERT_TRUE(gw) << gw.error().text;
 
   // No day vault is kept: the tape feeds may be asked for at once.
-  vault::with_day_vault_state([](vault::DayVaultState& s) { s = vault::DayVaultState{}; });
   auto feeds = start_feeds_runtime(*ca, *gw);
   ASSERT_TRUE(feeds);
   const std::shared_ptr<LiveRuntime>& rt = feeds->rt;

@@ -27,6 +27,7 @@ namespace kova {
 class LiveRuntime;
 class MarketPx;
 struct GreeksBoardContext;
+class WantedContractQuotes;
 namespace ui {
 class AnimationDeadline;
 }
@@ -73,6 +74,9 @@ struct QuoteHubHooks {
   // instant (ns, on `chain_asks_now_ns`'s clock).
   std::function<std::vector<QuoteAsk>()> chain_asks;
   std::function<int64_t()> chain_asks_now_ns;
+  // The wanted contract quotes (core/greeks/contract_quotes.h) the trading
+  // panes ask for, built by the live boot (null: none asked).
+  std::shared_ptr<WantedContractQuotes> wanted_quotes;
   // The alert engine's watches and its own feeds.
   std::function<std::vector<AlertWatch>()> alert_watches;
   std::function<std::vector<LiveFeedRequest>()> alert_feeds;

@@ -115,11 +115,7 @@ void play_chime(const GexAlertSinks& sinks, uint32_t chime) {
 }
 
 void post_alert(const GexAlertSinks& sinks, alerts::WorkspaceAlert alert) {
-  if (sinks.post) {
-    sinks.post(std::move(alert));
-  } else {
-    alerts::push_workspace_alert(std::move(alert));
-  }
+  if (sinks.post) sinks.post(std::move(alert));
 }
 
 // ---- the big-flow pass ----

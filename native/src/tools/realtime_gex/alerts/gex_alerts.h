@@ -100,8 +100,9 @@ struct GexAlertInputs {
   int64_t wall_ms = 0;                  // the system clock: today's New York day
 };
 
-// Where alerts and chimes go. An empty `post` posts to the shared alert ring,
-// an empty `play` plays the chime's WAV without waiting.
+// Where alerts and chimes go. An empty `post` drops the alert (the pane's
+// `ChartSources::post_alert` is the live runtime's ring), an empty `play`
+// plays the chime's WAV without waiting.
 struct GexAlertSinks {
   std::function<void(alerts::WorkspaceAlert)> post;
   std::function<void(std::span<const uint8_t> wav)> play;

@@ -262,7 +262,9 @@ std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCom
   in.iv = iv ? &*iv : nullptr;
   in.now_ms = c.clocks.now_ms;
   in.wall_ms = c.clocks.wall_s * 1000;
-  const std::optional<std::string> banner = run_gex_alerts(c.stores->alerts, in);
+  GexAlertSinks sinks;
+  if (ctx.chart_sources) sinks.post = ctx.chart_sources->post_alert;
+  const std::optional<std::string> banner = run_gex_alerts(c.stores->alerts, in, sinks);
   if (!banner) return std::nullopt;
   return news_risk_banner(*banner);
 }

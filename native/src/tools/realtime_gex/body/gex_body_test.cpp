@@ -78,6 +78,31 @@ TEST_F(GexBodyTest, LevelChipsAndTheRegimeBanner) {
   EXPECT_EQ(m.program.regime_color, ui::Color::rgb8(149, 152, 161));
 }
 
+// The pane's alerts go where its chart sources say (the live runtime's ring);
+// with no sink there they are dropped.
+TEST_F(GexBodyTest, PaneAlertsGoThroughTheChartSources) {
+  std::vector<alerts::WorkspaceAlert> posted;
+  sources_.post_alert = [&](alerts::WorkspaceAlert a) { posted.push_back(std::move(a)); };
+  params_ = {{"lalerts", "on"}, {"lsound", "off"}};
+  ViewCtx ctx;
+  ctx.tool_id = "realtime-gex";
+  ctx.cache = &cache_;
+  ctx.params = &params_;
+  ctx.symbol = "SPX";
+  ctx.chart_sources = &sources_;
+  const GexFrameCommon c = gex_frame_common(ctx, stores_);
+  const std::vector<LevelLine> lines{{"CW", 5850}};
+  (void)gex_flow_alerts(ctx, c, lines, 5840.0);
+  (void)gex_flow_alerts(ctx, c, lines, 5860.0);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].rule_id, "gexws-level");
+  EXPECT_EQ(posted[0].ticker, "SPX");
+
+  sources_.post_alert = {};
+  (void)gex_flow_alerts(ctx, c, lines, 5840.0);  // crosses back down: nowhere to go
+  EXPECT_EQ(posted.size(), 1u);
+}
+
 TEST(GexBodyReference, LabelByBasisAndTheLastClose) {
   struct Case {
     const char* basis;
