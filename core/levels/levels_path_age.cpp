@@ -11,9 +11,11 @@
 
 namespace kova {
 
-int64_t local_levels_path_age(const DeviceLevels& levels, std::string_view path) {
+int64_t local_levels_path_age(const DeviceLevels* engine, std::string_view path) {
   const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
   if (!r) return 10'000;
+  if (!engine) return 8'000;
+  const DeviceLevels& levels = *engine;
   const DeviceLevelsSources& s = levels.sources();
   if (s.chain_books_refused && s.chain_books_refused()) return 10'000;
   const std::optional<std::vector<std::string>> keys =

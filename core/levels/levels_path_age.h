@@ -14,6 +14,7 @@ class DeviceLevels;
 // while no live expiry keys are wanted for its root; 2,000 when a wanted key's
 // expiry document is held and is one of the expiries the path selects;
 // otherwise 300,000.
-int64_t local_levels_path_age(const DeviceLevels& levels, std::string_view path);
+// With no engine (null) a device levels path reads as wanting no live keys.
+int64_t local_levels_path_age(const DeviceLevels* levels, std::string_view path);
 
 }  // namespace kova

@@ -1,6 +1,5 @@
 #include "core/tape/ingest_ids.h"
 
-
 namespace kova::tape {
 
 IngestResult start_tape_day_compact(TapeContext& ctx, std::string_view key, feed::DecodedTapeFrame& frame,

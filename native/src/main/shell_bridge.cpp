@@ -200,11 +200,7 @@ void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& 
     if (!path.starts_with("local:levels/")) return std::nullopt;
     return path_state(path);
   };
-  f.levels_age_limit_ms = [levels](std::string_view path) -> int64_t {
-    if (levels) return local_levels_path_age(*levels, path);
-    // Without an engine no root wants live expiry keys.
-    return parse_local_levels_path(path) ? 8'000 : 10'000;
-  };
+  f.levels_age_limit_ms = [levels](std::string_view path) { return local_levels_path_age(levels.get(), path); };
   f.device_levels_ready = [levels](std::string_view path) {
     const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
     return r && levels && levels->device_levels_ready(*r);

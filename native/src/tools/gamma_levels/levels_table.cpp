@@ -68,7 +68,7 @@ std::string adaptive(double v) { return format_price_adaptive(v); }
 OneBookState one_book_state(DeviceLevels& levels, std::string_view path) {
   DeviceLevelsSelection sel = levels.selection();
   OneBookState out{sel.one_book, std::move(sel.roots)};
-  if (out.on && parse_local_levels_path(path)) out.read_every_ms = local_levels_path_age(levels, path);
+  if (out.on && parse_local_levels_path(path)) out.read_every_ms = local_levels_path_age(&levels, path);
   return out;
 }
 
