@@ -467,9 +467,10 @@ std::vector<AlertEvent> evaluate_print(AlertEngine& e, const AlertPrint& p, cons
     }
     if (sweep) prune_detector(d, now);
     const Rule& r = d.rule;
+    if (!r.enabled || !d.watched) continue;
     const bool in_scope = di == 0 && first_scope != FirstScope::unknown ? first_scope == FirstScope::matches
                                                                          : scope_matches(r, p, e.floor);
-    if (!r.enabled || !d.watched || !in_scope) continue;
+    if (!in_scope) continue;
     const int64_t window_ms = window_ms_of(r);
     const int64_t cooldown_ms = cooldown_ms_of(r);
     if (r.window_secs > 0 && p.time_ms <= now - window_ms) {

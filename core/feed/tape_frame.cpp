@@ -67,12 +67,13 @@ namespace {
 // Gives the compact prints decoded so far their own FeedPrints: the entries
 // they name are about to be replaced.
 void tape_pin_compact_prints(DecodedTapeFrame& out, const TapeDictionary& dict) {
+  std::vector<tape::CompactPrint> named;
+  named.reserve(out.compact.size());
+  for (const tape::CompactPrint& c : out.compact)
+    if (c.entry != tape::CompactPrint::kOwnPrint) named.push_back(c);
   std::vector<tape::FeedPrint> made, spare;
   PrintSlots slots{made, spare};
-  for (const tape::CompactPrint& c : out.compact) {
-    if (c.entry == tape::CompactPrint::kOwnPrint) continue;
-    expand_compact_prints(std::span<const tape::CompactPrint>(&c, 1), dict, out.own, PrintTexts::full, slots);
-  }
+  expand_compact_prints(named, dict, out.own, PrintTexts::full, slots);
   slots.finish();
   size_t k = 0;
   for (tape::CompactPrint& c : out.compact) {

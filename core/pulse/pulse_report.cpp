@@ -514,7 +514,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     by_group[g] = slot.row;
   }
   std::fill(state.result_moved.begin(), state.result_moved.end(), 0);
-  if (state.result_moved.size() < state.results.size()) state.result_moved.resize(state.results.size(), 0);
+  if (state.result_moved.size() < state.results.size()) state.result_moved.resize(state.results.size(), 1);
   rc.rows_epoch = epoch;
   const std::vector<uint32_t>& order = pulse_row_order(rc, std::move(order_keys));
   report.rows.resize(order.size());
