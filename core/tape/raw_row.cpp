@@ -103,17 +103,21 @@ std::string remove_white(std::string_view s) {
   return out;
 }
 
-// White space removed, then upper-cased; an ASCII text in one pass and one
-// allocation (option symbols are longer than the short-text buffer).
-std::string upper_without_white(std::string_view s) {
-  if (!is_ascii(s)) return to_upper_text(remove_white(s));
-  // The white space of ASCII: the space and tab to carriage return.
-  std::string out(s.size(), '\0');
+// White space removed, then upper-cased, written over `out` (keeping its
+// capacity); an ASCII text in one pass.
+void assign_upper_without_white(std::string& out, std::string_view s) {
+  out.resize(s.size());
+  char* to = out.data();
   size_t n = 0;
-  for (char c : s)
-    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) out[n++] = ascii_upper(c);
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out = to_upper_text(remove_white(s));
+      return;
+    }
+    // The white space of ASCII: the space and tab to carriage return.
+    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) to[n++] = ascii_upper(c);
+  }
   out.resize(n);
-  return out;
 }
 
 // The side's code: "ask" 0, "bid" 1, anything else 2, compared in lower
@@ -225,21 +229,6 @@ void assign_upper(std::string& out, std::string_view s) {
   }
 }
 
-// `upper_without_white` written over `out`, keeping its capacity.
-void assign_upper_without_white(std::string& out, std::string_view s) {
-  out.resize(s.size());
-  char* to = out.data();
-  size_t n = 0;
-  for (const char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      out = upper_without_white(s);
-      return;
-    }
-    // The white space of ASCII: the space and tab to carriage return.
-    if (c != ' ' && !(c >= 0x09 && c <= 0x0D)) to[n++] = ascii_upper(c);
-  }
-  out.resize(n);
-}
 
 // The contract half of a row, as `raw_row_contract` documents it, written
 // over the caller's fields; false when the row names no usable contract.

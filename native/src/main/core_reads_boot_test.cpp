@@ -28,16 +28,28 @@ namespace {
 
 const TestTool kGreeksTool{"greeks-board", "greeks", "Greeks", true};
 
+// A live side with no settings and no frames, its events into `events`.
+auto quiet_boot(Services& services, live::ChannelEventSink& events) {
+  LiveBootOptions o;
+  o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
+  o.events = &events;
+  o.frames = [](LiveEvent) {};
+  return boot_live(services, std::move(o));
+}
+
+// One chain-book quote row of a March call (bid 1.5, ask 1.7).
+boost::json::array chain_quote_row(std::string_view root, int strike) {
+  boost::json::object row{{"root", root},  {"expiry", "2026-03-20"}, {"strike", strike}, {"type", "C"},
+                          {"bid", 1.5},    {"ask", 1.7},             {"t", 10},          {"as_of", 20}};
+  return boost::json::array{std::move(row)};
+}
+
 TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   ManualClock clock;
   set_app_clock(&clock);
   live::ChannelEventSink events;
   Services services;
-  LiveBootOptions o;
-  o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-  o.events = &events;
-  o.frames = [](LiveEvent) {};
-  auto rt = boot_live(services, std::move(o));
+  auto rt = quiet_boot(services, events);
   ASSERT_TRUE(services.reads.local_request_refresh_ms && services.reads.parse_data_envelope);
   services.reads.reads_with_answers = [](const ToolRef&, const ReadParams&, const ResponseCache&) {
     return std::vector<ReadRequest>{{"core:greeks?symbol=SPY", 1}};
@@ -61,23 +73,14 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
 // context's mailbox and the boot's "core:greeks" kind reads its sources.
 TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
   live::ChannelEventSink events;
-  const auto boot = [&](Services& services) {
-    LiveBootOptions o;
-    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    o.events = &events;
-    o.frames = [](LiveEvent) {};
-    return boot_live(services, std::move(o));
-  };
   Services first, second;
-  const auto first_rt = boot(first);
-  const auto second_rt = boot(second);
+  const auto first_rt = quiet_boot(first, events);
+  const auto second_rt = quiet_boot(second, events);
   ASSERT_TRUE(first.greeks && second.greeks);
   EXPECT_NE(first.greeks, second.greeks);
   EXPECT_EQ(&first.greeks->store, &chain_store());
 
-  const boost::json::array rows{json::parse_strict(R"({"root":"QQQ","expiry":"2026-03-20","strike":500,)"
-                                                   R"("type":"C","bid":1.5,"ask":1.7,"t":10,"as_of":20})")
-                                    .value()};
+  const boost::json::array rows = chain_quote_row("QQQ", 500);
   first_rt->loop().quote_rows(rows);
   EXPECT_EQ(first.greeks->quotes.take("QQQ").size(), 1u);
   EXPECT_TRUE(second.greeks->quotes.take("QQQ").empty());
@@ -98,16 +101,9 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
 // quote the kind answers, and its panes' alerts land in its runtime's ring.
 TEST(CoreReadsBoot, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
   live::ChannelEventSink events;
-  const auto boot = [&](Services& services) {
-    LiveBootOptions o;
-    o.settings = [](std::string_view) -> std::optional<std::string> { return std::nullopt; };
-    o.events = &events;
-    o.frames = [](LiveEvent) {};
-    return boot_live(services, std::move(o));
-  };
   Services first, second;
-  const auto first_rt = boot(first);
-  const auto second_rt = boot(second);
+  const auto first_rt = quiet_boot(first, events);
+  const auto second_rt = quiet_boot(second, events);
   ASSERT_TRUE(first.hub.wanted_quotes && second.hub.wanted_quotes);
 
   const auto quote = [](const Services& s) {
@@ -120,9 +116,7 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
   EXPECT_EQ(wanted_contract_pairs(*first.hub.wanted_quotes).size(), 1u);
   EXPECT_TRUE(wanted_contract_pairs(*second.hub.wanted_quotes).empty());
 
-  const boost::json::array rows{json::parse_strict(R"({"root":"SPY","expiry":"2026-03-20","strike":600,)"
-                                                   R"("type":"C","bid":1.5,"ask":1.7,"t":10,"as_of":20})")
-                                    .value()};
+  const boost::json::array rows = chain_quote_row("SPY", 600);
   first_rt->loop().quote_rows(rows);
   EXPECT_EQ(quote(first)->state, 1);
   EXPECT_EQ(quote(first)->bid, 1.5);
