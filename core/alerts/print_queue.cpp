@@ -32,16 +32,11 @@ PrintQueue& PrintQueue::operator=(PrintQueue&& o) noexcept {
 }
 
 void PrintQueue::regrow(uint32_t cap) {
-  std::unique_ptr<KeptPrint[]> fresh;
-  KeptPrint* to = inline_;
-  if (cap > kInline) {
-    fresh = std::make_unique_for_overwrite<KeptPrint[]>(cap);
-    to = fresh.get();
-  }
-  // Only a heap buffer ever moves back in place, so `to` and the prints
-  // never overlap.
+  // Growth doubles from the inline room and shrinking stops at kShrinkFloor,
+  // so the prints always move to a fresh heap buffer.
+  auto fresh = std::make_unique_for_overwrite<KeptPrint[]>(cap);
   const KeptPrint* from = data();
-  for (uint32_t i = 0; i < size_; ++i) to[i] = from[(head_ + i) & (cap_ - 1)];
+  for (uint32_t i = 0; i < size_; ++i) fresh[i] = from[(head_ + i) & (cap_ - 1)];
   heap_ = std::move(fresh);
   cap_ = cap;
   head_ = 0;

@@ -88,8 +88,8 @@ class PrintQueue {
 
   KeptPrint* data() { return heap_ ? heap_.get() : inline_; }
   const KeptPrint* data() const { return heap_ ? heap_.get() : inline_; }
-  // Moves the prints to a buffer of `cap` (a power of two, at least size_)
-  // starting at 0.
+  // Moves the prints to a heap buffer of `cap` (a power of two above the
+  // inline room, at least size_) starting at 0.
   void regrow(uint32_t cap);
 
   std::unique_ptr<KeptPrint[]> heap_;
