@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/agentread/greeks_tick.h"
 #include "core/chain/chain_status.h"
 #include "core/chain/chain_store.h"
 #include "core/greeks/contract_quotes.h"
@@ -64,7 +65,7 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   ASSERT_TRUE(model.holds<GreeksBoard>());
   EXPECT_EQ(model.get<GreeksBoard>()->message, "the option chain has not arrived yet");
   // The answer asked for the chain; the read's stamp now follows its status.
-  EXPECT_TRUE(chain_status_numbers(chain_status_table(), "SPY"));
+  EXPECT_TRUE(chain_status_numbers(services.greeks->store.status, "SPY"));
 
   set_app_clock(nullptr);
 }
@@ -94,6 +95,36 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
   };
   EXPECT_TRUE(tape_priced(first));
   EXPECT_FALSE(tape_priced(second));
+}
+
+// What panes asked chains and greeks for is each boot's own: a greeks read
+// through one boot reaches its quote hub's chain asks and its greeks-tick
+// worker, never the other's. The price sources are the shared chain store's,
+// read through each boot's chart sources.
+TEST(CoreReadsBoot, EachBootHoldsItsOwnChainWants) {
+  live::ChannelEventSink events;
+  Services first, second;
+  const auto first_rt = quiet_boot(first, events);
+  const auto second_rt = quiet_boot(second, events);
+  ASSERT_TRUE(first.chain_wants && second.chain_wants);
+  EXPECT_EQ(first.greeks->wants, first.chain_wants);
+  for (Services* s : {&first, &second}) install_chain_ask_hooks(s->hub, s->chain_wants);
+
+  EXPECT_TRUE(first.local_answers->answer("core:greeks?symbol=DIA&lang=ar").get<GreeksBoard>());
+  const auto asks = [](const Services& s) {
+    std::vector<std::string> out;
+    for (const QuoteAsk& a : s.hub.chain_asks()) out.push_back(a.ticker);
+    return out;
+  };
+  EXPECT_EQ(asks(first), std::vector<std::string>{"DIA"});
+  EXPECT_TRUE(asks(second).empty());
+  using Wanted = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(agentread::greeks_tick_hooks(first.greeks).wanted(0), (Wanted{{"DIA", true}}));
+  EXPECT_TRUE(agentread::greeks_tick_hooks(second.greeks).wanted(0).empty());
+
+  chain_store().status.set_times("XYZQ", std::nullopt, 1'234);
+  for (const Services* s : {&first, &second})
+    EXPECT_EQ(s->reads.chart_sources->price_provenance("xyzq"), (PriceProvenance{PriceProvenanceKind::chain, 1'234}));
 }
 
 // The wanted contract quotes and the pane alerts' ring are each boot's own:
