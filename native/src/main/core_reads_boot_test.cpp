@@ -70,13 +70,18 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   set_app_clock(nullptr);
 }
 
-// Each boot builds its own greeks context: the live link posts into that
-// context's mailbox and the boot's "core:greeks" kind reads its sources.
-TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
+// Two live sides booted side by side, each into its own services.
+class CoreReadsTwoBoots : public ::testing::Test {
+ protected:
   live::ChannelEventSink events;
   Services first, second;
-  const auto first_rt = quiet_boot(first, events);
-  const auto second_rt = quiet_boot(second, events);
+  const std::shared_ptr<LiveRuntime> first_rt = quiet_boot(first, events);
+  const std::shared_ptr<LiveRuntime> second_rt = quiet_boot(second, events);
+};
+
+// Each boot builds its own greeks context: the live link posts into that
+// context's mailbox and the boot's "core:greeks" kind reads its sources.
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnGreeksContext) {
   ASSERT_TRUE(first.greeks && second.greeks);
   EXPECT_NE(first.greeks, second.greeks);
   EXPECT_EQ(&first.greeks->store, &chain_store());
@@ -101,11 +106,7 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
 // through one boot reaches its quote hub's chain asks and its greeks-tick
 // worker, never the other's. The price sources are the shared chain store's,
 // read through each boot's chart sources.
-TEST(CoreReadsBoot, EachBootHoldsItsOwnChainWants) {
-  live::ChannelEventSink events;
-  Services first, second;
-  const auto first_rt = quiet_boot(first, events);
-  const auto second_rt = quiet_boot(second, events);
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnChainWants) {
   ASSERT_TRUE(first.chain_wants && second.chain_wants);
   EXPECT_EQ(first.greeks->wants, first.chain_wants);
   for (Services* s : {&first, &second}) install_chain_ask_hooks(s->hub, s->chain_wants);
@@ -130,11 +131,7 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnChainWants) {
 // The wanted contract quotes and the pane alerts' ring are each boot's own:
 // a "tquotes" ask reaches that boot's quote hub, its chain book fills the
 // quote the kind answers, and its panes' alerts land in its runtime's ring.
-TEST(CoreReadsBoot, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
-  live::ChannelEventSink events;
-  Services first, second;
-  const auto first_rt = quiet_boot(first, events);
-  const auto second_rt = quiet_boot(second, events);
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
   ASSERT_TRUE(first.hub.wanted_quotes && second.hub.wanted_quotes);
 
   const auto quote = [](const Services& s) {
