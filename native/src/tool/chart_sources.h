@@ -1,8 +1,8 @@
 #pragma once
 // What the chart panes read besides the response cache: the pane clock, the
 // replay and live-stream state, the held tape's day, the resolved quote of a
-// symbol and the market prices the device has seen, and where the panes'
-// own alerts go. The boot fills one
+// symbol, the market prices the device has seen and the provenance of the
+// price behind a ticker's greeks, and where the panes' own alerts go. The boot fills one
 // record (`ReadServices::chart_sources`); reads and views reach it through
 // `ReadParams::chart_sources` and `ViewCtx::chart_sources`. Each reader takes
 // its owner's lock only while it copies, so any thread may call them. The
