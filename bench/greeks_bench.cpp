@@ -70,11 +70,11 @@ class BenchBoardTape final : public BoardTape {
 
 struct BenchBoard {
   ManualClock clock{1'773'154'800'000'000};  // 2026-03-10 11:00 New York
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
   ChainQuoteMailbox quotes;
-  GreeksBoardContext ctx{store, quotes, {}, {}, {}, {}};
+  GreeksBoardContext ctx{store, quotes, nullptr, {}, {}, {}, {}};
   double price = 5000;
 
   BenchBoard() {

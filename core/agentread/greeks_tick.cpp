@@ -86,7 +86,7 @@ void reset_greeks_draw_stats() {
 
 GreeksTickHooks greeks_tick_hooks(std::shared_ptr<GreeksBoardContext> ctx) {
   GreeksTickHooks h;
-  h.wanted = [ctx](int64_t since_ns) { return ctx->store.status.wanted_since(since_ns); };
+  h.wanted = [ctx](int64_t since_ns) { return ctx->wants->wanted_since(since_ns); };
   h.current_board = [ctx](const std::string& ticker) -> std::shared_ptr<const GreeksBoard> {
     ChainStore& store = ctx->store;
     std::lock_guard lock(store.mu);

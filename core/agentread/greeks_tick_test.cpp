@@ -83,11 +83,12 @@ TEST(GreeksTick, RebuiltBoardsPutTheirAnswersAgain) {
 // asks, boards, registrations and answer cache, never the process-wide ones.
 TEST(GreeksTick, HooksReadTheirBoardContext) {
   ManualClock clock;
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
-  const GreeksTickHooks h = greeks_tick_hooks(make_greeks_board_context(store));
-  status.mark_quote_wanted("IWM", true);
+  const std::shared_ptr<GreeksBoardContext> ctx = make_greeks_board_context(store);
+  const GreeksTickHooks h = greeks_tick_hooks(ctx);
+  ctx->wants->mark("IWM", true);
   EXPECT_EQ(h.wanted(0), (std::vector<std::pair<std::string, bool>>{{"IWM", true}}));
   EXPECT_FALSE(h.current_board("IWM"));
   const auto board = h.build_board("IWM", false);
@@ -133,10 +134,10 @@ TEST(GreeksTick, WorkerSleepsAtLeastFiftyMs) {
 
 TEST(GreeksTick, TenSecondWindowOfAsks) {
   ManualClock clock;
-  ChainStatusTable table(clock);
-  table.mark_quote_wanted("SPX", true);
+  ChainWants table(clock);
+  table.mark("SPX", true);
   clock.advance_ms(100);
-  table.mark_quote_wanted("QQQ", false);
+  table.mark("QQQ", false);
   clock.advance_ms(9'900);  // SPX asked 10.0 s ago, QQQ 9.9 s ago
   const int64_t since = clock.monotonic_ns() - 10'000'000'000 + 1;
   const auto wanted = table.wanted_since(since);

@@ -6,7 +6,7 @@ namespace kova::agentread {
 
 PriceProvenance capped_price_provenance(const ProvenanceLookup& lookup, std::string_view ticker,
                                         std::optional<int64_t> cap_ms) {
-  PriceProvenance p = lookup ? lookup(ticker) : ticker_price_provenance(ticker);
+  PriceProvenance p = lookup ? lookup(ticker) : PriceProvenance{};
   if (p.kind != PriceProvenanceKind::none && cap_ms) p.ms = std::min(p.ms, *cap_ms);
   return p;
 }

@@ -15,8 +15,7 @@ namespace kova::agentread {
 using ProvenanceLookup = std::function<PriceProvenance(std::string_view ticker)>;
 
 // `lookup` of the ticker; a kind that carries a time (chain, live) gets the
-// cap when the cap is set and smaller. A null lookup reads the chain status
-// table (`ticker_price_provenance`).
+// cap when the cap is set and smaller. A null lookup finds none.
 PriceProvenance capped_price_provenance(const ProvenanceLookup& lookup, std::string_view ticker,
                                         std::optional<int64_t> cap_ms);
 

@@ -1,7 +1,6 @@
 #include "core/chain/chain_status.h"
 
 #include "core/ticker/canonical_ticker.h"
-#include "platform/clock.h"
 
 namespace kova {
 
@@ -27,14 +26,6 @@ void ChainStatusTable::set_revision(std::string_view ticker, uint64_t revision, 
   if (count_build) ++r.board_builds;
 }
 
-void ChainStatusTable::mark_quote_wanted(std::string_view ticker, bool arabic) {
-  const int64_t now = clock_.monotonic_ns();
-  std::lock_guard lock(mu_);
-  auto& r = record(ticker);
-  r.quote_wanted_at_ns = now;
-  r.wanted_arabic = arabic;
-}
-
 PriceProvenance ChainStatusTable::price_provenance(std::string_view ticker) const {
   const auto r = get(canonical_ticker(ticker));
   if (!r) return {};
@@ -50,38 +41,11 @@ std::optional<ChainStatus> ChainStatusTable::get(std::string_view ticker) const 
   return it->second;
 }
 
-std::vector<std::pair<std::string, bool>> ChainStatusTable::wanted_since(int64_t since_ns) const {
-  std::vector<std::pair<std::string, bool>> out;
-  std::lock_guard lock(mu_);
-  for (const auto& [ticker, status] : records_)
-    if (status.quote_wanted_at_ns && *status.quote_wanted_at_ns >= since_ns) out.emplace_back(ticker, status.wanted_arabic);
-  return out;
-}
-
-std::vector<std::pair<std::string, int64_t>> ChainStatusTable::quote_asks() const {
-  std::vector<std::pair<std::string, int64_t>> out;
-  std::lock_guard lock(mu_);
-  for (const auto& [ticker, status] : records_)
-    if (status.quote_wanted_at_ns) out.emplace_back(ticker, *status.quote_wanted_at_ns);
-  return out;
-}
-
-int64_t ChainStatusTable::now_ns() const { return clock_.monotonic_ns(); }
-
 std::optional<std::pair<uint64_t, uint64_t>> chain_status_numbers(const ChainStatusTable& table,
                                                                   std::string_view ticker) {
   const auto r = table.get(ticker);
   if (!r) return std::nullopt;
   return std::make_pair(r->revision, r->board_builds);
-}
-
-ChainStatusTable& chain_status_table() {
-  static ChainStatusTable table(system_clock());
-  return table;
-}
-
-PriceProvenance ticker_price_provenance(std::string_view ticker) {
-  return chain_status_table().price_provenance(ticker);
 }
 
 }  // namespace kova

@@ -21,7 +21,8 @@ ChainStore::ChainStore(Clock& clock_in, ChainStatusTable& status_in, local::Loca
 
 ChainStore& chain_store() {
   static ChainStore* store = [] {
-    auto* s = new ChainStore(system_clock(), chain_status_table(), local::local_answer_cache());
+    auto* status = new ChainStatusTable();
+    auto* s = new ChainStore(system_clock(), *status, local::local_answer_cache());
     local::local_answer_cache().set_registry_keys([s] { return chain_derivation_keys(*s); });
     return s;
   }();

@@ -105,8 +105,9 @@ class ChainStore {
   local::LocalAnswerCache& cache;
 };
 
-// The process-wide store (system clock, the process-wide status table and
-// answer cache).
+// The process-wide store (system clock, a status table of its own and the
+// process-wide answer cache). The tools' parses ingest into it; the live
+// boot hands it to the greeks context, through which the others read it.
 ChainStore& chain_store();
 
 // Get-or-insert with eviction of the least recently used of six (and of its

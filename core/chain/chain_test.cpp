@@ -93,7 +93,7 @@ TEST(ChainStore, TimestampTextsWithZoneOffsets) {
 
 struct ChainStoreFixture : ::testing::Test {
   testing::FakeClock clock{1'773'000'000'000'000};  // 2026-03-08T20:00Z
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
 
@@ -259,9 +259,6 @@ TEST_F(ChainStoreFixture, ProvenanceFollowsChainAndBoard) {
   EXPECT_EQ(status.get("SPX")->board_builds, 2u);
   EXPECT_EQ(chain_status_numbers(status, "SPX"), std::make_pair(uint64_t{1}, uint64_t{2}));
   EXPECT_FALSE(chain_status_numbers(status, "QQQ"));
-  status.mark_quote_wanted("SPX", false);
-  status.mark_quote_wanted("SPX", true);
-  EXPECT_TRUE(status.get("SPX")->wanted_arabic);
 }
 
 TEST(ChainPrune, KeepsTwelveExpiriesAndFourHundredStrikes) {

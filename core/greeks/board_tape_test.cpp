@@ -20,11 +20,11 @@ namespace tt = tape::testing;
 
 TEST(BoardOverTape, ChainThenSmileThenProvenance) {
   testing::FakeClock clock(tt::kEpochUs + 11 * tt::kHourUs);  // 11:00 New York
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
   ChainQuoteMailbox quotes;
-  GreeksBoardContext ctx{store, quotes, {}, {}, {}, {}};
+  GreeksBoardContext ctx{store, quotes, nullptr, {}, {}, {}, {}};
   auto tape_ctx = tt::make_context();
   ctx.sources.tape = [&] { return board_tape_over(tape_ctx->store, {}); };
   ctx.sources.resolve_symbol_quote = [&](std::string_view) {
@@ -62,7 +62,7 @@ TEST(BoardOverTape, ChainThenSmileThenProvenance) {
   ingest_chain_rows(store, "SPY",
                     *json::parse_strict(R"({"timestamp":"2026-03-09T10:00:00-05:00","data":[)" + rows + "]}"));
   // The stamp's offset is applied: 15:00 UTC.
-  EXPECT_EQ(ticker_price_provenance("SPY").kind, PriceProvenanceKind::none);  // the process table is apart
+  EXPECT_EQ(chain_store().status.price_provenance("SPY").kind, PriceProvenanceKind::none);  // the process store is apart
   EXPECT_EQ(status.price_provenance("SPY"), (PriceProvenance{PriceProvenanceKind::chain, tt::kEpochUs / 1000 + 11 * 3'600'000}));
 
   clock.advance_ms(2000);

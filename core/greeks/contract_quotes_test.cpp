@@ -137,18 +137,19 @@ TEST(GreeksAnswer, SeedsDerivationsAndCache) {
   for (const char* bad : {"", "+", "-", "xyz", "10000000000000000"}) EXPECT_FALSE(parse_greeks_seed(bad)) << bad;
 
   testing::FakeClock clock;
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
   ChainQuoteMailbox quotes;
-  GreeksBoardContext ctx{store, quotes, {}, {}, {}, {}};
+  auto wants = std::make_shared<ChainWants>(clock);
+  GreeksBoardContext ctx{store, quotes, wants, {}, {}, {}, {}};
   auto ask = [&](std::string path) { return answer_greeks(ctx, cache, local::parse_core_path(path)); };
   EXPECT_EQ(ask("core:greeks?lang=ar").error, kNoSymbol);
   const auto whole = ask("core:greeks?symbol=SPY&lang=AR");
   ASSERT_TRUE(whole.get<GreeksBoard>());
   EXPECT_EQ(whole.get<GreeksBoard>()->message, "the option chain has not arrived yet");
   EXPECT_EQ(ask("core:greeks?symbol=SPY&seed=ff").error, "the option chain has not arrived yet");
-  EXPECT_TRUE(status.get("SPY")->quote_wanted_at_ns);
+  EXPECT_EQ(wants->asks(), (std::vector<std::pair<std::string, int64_t>>{{"SPY", clock.monotonic_ns()}}));
 }
 
 }  // namespace

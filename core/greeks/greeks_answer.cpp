@@ -36,7 +36,7 @@ local::LocalAnswer answer_greeks(GreeksBoardContext& ctx, local::LocalAnswerCach
   const auto symbol = request.args.get("symbol");
   if (!symbol || symbol->empty()) return local::LocalAnswer::fail(kNoSymbol);
   const bool arabic = request.args.get("lang") == std::optional<std::string_view>("ar");
-  ctx.store.status.mark_quote_wanted(canonical_ticker(*symbol), arabic);
+  if (ctx.wants) ctx.wants->mark(canonical_ticker(*symbol), arabic);
   const auto board = greeks_board_for_symbol(ctx, *symbol, arabic, BoardCaller::answerer);
   const auto given_seed = parse_greeks_seed(request.args.get("seed").value_or(""));
   if (!given_seed) {

@@ -171,14 +171,17 @@ uint64_t ChainQuoteMailbox::rows(const std::string& ticker) const {
 namespace {
 // The mailbox and the context that reads it, freed together.
 struct OwnedBoardContext {
-  explicit OwnedBoardContext(ChainStore& store) : ctx{store, mailbox, {}, {}, {}, {}} {}
+  OwnedBoardContext(ChainStore& store, std::shared_ptr<ChainWants> wants)
+      : ctx{store, mailbox, std::move(wants), {}, {}, {}, {}} {}
   ChainQuoteMailbox mailbox;
   GreeksBoardContext ctx;
 };
 }  // namespace
 
-std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store) {
-  auto owned = std::make_shared<OwnedBoardContext>(store);
+std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store,
+                                                              std::shared_ptr<ChainWants> wants) {
+  if (!wants) wants = std::make_shared<ChainWants>(store.clock);
+  auto owned = std::make_shared<OwnedBoardContext>(store, std::move(wants));
   return std::shared_ptr<GreeksBoardContext>(owned, &owned->ctx);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/chain/chain_store.h"
+#include "core/chain/chain_wants.h"
 #include "core/levels/gamma_level_set.h"
 #include "core/levels/level_engine.h"
 
@@ -190,6 +191,9 @@ class ChainQuoteMailbox {
 struct GreeksBoardContext {
   ChainStore& store;
   ChainQuoteMailbox& quotes;
+  // What panes asked for (never null in a made context): the greeks answers
+  // mark it, the greeks-tick worker reads it.
+  std::shared_ptr<ChainWants> wants;
   GreeksBoardSources sources;
   // The last sighting of the gateway's replay clock.
   std::mutex sighting_mu;
@@ -197,10 +201,13 @@ struct GreeksBoardContext {
   std::optional<int64_t> sighting_at_ns;
 };
 
-// A context over `store` that owns its quote mailbox; its sources start
-// empty (no tape, no quotes) until the owner fills them, before any reader
-// runs. The live boot builds the terminal's over `chain_store()`.
-std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store);
+// A context over `store` that owns its quote mailbox and shares `wants`
+// (null: a record of its own on the store's clock); its sources start empty
+// (no tape, no quotes) until the owner fills them, before any reader runs.
+// The live boot builds the terminal's over `chain_store()` and
+// `Services::chain_wants`.
+std::shared_ptr<GreeksBoardContext> make_greeks_board_context(ChainStore& store,
+                                                              std::shared_ptr<ChainWants> wants = nullptr);
 // The context's mailbox, sharing the context's lifetime (the live link posts
 // the chain book's quotes into it).
 std::shared_ptr<ChainQuoteMailbox> greeks_board_mailbox(const std::shared_ptr<GreeksBoardContext>& ctx);

@@ -46,11 +46,11 @@ class ScriptedBoardTape final : public BoardTape {
 struct GreeksBoardFixture : ::testing::Test {
   // Tuesday 2026-03-10 15:00 UTC (11:00 New York).
   testing::FakeClock clock{1'773'154'800'000'000};
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache cache;
   ChainStore store{clock, status, cache};
   ChainQuoteMailbox quotes;
-  GreeksBoardContext ctx{store, quotes, {}, {}, {}, {}};
+  GreeksBoardContext ctx{store, quotes, nullptr, {}, {}, {}, {}};
   std::shared_ptr<ScriptedBoardTape> tape = std::make_shared<ScriptedBoardTape>();
   std::optional<BoardQuote> quote;
   const int64_t expiry = days_from_civil(2026, 3, 20);

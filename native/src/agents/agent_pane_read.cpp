@@ -18,6 +18,7 @@
 #include "core/ticker/canonical_ticker.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/pane_read.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/push/push_store.h"
 #include "native/src/shell/pane_sources.h"
 #include "platform/clock.h"
@@ -232,7 +233,9 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
   }
   ctx.filling = env.day_catchup_running && env.day_catchup_running();
   ctx.greeks = [&](std::string_view ticker) {
-    return agentread::greeks_held_of(agentread::capped_price_provenance(nullptr, ticker, greeks_time));
+    return agentread::greeks_held_of(agentread::capped_price_provenance(
+        [&](std::string_view t) { return charts::chart_price_provenance(env.chart_sources.get(), t); }, ticker,
+        greeks_time));
   };
   ctx.answer_time = [&](std::string_view path) {
     return agent_read_answer_time(env, tool_id, done, path, now, now_ns, revision);

@@ -99,8 +99,7 @@ void headless_worker(AgentReadEnv env, ToolRef tool, ReadRequest read, uint64_t 
     } else {
       if (!agentread::is_prints_path(read.path))
         agentread::reduced_answer_cache().keep(read.path, **body, clock.monotonic_ns(), revision);
-      ParsedAnswer parsed = tool->parse_answer(read, **body);
-      charts::remember_level_answer(env.device_levels.get(), read.path, parsed);
+      ParsedAnswer parsed = charts::parse_and_lend(env.device_levels.get(), *tool, read, **body);
       if (auto* m = std::get_if<PaneModel>(&parsed))
         outcome = std::move(*m);
       else
@@ -242,8 +241,7 @@ PartOutcome parse_pushed(const AgentReadEnv& env, const ToolRef& tool, const Rea
   Clock& clock = env_clock(env);
   PartOutcome out;
   const auto pushed = push_time_of(read.path);
-  ParsedAnswer parsed = tool->parse_answer(read, doc);
-  charts::remember_level_answer(env.device_levels.get(), read.path, parsed);
+  ParsedAnswer parsed = charts::parse_and_lend(env.device_levels.get(), *tool, read, doc);
   const bool ok = std::holds_alternative<PaneModel>(parsed);
   out.part = PartRead{pushed ? std::optional<uint64_t>(age_at_least_0(saturating_since(clock.wall_ms(), *pushed)))
                              : std::nullopt,

@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "core/chain/chain_status.h"
 #include "core/market/quote_badges.h"
 #include "native/src/charts/chart_sources.h"
 #include "native/src/shell/text_widgets.h"
@@ -26,7 +25,7 @@ chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board,
   in.regular_session_now = chainnote::in_us_regular_session(in.now_ms);
   in.replay_shown = chart_replay_position_ms(sources).has_value();
   if (board) {
-    const PriceProvenance p = ticker_price_provenance(board->symbol);
+    const PriceProvenance p = chart_price_provenance(sources, board->symbol);
     if (p.kind != PriceProvenanceKind::none) in.price_time_ms = p.ms;
     if (const std::optional<SymbolQuote> q = chart_quote(sources, board->symbol))
       in.arabic_price_note = price_source_note(*q, in.now_ms, true);

@@ -13,9 +13,9 @@
 namespace kova::charts {
 
 // What the line reads besides the board, gathered now: the system clock (not
-// the replay's), the ticker's price provenance time, the Arabic note of its
-// current quote, the regular session and whether a replay is shown (the last
-// two through `sources`; null: a quiet device). Counts the draw for the
+// the replay's), the regular session, and through `sources` (null: a quiet
+// device) the ticker's price provenance time, the Arabic note of its current
+// quote and whether a replay is shown. Counts the draw for the
 // greeks-tick worker's statistics.
 chainnote::ProvenanceInputs provenance_inputs_now(const GreeksBoard* board,
                                                   const ChartSources* sources);

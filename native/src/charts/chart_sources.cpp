@@ -32,6 +32,10 @@ MarketPrices chart_market_prices(const ChartSources* sources, std::string_view c
   return sources && sources->market_prices ? sources->market_prices(canonical) : MarketPrices{};
 }
 
+PriceProvenance chart_price_provenance(const ChartSources* sources, std::string_view ticker) {
+  return sources && sources->price_provenance ? sources->price_provenance(ticker) : PriceProvenance{};
+}
+
 std::optional<int64_t> replay_day_open_ms(const ChartSources* sources) {
   const std::optional<int64_t> pos = chart_replay_position_ms(sources);
   if (!pos) return std::nullopt;

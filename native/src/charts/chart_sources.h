@@ -17,6 +17,7 @@ bool chart_live_stream_recent(const ChartSources* sources);
 std::optional<HeldTapeDay> chart_held_tape_day(const ChartSources* sources);
 std::optional<SymbolQuote> chart_quote(const ChartSources* sources, std::string_view symbol);
 MarketPrices chart_market_prices(const ChartSources* sources, std::string_view canonical);
+PriceProvenance chart_price_provenance(const ChartSources* sources, std::string_view ticker);
 
 // 09:30 New York of the replayed day while replaying; none live.
 std::optional<int64_t> replay_day_open_ms(const ChartSources* sources);

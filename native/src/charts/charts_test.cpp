@@ -279,6 +279,13 @@ TEST(LevelRoad, ConsolidatedAnswersLendTheirZeroGammas) {
     EXPECT_EQ(levels.remembered_zero_gamma(c.symbol, c.set), c.remembered);
     remember_level_answer(nullptr, c.path, c.answer);
   }
+  // The read steps' parse hands back the parse's answer after lending it.
+  DeviceLevels levels{DeviceLevelsSources{}};
+  const std::string_view path = "/api/levels?symbol=ESCHART&mode=consolidated&dte=all";
+  const ParsedAnswer got = parse_and_lend(&levels, path, [&] { return parsed(path); });
+  ASSERT_TRUE(std::holds_alternative<PaneModel>(got));
+  EXPECT_TRUE(std::get<PaneModel>(got).get<LevelsAnswer>());
+  EXPECT_EQ(levels.remembered_zero_gamma("ESCHART", "all"), lent);
 }
 
 LiveChartProgram chart_program(size_t n, double base = 100) {

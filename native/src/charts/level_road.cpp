@@ -43,6 +43,12 @@ DeviceLevelReads device_level_reads(DeviceLevels* device, bool consolidated, std
   return out;
 }
 
+// A view's parameters; a view without any reads as one with none set.
+const PaneParams& view_params(const ViewCtx& ctx) {
+  static const PaneParams kNone;
+  return ctx.params ? *ctx.params : kNone;
+}
+
 }  // namespace level_road_detail
 
 std::optional<LevelSourceSymbol> level_source_symbol(std::string_view symbol, LevelSource mode) {
@@ -89,6 +95,11 @@ std::string level_status_text(std::string_view symbol, LevelSource mode, bool ar
   if (std::optional<std::string> n = futures_closed_notice(symbol, mode == LevelSource::Futures, now_ms, arabic))
     return *n;
   return std::string(text);
+}
+
+LevelRequests level_requests_for_view(const ViewCtx& ctx, int64_t now_ms) {
+  return level_requests_for_pane(ctx.symbol, level_road_detail::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
+                                 ctx.device_levels);
 }
 
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
@@ -202,6 +213,11 @@ void remember_level_answer(DeviceLevels* levels, std::string_view path, const Pa
                                          answer->groups);
 }
 
+ParsedAnswer parse_and_lend(DeviceLevels* levels, const Tool& tool, const ReadRequest& read,
+                            const boost::json::value& body) {
+  return parse_and_lend(levels, read.path, [&] { return tool.parse_answer(read, body); });
+}
+
 std::variant<PaneLevelSet, std::string> pick_level_group(const Answers& answers, std::string_view symbol,
                                                          std::string_view path, bool arabic,
                                                          const std::optional<PriceBasis>& basis) {
@@ -265,6 +281,11 @@ std::vector<ToolElement> level_source_pickers(std::string_view symbol, const Pan
          {"0dte", "0DTE"}},
         set));
   return out;
+}
+
+std::vector<ToolElement> level_source_pickers_for_view(const ViewCtx& ctx, int64_t now_ms) {
+  return level_source_pickers(ctx.symbol, level_road_detail::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
+                              ctx.device_levels);
 }
 
 }  // namespace kova::charts

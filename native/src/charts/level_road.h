@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct LevelRequests {
 // device levels.
 LevelRequests level_requests_for_pane(std::string_view symbol, const PaneParams& params, bool arabic,
                                       const Answers& answers, int64_t now_ms, DeviceLevels* device);
+// The same for a pane's view: its symbol, parameters (none: empty),
+// language, answers and device levels.
+LevelRequests level_requests_for_view(const ViewCtx& ctx, int64_t now_ms);
 
 // The extra reads of a level pane: the same decisions as
 // `level_requests_for_pane` (so the device's level wishes are registered),
@@ -96,9 +100,22 @@ std::optional<ParsedAnswer> parse_level_answer(std::string_view path, const boos
 // levels: when `parsed` is a `LevelsAnswer` of a "/api/levels" path with
 // "mode=consolidated" and a symbol, `levels` remembers its groups' zero
 // gammas under the symbol and the path's expiry set. Anything else, or a null
-// engine, is left alone. Every step that parses a tool's answer calls it
-// (the read planner's jobs, the agents' reads); any thread.
+// engine, is left alone. Any thread. Read steps call it through
+// `parse_and_lend`.
 void remember_level_answer(DeviceLevels* levels, std::string_view path, const ParsedAnswer& parsed);
+
+// What every step that parses a tool's answer calls (the read planner's
+// jobs, the agents' platform and pushed reads): `parse()` (a `ParsedAnswer`),
+// then its lending to `levels` (`remember_level_answer` under `path`).
+template <class Parse>
+ParsedAnswer parse_and_lend(DeviceLevels* levels, std::string_view path, Parse&& parse) {
+  ParsedAnswer parsed = std::forward<Parse>(parse)();
+  remember_level_answer(levels, path, parsed);
+  return parsed;
+}
+// The tool's own parse of `body` for `read`, lent the same way.
+ParsedAnswer parse_and_lend(DeviceLevels* levels, const Tool& tool, const ReadRequest& read,
+                            const boost::json::value& body);
 
 // The pane's level set from the answer at `path`: "Reading the levels…"
 // while missing, the answer's cleaned error text when failed, "No level
@@ -125,5 +142,7 @@ std::string level_source_label(std::string_view symbol, LevelSource source, bool
 // own chain (decided as `level_requests_for_pane` with `device`).
 std::vector<ToolElement> level_source_pickers(std::string_view symbol, const PaneParams& params, bool arabic,
                                               const Answers& answers, int64_t now_ms, DeviceLevels* device);
+// The same for a pane's view, read as `level_requests_for_view`.
+std::vector<ToolElement> level_source_pickers_for_view(const ViewCtx& ctx, int64_t now_ms);
 
 }  // namespace kova::charts

@@ -7,6 +7,7 @@
 #include "core/live/live_loop.h"
 #include "core/market/coverage_notes.h"
 #include "core/tape/store.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/agents/pane_read.h"
 #include "native/src/live/live_event.h"
@@ -49,9 +50,9 @@ void install_agent_reads(Services& s) {
   env.local_resource = s.reads.local_resource;
   env.chart_sources = s.reads.chart_sources;
   env.device_levels = s.reads.device_levels;
-  env.device_source_note = [newest_us](std::string_view path, int64_t wall_ms) {
-    return device_source_note(path, wall_ms, newest_us(), [](std::string_view ticker) {
-      return std::optional<PriceProvenance>(ticker_price_provenance(ticker));
+  env.device_source_note = [newest_us, sources = s.reads.chart_sources](std::string_view path, int64_t wall_ms) {
+    return device_source_note(path, wall_ms, newest_us(), [&sources](std::string_view ticker) {
+      return std::optional<PriceProvenance>(charts::chart_price_provenance(sources.get(), ticker));
     });
   };
   // The live stream's time as agents are told of it: its last message.

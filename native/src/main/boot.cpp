@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/chain/chain_status.h"
+#include "core/chain/chain_wants.h"
 #include "core/files/atomic_file.h"
 #include "native/src/agents/agents_state.h"
 #include "native/src/agents/agents_upkeep.h"
@@ -15,6 +15,7 @@
 #include "native/src/update/live_feeds.h"
 #include "native/src/update/quote_hub.h"
 #include "native/src/app/app_clock.h"
+#include "platform/clock.h"
 #include "native/src/desk/desk_windows.h"
 #include "native/src/start/diag_bridge.h"
 #include "native/src/market/market_store.h"
@@ -302,6 +303,9 @@ BootResult app_boot(const BootOptions& options) {
   out.services.look = std::move(look);
   out.services.alerts = alerts;
   out.services.market = market;
+  // What panes ask chains and greeks for: the live side's greeks boards mark
+  // it, the quote hub reads it whether or not the live side starts.
+  out.services.chain_wants = std::make_shared<ChainWants>(system_clock());
   // 20. The live side, handed the saved session's token.
   if (options.start_threads) {
     LiveBootOptions live;
@@ -317,7 +321,7 @@ BootResult app_boot(const BootOptions& options) {
       out.services.live->command(LiveCommand{LiveCommand::Kind::access_token, app.access_token});
   }
   // Every planner run brings the live subscriptions to what the panes want.
-  install_chain_ask_hooks(out.services.hub, chain_status_table());
+  install_chain_ask_hooks(out.services.hub, out.services.chain_wants);
   install_live_feeds(out.services);
   // The services: the terminal's read roads; the parts of subsystems that
   // are not built yet stay empty.

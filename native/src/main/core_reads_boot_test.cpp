@@ -5,6 +5,7 @@
 
 #include <boost/json.hpp>
 
+#include "core/agentread/greeks_tick.h"
 #include "core/chain/chain_status.h"
 #include "core/chain/chain_store.h"
 #include "core/greeks/contract_quotes.h"
@@ -64,18 +65,23 @@ TEST(CoreReadsBoot, AGreeksReadAnswersThroughThePlanner) {
   ASSERT_TRUE(model.holds<GreeksBoard>());
   EXPECT_EQ(model.get<GreeksBoard>()->message, "the option chain has not arrived yet");
   // The answer asked for the chain; the read's stamp now follows its status.
-  EXPECT_TRUE(chain_status_numbers(chain_status_table(), "SPY"));
+  EXPECT_TRUE(chain_status_numbers(services.greeks->store.status, "SPY"));
 
   set_app_clock(nullptr);
 }
 
-// Each boot builds its own greeks context: the live link posts into that
-// context's mailbox and the boot's "core:greeks" kind reads its sources.
-TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
+// Two live sides booted side by side, each into its own services.
+class CoreReadsTwoBoots : public ::testing::Test {
+ protected:
   live::ChannelEventSink events;
   Services first, second;
-  const auto first_rt = quiet_boot(first, events);
-  const auto second_rt = quiet_boot(second, events);
+  const std::shared_ptr<LiveRuntime> first_rt = quiet_boot(first, events);
+  const std::shared_ptr<LiveRuntime> second_rt = quiet_boot(second, events);
+};
+
+// Each boot builds its own greeks context: the live link posts into that
+// context's mailbox and the boot's "core:greeks" kind reads its sources.
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnGreeksContext) {
   ASSERT_TRUE(first.greeks && second.greeks);
   EXPECT_NE(first.greeks, second.greeks);
   EXPECT_EQ(&first.greeks->store, &chain_store());
@@ -96,14 +102,36 @@ TEST(CoreReadsBoot, EachBootHoldsItsOwnGreeksContext) {
   EXPECT_FALSE(tape_priced(second));
 }
 
+// What panes asked chains and greeks for is each boot's own: a greeks read
+// through one boot reaches its quote hub's chain asks and its greeks-tick
+// worker, never the other's. The price sources are the shared chain store's,
+// read through each boot's chart sources.
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnChainWants) {
+  ASSERT_TRUE(first.chain_wants && second.chain_wants);
+  EXPECT_EQ(first.greeks->wants, first.chain_wants);
+  for (Services* s : {&first, &second}) install_chain_ask_hooks(s->hub, s->chain_wants);
+
+  EXPECT_TRUE(first.local_answers->answer("core:greeks?symbol=DIA&lang=ar").get<GreeksBoard>());
+  const auto asks = [](const Services& s) {
+    std::vector<std::string> out;
+    for (const QuoteAsk& a : s.hub.chain_asks()) out.push_back(a.ticker);
+    return out;
+  };
+  EXPECT_EQ(asks(first), std::vector<std::string>{"DIA"});
+  EXPECT_TRUE(asks(second).empty());
+  using Wanted = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(agentread::greeks_tick_hooks(first.greeks).wanted(0), (Wanted{{"DIA", true}}));
+  EXPECT_TRUE(agentread::greeks_tick_hooks(second.greeks).wanted(0).empty());
+
+  chain_store().status.set_times("XYZQ", std::nullopt, 1'234);
+  for (const Services* s : {&first, &second})
+    EXPECT_EQ(s->reads.chart_sources->price_provenance("xyzq"), (PriceProvenance{PriceProvenanceKind::chain, 1'234}));
+}
+
 // The wanted contract quotes and the pane alerts' ring are each boot's own:
 // a "tquotes" ask reaches that boot's quote hub, its chain book fills the
 // quote the kind answers, and its panes' alerts land in its runtime's ring.
-TEST(CoreReadsBoot, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
-  live::ChannelEventSink events;
-  Services first, second;
-  const auto first_rt = quiet_boot(first, events);
-  const auto second_rt = quiet_boot(second, events);
+TEST_F(CoreReadsTwoBoots, EachBootHoldsItsOwnWantedQuotesAndAlertRing) {
   ASSERT_TRUE(first.hub.wanted_quotes && second.hub.wanted_quotes);
 
   const auto quote = [](const Services& s) {

@@ -112,7 +112,8 @@ SymbolQuote symbol_quote_of(const BoardQuote& b) {
 // tape's day; the resolved quotes and the market price loop's tick ring.
 ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* clock,
                                 const std::shared_ptr<QuoteContext>& quotes, std::shared_ptr<MarketPx> px,
-                                std::shared_ptr<const replay::ReplayShared> replay) {
+                                std::shared_ptr<const replay::ReplayShared> replay,
+                                std::shared_ptr<const GreeksBoardContext> greeks) {
   const auto replay_position = [replay = std::move(replay)]() -> std::optional<int64_t> {
     auto s = replay->snapshot();
     if (!s) return std::nullopt;
@@ -165,6 +166,9 @@ ChartSources live_chart_sources(const std::weak_ptr<LiveRuntime>& weak, Clock* c
       out.points.push_back({t_ms, price});
     return out;
   };
+  cs.price_provenance = [greeks = std::move(greeks)](std::string_view ticker) {
+    return greeks ? greeks->store.status.price_provenance(ticker) : PriceProvenance{};
+  };
   // Pane alerts join the runtime's ring while it runs.
   cs.post_alert = [weak](alerts::WorkspaceAlert alert) {
     if (auto live = weak.lock()) alerts::push_workspace_alert(live->alerts(), std::move(alert));
@@ -191,7 +195,9 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
     return entry->revision.load();
   };
   rs.quote_updates = [book] { return book->wanted_quote_updates.load(); };
-  rs.chain_numbers = [](std::string_view symbol) { return chain_status_numbers(chain_status_table(), symbol); };
+  rs.chain_numbers = [greeks = services.greeks](std::string_view symbol) {
+    return chain_status_numbers(greeks->store.status, symbol);
+  };
   rs.now_secs = [clock] {
     const int64_t ms = clock->wall_ms();
     return ms >= 0 ? ms / 1000 : 0;
@@ -251,7 +257,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
     const int64_t last = live->loop().figures.last_message_ms.load(std::memory_order_relaxed);
     return last > 0 && clock->wall_ms() - last < 6000;
   };
-  dh.chains = &chain_store();
+  dh.chains = &services.greeks->store;
   DeviceLevelsSources dls = push_device_levels_sources(std::move(dh));
   // The wants, the group symbols and the selection live in the quote hub's
   // device-levels record.
@@ -277,7 +283,7 @@ void install_core_read_sources(Services& services, const std::weak_ptr<LiveRunti
   pulse::register_pulse_kind(*services.local_answers, std::move(ps));
 
   services.reads.chart_sources = std::make_shared<const ChartSources>(
-      live_chart_sources(weak, clock, quotes, services.market_px, replay));
+      live_chart_sources(weak, clock, quotes, services.market_px, replay, services.greeks));
 
   // Easing strike lanes keep the window redrawing through the loop's 33 ms
   // repaint while their deadline is ahead.
@@ -335,7 +341,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   // The greeks boards over the chain store; the chain book's quotes reach
   // them through the context's mailbox.
-  services.greeks = make_greeks_board_context(chain_store());
+  // Built by the boot; a live side booted alone builds its own.
+  if (!services.chain_wants) services.chain_wants = std::make_shared<ChainWants>(system_clock());
+  services.greeks = make_greeks_board_context(chain_store(), services.chain_wants);
   ro.chain_quotes = greeks_board_mailbox(services.greeks);
   // The contracts the trading panes ask quotes for: the chain book fills
   // them, the quote hub subscribes them, the "tquotes" kind answers them.

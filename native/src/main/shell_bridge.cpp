@@ -1,5 +1,6 @@
 #include "native/src/main/shell_bridge.h"
 
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -20,6 +21,7 @@
 #include "native/src/push/push_store.h"
 #include "native/src/agents/agent_answers.h"
 #include "native/src/alerts/alert_state.h"
+#include "native/src/charts/chart_sources.h"
 #include "native/src/agents/pane_read.h"
 #include "native/src/playground/playground_state.h"
 
@@ -205,8 +207,8 @@ void fill_pane_lookups(const App& app, const ShellViewState& view, ChromeFacts& 
     const std::optional<LocalLevelsRequest> r = parse_local_levels_path(path);
     return r && levels && levels->device_levels_ready(*r);
   };
-  f.greeks = [](std::string_view ticker) {
-    return agentread::greeks_held_of(agentread::capped_price_provenance(nullptr, ticker, std::nullopt));
+  f.greeks = [sources = view.chart_sources](std::string_view ticker) {
+    return agentread::greeks_held_of(charts::chart_price_provenance(sources.get(), ticker));
   };
   const std::shared_ptr<const AgentReadEnv> reads = view.agent_reads;
   const uint64_t revision = reads && reads->revision ? reads->revision() : 0;

@@ -41,11 +41,11 @@ struct QuietBoardTape final : BoardTape {
 
 TEST(LiveChartPlanner, DeviceLevelsOfTodaysExpiryFromTheGreeksBoard) {
   testing::FakeClock clock{kChartPlanNowMs * 1000};
-  ChainStatusTable status{clock};
+  ChainStatusTable status;
   local::LocalAnswerCache answers;
   ChainStore store{clock, status, answers};
   ChainQuoteMailbox quotes;
-  GreeksBoardContext board{store, quotes, {}, {}, {}, {}};
+  GreeksBoardContext board{store, quotes, nullptr, {}, {}, {}, {}};
   board.sources.tape = [] { return std::static_pointer_cast<const BoardTape>(std::make_shared<QuietBoardTape>()); };
   board.sources.resolve_symbol_quote = [](std::string_view) {
     return std::optional<BoardQuote>(BoardQuote{6000, kChartPlanNowMs, 0, false, "market"});

@@ -34,15 +34,12 @@ using Answerer = std::function<ModelOrError(std::string_view)>;
 // the device levels.
 ModelOrError parse_doc(const ParseHook& parse, DeviceLevels* levels, const ToolRef& tool,
                        const std::string& path, uint64_t refresh_secs, const boost::json::value& doc) {
-  ModelOrError out;
-  if (!parse)
-    out = tool->parse_answer(ReadRequest{path, refresh_secs}, doc);
-  else if (Result<PaneModel> m = parse(tool, path, doc))
-    out = std::move(*m);
-  else
-    out = m.error();
-  charts::remember_level_answer(levels, path, out);
-  return out;
+  if (!parse) return charts::parse_and_lend(levels, *tool, ReadRequest{path, refresh_secs}, doc);
+  return charts::parse_and_lend(levels, path, [&]() -> ModelOrError {
+    Result<PaneModel> m = parse(tool, path, doc);
+    if (!m) return m.error();
+    return std::move(*m);
+  });
 }
 
 Message pane_answer(const ToolRef& tool, const std::string& path, uint64_t refresh_secs,

@@ -97,7 +97,7 @@ struct ReadServices {
   // The device levels engine, handed to every pane's reads and feeds
   // (`ReadParams::device_levels`); the jobs that parse a platform or pushed
   // answer copy it and lend it consolidated levels answers
-  // (`charts::remember_level_answer`). The live boot builds it. Null: no
+  // (`charts::parse_and_lend`). The live boot builds it. Null: no
   // device levels.
   std::shared_ptr<DeviceLevels> device_levels;
 };

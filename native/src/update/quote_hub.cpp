@@ -5,7 +5,7 @@
 
 #include <boost/json.hpp>
 
-#include "core/chain/chain_status.h"
+#include "core/chain/chain_wants.h"
 #include "core/diag/diag_log.h"
 #include "core/diag/switches.h"
 #include "core/family/families.h"
@@ -230,13 +230,18 @@ std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const Q
   return out;
 }
 
-void install_chain_ask_hooks(QuoteHubHooks& hooks, const ChainStatusTable& table) {
-  hooks.chain_asks = [&table] {
+void install_chain_ask_hooks(QuoteHubHooks& hooks, std::shared_ptr<const ChainWants> wants) {
+  if (!wants) {
+    hooks.chain_asks = nullptr;
+    hooks.chain_asks_now_ns = nullptr;
+    return;
+  }
+  hooks.chain_asks = [wants] {
     std::vector<QuoteAsk> out;
-    for (auto& [ticker, at] : table.quote_asks()) out.push_back(QuoteAsk{std::move(ticker), at});
+    for (auto& [ticker, at] : wants->asks()) out.push_back(QuoteAsk{std::move(ticker), at});
     return out;
   };
-  hooks.chain_asks_now_ns = [&table] { return table.now_ns(); };
+  hooks.chain_asks_now_ns = [wants] { return wants->now_ns(); };
 }
 
 }  // namespace kova

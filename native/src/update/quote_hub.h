@@ -22,7 +22,7 @@
 
 namespace kova {
 
-class ChainStatusTable;
+class ChainWants;
 class MarketStore;
 struct QuoteHubHooks;
 
@@ -101,9 +101,9 @@ std::pair<std::vector<std::string>, std::vector<std::string>> quote_holds(const 
 std::vector<WantedFeed> quotes_hold_sync(const App& app, int64_t now_ms, const QuoteHubSources& sources = {},
                                          QuoteHubState* state = nullptr);
 
-// Fills the hub's chain asks from `table`: every ticker whose option chain
-// or greeks were asked for, with the instant of its last ask on the table's
-// own monotonic clock. The table must outlive the hooks.
-void install_chain_ask_hooks(QuoteHubHooks& hooks, const ChainStatusTable& table);
+// Fills the hub's chain asks from `wants` (the hooks share it): every ticker
+// whose option chain or greeks were asked for, with the instant of its last
+// ask on the record's own monotonic clock. Null: no asks.
+void install_chain_ask_hooks(QuoteHubHooks& hooks, std::shared_ptr<const ChainWants> wants);
 
 }  // namespace kova

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/chain/chain_status.h"
+#include "core/chain/chain_wants.h"
 #include "core/live/live_command.h"
 
 #include "native/src/market/market_store.h"
@@ -170,12 +170,12 @@ TEST_F(QuoteHubTest, LevelGroupSymbolsAddTheirUnderlyingsOnTheNextPass) {
   EXPECT_TRUE(take_level_group_symbols(levels).empty());
 }
 
-// The chain status table's asks reach the "greeks#quotes" subscription
-// through the hooks the boot installs: fresh for 15 s on the table's own
+// The chain wants' asks reach the "greeks#quotes" subscription
+// through the hooks the boot installs: fresh for 15 s on the record's own
 // clock, newest six kept.
-TEST_F(QuoteHubTest, ChainAsksOfTheStatusTableHoldTheirQuotes) {
+TEST_F(QuoteHubTest, ChainAsksOfTheWantsHoldTheirQuotes) {
   ManualClock asks_clock(1'767'225'600'000'000, 500'000'000'000);  // far from the hub's own clock
-  ChainStatusTable table(asks_clock);
+  auto wants = std::make_shared<ChainWants>(asks_clock);
   Services services;
   services.market->with([](MarketStoreState& s) { s.strip.clear(); });
   std::vector<std::string> sent;
@@ -183,7 +183,7 @@ TEST_F(QuoteHubTest, ChainAsksOfTheStatusTableHoldTheirQuotes) {
     for (const SubChange& ch : c.changes)
       sent.push_back(ch.kind == SubChange::Kind::unsubscribe ? "-" + ch.id : ch.params);
   };
-  install_chain_ask_hooks(services.hub, table);
+  install_chain_ask_hooks(services.hub, wants);
   install_live_feeds(services);
   const auto pass = [&] {
     sent.clear();
@@ -193,10 +193,10 @@ TEST_F(QuoteHubTest, ChainAsksOfTheStatusTableHoldTheirQuotes) {
   EXPECT_TRUE(pass().empty());  // nothing asked yet
 
   for (const char* t : {"SPX", "QQQ", "A1", "A2", "A3", "A4"}) {
-    table.mark_quote_wanted(t, false);
+    wants->mark(t, false);
     asks_clock.advance_ms(1'000);
   }
-  table.mark_quote_wanted("NVDA", false);  // the seventh: SPX, the oldest, is left out
+  wants->mark("NVDA", false);  // the seventh: SPX, the oldest, is left out
   std::vector<std::string> got = pass();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NE(got[0].find(R"("symbols":["A1","A2","A3","A4","NVDA","QQQ"])"), std::string::npos) << got[0];

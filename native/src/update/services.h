@@ -27,6 +27,7 @@ namespace kova {
 class LiveRuntime;
 class MarketPx;
 struct GreeksBoardContext;
+class ChainWants;
 class WantedContractQuotes;
 namespace ui {
 class AnimationDeadline;
@@ -109,6 +110,11 @@ struct Services {
   // to the "core:" greeks kind, the live link (the mailbox) and the
   // greeks-tick worker. None before the live boot.
   std::shared_ptr<GreeksBoardContext> greeks;
+  // The tickers whose chain or greeks panes asked for (core/chain/
+  // chain_wants.h), built by the boot whether or not the live side starts:
+  // the greeks context marks it, the quote hub's chain asks read it. None
+  // in tests that do not ask.
+  std::shared_ptr<ChainWants> chain_wants;
   // The "core:" answerer: its kinds and tape source are registered by the
   // live boot; `reads.answer_local_request` and the agents' reads copy it.
   std::shared_ptr<local::LocalAnswerer> local_answers = local::make_local_answerer();

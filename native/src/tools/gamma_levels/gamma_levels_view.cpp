@@ -60,10 +60,7 @@ std::string net_gex_text(std::optional<double> bn) {
 ToolElement gamma_levels_view(const ViewCtx& ctx) {
   namespace d = gamma_view_detail;
   const bool ar = ctx.lang == Lang::ar;
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
-  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000,
-                                                                   ctx.device_levels);
+  const charts::LevelRequests lr = charts::level_requests_for_view(ctx, ctx.wall_s() * 1000);
   if (std::optional<ToolElement> road = levels_pane_view(ctx, lr.state, TableVariant::ladder, {}))
     return std::move(*road);
 
@@ -140,11 +137,7 @@ ToolElement gamma_levels_view(const ViewCtx& ctx) {
 
 std::optional<boost::json::value> gamma_levels_agent_read(const ViewCtx& ctx) {
   namespace d = gamma_view_detail;
-  const bool ar = ctx.lang == Lang::ar;
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
-  const charts::LevelRequests lr = charts::level_requests_for_pane(ctx.symbol, params, ar, ctx, ctx.wall_s() * 1000,
-                                                                   ctx.device_levels);
+  const charts::LevelRequests lr = charts::level_requests_for_view(ctx, ctx.wall_s() * 1000);
   if (const auto* show = std::get_if<charts::level_state::Show>(&lr.state)) {
     std::optional<boost::json::object> note = levels_source_note(ctx, show->path);
     if (!note) return std::nullopt;

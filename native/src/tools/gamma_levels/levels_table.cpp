@@ -233,9 +233,7 @@ ui::Color regime_colour(std::string_view regime) {
 
 ToolElement level_toolbar(const ViewCtx& ctx, std::vector<ToolElement> extra) {
   namespace d = levels_table_detail;
-  std::vector<ToolElement> items =
-      charts::level_source_pickers(ctx.symbol, *ctx.params, ctx.lang == Lang::ar, ctx, ctx.wall_s() * 1000,
-                                   ctx.device_levels);
+  std::vector<ToolElement> items = charts::level_source_pickers_for_view(ctx, ctx.wall_s() * 1000);
   for (ToolElement& e : extra) items.push_back(std::move(e));
   return ui::pane_toolbar<PaneMsg>(std::move(items), ui::PaneSlot{ctx.content_width, ctx.toolbar_unfolded},
                                    d::set_param());

@@ -92,8 +92,7 @@ LevelGroup scaled(LevelGroup g, double r) {
 LevelView level_view(const ViewCtx& ctx, std::optional<double> quote_price, int64_t now_ms) {
   LevelView out;
   const bool ar = (ctx.lang == Lang::ar);
-  const charts::LevelRequests lr =
-      charts::level_requests_for_pane(ctx.symbol, *ctx.params, ar, ctx, now_ms, ctx.device_levels);
+  const charts::LevelRequests lr = charts::level_requests_for_view(ctx, now_ms);
   const bool none = std::holds_alternative<charts::level_state::OwnChain>(lr.state);
   std::optional<std::string> chain;
   if (none) chain = std::string(ctx.symbol);
@@ -469,10 +468,8 @@ ToolElement live_chart_view(const ViewCtx& ctx) {
       {{"on", std::string(d::tr(ar, "Levels", "المستويات"))}, {"off", std::string(d::tr(ar, "No levels", "بلا مستويات"))}},
       d::set_param()));
   if (lines && symbol_ok) {
-    for (d::Elem& e : charts::level_source_pickers(ctx.symbol, *ctx.params, ar, ctx, now, ctx.device_levels))
-      items.push_back(std::move(e));
-    const charts::LevelRequests lr =
-        charts::level_requests_for_pane(ctx.symbol, *ctx.params, ar, ctx, now, ctx.device_levels);
+    for (d::Elem& e : charts::level_source_pickers_for_view(ctx, now)) items.push_back(std::move(e));
+    const charts::LevelRequests lr = charts::level_requests_for_view(ctx, now);
     if (std::holds_alternative<charts::level_state::OwnChain>(lr.state) ||
         charts::rth_proxy_symbol(ctx.symbol, charts::level_state_path(lr.state)))
       items.push_back(ui::param_choice_buttons<PaneMsg>(*ctx.params, "range", "0dte",
