@@ -204,20 +204,28 @@ void Frame::fill(Path&& path, const CanvasFill& fill) {
   frame_detail::push_fill(primitives_, std::move(path), fill, transform_);
 }
 
-void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
-  // The path `Path::rectangle` makes, built in one step (charts fill
-  // thousands of rectangles a frame).
-  const Rectangle r = Rectangle::at(top_left, size);
-  const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+void append_rectangle(Path& path, const Rectangle& r) {
+  const float right = r.right(), bottom = r.bottom();
   using K = PathCommand::Kind;
+  auto& k = path.commands;
+  const size_t at = k.size();
+  k.resize(at + 5);
+  PathCommand* c = &k[at];
+  c[0] = {K::MoveTo, {Point{r.x, r.y}}};
+  c[1] = {K::LineTo, {Point{right, r.y}}};
+  c[2] = {K::LineTo, {Point{right, bottom}}};
+  c[3] = {K::LineTo, {Point{r.x, bottom}}};
+  c[4] = {K::Close, {}};
+  path.left = std::min({path.left, r.x, right}), path.right = std::max({path.right, r.x, right});
+  path.top = std::min({path.top, r.y, bottom}), path.bottom = std::max({path.bottom, r.y, bottom});
+}
+
+void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
+  // Into a spare command list: charts fill thousands of rectangles a frame.
   Path p;
   p.commands = frame_detail::command_list();
-  p.commands = {{K::MoveTo, {corners[0]}}, {K::LineTo, {corners[1]}}, {K::LineTo, {corners[2]}},
-                {K::LineTo, {corners[3]}}, {K::Close, {}}};
-  for (const Point& c : corners) {
-    p.left = std::min(p.left, c.x), p.top = std::min(p.top, c.y);
-    p.right = std::max(p.right, c.x), p.bottom = std::max(p.bottom, c.y);
-  }
+  p.commands.clear();
+  append_rectangle(p, Rectangle::at(top_left, size));
   if (!transform_.is_identity()) p = transformed(p);
   frame_detail::push_fill(primitives_, std::move(p), f, transform_);
 }
