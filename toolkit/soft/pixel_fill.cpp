@@ -18,7 +18,7 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h) {
 namespace pixel_fill_detail {
 
 constexpr int64_t kOne = 256;
-constexpr int64_t kAhead = 8;  // rows read ahead down a narrow column
+constexpr int64_t kAhead = 48;  // rows read ahead down a narrow column
 
 // Two 8-bit channels (bits 0-7 and 16-23) times a/255 at once: each product
 // stays below 2^16, so neither spills into the other.
@@ -106,6 +106,7 @@ struct SolidRun {
     const int64_t count = y1 - y0;
     const auto down = [&](auto op) {
       uint8_t* at = px.data + size_t(y0) * stride + size_t(x0) * 4;
+      for (int64_t y = 0; y < std::min(count, kAhead); ++y) __builtin_prefetch(at + size_t(y) * stride, 1);
       for (int64_t y = 0; y < count; ++y, at += stride) {
         // Each row is a line of memory of its own, rarely still cached: ask for one a few rows on.
         if (y + kAhead < count) __builtin_prefetch(at + kAhead * stride, 1);

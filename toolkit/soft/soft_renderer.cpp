@@ -192,7 +192,7 @@ bool fill_rectangle_path(Frame& f, const primitive::Fill& fill, const Transforma
   const uint32_t p = f.impl.solid.pixel(c);
   f.begin_direct();
   // A column's boxes are a few rows each: the rows of the next ones are asked for while one is drawn.
-  constexpr size_t kAhead = 2;
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < std::min(kAhead, boxes.size()); ++i) prefetch_box(f.pixels, boxes[i]);
   for (size_t i = 0; i < boxes.size(); ++i) {
     if (i + kAhead < boxes.size()) prefetch_box(f.pixels, boxes[i + kAhead]);
