@@ -407,11 +407,17 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
 }
 
 // Asks the processor for the path commands of items from `ahead` up to
-// `end`: each path's list is an allocation of its own, seldom still cached
-// when the frame is drawn, and a rectangle's is three lines of memory.
+// `end`, and for the items themselves as far again ahead: the list and each
+// path's commands (an allocation of its own) are seldom still cached when
+// the frame is drawn, and an item or a rectangle's commands span several
+// lines of memory.
 constexpr size_t kPathsAhead = 8;
 void prefetch_paths(std::span<const Primitive> items, size_t& ahead, size_t end) {
   for (end = std::min(end, items.size()); ahead < end; ++ahead) {
+    if (ahead + kPathsAhead < items.size()) {
+      const auto* item = reinterpret_cast<const char*>(&items[ahead + kPathsAhead]);
+      for (size_t b = 0; b < sizeof(Primitive); b += 64) __builtin_prefetch(item + b);
+    }
     const Path* path = nullptr;
     if (const auto* fill = std::get_if<primitive::Fill>(&items[ahead]))
       path = &fill->path;
