@@ -298,7 +298,7 @@ uint32_t SolidPixels::pixel(Color asked) {
   const uint32_t generation = look_generation();
   const uint64_t mixed = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^
                          uint64_t(bits[2]) * 0x165667B19E3779F9ull ^ uint64_t(bits[3]) * 0x27D4EB2F165667C5ull;
-  Recent& r = recent_[size_t(mixed >> 56)];
+  Recent& r = recent_[size_t(mixed >> 54)];
   if (r.used && r.generation == generation && r.asked == bits) return r.pixel;
   const uint32_t p = substituted(asked);
   r = {bits, p, generation, true};

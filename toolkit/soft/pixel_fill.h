@@ -127,7 +127,7 @@ class SolidPixels {
   };
   cairo_surface_t* probe_ = nullptr;
   std::unordered_map<uint64_t, std::pair<Color, uint32_t>> pixels_;
-  std::array<Recent, 256> recent_{};
+  std::array<Recent, 1024> recent_{};  // a chart shades hundreds of colours a frame
 };
 
 }  // namespace kova::ui
