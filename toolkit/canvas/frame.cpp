@@ -136,6 +136,13 @@ std::vector<PathCommand> command_list() {
   if (spare.empty()) return {};
   std::vector<PathCommand> c = std::move(spare.back());
   spare.pop_back();
+  // A spare list's room is seldom still cached: asked for two lists ahead,
+  // it is by the time it is written (a rectangle's five commands).
+  if (const size_t ahead = std::min<size_t>(spare.size(), 2)) {
+    const std::vector<PathCommand>& next = spare[spare.size() - ahead];
+    const auto* at = reinterpret_cast<const char*>(next.data());
+    for (size_t b = 0; b < std::min<size_t>(next.capacity(), 5) * sizeof(PathCommand); b += 64) __builtin_prefetch(at + b, 1);
+  }
   return c;
 }
 
@@ -208,14 +215,12 @@ void append_rectangle(Path& path, const Rectangle& r) {
   const float right = r.right(), bottom = r.bottom();
   using K = PathCommand::Kind;
   auto& k = path.commands;
-  const size_t at = k.size();
-  k.resize(at + 5);
-  PathCommand* c = &k[at];
-  c[0] = {K::MoveTo, {Point{r.x, r.y}}};
-  c[1] = {K::LineTo, {Point{right, r.y}}};
-  c[2] = {K::LineTo, {Point{right, bottom}}};
-  c[3] = {K::LineTo, {Point{r.x, bottom}}};
-  c[4] = {K::Close, {}};
+  const PathCommand c[5] = {{K::MoveTo, {Point{r.x, r.y}}},
+                            {K::LineTo, {Point{right, r.y}}},
+                            {K::LineTo, {Point{right, bottom}}},
+                            {K::LineTo, {Point{r.x, bottom}}},
+                            {K::Close, {}}};
+  k.insert(k.end(), std::begin(c), std::end(c));
   path.left = std::min({path.left, r.x, right}), path.right = std::max({path.right, r.x, right});
   path.top = std::min({path.top, r.y, bottom}), path.bottom = std::max({path.bottom, r.y, bottom});
 }
