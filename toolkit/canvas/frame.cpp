@@ -136,6 +136,13 @@ std::vector<PathCommand> command_list() {
   if (spare.empty()) return {};
   std::vector<PathCommand> c = std::move(spare.back());
   spare.pop_back();
+  // A spare list's room is seldom still cached: asked for two lists ahead,
+  // it is by the time it is written (a rectangle's five commands).
+  if (const size_t ahead = std::min<size_t>(spare.size(), 2)) {
+    const std::vector<PathCommand>& next = spare[spare.size() - ahead];
+    const auto* at = reinterpret_cast<const char*>(next.data());
+    for (size_t b = 0; b < std::min<size_t>(next.capacity(), 5) * sizeof(PathCommand); b += 64) __builtin_prefetch(at + b, 1);
+  }
   return c;
 }
 
@@ -204,20 +211,26 @@ void Frame::fill(Path&& path, const CanvasFill& fill) {
   frame_detail::push_fill(primitives_, std::move(path), fill, transform_);
 }
 
-void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
-  // The path `Path::rectangle` makes, built in one step (charts fill
-  // thousands of rectangles a frame).
-  const Rectangle r = Rectangle::at(top_left, size);
-  const Point corners[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
+void append_rectangle(Path& path, const Rectangle& r) {
+  const float right = r.right(), bottom = r.bottom();
   using K = PathCommand::Kind;
+  auto& k = path.commands;
+  const PathCommand c[5] = {{K::MoveTo, {Point{r.x, r.y}}},
+                            {K::LineTo, {Point{right, r.y}}},
+                            {K::LineTo, {Point{right, bottom}}},
+                            {K::LineTo, {Point{r.x, bottom}}},
+                            {K::Close, {}}};
+  k.insert(k.end(), std::begin(c), std::end(c));
+  path.left = std::min({path.left, r.x, right}), path.right = std::max({path.right, r.x, right});
+  path.top = std::min({path.top, r.y, bottom}), path.bottom = std::max({path.bottom, r.y, bottom});
+}
+
+void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
+  // Into a spare command list: charts fill thousands of rectangles a frame.
   Path p;
   p.commands = frame_detail::command_list();
-  p.commands = {{K::MoveTo, {corners[0]}}, {K::LineTo, {corners[1]}}, {K::LineTo, {corners[2]}},
-                {K::LineTo, {corners[3]}}, {K::Close, {}}};
-  for (const Point& c : corners) {
-    p.left = std::min(p.left, c.x), p.top = std::min(p.top, c.y);
-    p.right = std::max(p.right, c.x), p.bottom = std::max(p.bottom, c.y);
-  }
+  p.commands.clear();
+  append_rectangle(p, Rectangle::at(top_left, size));
   if (!transform_.is_identity()) p = transformed(p);
   frame_detail::push_fill(primitives_, std::move(p), f, transform_);
 }

@@ -18,11 +18,7 @@ std::optional<FixedBox> fixed_rect(double x, double y, double w, double h) {
 namespace pixel_fill_detail {
 
 constexpr int64_t kOne = 256;
-constexpr int64_t kAhead = 8;  // rows read ahead down a narrow column
-
-// Four pixels at once, for the long runs (GCC and Clang vector extensions;
-// each operation applies lane by lane).
-using Pixels4 = uint32_t __attribute__((vector_size(16)));
+constexpr int64_t kAhead = 48;  // rows read ahead down a narrow column
 
 // Two 8-bit channels (bits 0-7 and 16-23) times a/255 at once: each product
 // stays below 2^16, so neither spills into the other.
@@ -110,6 +106,7 @@ struct SolidRun {
     const int64_t count = y1 - y0;
     const auto down = [&](auto op) {
       uint8_t* at = px.data + size_t(y0) * stride + size_t(x0) * 4;
+      for (int64_t y = 0; y < std::min(count, kAhead); ++y) __builtin_prefetch(at + size_t(y) * stride, 1);
       for (int64_t y = 0; y < count; ++y, at += stride) {
         // Each row is a line of memory of its own, rarely still cached: ask for one a few rows on.
         if (y + kAhead < count) __builtin_prefetch(at + kAhead * stride, 1);
@@ -170,11 +167,18 @@ FixedBox pixel_reach(const FixedBox& b) {
   return {d::floor_pixel(b.x0), d::floor_pixel(b.y0), d::ceil_pixel(b.x1), d::ceil_pixel(b.y1)};
 }
 
-bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip) {
+FillBounds fill_bounds(PixelView px, const FixedBox& clip) {
   namespace d = pixel_fill_detail;
-  const FixedBox whole = d::cut({d::ceil_pixel(clip.x0), d::ceil_pixel(clip.y0), d::floor_pixel(clip.x1), d::floor_pixel(clip.y1)},
-                                {0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne});
-  return std::all_of(boxes.begin(), boxes.end(), [&](const FixedBox& b) { return d::inside(pixel_reach(b), whole); });
+  const FixedBox buffer{0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne};
+  if (d::on_whole_pixels(clip)) return {d::cut(clip, buffer), true};
+  const FixedBox whole{d::ceil_pixel(clip.x0), d::ceil_pixel(clip.y0), d::floor_pixel(clip.x1), d::floor_pixel(clip.y1)};
+  return {d::cut(whole, buffer), false};
+}
+
+std::optional<FixedBox> bounded_box(const FillBounds& bounds, const FixedBox& b, const FixedBox& reach) {
+  namespace d = pixel_fill_detail;
+  if (!bounds.whole_clip && !b.empty() && !d::inside(reach, bounds.cut)) return std::nullopt;
+  return d::cut(b, bounds.cut);
 }
 
 void store_solid(PixelView px, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t pixel) {
@@ -223,8 +227,8 @@ void blend_coverage_run(uint32_t* row, const uint8_t* coverage, size_t n, uint32
     uint32_t four;
     std::memcpy(&four, coverage + x, 4);
     if (four == 0) continue;
-    const k::Pixels4 a{coverage[x], coverage[x + 1], coverage[x + 2], coverage[x + 3]};
-    k::Pixels4 d;
+    const Pixels4 a{coverage[x], coverage[x + 1], coverage[x + 2], coverage[x + 3]};
+    Pixels4 d;
     std::memcpy(&d, row + x, sizeof d);
     d = k::blend4(s, a, d);
     std::memcpy(row + x, &d, sizeof d);
@@ -252,8 +256,8 @@ void blend_mask_stretches(PixelView px, int64_t left, int64_t top, const MaskStr
       }
       uint8_t tail[4] = {0, 0, 0, 0};
       std::memcpy(tail, cov + whole, size_t(end - whole));
-      const k::Pixels4 a{tail[0], tail[1], tail[2], tail[3]};
-      k::Pixels4 d;
+      const Pixels4 a{tail[0], tail[1], tail[2], tail[3]};
+      Pixels4 d;
       std::memcpy(&d, row + whole, sizeof d);
       d = k::blend4(s, a, d);
       std::memcpy(row + whole, &d, sizeof d);
@@ -261,21 +265,9 @@ void blend_mask_stretches(PixelView px, int64_t left, int64_t top, const MaskStr
   }
 }
 
-bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {
+void fill_bounded_box(PixelView px, const FixedBox& b, uint32_t premultiplied) {
   namespace d = pixel_fill_detail;
-  const FixedBox buffer{0, 0, int64_t(px.width) * d::kOne, int64_t(px.height) * d::kOne};
-  FixedBox b = asked;
-  if (d::on_whole_pixels(clip)) {
-    b = d::cut(b, clip);
-  } else {
-    // Pixels the clip covers only in part are masked by Cairo: the box must stay clear of them.
-    const FixedBox reach{d::floor_pixel(b.x0), d::floor_pixel(b.y0), d::ceil_pixel(b.x1), d::ceil_pixel(b.y1)};
-    const FixedBox whole{d::ceil_pixel(clip.x0), d::ceil_pixel(clip.y0), d::floor_pixel(clip.x1),
-                         d::floor_pixel(clip.y1)};
-    if (!b.empty() && !(d::inside(reach, whole) && d::inside(reach, buffer))) return false;
-  }
-  b = d::cut(b, buffer);
-  if (b.empty()) return true;
+  if (b.empty()) return;
   const d::SolidRun run{px, premultiplied};
   int64_t y0 = b.y0 >> 8;
   const int64_t y1 = b.y1 >> 8;
@@ -287,6 +279,12 @@ bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, u
   } else {
     run.rows(b, y0, y0 + 1, b.y1 - b.y0);
   }
+}
+
+bool fill_fixed_box(PixelView px, const FixedBox& asked, const FixedBox& clip, uint32_t premultiplied) {
+  const auto part = bounded_box(fill_bounds(px, clip), asked, pixel_reach(asked));
+  if (!part) return false;
+  fill_bounded_box(px, *part, premultiplied);
   return true;
 }
 
@@ -300,7 +298,7 @@ uint32_t SolidPixels::pixel(Color asked) {
   const uint32_t generation = look_generation();
   const uint64_t mixed = uint64_t(bits[0]) * 0x9E3779B97F4A7C15ull ^ uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Full ^
                          uint64_t(bits[2]) * 0x165667B19E3779F9ull ^ uint64_t(bits[3]) * 0x27D4EB2F165667C5ull;
-  Recent& r = recent_[size_t(mixed >> 56)];
+  Recent& r = recent_[size_t(mixed >> 54)];
   if (r.used && r.generation == generation && r.asked == bits) return r.pixel;
   const uint32_t p = substituted(asked);
   r = {bits, p, generation, true};

@@ -51,19 +51,34 @@ inline std::optional<FixedBox> fixed_box(double x0, double y0, double x1, double
 // the rounded size to the rounded corner.
 std::optional<FixedBox> fixed_rect(double x, double y, double w, double h);
 
+// Four pixels at once (GCC and Clang vector extensions: each operation
+// applies lane by lane).
+using Pixels4 = uint32_t __attribute__((vector_size(16)));
+
+// Where solid boxes are written under a clip: a clip on whole pixels cuts
+// every box to itself and the buffer; one whose edge splits a pixel admits
+// only boxes reaching whole pixels of it inside the buffer (Cairo masks the
+// split pixels, which is left to it).
+struct FillBounds {
+  FixedBox cut;             // boxes are cut to this
+  bool whole_clip = false;  // else a box's pixel reach must lie inside `cut`
+};
+FillBounds fill_bounds(PixelView px, const FixedBox& clip);
+// The whole pixels a box reaches (its corners rounded outwards), in 24.8 fixed point.
+FixedBox pixel_reach(const FixedBox& b);
+// The part of `b` (whose pixel reach is `reach`) written within `bounds`,
+// empty when none is; none when the bounds refuse it.
+std::optional<FixedBox> bounded_box(const FillBounds& bounds, const FixedBox& b, const FixedBox& reach);
 // Source-over of one premultiplied pixel (bytes blue, green, red, alpha) across
-// `box`, cut to `clip` and to the buffer, with Cairo's edge coverage and
-// rounding. False (nothing written) when the clip's edge splits a pixel the
-// box reaches: Cairo then masks, which is left to it.
+// a box `bounded_box` gave, with Cairo's edge coverage and rounding.
+void fill_bounded_box(PixelView px, const FixedBox& b, uint32_t premultiplied);
+// Both steps for one box under `clip`. False (nothing written) when the
+// clip's edge splits a pixel the box reaches.
 bool fill_fixed_box(PixelView px, const FixedBox& box, const FixedBox& clip, uint32_t premultiplied);
 
 // Asks the processor to bring in the first pixel of the first few rows of a
 // box inside the buffer, ahead of drawing it.
 void prefetch_box(PixelView px, const FixedBox& b);
-// The whole pixels a box reaches (its corners rounded outwards), in 24.8 fixed point.
-FixedBox pixel_reach(const FixedBox& b);
-// Whether every box reaches only pixels the clip covers whole, inside the buffer.
-bool boxes_inside_whole_clip(PixelView px, std::span<const FixedBox> boxes, const FixedBox& clip);
 
 // Stores one pixel value across pixels [x0, x1) of rows [y0, y1), which lie
 // inside the buffer (opaque fills and the background).
@@ -112,7 +127,7 @@ class SolidPixels {
   };
   cairo_surface_t* probe_ = nullptr;
   std::unordered_map<uint64_t, std::pair<Color, uint32_t>> pixels_;
-  std::array<Recent, 256> recent_{};
+  std::array<Recent, 1024> recent_{};  // a chart shades hundreds of colours a frame
 };
 
 }  // namespace kova::ui

@@ -348,8 +348,9 @@ TEST(PixelFill, KeptStrokeMasksMatchCairo) {
 // A dashed or dotted line recorded as one fill of many rectangles, each
 // clear of the pixels of the one before, is written box by box: it must come
 // out as Cairo draws the whole path and as the kept coverage mask blends it
-// (the same boxes in reverse order take the mask). Paths whose boxes share
-// a pixel, or reach a pixel the clip covers in part, are left to the others.
+// (the same boxes in reverse order take the mask), cut to a canvas on whole
+// pixels. Paths whose boxes share a pixel, or reach a pixel the clip covers
+// in part, are left to the others.
 TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
   struct Case {
     const char* name;
@@ -359,6 +360,7 @@ TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
     float scale;
     Rectangle clip;
     bool direct;
+    bool masked = true;  // the reversed boxes take a kept mask (else Cairo)
   } cases[] = {
       {"dotted column", {11, 2}, {0, 5}, {1, 2}, 6, 1, {0, 0, 48, 32}, true},
       {"dashed column, fractional", {7.3f, 1.6f}, {0, 6.5f}, {1.2f, 3.7f}, 4, 1, {0, 0, 48, 32}, true},
@@ -370,6 +372,9 @@ TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
       {"overlapping", {5, 3}, {0, 2}, {1, 3}, 8, 1, {0, 0, 48, 32}, false},
       {"touching a fractional canvas's edge pixel", {10, 6.8f}, {0, 4}, {1, 2}, 5, 1, {4.5f, 6.65f, 20, 20}, false},
       {"a step along both axes", {3, 3}, {4, 4}, {2, 2}, 6, 1, {0, 0, 48, 32}, true},
+      {"dotted column cut by a canvas and the buffer", {11, 2}, {0, 5}, {1, 2}, 8, 1, {0, 0, 30, 19}, true, false},
+      {"dashed row starting and ending outside a canvas", {1.25f, 9.4f}, {7.5f, 0}, {5.1f, 1.3f}, 6, 1, {4, 0, 30, 32}, true, false},
+      {"dotted row cut by a canvas at 1.5", {2, 6}, {5, 0}, {2, 1}, 6, 1.5f, {4, 0, 16, 20}, true, false},
   };
   const Color colours[] = {Color::rgb8(255, 152, 0, 0.9f), Color::rgb8(255, 255, 255), Color::rgb8(41, 98, 255, 0.35f)};
   for (const Case& c : cases)
@@ -393,7 +398,7 @@ TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
       Renderer masked;
       masked.draw_group({ramp(), primitive::Fill{backward, colour, FillRule::NonZero}}, c.clip);
       const PixelBuffer through_mask = soft_drawn(soft, masked, c.scale);
-      EXPECT_EQ(soft.stats().coverage_fills, 1u);
+      EXPECT_EQ(soft.stats().coverage_fills, c.masked ? 1u : 0u);
       ASSERT_EQ(bytes_differing(drawn, through_mask), 0u);
     }
 }

@@ -1,6 +1,7 @@
 #include "toolkit/soft/rect_run_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kova::ui {
@@ -41,35 +42,46 @@ bool RectRunCache::fill(PixelView px, std::span<const Box> run, const FixedBox& 
   const int64_t w = right - left, h = bottom - top;
   if (w > d::kMaxWidth || h > d::kMaxHeight) return false;
 
-  std::vector<int64_t>& boxes = scratch_;
-  boxes.clear();
+  // A box's five figures, relative to the block's corner.
+  const auto figures = [&](const Box& b) {
+    return std::array<int64_t, 5>{b.box.x0 - left * 256, b.box.y0 - top * 256, b.box.x1 - left * 256,
+                                  b.box.y1 - top * 256, int64_t(b.pixel)};
+  };
   uint64_t key = d::mix(0x52554E53ull, uint64_t(w) << 32 | uint64_t(h));
-  for (const Box& b : run) {
-    const int64_t v[5] = {b.box.x0 - left * 256, b.box.y0 - top * 256, b.box.x1 - left * 256, b.box.y1 - top * 256,
-                          int64_t(b.pixel)};
-    for (const int64_t x : v) boxes.push_back(x), key = d::mix(key, uint64_t(x));
-  }
-  const size_t row_bytes = size_t(w) * 4;
+  for (const Box& b : run)
+    for (const int64_t x : figures(b)) key = d::mix(key, uint64_t(x));
+  const size_t row_bytes = size_t(w) * 4, area = size_t(w) * size_t(h);
+  const auto same_boxes = [&](const Kept& k) {
+    if (k.width != w || k.height != h || k.boxes.size() != run.size() * 5) return false;
+    const int64_t* at = k.boxes.data();
+    for (const Box& b : run)
+      for (const int64_t x : figures(b))
+        if (*at++ != x) return false;
+    return true;
+  };
   auto it = runs_.find(key);
-  if (it != runs_.end() && it->second.boxes == boxes && it->second.width == w && it->second.height == h) {
+  if (it != runs_.end() && same_boxes(it->second)) {
     Kept& k = it->second;
     bool same = true;
     for (int64_t y = 0; y < h && same; ++y)
-      same = std::memcmp(d::row_at(px, left, top + y), &k.before[size_t(y) * size_t(w)], row_bytes) == 0;
+      same = std::memcmp(d::row_at(px, left, top + y), &k.pixels[size_t(y) * size_t(w)], row_bytes) == 0;
     if (same) {
-      for (int64_t y = 0; y < h; ++y) std::memcpy(d::row_at(px, left, top + y), &k.after[size_t(y) * size_t(w)], row_bytes);
+      const uint32_t* after = k.pixels.data() + area;
+      for (int64_t y = 0; y < h; ++y) std::memcpy(d::row_at(px, left, top + y), after + size_t(y) * size_t(w), row_bytes);
       k.last_frame = frame;
       return true;
     }
   }
   Kept k;
   k.width = int(w), k.height = int(h);
-  k.before.resize(size_t(w) * size_t(h));
-  for (int64_t y = 0; y < h; ++y) std::memcpy(&k.before[size_t(y) * size_t(w)], d::row_at(px, left, top + y), row_bytes);
+  k.pixels.resize(2 * area);
+  for (int64_t y = 0; y < h; ++y) std::memcpy(&k.pixels[size_t(y) * size_t(w)], d::row_at(px, left, top + y), row_bytes);
   for (const Box& b : run) fill_fixed_box(px, b.box, clip, b.pixel);
-  k.after.resize(k.before.size());
-  for (int64_t y = 0; y < h; ++y) std::memcpy(&k.after[size_t(y) * size_t(w)], d::row_at(px, left, top + y), row_bytes);
-  k.boxes = boxes;
+  for (int64_t y = 0; y < h; ++y)
+    std::memcpy(&k.pixels[area + size_t(y) * size_t(w)], d::row_at(px, left, top + y), row_bytes);
+  k.boxes.reserve(run.size() * 5);
+  for (const Box& b : run)
+    for (const int64_t x : figures(b)) k.boxes.push_back(x);
   k.last_frame = frame;
   if (bytes_ > d::kMaxBytes) runs_.clear(), bytes_ = 0;
   if (const auto old = runs_.find(key); old != runs_.end()) bytes_ -= kept_bytes(old->second);

@@ -39,12 +39,11 @@ class RectRunCache {
   struct Kept {
     std::vector<int64_t> boxes;  // relative to the block's corner, with the pixels
     int width = 0, height = 0;
-    std::vector<uint32_t> before, after;
+    std::vector<uint32_t> pixels;  // the block before the run, then after it
     uint64_t last_frame = 0;
   };
-  static size_t kept_bytes(const Kept& k) { return (k.boxes.size() * 2 + k.before.size() + k.after.size()) * 4; }
+  static size_t kept_bytes(const Kept& k) { return k.boxes.size() * 8 + k.pixels.size() * 4; }
   std::unordered_map<uint64_t, Kept> runs_;
-  std::vector<int64_t> scratch_;
   size_t bytes_ = 0;
 };
 

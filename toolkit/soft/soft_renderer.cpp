@@ -161,13 +161,15 @@ std::optional<FixedBox> rectangle_fill_box(const primitive::Fill& fill, const Tr
 // A fill whose path is a row or column of axis-aligned rectangles (a dashed
 // or dotted line), each reaching only pixels past those of the one before:
 // no pixel is covered by two of them, so the path's coverage is each box's
-// own and the boxes are written one by one. False (nothing written) for any
-// other path, or when a box reaches past the whole pixels of the clip.
+// own and the boxes are written one by one (cut to a clip on whole pixels).
+// False (nothing written) for any other path, or when a box reaches a pixel
+// the clip's edge splits.
 bool fill_rectangle_path(Frame& f, const primitive::Fill& fill, const Transformation& t, Color c) {
   const auto& k = fill.path.commands;
   if (k.size() < 10 || k.size() % 5 != 0) return false;
   const auto clip = fixed_rect(f.clip.x, f.clip.y, f.clip.width, f.clip.height);
   if (!clip) return false;
+  const FillBounds bounds = fill_bounds(f.pixels, *clip);
   auto& boxes = f.impl.path_boxes;
   boxes.clear();
   enum class Order { unknown, down, across } order = Order::unknown;
@@ -176,24 +178,25 @@ bool fill_rectangle_path(Frame& f, const primitive::Fill& fill, const Transforma
     const auto box = rectangle_box_at(k, i, t);
     if (!box || box->empty()) return false;
     const FixedBox reach = pixel_reach(*box);
-    if (!boxes.empty()) {
+    if (i > 0) {
       // One axis throughout, so every earlier box lies behind the new one.
       const bool down = reach.y0 >= last_reach.y1, across = reach.x0 >= last_reach.x1;
       if (order == Order::unknown) order = down ? Order::down : across ? Order::across : Order::unknown;
       if (!(order == Order::down ? down : order == Order::across && across)) return false;
     }
-    boxes.push_back(*box);
     last_reach = reach;
+    const auto part = bounded_box(bounds, *box, reach);
+    if (!part) return false;
+    if (!part->empty()) boxes.push_back(*part);
   }
-  if (!boxes_inside_whole_clip(f.pixels, boxes, *clip)) return false;
   const uint32_t p = f.impl.solid.pixel(c);
   f.begin_direct();
   // A column's boxes are a few rows each: the rows of the next ones are asked for while one is drawn.
-  constexpr size_t kAhead = 2;
+  constexpr size_t kAhead = 8;
   for (size_t i = 0; i < std::min(kAhead, boxes.size()); ++i) prefetch_box(f.pixels, boxes[i]);
   for (size_t i = 0; i < boxes.size(); ++i) {
     if (i + kAhead < boxes.size()) prefetch_box(f.pixels, boxes[i + kAhead]);
-    fill_fixed_box(f.pixels, boxes[i], *clip, p);
+    fill_bounded_box(f.pixels, boxes[i], p);
   }
   f.stats.direct_fills++;
   return true;
@@ -403,18 +406,43 @@ void draw_primitive(Frame& f, const Primitive& prim, const Transformation& t) {
   }
 }
 
+// Asks the processor for the path commands of items from `ahead` up to
+// `end`, and for the items themselves as far again ahead: the list and each
+// path's commands (an allocation of its own) are seldom still cached when
+// the frame is drawn, and an item or a rectangle's commands span several
+// lines of memory.
+constexpr size_t kPathsAhead = 8;
+void prefetch_paths(std::span<const Primitive> items, size_t& ahead, size_t end) {
+  for (end = std::min(end, items.size()); ahead < end; ++ahead) {
+    if (ahead + kPathsAhead < items.size()) {
+      const auto* item = reinterpret_cast<const char*>(&items[ahead + kPathsAhead]);
+      for (size_t b = 0; b < sizeof(Primitive); b += 64) __builtin_prefetch(item + b);
+    }
+    const Path* path = nullptr;
+    if (const auto* fill = std::get_if<primitive::Fill>(&items[ahead]))
+      path = &fill->path;
+    else if (const auto* stroke = std::get_if<primitive::Stroke>(&items[ahead]))
+      path = &stroke->path;
+    if (!path || path->commands.empty()) continue;
+    const auto* at = reinterpret_cast<const char*>(path->commands.data());
+    const size_t bytes = std::min<size_t>(path->commands.size() * sizeof(PathCommand), 192);
+    for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(at + b);
+  }
+}
+
 // Solid rectangles on one band of rows, drawn one after another (a bar in
 // segments, a dashed line), through the kept runs: how many primitives from
 // `i` were drawn, 0 when they are left to `draw_primitive`. A run too short
 // sets `no_run_before` to the item that ended it: a run starting before
 // that item would end there too, and be shorter still.
 size_t draw_rect_run(Frame& f, std::span<const Primitive> items, size_t i, const Transformation& t,
-                     size_t& no_run_before) {
+                     size_t& no_run_before, size_t& ahead) {
   constexpr size_t kShortest = 4, kLongest = 64;
   auto& run = f.impl.run_boxes;
   run.clear();
   size_t j = i;
   for (; j < items.size() && run.size() < kLongest; ++j) {
+    prefetch_paths(items, ahead, j + kPathsAhead);
     const auto* fill = std::get_if<primitive::Fill>(&items[j]);
     const Color* c = fill ? std::get_if<Color>(&fill->style) : nullptr;
     const std::optional<FixedBox> box = c ? rectangle_fill_box(*fill, t) : std::nullopt;
@@ -522,10 +550,11 @@ void SoftRenderer::draw_frame(PixelView pixels, float scale, std::span<const Rec
         f.clip = group_clip;
         f.clip_to(group_clip);
         const std::vector<Primitive>& items = item.items();
-        size_t no_run_before = 0;
+        size_t no_run_before = 0, ahead = 0;
         for (size_t i = 0; i < items.size();) {
+          prefetch_paths(items, ahead, i + kPathsAhead);
           if (i >= no_run_before)
-            if (const size_t drawn = draw_rect_run(f, items, i, t, no_run_before)) {
+            if (const size_t drawn = draw_rect_run(f, items, i, t, no_run_before, ahead)) {
               i += drawn;
               continue;
             }

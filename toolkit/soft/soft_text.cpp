@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "toolkit/soft/pixel_fill.h"
 #include "toolkit/soft/soft_internal.h"
 #include "toolkit/text/font_system.h"
 #include "toolkit/text/text_item_draw.h"
@@ -39,7 +40,6 @@ void blend(PixelView px, const GlyphEntry& g, int x, int y, uint32_t opacity,
 }  // namespace soft_text_detail
 
 void blend_glyph_run(uint32_t* dst, const uint32_t* src, size_t n, uint32_t opacity) {
-  using Pixels4 = uint32_t __attribute__((vector_size(16)));
   size_t i = 0;
   for (; i + 4 <= n; i += 4) {
     Pixels4 s;

@@ -32,22 +32,7 @@ void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size
 
 void RectRun::add(float x, float y, float w, float h) {
   if (!(w > 0 && h > 0)) return;
-  // The commands `Path::rectangle` gives, appended at once: a dotted line
-  // down the chart is hundreds of them.
-  const ui::Rectangle r{x, y, w, h};
-  const float right = r.right(), bottom = r.bottom();
-  using K = ui::PathCommand::Kind;
-  auto& k = path_.commands;
-  const size_t at = k.size();
-  k.resize(at + 5);
-  ui::PathCommand* c = &k[at];
-  c[0] = {K::MoveTo, {ui::Point{x, y}}};
-  c[1] = {K::LineTo, {ui::Point{right, y}}};
-  c[2] = {K::LineTo, {ui::Point{right, bottom}}};
-  c[3] = {K::LineTo, {ui::Point{x, bottom}}};
-  c[4] = {K::Close, {}};
-  path_.left = std::min({path_.left, x, right}), path_.right = std::max({path_.right, x, right});
-  path_.top = std::min({path_.top, y, bottom}), path_.bottom = std::max({path_.bottom, y, bottom});
+  ui::append_rectangle(path_, {x, y, w, h});
   any_ = true;
 }
 
