@@ -8,11 +8,7 @@ namespace kova::tools::realtime_gex {
 
 std::optional<boost::json::value> realtime_gex_agent_read(const ViewCtx& ctx, const LevelsSourceNote& levels_note,
                                                           const OverlayLayersInput& overlay, int64_t now_ms) {
-  static const PaneParams kNone;
-  const PaneParams& params = ctx.params ? *ctx.params : kNone;
-  const charts::LevelRequests lr =
-      charts::level_requests_for_pane(ctx.symbol, params, ctx.lang == Lang::ar, ctx.answers(), now_ms,
-                                      ctx.device_levels);
+  const charts::LevelRequests lr = charts::level_requests_for_view(ctx, now_ms);
   std::optional<boost::json::value> base;
   if (const auto* show = std::get_if<charts::level_state::Show>(&lr.state)) {
     if (levels_note)

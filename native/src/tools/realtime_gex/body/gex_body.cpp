@@ -466,9 +466,7 @@ ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& sta
   parts.gex_toolbar = [&params, ar] { return gex_layers_row(params, ar); };
   parts.chart_toolbar = [&ctx] { return gex_view_toolbar(ctx); };
   const int64_t now = c.clocks.now_ms;
-  parts.level_pickers = [&ctx, &params, ar, now] {
-    return charts::level_source_pickers(ctx.symbol, params, ar, ctx, now, ctx.device_levels);
-  };
+  parts.level_pickers = [&ctx, now] { return charts::level_source_pickers_for_view(ctx, now); };
   parts.settings_panel = [&ctx] { return gex_settings_panel(ctx); };
   parts.level_status = m.level_status;
   parts.level_message = m.level_message;

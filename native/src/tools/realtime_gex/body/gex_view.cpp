@@ -17,10 +17,7 @@ namespace kova::tools::realtime_gex {
 namespace {
 
 charts::LevelState gex_level_state(const ViewCtx& ctx, int64_t now_ms) {
-  static const PaneParams kNoParams;
-  return charts::level_requests_for_pane(ctx.symbol, ctx.params ? *ctx.params : kNoParams, ctx.lang == Lang::ar,
-                                         ctx.answers(), now_ms, ctx.device_levels)
-      .state;
+  return charts::level_requests_for_view(ctx, now_ms).state;
 }
 
 std::string_view flow_side_word(FlowSide side) {

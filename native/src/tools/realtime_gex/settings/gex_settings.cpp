@@ -234,14 +234,11 @@ ToolElement gex_settings_panel(const ViewCtx& ctx) {
   static const PaneParams kNone;
   const PaneParams& params = ctx.params ? *ctx.params : kNone;
   const Lang lang = ctx.lang;
-  const bool ar = lang == Lang::ar;
   std::vector<ToolElement> sections;
 
   sections.push_back(titled_card_section(
       pick(lang, "LEVELS SOURCE", "مصدر المستويات"),
-      just(wrapping_row(charts::level_source_pickers(ctx.symbol, params, ar, ctx.answers(), ctx.wall_s() * 1000,
-                                                     ctx.device_levels),
-                        6))));
+      just(wrapping_row(charts::level_source_pickers_for_view(ctx, ctx.wall_s() * 1000), 6))));
   // The lanes block's rows wrap onto further lines in the panel.
   sections.push_back(
       titled_card_section(pick(lang, "RAIL", "الشريط"), just(wrapping_row(lanes_rows(params, lang), 12))));

@@ -240,7 +240,7 @@ ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores) {
   const ui::PaneSlot slot{c.size.width, ctx.toolbar_unfolded};
   std::vector<ToolElement> row1;
   row1.push_back(ui::pane_toolbar<PaneMsg>(
-      charts::level_source_pickers(ctx.symbol, params, ar, ctx, c.clocks.now_ms, ctx.device_levels), slot, set));
+      charts::level_source_pickers_for_view(ctx, c.clocks.now_ms), slot, set));
   row1.push_back(ui::param_choice_buttons<PaneMsg>(
       params, "profile", "on", {{"on", ar ? "الملف ظاهر" : "Profile on"}, {"off", ar ? "الملف مخفي" : "Profile off"}}, set));
   row1.push_back(ui::param_choice_buttons<PaneMsg>(
