@@ -78,10 +78,16 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
-  // Per contract, the rows read from sealed chunks, and from the tail (put
-  // back to nothing when the tail must be read anew): `sizes_of` adds them.
-  std::vector<CategorySizes> contract_sizes;
-  std::vector<CategorySizes> tail_sizes;
+  // The rows read of each contract that has a large print (only those can
+  // become report rows), sorted by contract: from sealed chunks, and from
+  // the tail (put back to nothing when the tail must be read anew).
+  // `sizes_of` adds them.
+  struct ContractSizes {
+    uint32_t contract = 0;
+    CategorySizes sealed{};
+    CategorySizes tail{};
+  };
+  std::vector<ContractSizes> sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
@@ -106,12 +112,15 @@ struct PulseTickerEntry {
   };
   GateMemo gate_memo[2];
 
-  // Every row read of a contract, by leg category.
+  // Every row read of a contract, by leg category: exact for a contract with
+  // a large print, nothing for the others.
   CategoryTotals sizes_of(uint32_t contract) const {
     CategoryTotals out{};
-    for (const auto* table : {&contract_sizes, &tail_sizes})
-      if (contract < table->size())
-        for (size_t i = 0; i < out.size(); ++i) out[i] += (*table)[contract][i];
+    const auto it = std::lower_bound(
+        sizes.begin(), sizes.end(), contract,
+        [](const ContractSizes& s, uint32_t c) { return s.contract < c; });
+    if (it == sizes.end() || it->contract != contract) return out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint64_t{it->sealed[i]} + it->tail[i];
     return out;
   }
 };
@@ -488,9 +497,6 @@ struct PulseCache {
 
 // ---- intake ----
 
-// Adds one chunk's rows to the size table and the large-print list.
-void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
-                        std::vector<PulseLargePrint>& large_prints);
 
 // The parity price of a ticker from its per-contract day figures (caller
 // holds the ticker's lock); `tape_day` in days since 1970.
@@ -706,12 +712,10 @@ struct PulseRowSlot {
   uint32_t compact_at = 0;
   uint32_t compact_size = 0;
   RowLabelInput input;
-  // What the figures were last taken from: the open round's pick (0 none),
-  // whether that round had changed the group, and whether a closed round had
-  // picked it.
+  // What the figures were last taken from: the open round's pick (0 none)
+  // and whether that round had changed the group.
   uint8_t last_open_pick = 0;
   uint8_t last_overlaid = 0;
-  uint8_t last_had_result = 0;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.

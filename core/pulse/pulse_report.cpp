@@ -373,7 +373,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     const bool result_stands =
         may_keep && slot.built && slot.key == key && slot.row && g < state.result_moved.size() &&
         !state.result_moved[g] && open_pick == slot.last_open_pick && !overlaid &&
-        !slot.last_overlaid && (open_pick == 0 || slot.last_had_result) &&
+        !slot.last_overlaid && (open_pick == 0 || (g < state.results.size() && state.results[g])) &&
         g < rc.order_keys.size() && rc.order_keys[g].used;
     const PulseGroupResult* held = result_stands ? nullptr : open.result_at(state, g, scratch);
     if (result_stands) {
@@ -484,7 +484,6 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     const PulseGroupResult& r = *held;
     slot.last_open_pick = open_pick;
     slot.last_overlaid = overlaid ? 1 : 0;
-    slot.last_had_result = g < state.results.size() && state.results[g] ? 1 : 0;
     PulseTags tags;
     for (uint8_t c = 0; c < 5; ++c)
       if (r.categories & (1u << c)) tags.items[tags.count++] = c;
