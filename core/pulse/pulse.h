@@ -682,11 +682,16 @@ void label_pulse_row(const RowLabelInput& in, PulseRow& row);
 // compares against these and touches the row only where one moved.
 struct PulseRowFigures {
   int64_t days_to_expiry = 0;
-  bool has_price = false;
   double price = 0;
+  // The one-byte fields together (no padding between them).
+  bool has_price = false;
   uint8_t price_source = 2;
   uint8_t oi_from_table = 0;
   PulseTags tags;
+  uint8_t big = 0;
+  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t largest_side = 0;
+  uint8_t first_category = 0;
   double last_value = 0;
   uint64_t size = 0;
   double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
@@ -696,26 +701,22 @@ struct PulseRowFigures {
   int64_t closed_first_round_ms = 0, closed_round_ms = 0;
   uint32_t prints = 0;
   uint32_t pick_count = 0;
-  uint8_t big = 0;
-  uint8_t fallback = 0, escalated = 0, open = 0;
-  uint8_t largest_side = 0;
-  uint8_t first_category = 0;
 };
 
 struct PulseRowSlot {
   GroupKey key;
   int64_t expiry = 0;  // of the contract, in days since 1970
-  bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
   // The open-interest table's symbol, in the row cache's `compact_text`.
   uint32_t compact_at = 0;
   uint32_t compact_size = 0;
-  RowLabelInput input;
+  bool built = false;
   // What the figures were last taken from: the open round's pick (0 none)
   // and whether that round had changed the group.
   uint8_t last_open_pick = 0;
   uint8_t last_overlaid = 0;
+  RowLabelInput input;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.

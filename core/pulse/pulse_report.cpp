@@ -462,7 +462,13 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       in.open_interest = oi_from_table ? *table_oi : slot.tape_oi;
       slot.oi_revision = oi_revision;
     }
-    if (fresh || !(in == slot.input)) {
+    if (fresh) {
+      // A new row holds only its defaults: the labels go straight in.
+      label_pulse_row(in, *slot.row);
+      slot.row->has_open_interest = in.open_interest != 0 ? 1u : 0u;
+      slot.row->open_interest = in.open_interest;
+      slot.input = in;
+    } else if (!(in == slot.input)) {
       PulseRow labels;
       label_pulse_row(in, labels);
       pulse_take_labels(w, std::move(labels));
