@@ -116,9 +116,9 @@ struct PulseTickerEntry {
   // a large print, nothing for the others.
   CategoryTotals sizes_of(uint32_t contract) const {
     CategoryTotals out{};
-    const auto it = std::lower_bound(
-        sizes.begin(), sizes.end(), contract,
-        [](const ContractSizes& s, uint32_t c) { return s.contract < c; });
+    const auto it =
+        std::lower_bound(sizes.begin(), sizes.end(), contract,
+                         [](const ContractSizes& s, uint32_t c) { return s.contract < c; });
     if (it == sizes.end() || it->contract != contract) return out;
     for (size_t i = 0; i < out.size(); ++i) out[i] = uint64_t{it->sealed[i]} + it->tail[i];
     return out;
