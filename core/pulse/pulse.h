@@ -78,10 +78,16 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
-  // Per contract, the rows read from sealed chunks, and from the tail (put
-  // back to nothing when the tail must be read anew): `sizes_of` adds them.
-  std::vector<CategorySizes> contract_sizes;
-  std::vector<CategorySizes> tail_sizes;
+  // The rows read of each contract that has a large print (only those can
+  // become report rows), sorted by contract: from sealed chunks, and from
+  // the tail (put back to nothing when the tail must be read anew).
+  // `sizes_of` adds them.
+  struct ContractSizes {
+    uint32_t contract = 0;
+    CategorySizes sealed{};
+    CategorySizes tail{};
+  };
+  std::vector<ContractSizes> sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
@@ -106,12 +112,15 @@ struct PulseTickerEntry {
   };
   GateMemo gate_memo[2];
 
-  // Every row read of a contract, by leg category.
+  // Every row read of a contract, by leg category: exact for a contract with
+  // a large print, nothing for the others.
   CategoryTotals sizes_of(uint32_t contract) const {
     CategoryTotals out{};
-    for (const auto* table : {&contract_sizes, &tail_sizes})
-      if (contract < table->size())
-        for (size_t i = 0; i < out.size(); ++i) out[i] += (*table)[contract][i];
+    const auto it =
+        std::lower_bound(sizes.begin(), sizes.end(), contract,
+                         [](const ContractSizes& s, uint32_t c) { return s.contract < c; });
+    if (it == sizes.end() || it->contract != contract) return out;
+    for (size_t i = 0; i < out.size(); ++i) out[i] = uint64_t{it->sealed[i]} + it->tail[i];
     return out;
   }
 };
@@ -488,9 +497,6 @@ struct PulseCache {
 
 // ---- intake ----
 
-// Adds one chunk's rows to the size table and the large-print list.
-void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
-                        std::vector<PulseLargePrint>& large_prints);
 
 // The parity price of a ticker from its per-contract day figures (caller
 // holds the ticker's lock); `tape_day` in days since 1970.
@@ -676,11 +682,16 @@ void label_pulse_row(const RowLabelInput& in, PulseRow& row);
 // compares against these and touches the row only where one moved.
 struct PulseRowFigures {
   int64_t days_to_expiry = 0;
-  bool has_price = false;
   double price = 0;
+  // The one-byte fields together (no padding between them).
+  bool has_price = false;
   uint8_t price_source = 2;
   uint8_t oi_from_table = 0;
   PulseTags tags;
+  uint8_t big = 0;
+  uint8_t fallback = 0, escalated = 0, open = 0;
+  uint8_t largest_side = 0;
+  uint8_t first_category = 0;
   double last_value = 0;
   uint64_t size = 0;
   double repeat_score = 0, strike_score = 0, flow_score = 0, relative_volume = 0;
@@ -690,28 +701,22 @@ struct PulseRowFigures {
   int64_t closed_first_round_ms = 0, closed_round_ms = 0;
   uint32_t prints = 0;
   uint32_t pick_count = 0;
-  uint8_t big = 0;
-  uint8_t fallback = 0, escalated = 0, open = 0;
-  uint8_t largest_side = 0;
-  uint8_t first_category = 0;
 };
 
 struct PulseRowSlot {
   GroupKey key;
   int64_t expiry = 0;  // of the contract, in days since 1970
-  bool built = false;
   uint64_t oi_revision = 0;  // the open-interest table's revision looked up
   uint32_t tape_oi = 0;
   // The open-interest table's symbol, in the row cache's `compact_text`.
   uint32_t compact_at = 0;
   uint32_t compact_size = 0;
-  RowLabelInput input;
-  // What the figures were last taken from: the open round's pick (0 none),
-  // whether that round had changed the group, and whether a closed round had
-  // picked it.
+  bool built = false;
+  // What the figures were last taken from: the open round's pick (0 none)
+  // and whether that round had changed the group.
   uint8_t last_open_pick = 0;
   uint8_t last_overlaid = 0;
-  uint8_t last_had_result = 0;
+  RowLabelInput input;
   PulseRowFigures figures;
   // The row as the last report gave it; changed in place only while no
   // report holds it, else replaced by a changed copy.

@@ -373,7 +373,7 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     const bool result_stands =
         may_keep && slot.built && slot.key == key && slot.row && g < state.result_moved.size() &&
         !state.result_moved[g] && open_pick == slot.last_open_pick && !overlaid &&
-        !slot.last_overlaid && (open_pick == 0 || slot.last_had_result) &&
+        !slot.last_overlaid && (open_pick == 0 || (g < state.results.size() && state.results[g])) &&
         g < rc.order_keys.size() && rc.order_keys[g].used;
     const PulseGroupResult* held = result_stands ? nullptr : open.result_at(state, g, scratch);
     if (result_stands) {
@@ -462,7 +462,13 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
       in.open_interest = oi_from_table ? *table_oi : slot.tape_oi;
       slot.oi_revision = oi_revision;
     }
-    if (fresh || !(in == slot.input)) {
+    if (fresh) {
+      // A new row holds only its defaults: the labels go straight in.
+      label_pulse_row(in, *slot.row);
+      slot.row->has_open_interest = in.open_interest != 0 ? 1u : 0u;
+      slot.row->open_interest = in.open_interest;
+      slot.input = in;
+    } else if (!(in == slot.input)) {
       PulseRow labels;
       label_pulse_row(in, labels);
       pulse_take_labels(w, std::move(labels));
@@ -484,7 +490,6 @@ PulseReport tape_pulse_report(PulseCache& cache, const tape::TapeStore& tape, bo
     const PulseGroupResult& r = *held;
     slot.last_open_pick = open_pick;
     slot.last_overlaid = overlaid ? 1 : 0;
-    slot.last_had_result = g < state.results.size() && state.results[g] ? 1 : 0;
     PulseTags tags;
     for (uint8_t c = 0; c < 5; ++c)
       if (r.categories & (1u << c)) tags.items[tags.count++] = c;

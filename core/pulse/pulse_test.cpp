@@ -566,12 +566,24 @@ TEST(PulseDay, LatePrintsOnBusyTickersReadAsFresh) {
   for (const auto& [name, e] : cache.tickers) {
     const PulseTickerEntry& f = fresh_cache.tickers.at(name);
     sealed += e.sealed_chunks.size();
-    // The tables may be sized apart (the sealed one is made when a sealed
-    // chunk is first read): compare every contract either one can hold.
-    const size_t contracts = std::max({e.contract_sizes.size(), e.tail_sizes.size(),
-                                       f.contract_sizes.size(), f.tail_sizes.size()});
-    for (uint32_t c = 0; c < contracts; ++c)
-      ASSERT_EQ(e.sizes_of(c), f.sizes_of(c)) << name << " " << c;
+    // Every contract with a large print has the sizes of all its rows on the
+    // tape, whether its first large print came in the first read or later.
+    std::map<uint32_t, CategoryTotals> truth;
+    {
+      auto t = tape::tape_ticker_entry(*ctx->store, name);
+      auto lock = tape::lock_ticker(*t);
+      auto count = [&](const tape::TapeChunk& chunk) {
+        for (size_t r = 0; r < chunk.rows(); ++r)
+          truth[chunk.contract_index[r]][static_cast<size_t>(
+              leg_category(static_cast<uint32_t>(chunk.words[r] >> 10) & 0x1FF))] += chunk.size[r];
+      };
+      for (const tape::ClosedChunk& c : t->data.closed_chunks) count(*c.chunk);
+      count(t->data.tail);
+    }
+    for (const auto& [time_code, sequence, contract] : large(f)) {
+      ASSERT_EQ(f.sizes_of(contract), truth[contract]) << name << " " << contract;
+      ASSERT_EQ(e.sizes_of(contract), truth[contract]) << name << " " << contract;
+    }
     EXPECT_EQ(large(e), large(f)) << name;
   }
   EXPECT_GT(sealed, 1u);
