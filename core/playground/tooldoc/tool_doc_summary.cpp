@@ -12,8 +12,6 @@ using boost::json::object;
 
 JsonValue text_pair(const BilingualText& t) { return object{{"en", t.en}, {"ar", t.ar}}; }
 
-JsonValue expr_text(const SpecExpr& e) { return JsonValue(e.text); }
-
 JsonValue colour_spec_json(const ColourSpec& c) {
   if (std::holds_alternative<std::monostate>(c)) return nullptr;
   if (const auto* plain = std::get_if<SpecColour>(&c)) return JsonValue(colour_name(*plain));
