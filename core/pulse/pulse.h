@@ -78,16 +78,10 @@ struct PulseTickerEntry {
   // first needs it).
   std::optional<uint64_t> implied_for;
   std::vector<tape::SharedChunk> sealed_chunks;
-  // The rows read of each contract that has a large print (only those can
-  // become report rows), sorted by contract: from sealed chunks, and from
-  // the tail (put back to nothing when the tail must be read anew).
-  // `sizes_of` adds them.
-  struct ContractSizes {
-    uint32_t contract = 0;
-    CategorySizes sealed{};
-    CategorySizes tail{};
-  };
-  std::vector<ContractSizes> sizes;
+  // Per contract, the rows read from sealed chunks, and from the tail (put
+  // back to nothing when the tail must be read anew): `sizes_of` adds them.
+  std::vector<CategorySizes> contract_sizes;
+  std::vector<CategorySizes> tail_sizes;
   std::vector<PulseLargePrint> sealed_large_prints;
   std::vector<PulseLargePrint> growing_large_prints;
   std::vector<uint8_t> sealed_marks;   // beside sealed_large_prints
@@ -112,15 +106,12 @@ struct PulseTickerEntry {
   };
   GateMemo gate_memo[2];
 
-  // Every row read of a contract, by leg category: exact for a contract with
-  // a large print, nothing for the others.
+  // Every row read of a contract, by leg category.
   CategoryTotals sizes_of(uint32_t contract) const {
     CategoryTotals out{};
-    const auto it =
-        std::lower_bound(sizes.begin(), sizes.end(), contract,
-                         [](const ContractSizes& s, uint32_t c) { return s.contract < c; });
-    if (it == sizes.end() || it->contract != contract) return out;
-    for (size_t i = 0; i < out.size(); ++i) out[i] = uint64_t{it->sealed[i]} + it->tail[i];
+    for (const auto* table : {&contract_sizes, &tail_sizes})
+      if (contract < table->size())
+        for (size_t i = 0; i < out.size(); ++i) out[i] += (*table)[contract][i];
     return out;
   }
 };
@@ -497,6 +488,9 @@ struct PulseCache {
 
 // ---- intake ----
 
+// Adds one chunk's rows to the size table and the large-print list.
+void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
+                        std::vector<PulseLargePrint>& large_prints);
 
 // The parity price of a ticker from its per-contract day figures (caller
 // holds the ticker's lock); `tape_day` in days since 1970.

@@ -88,17 +88,22 @@ void PulseCache::reset(int64_t new_day) {
 
 namespace {
 
-// Adds the large prints among rows [from, to) of a chunk to the list.
-void pulse_rows_large(const tape::TapeChunk& chunk, size_t from, size_t to,
-                      std::vector<PulseLargePrint>& large_prints) {
+// Adds rows [from, to) of a chunk: sizes through `add_size(contract, category,
+// size)`, large prints to the list.
+template <class AddSize>
+void pulse_rows_intake(const tape::TapeChunk& chunk, size_t from, size_t to, AddSize&& add_size,
+                       std::vector<PulseLargePrint>& large_prints) {
   // The columns are read where they lie; only a row flagged with a premium
   // of its own asks the chunk for it.
   const uint64_t* words = chunk.words.data();
+  const uint32_t* contracts = chunk.contract_index.data();
   const uint32_t* sizes = chunk.size.data();
   const uint32_t* prices = chunk.price.data();
   for (size_t r = from; r < to; ++r) {
     const uint64_t word = words[r];
+    const uint32_t contract = contracts[r];
     const uint32_t size = sizes[r];
+    add_size(contract, static_cast<size_t>(kLegCategories[(word >> 10) & 0x1FF]), size);
     const int64_t premium = (word & tape::kRowPremiumException)
                                 ? tape::row_premium(chunk, r)
                                 : static_cast<int64_t>(uint64_t{size} * uint64_t{prices[r]});
@@ -108,7 +113,7 @@ void pulse_rows_large(const tape::TapeChunk& chunk, size_t from, size_t to,
     p.time = word >> 27;
     p.premium = static_cast<uint64_t>(premium);
     p.time_code = word >> 19;
-    p.contract = chunk.contract_index[r];
+    p.contract = contract;
     p.size = size;
     p.trade_sequence = chunk.trade_sequence[r];
     p.side = side_bits == 0 ? 0 : side_bits == 1 ? 1 : 2;
@@ -116,45 +121,18 @@ void pulse_rows_large(const tape::TapeChunk& chunk, size_t from, size_t to,
   }
 }
 
-constexpr uint32_t kNotSized = UINT32_MAX;
-
-// The sizes of rows [from, to) of a chunk, added for each contract whose
-// place in `sizes` (by `place`) is `first` or later: to its sealed or its
-// tail figures.
-void pulse_rows_sizes(const tape::TapeChunk& chunk, size_t from, size_t to,
-                      const std::vector<uint32_t>& place, uint32_t first,
-                      std::vector<PulseTickerEntry::ContractSizes>& sizes, bool tail) {
-  const uint64_t* words = chunk.words.data();
-  const uint32_t* contracts = chunk.contract_index.data();
-  const uint32_t* row_sizes = chunk.size.data();
-  const uint32_t* places = place.data();
-  const size_t known = place.size();
-  for (size_t r = from; r < to; ++r) {
-    const uint32_t contract = contracts[r];
-    const uint32_t at = contract < known ? places[contract] : kNotSized;
-    // kNotSized is above every `first`: one test leaves out both.
-    if (at - first >= kNotSized - first) continue;
-    CategorySizes& to_sizes = tail ? sizes[at].tail : sizes[at].sealed;
-    pulse_add_size(to_sizes[static_cast<size_t>(kLegCategories[(words[r] >> 10) & 0x1FF])],
-                   row_sizes[r]);
-  }
-}
-
-// Lists the contract of every print in `prints` from `from` on that has no
-// sizes yet.
-void pulse_list_sized(const std::vector<PulseLargePrint>& prints, size_t from,
-                      std::vector<uint32_t>& place,
-                      std::vector<PulseTickerEntry::ContractSizes>& sizes) {
-  for (size_t i = from; i < prints.size(); ++i) {
-    const uint32_t c = prints[i].contract;
-    if (c >= place.size()) place.resize(size_t{c} + 1, kNotSized);
-    if (place[c] != kNotSized) continue;
-    place[c] = static_cast<uint32_t>(sizes.size());
-    sizes.push_back({c, {}, {}});
-  }
-}
-
 }  // namespace
+
+void pulse_chunk_intake(const tape::TapeChunk& chunk, std::vector<CategorySizes>& sizes,
+                        std::vector<PulseLargePrint>& large_prints) {
+  pulse_rows_intake(
+      chunk, 0, chunk.rows(),
+      [&](uint32_t contract, size_t cat, uint32_t size) {
+        if (contract >= sizes.size()) sizes.resize(size_t{contract} + 1, CategorySizes{});
+        pulse_add_size(sizes[contract][cat], size);
+      },
+      large_prints);
+}
 
 std::optional<double> pulse_implied_price(const tape::TickerData& ticker, int64_t tape_day) {
   const auto& stats = ticker.contract_stats;
@@ -259,9 +237,6 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
   std::vector<std::pair<const tape::TickerTape*, PulseTickerEntry*>> seen;
   const std::vector<tape::SharedTicker> all = tape::tape_all_tickers(tape);
   seen.resize(all.size(), {nullptr, nullptr});
-  // By contract, its place in the entry's sizes while that entry is read
-  // (put back to none after each).
-  std::vector<uint32_t> size_place;
   for (size_t place = 0; place < all.size(); ++place) {
     const tape::SharedTicker& ticker = all[place];
     PulseTickerEntry* e = nullptr;
@@ -286,8 +261,6 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
     }
     std::vector<tape::SharedChunk> snapshot;
     size_t already = 0;
-    bool sealed_anew = false;
-    size_t sized_before = 0;
     {
       auto lock = tape::lock_ticker(*ticker);
       const tape::TickerData& d = ticker->data;
@@ -298,6 +271,12 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
         seen[place] = {ticker.get(), e};
       }
       snapshot.reserve(d.closed_chunks.size());
+      // Every contract index the rows can hold is below the table's size:
+      // the size tables are made once at that size, not grown row by row.
+      // The sealed one only once there are sealed chunks to read: most
+      // tickers never fill a chunk, and their table would stay empty.
+      const size_t contracts = d.contract_keys ? d.contract_keys->size() : 0;
+      if (e->tail_sizes.size() < contracts) e->tail_sizes.resize(contracts, CategorySizes{});
       for (const tape::ClosedChunk& c : d.closed_chunks) {
         c.lent = true;  // held from now on: the writer changes a copy
         snapshot.push_back(c.chunk);
@@ -309,43 +288,30 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
           !e->read_once || d.tail_reshapes != e->tail_reshapes || tail.rows() < e->tail_rows;
       if (!pulse_chunks_continue(e->sealed_chunks, snapshot, snapshot.size(), already)) {
         // Every size is read again, the tail's with them.
-        for (auto& s : e->sizes) s.sealed = {};
+        std::fill(e->contract_sizes.begin(), e->contract_sizes.end(), CategorySizes{});
         e->sealed_large_prints.clear();
         e->sealed_marks.clear();
         already = 0;
-        sealed_anew = true;
         tail_anew = true;
       }
+      if (already < snapshot.size() && e->contract_sizes.size() < contracts)
+        e->contract_sizes.resize(contracts, CategorySizes{});
       if (tail_anew) {
-        for (auto& s : e->sizes) s.tail = {};
+        std::fill(e->tail_sizes.begin(), e->tail_sizes.end(), CategorySizes{});
         e->growing_large_prints.clear();
         e->growing_marks.clear();
         e->tail_rows = 0;
         pulse_note_restart(cache, *e);
       }
-      // Sizes are kept only for contracts with a large print, so the large
-      // prints come first, the sealed chunks' among them: a contract they
-      // list anew takes the sizes of the rows read before as well, the
-      // tail's while the lock holds it in place.
-      const size_t tail_from = e->tail_rows;
-      const size_t growing_from = e->growing_large_prints.size();
-      const size_t sealed_from = e->sealed_large_prints.size();
-      pulse_stamp_rows(cache, *e, tail, tail_from, tail.rows());
-      pulse_rows_large(tail, tail_from, tail.rows(), e->growing_large_prints);
-      for (size_t i = already; i < snapshot.size(); ++i)
-        pulse_rows_large(*snapshot[i], 0, snapshot[i]->rows(), e->sealed_large_prints);
-      sized_before = e->sizes.size();
-      for (size_t i = 0; i < sized_before; ++i) {
-        const uint32_t c = e->sizes[i].contract;
-        if (c >= size_place.size()) size_place.resize(size_t{c} + 1, kNotSized);
-        size_place[c] = static_cast<uint32_t>(i);
-      }
-      pulse_list_sized(e->growing_large_prints, growing_from, size_place, e->sizes);
-      pulse_list_sized(e->sealed_large_prints, sealed_from, size_place, e->sizes);
-      pulse_rows_sizes(tail, tail_from, tail.rows(), size_place, 0, e->sizes, true);
-      if (e->sizes.size() > sized_before)
-        pulse_rows_sizes(tail, 0, tail_from, size_place, static_cast<uint32_t>(sized_before),
-                         e->sizes, true);
+      pulse_stamp_rows(cache, *e, tail, e->tail_rows, tail.rows());
+      pulse_rows_intake(
+          tail, e->tail_rows, tail.rows(),
+          [&](uint32_t contract, size_t cat, uint32_t size) {
+            if (contract >= e->tail_sizes.size())
+              e->tail_sizes.resize(size_t{contract} + 1, CategorySizes{});
+            pulse_add_size(e->tail_sizes[contract][cat], size);
+          },
+          e->growing_large_prints);
       e->growing_marks.resize(e->growing_large_prints.size(), 0);
       e->tail_rows = tail.rows();
       e->tail_reshapes = d.tail_reshapes;
@@ -355,23 +321,9 @@ std::vector<PulseTickerRead> pulse_intake(PulseCache& cache, const tape::TapeSto
       e->read_once = true;
       e->implied_for.reset();
     }
-    if (!sealed_anew && e->sizes.size() > sized_before)
-      for (const tape::SharedChunk& c : e->sealed_chunks)
-        pulse_rows_sizes(*c, 0, c->rows(), size_place, static_cast<uint32_t>(sized_before),
-                         e->sizes, false);
     for (size_t i = already; i < snapshot.size(); ++i) {
-      pulse_rows_sizes(*snapshot[i], 0, snapshot[i]->rows(), size_place, 0, e->sizes, false);
+      pulse_chunk_intake(*snapshot[i], e->contract_sizes, e->sealed_large_prints);
       pulse_stamp_rows(cache, *e, *snapshot[i], 0, snapshot[i]->rows());
-    }
-    for (const auto& s : e->sizes) size_place[s.contract] = kNotSized;
-    if (e->sizes.size() > sized_before) {
-      auto by_contract = [](const PulseTickerEntry::ContractSizes& a,
-                            const PulseTickerEntry::ContractSizes& b) {
-        return a.contract < b.contract;
-      };
-      const auto mid = e->sizes.begin() + static_cast<ptrdiff_t>(sized_before);
-      std::sort(mid, e->sizes.end(), by_contract);
-      std::inplace_merge(e->sizes.begin(), mid, e->sizes.end(), by_contract);
     }
     e->sealed_marks.resize(e->sealed_large_prints.size(), 0);
     e->sealed_chunks = std::move(snapshot);
