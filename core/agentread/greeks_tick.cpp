@@ -86,7 +86,9 @@ void reset_greeks_draw_stats() {
 
 GreeksTickHooks greeks_tick_hooks(std::shared_ptr<GreeksBoardContext> ctx) {
   GreeksTickHooks h;
-  h.wanted = [ctx](int64_t since_ns) { return ctx->wants->wanted_since(since_ns); };
+  h.wanted = [ctx](int64_t since_ns) {
+    return ctx->wants ? ctx->wants->wanted_since(since_ns) : std::vector<std::pair<std::string, bool>>{};
+  };
   h.current_board = [ctx](const std::string& ticker) -> std::shared_ptr<const GreeksBoard> {
     ChainStore& store = ctx->store;
     std::lock_guard lock(store.mu);

@@ -4,9 +4,7 @@
 
 namespace kova::agentread {
 
-PriceProvenance capped_price_provenance(const ProvenanceLookup& lookup, std::string_view ticker,
-                                        std::optional<int64_t> cap_ms) {
-  PriceProvenance p = lookup ? lookup(ticker) : PriceProvenance{};
+PriceProvenance cap_provenance(PriceProvenance p, std::optional<int64_t> cap_ms) {
   if (p.kind != PriceProvenanceKind::none && cap_ms) p.ms = std::min(p.ms, *cap_ms);
   return p;
 }

@@ -3,21 +3,16 @@
 // greeks time an agent read saw), and the greeks source a pane counts from it.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string_view>
 
 #include "core/chain/chain_status.h"
 #include "core/market/pane_freshness.h"
 
 namespace kova::agentread {
 
-using ProvenanceLookup = std::function<PriceProvenance(std::string_view ticker)>;
-
-// `lookup` of the ticker; a kind that carries a time (chain, live) gets the
-// cap when the cap is set and smaller. A null lookup finds none.
-PriceProvenance capped_price_provenance(const ProvenanceLookup& lookup, std::string_view ticker,
-                                        std::optional<int64_t> cap_ms);
+// `p` with a kind that carries a time (chain, live) lowered to the cap when
+// the cap is set and smaller.
+PriceProvenance cap_provenance(PriceProvenance p, std::optional<int64_t> cap_ms);
 
 // Live greeks are a device source at the provenance time; a chain time is a
 // chain snapshot; nothing recorded: nothing.

@@ -6,12 +6,11 @@ namespace kova::agentread {
 namespace {
 
 TEST(AgentProvenance, CapLowersOnlyTimedKinds) {
-  const auto live = [](std::string_view) { return PriceProvenance{PriceProvenanceKind::live, 5000}; };
-  EXPECT_EQ(capped_price_provenance(live, "SPX", 4000).ms, 4000);
-  EXPECT_EQ(capped_price_provenance(live, "SPX", 6000).ms, 5000);
-  EXPECT_EQ(capped_price_provenance(live, "SPX", std::nullopt).ms, 5000);
-  const auto none = [](std::string_view) { return PriceProvenance{}; };
-  EXPECT_EQ(capped_price_provenance(none, "SPX", 1).kind, PriceProvenanceKind::none);
+  const PriceProvenance live{PriceProvenanceKind::live, 5000};
+  EXPECT_EQ(cap_provenance(live, 4000).ms, 4000);
+  EXPECT_EQ(cap_provenance(live, 6000).ms, 5000);
+  EXPECT_EQ(cap_provenance(live, std::nullopt).ms, 5000);
+  EXPECT_EQ(cap_provenance(PriceProvenance{}, 1), PriceProvenance{});
   EXPECT_EQ(greeks_held_of(PriceProvenance{PriceProvenanceKind::chain, 7}).kind, GreeksHeld::chain_snapshot);
   EXPECT_EQ(greeks_held_of(PriceProvenance{PriceProvenanceKind::live, 7}).time, 7);
   EXPECT_EQ(greeks_held_of(PriceProvenance{}).kind, GreeksHeld::nothing);

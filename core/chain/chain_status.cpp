@@ -18,6 +18,11 @@ void ChainStatusTable::set_times(std::string_view ticker, std::optional<int64_t>
   if (chain_as_of_ms) r.chain_as_of_ms = chain_as_of_ms;
 }
 
+void ChainStatusTable::set_chain_time(std::string_view ticker, int64_t chain_as_of_ms) {
+  std::lock_guard lock(mu_);
+  record(ticker).chain_as_of_ms = chain_as_of_ms;
+}
+
 void ChainStatusTable::set_revision(std::string_view ticker, uint64_t revision, bool board_live, bool count_build) {
   std::lock_guard lock(mu_);
   auto& r = record(ticker);

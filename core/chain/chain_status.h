@@ -38,6 +38,8 @@ class ChainStatusTable {
   // given.
   void set_times(std::string_view ticker, std::optional<int64_t> board_price_ms,
                  std::optional<int64_t> chain_as_of_ms);
+  // The chain time alone; the board's price time stays.
+  void set_chain_time(std::string_view ticker, int64_t chain_as_of_ms);
   void set_revision(std::string_view ticker, uint64_t revision, bool board_live, bool count_build);
   // Live (board price time) when the board is live with a price time, else
   // Chain (chain time) when known, else none. The ticker is canonicalised.

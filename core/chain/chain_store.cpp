@@ -49,16 +49,18 @@ ChainEntry& chain_entry(ChainStore& store, const std::string& ticker) {
   }
   auto& entry = store.entries[ticker];
   entry.last_used_ns = now;
+  // A chain held again after its eviction goes on from its last revision, so
+  // the stamps its readers follow never repeat.
+  if (const auto held = store.status.get(ticker)) entry.revision = held->revision;
   return entry;
 }
 
 void ingest_chain_rows(ChainStore& store, const std::string& ticker, const boost::json::value& answer) {
   const ChainAnswer parsed = parse_chain_answer(answer);  // outside the lock
   if (parsed.rows.empty()) return;
-  uint64_t revision = 0;
-  bool board_live = false;
-  std::string as_of_text;
   {
+    // The status is written under the store's lock, as a board's build
+    // writes it, so neither overwrites the other's newer figures.
     std::lock_guard lock(store.mu);
     auto& entry = chain_entry(store, ticker);
     const int64_t now_ms = std::max<int64_t>(store.clock.wall_ms(), 0);
@@ -88,15 +90,11 @@ void ingest_chain_rows(ChainStore& store, const std::string& ticker, const boost
     if (parsed.underlying_price > 0) entry.spot = parsed.underlying_price;
     trim_chain_entry(entry, INT64_MIN, entry.spot);
     ++entry.revision;
-    revision = entry.revision;
-    board_live = entry.board != nullptr && board_has_figures(*entry.board);
-    as_of_text = entry.as_of_text;
+    store.status.set_revision(ticker, entry.revision, entry.board != nullptr && board_has_figures(*entry.board),
+                              false);
+    const auto stated = timestamp_text_ms(entry.as_of_text);
+    store.status.set_chain_time(ticker, stated ? std::min(*stated, now_ms) : now_ms);
   }
-  store.status.set_revision(ticker, revision, board_live, false);
-  const int64_t now_ms = std::max<int64_t>(store.clock.wall_ms(), 0);
-  const auto stated = timestamp_text_ms(as_of_text);
-  store.status.set_times(ticker, store.status.get(ticker).value_or(ChainStatus{}).board_price_ms,
-                         stated ? std::min(*stated, now_ms) : now_ms);
 }
 
 uint64_t chain_derivation_key(std::string_view tool_id, uint64_t seed) {

@@ -140,6 +140,10 @@ TEST_F(ChainStoreFixture, SeventhTickerEvictsLeastRecentlyUsedWithItsRegistratio
   }
   EXPECT_FALSE(device_chain_held(store, "aaa"));
   EXPECT_TRUE(device_chain_held(store, "ccc"));
+  // Held again, a chain goes on from its revision before the eviction.
+  ingest_chain_rows(store, "BBB", answer);
+  EXPECT_EQ(held("BBB").revision, 2u);
+  EXPECT_EQ(store.status.get("BBB")->revision, 2u);
 }
 
 TEST_F(ChainStoreFixture, IngestMergesKeepsSpotAndStatedIv) {

@@ -191,8 +191,9 @@ class ChainQuoteMailbox {
 struct GreeksBoardContext {
   ChainStore& store;
   ChainQuoteMailbox& quotes;
-  // What panes asked for (never null in a made context): the greeks answers
-  // mark it, the greeks-tick worker reads it.
+  // What panes asked for: the greeks answers mark it, the greeks-tick worker
+  // reads it. Never null in a made context; a hand-built one without it
+  // marks and wants nothing.
   std::shared_ptr<ChainWants> wants;
   GreeksBoardSources sources;
   // The last sighting of the gateway's replay clock.

@@ -233,9 +233,8 @@ PaneReadOutcome read_tool_for_agent(const AgentReadEnv& env, const PaneReadReque
   }
   ctx.filling = env.day_catchup_running && env.day_catchup_running();
   ctx.greeks = [&](std::string_view ticker) {
-    return agentread::greeks_held_of(agentread::capped_price_provenance(
-        [&](std::string_view t) { return charts::chart_price_provenance(env.chart_sources.get(), t); }, ticker,
-        greeks_time));
+    return agentread::greeks_held_of(
+        agentread::cap_provenance(charts::chart_price_provenance(env.chart_sources.get(), ticker), greeks_time));
   };
   ctx.answer_time = [&](std::string_view path) {
     return agent_read_answer_time(env, tool_id, done, path, now, now_ns, revision);

@@ -43,12 +43,6 @@ DeviceLevelReads device_level_reads(DeviceLevels* device, bool consolidated, std
   return out;
 }
 
-// A view's parameters; a view without any reads as one with none set.
-const PaneParams& view_params(const ViewCtx& ctx) {
-  static const PaneParams kNone;
-  return ctx.params ? *ctx.params : kNone;
-}
-
 }  // namespace level_road_detail
 
 std::optional<LevelSourceSymbol> level_source_symbol(std::string_view symbol, LevelSource mode) {
@@ -98,7 +92,7 @@ std::string level_status_text(std::string_view symbol, LevelSource mode, bool ar
 }
 
 LevelRequests level_requests_for_view(const ViewCtx& ctx, int64_t now_ms) {
-  return level_requests_for_pane(ctx.symbol, level_road_detail::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
+  return level_requests_for_pane(ctx.symbol, pane_view::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
                                  ctx.device_levels);
 }
 
@@ -284,7 +278,7 @@ std::vector<ToolElement> level_source_pickers(std::string_view symbol, const Pan
 }
 
 std::vector<ToolElement> level_source_pickers_for_view(const ViewCtx& ctx, int64_t now_ms) {
-  return level_source_pickers(ctx.symbol, level_road_detail::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
+  return level_source_pickers(ctx.symbol, pane_view::view_params(ctx), ctx.lang == Lang::ar, ctx, now_ms,
                               ctx.device_levels);
 }
 

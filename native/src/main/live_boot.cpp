@@ -341,9 +341,9 @@ std::shared_ptr<LiveRuntime> boot_live(Services& services, LiveBootOptions o) {
   ro.push = std::make_shared<PushStoreSink>([clock] { return clock->monotonic_ms(); });
   // The greeks boards over the chain store; the chain book's quotes reach
   // them through the context's mailbox.
-  // Built by the boot; a live side booted alone builds its own.
-  if (!services.chain_wants) services.chain_wants = std::make_shared<ChainWants>(system_clock());
+  // The wants are the boot's; a live side booted alone takes the context's own.
   services.greeks = make_greeks_board_context(chain_store(), services.chain_wants);
+  services.chain_wants = services.greeks->wants;
   ro.chain_quotes = greeks_board_mailbox(services.greeks);
   // The contracts the trading panes ask quotes for: the chain book fills
   // them, the quote hub subscribes them, the "tquotes" kind answers them.

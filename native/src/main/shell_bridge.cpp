@@ -1,6 +1,5 @@
 #include "native/src/main/shell_bridge.h"
 
-
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
