@@ -144,6 +144,21 @@ int64_t bin2_trunc_saturating(double x) {
   return static_cast<int64_t>(std::trunc(x));
 }
 
+// The same for a double made from an integer (already whole, so the
+// truncation is the conversion itself): no call into the maths library.
+int64_t bin2_whole_saturating(double x) {
+  if (x >= 9.223372036854775807e18) return INT64_MAX;
+  if (x <= -9.223372036854775808e18) return INT64_MIN;
+  return static_cast<int64_t>(x);
+}
+
+// std::round of 0 <= x < 2^52, exactly, without the library call: the
+// truncation and the fraction left are both exact in that range.
+int64_t bin2_round_small(double x) {
+  const auto whole = static_cast<int64_t>(x);
+  return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
 }  // namespace
 
 namespace {
@@ -272,7 +287,7 @@ class Bin2FetchAhead {
     for (uint32_t i = 0; i < kFar; ++i) step();
   }
   // Called once per contract index the rows read.
-  void step() {
+  [[gnu::always_inline]] void step() {
     if (ahead_.pos >= ahead_.len) return;
     if (auto v = read_varint(ahead_); v && *v < dict_.briefs.size()) {
       __builtin_prefetch(&dict_.briefs[*v]);
@@ -475,25 +490,30 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         ++skipped;
         continue;
       } else {
-        tape::CompactPrint& c = out.prints.emplace_back();
-        c.time_us = running_time;
-        c.size = static_cast<int64_t>(std::round(size_d));
-        c.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
-        c.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
-        c.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
+        // Every field is given here: the print is written once, not cleared first.
         const double n_d = static_cast<double>(n);
-        c.n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0;
         const double oi_d = static_cast<double>(*oi);
-        c.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
-        c.price = std::isfinite(price) ? price : 0;
-        c.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
-        c.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
-        c.entry = static_cast<uint32_t>(*ci);
-        // An entry's expiry gives the days to expiry when the print is made.
-        c.dte = !(brief & kBriefExpiry) && *dte > 0 && *dte < 100'000 ? static_cast<int32_t>(*dte) : tape::CompactPrint::kNoDte;
-        c.trade_condition =
-            static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
-        c.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
+        // The size is a whole number below 10^9 and the premium below 10^15
+        // cents here, so both round exactly as std::round would.
+        out.prints.push_back(tape::CompactPrint{
+            .time_us = running_time,
+            .size = static_cast<int64_t>(*size),
+            .premium_cents = bin2_round_small(premium * 100.0),
+            .trade_sequence = bin2_whole_saturating(static_cast<double>(running_seq)),
+            .trade_exchange = bin2_whole_saturating(static_cast<double>(*exch)),
+            .n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0,
+            .oi = oi_d > 0 ? static_cast<uint64_t>(bin2_whole_saturating(oi_d)) : 0,
+            .price = std::isfinite(price) ? price : 0,
+            .bid = std::isfinite(bid) && bid > 0 ? bid : 0,
+            .ask = std::isfinite(ask) && ask > 0 ? ask : 0,
+            .entry = static_cast<uint32_t>(*ci),
+            .own = 0,
+            // An entry's expiry gives the days to expiry when the print is made.
+            .dte = !(brief & kBriefExpiry) && *dte > 0 && *dte < 100'000 ? static_cast<int32_t>(*dte)
+                                                                        : tape::CompactPrint::kNoDte,
+            .trade_condition = *cond >= 2147483647u ? 2147483647 : static_cast<int32_t>(*cond),
+            .side = static_cast<uint8_t>((flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2),
+        });
         continue;
       }
     }
