@@ -138,14 +138,8 @@ void bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
   out[26] = 'Z';
 }
 
-int64_t bin2_trunc_saturating(double x) {
-  if (x >= 9.223372036854775807e18) return INT64_MAX;
-  if (x <= -9.223372036854775808e18) return INT64_MIN;
-  return static_cast<int64_t>(std::trunc(x));
-}
-
-// The same for a double made from an integer (already whole, so the
-// truncation is the conversion itself): no call into the maths library.
+// A double made from an integer (so already whole) back to 64 bits,
+// saturating at the ends.
 int64_t bin2_whole_saturating(double x) {
   if (x >= 9.223372036854775807e18) return INT64_MAX;
   if (x <= -9.223372036854775808e18) return INT64_MIN;
