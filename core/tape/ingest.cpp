@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -120,79 +119,48 @@ void split_tail(TickerData& d) {
   refit_chunk(tail, tail_room_for(tail.rows()));
 }
 
-// The store's ticker positions by name, kept by the ingesting thread from
-// batch to batch, so that a name costs neither the store map's hash nor a
-// walk of its bucket. Open addressing on a cheap mix of the name, sized for a
-// few thousand tickers; names of more than 15 bytes, and new names once the
-// table is three quarters full, just ask the store. A position found in an
-// earlier round (batch, or before a new day) is confirmed once per round
-// against the store's own list before it is used: the store may have
-// dropped and re-made its tickers meanwhile. Empty names are not kept either.
+// The batch's ticker positions by name, so that a name already met in the
+// batch costs neither the map's hash nor its lock. Open addressing on a cheap
+// mix of the name, sized for a few thousand tickers; once it is three
+// quarters full a new name just asks the store. Its names point into the
+// batch's prints, so every batch (and every new day, which has new tickers)
+// starts a new round and the entries of older rounds read as empty.
 class BatchTickers {
  public:
-  explicit BatchTickers(const TapeStore& store) : round_(next_round()) {
-    Table& t = table();
-    if (t.store != &store) {
-      // Another store (or the first): its names start afresh.
-      t.store = &store;
-      t.filled = 0;
-      std::fill(t.entries.begin(), t.entries.end(), Entry{});
-    }
-  }
+  BatchTickers() : round_(next_round()) {}
   std::optional<uint16_t> index_of(TapeContext& ctx, std::string_view name) {
-    if (name.empty() || name.size() > kLongestKept) return tape_ticker_index(ctx, name);
     Table& t = table();
+    if (t.round != round_) {
+      t.round = round_;
+      t.filled = 0;
+    }
     size_t i = slot_of(name);
     for (;; i = (i + 1) & (kSlots - 1)) {
-      Entry& e = t.entries[i];
-      if (e.length == 0) break;
-      if (e.length != name.size() || std::memcmp(e.name, name.data(), name.size()) != 0) continue;
-      if (e.round == round_) return e.index;
-      if (!still_at(*ctx.store, e.index, name)) {
-        const auto index = tape_ticker_index(ctx, name);
-        if (!index) return index;
-        e.index = *index;
-      }
-      e.round = round_;
-      return e.index;
+      const Entry& e = t.entries[i];
+      if (e.round != round_) break;
+      if (e.name == name) return e.index;
     }
     const auto index = tape_ticker_index(ctx, name);
     if (index && t.filled < kSlots / 4 * 3) {
       ++t.filled;
-      Entry& e = t.entries[i];
-      std::memcpy(e.name, name.data(), name.size());
-      e.length = static_cast<uint8_t>(name.size());
-      e.round = round_;
-      e.index = *index;
+      t.entries[i] = Entry{name, round_, *index};
     }
     return index;
   }
-  // A new day: the store's tickers are new, and so are their positions.
-  void forget() {
-    round_ = next_round();
-    Table& t = table();
-    t.filled = 0;
-    std::fill(t.entries.begin(), t.entries.end(), Entry{});
-  }
+  void forget() { round_ = next_round(); }
 
  private:
   static constexpr size_t kSlots = 4096;
-  static constexpr size_t kLongestKept = 15;
   struct Entry {
-    char name[kLongestKept] = {};
-    uint8_t length = 0;  // 0: an empty slot (an empty name is never kept)
-    uint64_t round = 0;  // the round that last confirmed `index`
+    std::string_view name;
+    uint64_t round = 0;
     uint16_t index = 0;
   };
   struct Table {
     std::vector<Entry> entries = std::vector<Entry>(kSlots);
-    const TapeStore* store = nullptr;
+    uint64_t round = 0;
     size_t filled = 0;
   };
-  static bool still_at(TapeStore& store, uint16_t index, std::string_view name) {
-    std::shared_lock g(store.map_lock);
-    return index < store.tickers.size() && *store.tickers[index]->name == name;
-  }
   // One table per thread, reused by every batch it ingests.
   static Table& table() {
     thread_local Table t;
@@ -585,18 +553,7 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
   keys.resize(work.size());
   // The keys first, their slots of the contract map fetched while the rest
   // are worked out (a ticker's share of a batch is a few hundred at most).
-  // The ticker's prints lie scattered over the batch: each is fetched a few
-  // prints ahead (the numbers ingest reads sit in its second and third lines).
-  constexpr size_t kPrintAhead = 8;
-  auto fetch_print = [&](size_t i) {
-    if (i >= work.size()) return;
-    const char* at = reinterpret_cast<const char*>(&prints[work[i].position]);
-    __builtin_prefetch(at + offsetof(FeedPrint, time_us));
-    __builtin_prefetch(at + offsetof(FeedPrint, n));
-  };
-  for (size_t i = 0; i < kPrintAhead; ++i) fetch_print(i);
   for (size_t i = 0; i < work.size(); ++i) {
-    fetch_print(i + kPrintAhead);
     keys[i] = storable_contract_key(prints[work[i].position], epoch);
     d.contract_map.prefetch(keys[i]);
   }
@@ -797,7 +754,7 @@ void ingest_print_batch(IngestResult& result, TapeContext& ctx, std::string_view
   // Second pass: duplicates by number, the day, the ticker.
   std::vector<Work> work;
   work.reserve(prints.size());
-  BatchTickers batch_tickers(store);
+  BatchTickers batch_tickers;
   bool day_changed = false;
   for (size_t i = 0; i < prints.size(); ++i) {
     const FeedPrint& p = prints[i];

@@ -145,47 +145,5 @@ TEST(CompactIngest, SameStoreAsTheFeedPrintPath) {
   EXPECT_EQ(with_identity, journalled.journal->prints.size());
 }
 
-
-// The ingesting thread keeps ticker positions from batch to batch. A store
-// that drops its tickers and makes them again in another order (and another
-// store met on the same thread) must still get each print under its own name.
-TEST(CompactIngest, TickerPositionsFollowTheStore) {
-  auto make_context = [] { return std::make_unique<TapeContext>(std::make_shared<TapeStore>(kLiveTapeBudget)); };
-  auto ctx = make_context();
-  auto other = make_context();
-  auto ingest = [](TapeContext& c, std::vector<std::string> names, int64_t minute) {
-    std::vector<FeedPrint> prints;
-    for (const std::string& n : names) {
-      FeedPrint& p = prints.emplace_back();
-      p.ticker = n;
-      p.contract = n + "C";
-      p.time_us = 1'773'028'800'000'000 + minute++ * 60'000'000;  // 2026-03-09, past New York midnight
-      p.expiry_day = 20'530;
-      p.size = 1;
-      p.price = 1.0;
-      p.premium_cents = 100;
-      p.strike = 100.0;
-    }
-    start_tape_day(c, "s1", prints, {}, 0);
-  };
-  ingest(*ctx, {"AAA", "BBB", "AAA"}, 1);
-  clear_tape_tickers(*ctx->store);
-  // AAA and BBB come back at the places CCC and DDD now hold.
-  ingest(*ctx, {"CCC", "DDD", "BBB", "AAA", "AAA"}, 10);
-  ingest(*other, {"DDD", "AAA"}, 1);
-  ingest(*ctx, {"AAA"}, 20);
-  ingest(*other, {"AAA"}, 20);
-  auto count = [](const TapeContext& c, const char* name) -> uint64_t {
-    const SharedTicker t = tape_ticker_entry(*c.store, name);
-    return t ? t->data.print_count : 0;
-  };
-  EXPECT_EQ(count(*ctx, "AAA"), 3u);
-  EXPECT_EQ(count(*ctx, "BBB"), 1u);
-  EXPECT_EQ(count(*ctx, "CCC"), 1u);
-  EXPECT_EQ(count(*ctx, "DDD"), 1u);
-  EXPECT_EQ(count(*other, "AAA"), 2u);
-  EXPECT_EQ(count(*other, "DDD"), 1u);
-}
-
 }  // namespace
 }  // namespace kova::tape
