@@ -272,30 +272,56 @@ namespace {
 
 // A row's contract entry is one of a dictionary far larger than the caches,
 // met in no useful order: its brief and its mark would each be a wait on
-// memory. The contract column is read a second time, ahead of the rows, and
-// what the coming rows touch is fetched `kFar` rows early. The read ahead
-// only ever fetches; a bad value ends it.
+// memory. The contract column is read ahead of the rows, and what the coming
+// rows touch is fetched `kFar` rows early. The rows then take the indexes
+// read ahead (each with the place where it ends) instead of reading them a
+// second time. A bad value ends the read ahead; from there the rows read the
+// column themselves and meet the error where they always did.
 class Bin2FetchAhead {
  public:
   Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict) : ahead_(contracts), dict_(dict) {
     for (uint32_t i = 0; i < kFar; ++i) step();
   }
-  // Called once per contract index the rows read.
-  [[gnu::always_inline]] void step() {
-    if (ahead_.pos >= ahead_.len) return;
-    if (auto v = read_varint(ahead_); v && *v < dict_.briefs.size()) {
-      __builtin_prefetch(&dict_.briefs[*v]);
-      if (*v < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*v], 1);
-    } else if (!v) {
-      ahead_.pos = ahead_.len;
+  // The next contract index of `contracts`, the rows' own cursor over the
+  // same column (at the start of the oldest value read ahead).
+  [[gnu::always_inline]] FeedResult<uint64_t> next(ByteCursor& contracts) {
+    if (taken_ == made_) {
+      auto v = read_varint(contracts);
+      step();
+      return v;
     }
+    const size_t k = taken_++ % kFar;
+    contracts.pos = ends_[k];
+    const uint64_t v = values_[k];
+    step();
+    return v;
   }
 
  private:
   static constexpr uint32_t kFar = 16;
 
+  [[gnu::always_inline]] void step() {
+    if (ahead_.pos >= ahead_.len) return;
+    auto v = read_varint(ahead_);
+    if (!v) {
+      ahead_.pos = ahead_.len;
+      return;
+    }
+    const size_t k = made_++ % kFar;
+    values_[k] = *v;
+    ends_[k] = ahead_.pos;
+    if (*v < dict_.briefs.size()) {
+      __builtin_prefetch(&dict_.briefs[*v]);
+      if (*v < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*v], 1);
+    }
+  }
+
   ByteCursor ahead_;
   const TapeDictionary& dict_;
+  uint64_t values_[kFar];
+  uint64_t ends_[kFar];
+  uint64_t made_ = 0;   // values read ahead
+  uint64_t taken_ = 0;  // of them, taken by the rows
 };
 
 }  // namespace
@@ -377,9 +403,8 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
       continue;
     }
 
-    auto ci = read_varint(col[1]);
+    auto ci = ahead.next(col[1]);
     if (!ci) return tl::unexpected(ci.error());
-    ahead.step();
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
     // The brief carries what a plain row needs; the entry is read only by
     // rows that take the row conversion.
