@@ -138,10 +138,19 @@ void bin2_format_time(char* out, int64_t time_us, Bin2DayCache& days) {
   out[26] = 'Z';
 }
 
-int64_t bin2_trunc_saturating(double x) {
+// A double made from an integer (so already whole) back to 64 bits,
+// saturating at the ends.
+int64_t bin2_whole_saturating(double x) {
   if (x >= 9.223372036854775807e18) return INT64_MAX;
   if (x <= -9.223372036854775808e18) return INT64_MIN;
-  return static_cast<int64_t>(std::trunc(x));
+  return static_cast<int64_t>(x);
+}
+
+// std::round of 0 <= x < 2^52, exactly, without the library call: the
+// truncation and the fraction left are both exact in that range.
+int64_t bin2_round_small(double x) {
+  const auto whole = static_cast<int64_t>(x);
+  return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace
@@ -263,30 +272,56 @@ namespace {
 
 // A row's contract entry is one of a dictionary far larger than the caches,
 // met in no useful order: its brief and its mark would each be a wait on
-// memory. The contract column is read a second time, ahead of the rows, and
-// what the coming rows touch is fetched `kFar` rows early. The read ahead
-// only ever fetches; a bad value ends it.
+// memory. The contract column is read ahead of the rows, and what the coming
+// rows touch is fetched `kFar` rows early. The rows then take the indexes
+// read ahead (each with the place where it ends) instead of reading them a
+// second time. A bad value ends the read ahead; from there the rows read the
+// column themselves and meet the error where they always did.
 class Bin2FetchAhead {
  public:
   Bin2FetchAhead(const ByteCursor& contracts, const TapeDictionary& dict) : ahead_(contracts), dict_(dict) {
     for (uint32_t i = 0; i < kFar; ++i) step();
   }
-  // Called once per contract index the rows read.
-  void step() {
-    if (ahead_.pos >= ahead_.len) return;
-    if (auto v = read_varint(ahead_); v && *v < dict_.briefs.size()) {
-      __builtin_prefetch(&dict_.briefs[*v]);
-      if (*v < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*v], 1);
-    } else if (!v) {
-      ahead_.pos = ahead_.len;
+  // The next contract index of `contracts`, the rows' own cursor over the
+  // same column (at the start of the oldest value read ahead).
+  [[gnu::always_inline]] FeedResult<uint64_t> next(ByteCursor& contracts) {
+    if (taken_ == made_) {
+      auto v = read_varint(contracts);
+      step();
+      return v;
     }
+    const size_t k = taken_++ % kFar;
+    contracts.pos = ends_[k];
+    const uint64_t v = values_[k];
+    step();
+    return v;
   }
 
  private:
   static constexpr uint32_t kFar = 16;
 
+  [[gnu::always_inline]] void step() {
+    if (ahead_.pos >= ahead_.len) return;
+    auto v = read_varint(ahead_);
+    if (!v) {
+      ahead_.pos = ahead_.len;
+      return;
+    }
+    const size_t k = made_++ % kFar;
+    values_[k] = *v;
+    ends_[k] = ahead_.pos;
+    if (*v < dict_.briefs.size()) {
+      __builtin_prefetch(&dict_.briefs[*v]);
+      if (*v < dict_.scratch.marks.size()) __builtin_prefetch(&dict_.scratch.marks[*v], 1);
+    }
+  }
+
   ByteCursor ahead_;
   const TapeDictionary& dict_;
+  uint64_t values_[kFar];
+  uint64_t ends_[kFar];
+  uint64_t made_ = 0;   // values read ahead
+  uint64_t taken_ = 0;  // of them, taken by the rows
 };
 
 }  // namespace
@@ -368,9 +403,8 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
       continue;
     }
 
-    auto ci = read_varint(col[1]);
+    auto ci = ahead.next(col[1]);
     if (!ci) return tl::unexpected(ci.error());
-    ahead.step();
     if (*ci >= dict.contracts.size()) return feed_fail("unknown contract");
     // The brief carries what a plain row needs; the entry is read only by
     // rows that take the row conversion.
@@ -475,25 +509,30 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         ++skipped;
         continue;
       } else {
-        tape::CompactPrint& c = out.prints.emplace_back();
-        c.time_us = running_time;
-        c.size = static_cast<int64_t>(std::round(size_d));
-        c.premium_cents = static_cast<int64_t>(std::round(premium * 100.0));
-        c.trade_sequence = bin2_trunc_saturating(static_cast<double>(running_seq));
-        c.trade_exchange = bin2_trunc_saturating(static_cast<double>(*exch));
+        // Every field is given here: the print is written once, not cleared first.
         const double n_d = static_cast<double>(n);
-        c.n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0;
         const double oi_d = static_cast<double>(*oi);
-        c.oi = oi_d > 0 ? static_cast<uint64_t>(bin2_trunc_saturating(oi_d)) : 0;
-        c.price = std::isfinite(price) ? price : 0;
-        c.bid = std::isfinite(bid) && bid > 0 ? bid : 0;
-        c.ask = std::isfinite(ask) && ask > 0 ? ask : 0;
-        c.entry = static_cast<uint32_t>(*ci);
-        // An entry's expiry gives the days to expiry when the print is made.
-        c.dte = !(brief & kBriefExpiry) && *dte > 0 && *dte < 100'000 ? static_cast<int32_t>(*dte) : tape::CompactPrint::kNoDte;
-        c.trade_condition =
-            static_cast<int32_t>(std::trunc(std::clamp(static_cast<double>(*cond), -2147483648.0, 2147483647.0)));
-        c.side = (flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2;
+        // The size is a whole number below 10^9 and the premium below 10^15
+        // cents here, so both round exactly as std::round would.
+        out.prints.push_back(tape::CompactPrint{
+            .time_us = running_time,
+            .size = static_cast<int64_t>(*size),
+            .premium_cents = bin2_round_small(premium * 100.0),
+            .trade_sequence = bin2_whole_saturating(static_cast<double>(running_seq)),
+            .trade_exchange = bin2_whole_saturating(static_cast<double>(*exch)),
+            .n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0,
+            .oi = oi_d > 0 ? static_cast<uint64_t>(bin2_whole_saturating(oi_d)) : 0,
+            .price = std::isfinite(price) ? price : 0,
+            .bid = std::isfinite(bid) && bid > 0 ? bid : 0,
+            .ask = std::isfinite(ask) && ask > 0 ? ask : 0,
+            .entry = static_cast<uint32_t>(*ci),
+            .own = 0,
+            // An entry's expiry gives the days to expiry when the print is made.
+            .dte = !(brief & kBriefExpiry) && *dte > 0 && *dte < 100'000 ? static_cast<int32_t>(*dte)
+                                                                        : tape::CompactPrint::kNoDte,
+            .trade_condition = *cond >= 2147483647u ? 2147483647 : static_cast<int32_t>(*cond),
+            .side = static_cast<uint8_t>((flags & 3) == 1 ? 0 : (flags & 3) == 0 ? 1 : 2),
+        });
         continue;
       }
     }

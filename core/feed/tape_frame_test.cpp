@@ -210,6 +210,53 @@ TEST(Bin2Rows, SpotRepeatAndRowErrors) {
   }
 }
 
+// Blocks longer than the contract column's read ahead, with raw rows (which
+// read no contract) among them: every row gets its own contract, and a bad or
+// missing contract index further on is met at its row.
+TEST(Bin2Rows, ContractsOfLongBlocks) {
+  struct Case {
+    size_t bad_row;          // a row with an unknown contract, or none (SIZE_MAX)
+    size_t contract_bytes;   // the contract column cut to this length, or kept whole (SIZE_MAX)
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {SIZE_MAX, SIZE_MAX, ""},
+      {30, SIZE_MAX, "unknown contract"},
+      {SIZE_MAX, 25, "short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    Bin2BlockWriter b;
+    b.dictionary = standard_dictionary();
+    b.base_time = kT0;
+    std::vector<std::string> want;
+    for (size_t i = 0; i < 45; ++i) {
+      if (i % 11 == 4) {
+        b.col[0].varint(0x4000);
+        b.col[15].text(R"({"timestamp":"2026-01-16T15:30:00Z","ticker":"iwm","option_type":"P","size":2,"premium":10})");
+        ++b.row_count;
+        want.push_back("IWM");
+        continue;
+      }
+      const uint64_t contract = i == c.bad_row ? 5 : (i * 7 % 3 == 0 ? 1 : 0);
+      put_row(b, {.contract = contract, .time_delta = 1});
+      want.push_back(contract == 1 ? "QQQ" : "SPY");
+    }
+    if (c.contract_bytes != SIZE_MAX) b.col[1].bytes.resize(c.contract_bytes);
+    TapeDictionary dict;
+    auto f = decode_tape_frame(frame_of(new_gen(), {b.finish()}), dict);
+    if (*c.error) {
+      ASSERT_FALSE(f);
+      EXPECT_STREQ(f.error().text, c.error);
+      continue;
+    }
+    ASSERT_TRUE(f) << f.error().text;
+    std::vector<std::string> got;
+    for (const auto& p : f->prints) got.push_back(p.ticker);
+    EXPECT_EQ(got, want);
+  }
+}
+
 TEST(Bin2Rows, ScaledNumbers) {
   ByteWriter num, raw;
   num.varint(7);

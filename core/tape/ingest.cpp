@@ -28,17 +28,28 @@ enum class ByNumber : uint8_t { unknown, fresh, duplicate };
 // The contract index of a print that gives no row.
 constexpr uint32_t kDroppedRow = UINT32_MAX;
 
+// std::round of x >= 0 where the answer only matters below 2^32 (larger
+// values come back at least that large), without the library call: below
+// 2^52 the truncation and the fraction left are both exact.
+double round_nonnegative(double x) {
+  if (!(x < 4'503'599'627'370'496.0)) return x;
+  const double whole = static_cast<double>(static_cast<int64_t>(x));
+  return x - whole >= 0.5 ? whole + 1.0 : whole;
+}
+
 // Dollars to 1/10,000 dollar, rounded to nearest and clamped to 32 bits.
 uint32_t price_units(double dollars) {
   if (!(dollars > 0)) return 0;
-  const double v = std::round(dollars * 10'000.0);
+  const double v = round_nonnegative(dollars * 10'000.0);
   if (v >= 4'294'967'295.0) return UINT32_MAX;
   return static_cast<uint32_t>(v);
 }
 
 std::optional<uint32_t> strike_thousandths(double strike) {
   if (!std::isfinite(strike)) return std::nullopt;
-  const double v = std::round(strike * 1'000.0);
+  // A strike below a half thousandth rounds below 1 (or is negative).
+  if (!(strike > 0)) return std::nullopt;
+  const double v = round_nonnegative(strike * 1'000.0);
   if (v < 1.0 || v > 4'294'967'295.0) return std::nullopt;
   return static_cast<uint32_t>(v);
 }

@@ -166,10 +166,29 @@ void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<cons
 
 namespace {
 
+// Whether the alert engine will read the batch's prints: a feed with a rule
+// enabled, for a batch that is not a plain snapshot. Asked before the prints
+// are made so that their texts and identities are made only for it.
+bool tape_alerts_read(const TapeThreadState& st, const BatchInfo& info) {
+  if (info.snapshot && info.resumed != true) return false;
+  alerts::AlertFeed* feed = st.hooks.alerts;
+  if (!feed) return false;
+  std::lock_guard lock(feed->lock);
+  return alerts::alerts_any_enabled(feed->state);
+}
+
+// A decoded frame into the tape and the alert engine. `dict` is given for a
+// binary frame (decoded to compact prints against it), null for a JSON one.
 void tape_apply_batch(TapeThreadState& st, TapeContext& ctx, const std::string& key,
-                      feed::DecodedTapeFrame& frame) {
-  start_tape_day(ctx, key, frame.prints, frame.info, frame.refused);
-  notify_tape_batch(st, key, frame.prints, frame.info);
+                      feed::DecodedTapeFrame& frame, const feed::TapeDictionary* dict) {
+  // A rule enabled after this point first sees the next batch.
+  const bool alerts_read = tape_alerts_read(st, frame.info);
+  if (dict)
+    start_tape_day_compact(ctx, key, frame, *dict,
+                           alerts_read ? feed::PrintTexts::full : feed::PrintTexts::for_ingest);
+  else
+    start_tape_day(ctx, key, frame.prints, frame.info, frame.refused);
+  if (alerts_read) notify_tape_batch(st, key, frame.prints, frame.info);
 }
 
 void tape_apply_json(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) {
@@ -184,7 +203,7 @@ void tape_apply_json(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) {
     mark_stream_gap(ctx, msg.id);
     return;
   }
-  tape_apply_batch(st, ctx, msg.id, st.scratch);
+  tape_apply_batch(st, ctx, msg.id, st.scratch, nullptr);
 }
 
 void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) {
@@ -218,10 +237,7 @@ void tape_apply_binary(TapeThreadState& st, TapeContext& ctx, TapeMessage& msg) 
     return;
   }
   st.needs_generation = false;
-  // The alert engine reads the prints' texts and identities; the store does not.
-  start_tape_day_compact(ctx, msg.id, st.scratch, st.dictionary,
-                         st.hooks.alerts ? feed::PrintTexts::full : feed::PrintTexts::for_ingest);
-  notify_tape_batch(st, msg.id, st.scratch.prints, st.scratch.info);
+  tape_apply_batch(st, ctx, msg.id, st.scratch, &st.dictionary);
 }
 
 }  // namespace
