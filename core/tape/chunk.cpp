@@ -123,12 +123,17 @@ void spread_column(Column& v, std::span<const uint32_t> at, Value value) {
   const size_t m = at.size();
   size_t end = v.size();
   v.resize(end + m);
-  for (size_t j = m; j-- > 0;) {
+  auto* data = v.data();
+  using T = std::remove_reference_t<decltype(*data)>;
+  static_assert(std::is_trivially_copyable_v<T>);
+  size_t j = m;
+  // The rows that go past the held ones (most, when a batch comes in order)
+  // need no move.
+  for (; j > 0 && at[j - 1] == end; --j) data[end + j - 1] = value(j - 1);
+  for (; j-- > 0;) {
     const size_t a = at[j];
-    std::move_backward(v.begin() + static_cast<std::ptrdiff_t>(a),
-                       v.begin() + static_cast<std::ptrdiff_t>(end),
-                       v.begin() + static_cast<std::ptrdiff_t>(end + j + 1));
-    v[a + j] = value(j);
+    if (a < end) std::memmove(data + a + j + 1, data + a, (end - a) * sizeof(T));
+    data[a + j] = value(j);
     end = a;
   }
 }
@@ -164,7 +169,7 @@ namespace chunk_detail {
 // print's time key, most often none.
 size_t upper_bound_between(const ContractKeys& keys, const TapeChunk& chunk, const OptionPrint& print,
                            size_t lo, size_t hi) {
-  const uint64_t key = std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
+  const uint64_t key = print_time_key(print);
   const uint64_t* words = chunk.words.data();
   if (lo < hi && (words[hi - 1] >> 19) < key) return hi;
   size_t e = lo, b = hi;
@@ -278,9 +283,7 @@ OptionPrint decode_row(const TapeChunk& chunk, size_t row) {
 
 std::strong_ordering compare_print_to_row(const ContractKeys& keys, const OptionPrint& print,
                                           const TapeChunk& chunk, size_t row) {
-  const uint64_t key =
-      std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
-  if (auto c = key <=> row_time_key(chunk, row); c != 0) return c;
+  if (auto c = print_time_key(print) <=> row_time_key(chunk, row); c != 0) return c;
   if (auto c = print.trade_sequence <=> chunk.trade_sequence[row]; c != 0) return c;
   const uint32_t other = chunk.contract_index[row];
   if (print.contract_index == other) return std::strong_ordering::equal;
@@ -305,10 +308,7 @@ std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPr
 
 std::strong_ordering compare_prints(const ContractKeys& keys, const OptionPrint& a,
                                     const OptionPrint& b) {
-  const auto key_of = [](const OptionPrint& p) {
-    return std::min<uint64_t>(p.time_us, kMaxRowTimeUs) * 256 + p.trade_exchange;
-  };
-  if (auto c = key_of(a) <=> key_of(b); c != 0) return c;
+  if (auto c = print_time_key(a) <=> print_time_key(b); c != 0) return c;
   if (auto c = a.trade_sequence <=> b.trade_sequence; c != 0) return c;
   if (a.contract_index != b.contract_index) {
     const uint64_t ka = a.contract_index < keys.size() ? keys[a.contract_index] : 0;
