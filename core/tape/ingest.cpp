@@ -543,9 +543,11 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
       rows[i].contract_index = kDroppedRow;
   }
   constexpr size_t kAhead = 8;
-  auto fetch_ahead = [&](size_t i) {
+  // Inlined by force: a call that only prefetches reads to the compiler as
+  // one without effect, and it drops the call.
+  auto fetch_ahead = [&](size_t i) __attribute__((always_inline)) {
     if (i < rows.size() && rows[i].contract_index != kDroppedRow)
-      __builtin_prefetch(&d.contract_stats[rows[i].contract_index], 1);
+      prefetch_contract_stats(d, rows[i].contract_index);
   };
   for (size_t i = 0; i < kAhead; ++i) fetch_ahead(i);
 
