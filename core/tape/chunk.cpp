@@ -117,18 +117,42 @@ void append_row(TapeChunk& chunk, size_t index, const OptionPrint& p) {
 namespace chunk_detail {
 
 // Opens a gap before each held row `at[j]` and fills it with `value(j)`: the
-// held rows move once each, from the end.
-template <class Column, class Value>
-void spread_column(Column& v, std::span<const uint32_t> at, Value value) {
+// held rows move once each, from the end. A column without room for the new
+// rows is copied once into new storage for max(room, rows) rows, gaps and
+// all, rather than grown first and spread after.
+template <class T, class Value>
+void spread_column(ArenaVector<T>& v, std::span<const uint32_t> at, size_t room, Value value) {
+  static_assert(std::is_trivially_copyable_v<T>);
   const size_t m = at.size();
-  size_t end = v.size();
-  v.resize(end + m);
-  for (size_t j = m; j-- > 0;) {
+  const size_t n = v.size();
+  if (v.capacity() < n + m) {
+    ArenaVector<T> out(v.get_allocator());
+    out.reserve(std::max(room, n + m));
+    out.resize(n + m);
+    const T* from = v.data();
+    T* to = out.data();
+    size_t held = 0;
+    for (size_t j = 0; j < m; ++j) {
+      const size_t a = at[j];
+      if (a > held) std::memcpy(to + held + j, from + held, (a - held) * sizeof(T));
+      to[a + j] = value(j);
+      held = a;
+    }
+    if (n > held) std::memcpy(to + held + m, from + held, (n - held) * sizeof(T));
+    v = std::move(out);
+    return;
+  }
+  size_t end = n;
+  v.resize(n + m);
+  T* data = v.data();
+  size_t j = m;
+  // The rows that go past the held ones (most, when a batch comes in order)
+  // need no move.
+  for (; j > 0 && at[j - 1] == end; --j) data[end + j - 1] = value(j - 1);
+  for (; j-- > 0;) {
     const size_t a = at[j];
-    std::move_backward(v.begin() + static_cast<std::ptrdiff_t>(a),
-                       v.begin() + static_cast<std::ptrdiff_t>(end),
-                       v.begin() + static_cast<std::ptrdiff_t>(end + j + 1));
-    v[a + j] = value(j);
+    if (a < end) std::memmove(data + a + j + 1, data + a, (end - a) * sizeof(T));
+    data[a + j] = value(j);
     end = a;
   }
 }
@@ -164,7 +188,7 @@ namespace chunk_detail {
 // print's time key, most often none.
 size_t upper_bound_between(const ContractKeys& keys, const TapeChunk& chunk, const OptionPrint& print,
                            size_t lo, size_t hi) {
-  const uint64_t key = std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
+  const uint64_t key = print_time_key(print);
   const uint64_t* words = chunk.words.data();
   if (lo < hi && (words[hi - 1] >> 19) < key) return hi;
   size_t e = lo, b = hi;
@@ -219,9 +243,20 @@ bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const Opti
 
   // Upper bounds in the held rows; the new rows are in order, so each search
   // starts where the last one ended, and rows past the end skip it.
+  // The search's end comes from doubling steps on the time keys: the rows of
+  // a batch mostly fall close after one another, so the range stays short.
+  const uint64_t* words = chunk.words.data();
   size_t lo = 0;
   for (size_t j = 0; j < m; ++j) {
-    lo = upper_bound_between(keys, chunk, rows[j], lo, n);
+    const uint64_t key = print_time_key(rows[j]);
+    size_t hi = n;
+    for (size_t step = 8; lo + step < n; step *= 2) {
+      if ((words[lo + step] >> 19) > key) {
+        hi = lo + step;
+        break;
+      }
+    }
+    lo = upper_bound_between(keys, chunk, rows[j], lo, hi);
     at[j] = static_cast<uint32_t>(lo);
     encoded[j] = encode_row(rows[j]);
     const uint32_t row = static_cast<uint32_t>(lo + j);
@@ -232,14 +267,13 @@ bool merge_rows(TapeChunk& chunk, const ContractKeys& keys, std::span<const Opti
   const std::span<const uint32_t> spots(at);
   merge_entries(chunk.premium_exceptions, spots, premiums);
   merge_entries(chunk.quote_exceptions, spots, quotes);
-  if (chunk.words.capacity() < n + m) reserve_chunk_rows(chunk, std::max(n + m, room));
-  spread_column(chunk.words, spots, [&](size_t j) { return encoded[j].word; });
-  spread_column(chunk.contract_index, spots, [&](size_t j) { return rows[j].contract_index; });
-  spread_column(chunk.trade_sequence, spots, [&](size_t j) { return rows[j].trade_sequence; });
-  spread_column(chunk.size, spots, [&](size_t j) { return rows[j].size; });
-  spread_column(chunk.price, spots, [&](size_t j) { return rows[j].price; });
-  spread_column(chunk.bid_offset, spots, [&](size_t j) { return encoded[j].bid_offset; });
-  spread_column(chunk.ask_offset, spots, [&](size_t j) { return encoded[j].ask_offset; });
+  spread_column(chunk.words, spots, room, [&](size_t j) { return encoded[j].word; });
+  spread_column(chunk.contract_index, spots, room, [&](size_t j) { return rows[j].contract_index; });
+  spread_column(chunk.trade_sequence, spots, room, [&](size_t j) { return rows[j].trade_sequence; });
+  spread_column(chunk.size, spots, room, [&](size_t j) { return rows[j].size; });
+  spread_column(chunk.price, spots, room, [&](size_t j) { return rows[j].price; });
+  spread_column(chunk.bid_offset, spots, room, [&](size_t j) { return encoded[j].bid_offset; });
+  spread_column(chunk.ask_offset, spots, room, [&](size_t j) { return encoded[j].ask_offset; });
   return at[0] < n;
 }
 
@@ -278,9 +312,7 @@ OptionPrint decode_row(const TapeChunk& chunk, size_t row) {
 
 std::strong_ordering compare_print_to_row(const ContractKeys& keys, const OptionPrint& print,
                                           const TapeChunk& chunk, size_t row) {
-  const uint64_t key =
-      std::min<uint64_t>(print.time_us, kMaxRowTimeUs) * 256 + print.trade_exchange;
-  if (auto c = key <=> row_time_key(chunk, row); c != 0) return c;
+  if (auto c = print_time_key(print) <=> row_time_key(chunk, row); c != 0) return c;
   if (auto c = print.trade_sequence <=> chunk.trade_sequence[row]; c != 0) return c;
   const uint32_t other = chunk.contract_index[row];
   if (print.contract_index == other) return std::strong_ordering::equal;
@@ -305,10 +337,7 @@ std::strong_ordering compare_print_full(const ContractKeys& keys, const OptionPr
 
 std::strong_ordering compare_prints(const ContractKeys& keys, const OptionPrint& a,
                                     const OptionPrint& b) {
-  const auto key_of = [](const OptionPrint& p) {
-    return std::min<uint64_t>(p.time_us, kMaxRowTimeUs) * 256 + p.trade_exchange;
-  };
-  if (auto c = key_of(a) <=> key_of(b); c != 0) return c;
+  if (auto c = print_time_key(a) <=> print_time_key(b); c != 0) return c;
   if (auto c = a.trade_sequence <=> b.trade_sequence; c != 0) return c;
   if (a.contract_index != b.contract_index) {
     const uint64_t ka = a.contract_index < keys.size() ? keys[a.contract_index] : 0;

@@ -91,7 +91,11 @@ using SharedChunk = std::shared_ptr<const TapeChunk>;
 using ContractKeys = std::vector<uint64_t>;
 using SharedContractKeys = std::shared_ptr<const ContractKeys>;
 
-// time_us × 256 + trade_exchange of a row: the first key of the row order.
+// time_us × 256 + trade_exchange (the time kept to its 37 bits): the first
+// key of the row order, of a print and of a held row.
+inline uint64_t print_time_key(const OptionPrint& p) {
+  return (p.time_us < kMaxRowTimeUs ? p.time_us : kMaxRowTimeUs) * 256 + p.trade_exchange;
+}
 inline uint64_t row_time_key(const TapeChunk& c, size_t row) { return c.words[row] >> 19; }
 inline uint64_t row_time_us(const TapeChunk& c, size_t row) { return c.words[row] >> 27; }
 
@@ -103,6 +107,15 @@ OptionPrint decode_row(const TapeChunk& chunk, size_t row);
 
 // The row's premium in cents without decoding the rest.
 int64_t row_premium(const TapeChunk& chunk, size_t row);
+
+// The same from the row's word, size and price already read: size × price,
+// unless the word flags a premium of its own (then `row_premium`).
+inline int64_t row_premium_of(const TapeChunk& chunk, size_t row, uint64_t word, uint32_t size,
+                              uint32_t price) {
+  if (word & kRowPremiumException) [[unlikely]]
+    return row_premium(chunk, row);
+  return static_cast<int64_t>(uint64_t{size} * uint64_t{price});
+}
 
 // The row-order comparison of a print with a held row: time × 256 + exchange,
 // then trade sequence, then the contract key (not the contract index).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "core/tape/ticker_tape.h"
 
@@ -130,8 +131,9 @@ TEST(TapeChunk, MergeMatchesOneByOneInsertion) {
   const ContractKeys keys = {make_contract_key(20'600, false, 100'000),
                              make_contract_key(20'530, true, 50'000)};
   std::mt19937 rng(5);
+  uint64_t times = 50;  // spread of the rows' times
   auto random_row = [&] {
-    OptionPrint p = row(rng() % 50, 10'000 + 100 * (rng() % 5), 1 + rng() % 3);
+    OptionPrint p = row(rng() % times, 10'000 + 100 * (rng() % 5), 1 + rng() % 3);
     p.contract_index = rng() % 2;
     if (rng() % 5 == 0) p.premium += 1;
     if (rng() % 7 == 0) p.bid = 9'999;
@@ -142,14 +144,18 @@ TEST(TapeChunk, MergeMatchesOneByOneInsertion) {
     size_t held, added;
   };
   for (const Case c : {Case{"into an empty chunk", 0, 40}, Case{"spread through", 60, 40},
-                       Case{"one row", 60, 1}, Case{"more added than held", 5, 80}}) {
-    SCOPED_TRACE(c.name);
+                       Case{"one row", 60, 1}, Case{"more added than held", 5, 80},
+                       Case{"few into many", 700, 60}})
+  for (const bool with_room : {false, true}) {  // spread in place, or copied into new storage
+    SCOPED_TRACE(std::string(c.name) + (with_room ? ", with room" : ", no room"));
+    times = std::max<uint64_t>(50, c.held);
     TapeChunk one_by_one, merged;
     for (size_t i = 0; i < c.held; ++i) {
       const OptionPrint p = random_row();
       append_row(one_by_one, row_insert_position(keys, one_by_one, p), p);
     }
     merged = clone_chunk(one_by_one);
+    if (with_room) reserve_chunk_rows(merged, c.held + c.added + 1);
     std::vector<OptionPrint> added;
     for (size_t i = 0; i < c.added; ++i) added.push_back(random_row());
     added.push_back(c.held ? decode_row(one_by_one, 0) : added[0]);  // equal to a held row

@@ -434,9 +434,8 @@ void store_sorted_rows(TickerData& d, std::span<const OptionPrint> rows) {
 }
 
 // Stores a ticker's share of a batch by sorting it and merging it into the
-// chunks, when it is out of order (among itself or behind the tail's end) and
-// no row of it is older than the trimmed part; gives false, storing nothing,
-// otherwise. `stored[i]` then tells whether row i was stored (else it was a
+// chunks, when no row of it is older than the trimmed part; gives false,
+// storing nothing, otherwise. `stored[i]` then tells whether row i was stored (else it was a
 // duplicate or dropped, marked by kDroppedRow). The outcome is the one of
 // placing the rows one by one in batch order: a row without a new print
 // number is a duplicate when a row equal under the row-order key is held, or
@@ -444,34 +443,24 @@ void store_sorted_rows(TickerData& d, std::span<const OptionPrint> rows) {
 bool merge_rows_in(TickerData& d, std::span<const OptionPrint> rows, std::span<const Work> work,
                    const std::vector<ByNumber>& by_number, std::vector<uint8_t>& stored) {
   const ContractKeys& keys = *d.contract_keys;
-  const OptionPrint* last = nullptr;
-  bool out_of_order = false;
-  for (const OptionPrint& op : rows) {
-    if (op.contract_index == kDroppedRow) continue;
-    if (op.time_us < d.trimmed_before_us) return false;
-    if (last) {
-      out_of_order = out_of_order || compare_prints_full(keys, op, *last) < 0;
-    } else if (!d.tail.empty()) {
-      out_of_order = compare_print_full(keys, op, d.tail, d.tail.rows() - 1) < 0;
-    } else if (!d.closed_chunks.empty() && !d.closed_chunks.back()->empty()) {
-      const TapeChunk& c = *d.closed_chunks.back();
-      out_of_order = compare_print_full(keys, op, c, c.rows() - 1) < 0;
-    }
-    last = &op;
-  }
-  if (!out_of_order) return false;
+  for (const OptionPrint& op : rows)
+    if (op.contract_index != kDroppedRow && op.time_us < d.trimmed_before_us) return false;
 
   // Sorted by time key and batch position as plain integers; the few runs
   // that share a time key are then put in full order (batch order on ties).
+  // A share in order (the common case) is only checked.
   thread_local std::vector<std::pair<uint64_t, uint32_t>> keyed;
   thread_local std::vector<uint32_t> order;
   thread_local std::vector<OptionPrint> sorted;
   keyed.clear();
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].contract_index != kDroppedRow)
-      keyed.emplace_back(std::min<uint64_t>(rows[i].time_us, kMaxRowTimeUs) * 256 + rows[i].trade_exchange,
-                         static_cast<uint32_t>(i));
-  std::sort(keyed.begin(), keyed.end());
+  bool in_order = true;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].contract_index == kDroppedRow) continue;
+    const uint64_t k = print_time_key(rows[i]);
+    in_order = in_order && (keyed.empty() || keyed.back().first <= k);
+    keyed.emplace_back(k, static_cast<uint32_t>(i));
+  }
+  if (!in_order) std::sort(keyed.begin(), keyed.end());
   order.resize(keyed.size());
   for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].second;
   for (size_t g = 0; g < keyed.size();) {
@@ -565,9 +554,11 @@ void apply_ticker_prints(TapeContext& ctx, TickerTape& ticker, uint16_t ticker_i
       rows[i].contract_index = kDroppedRow;
   }
   constexpr size_t kAhead = 8;
-  auto fetch_ahead = [&](size_t i) {
+  // Inlined by force: a call that only prefetches reads to the compiler as
+  // one without effect, and it drops the call.
+  auto fetch_ahead = [&](size_t i) __attribute__((always_inline)) {
     if (i < rows.size() && rows[i].contract_index != kDroppedRow)
-      __builtin_prefetch(&d.contract_stats[rows[i].contract_index], 1);
+      prefetch_contract_stats(d, rows[i].contract_index);
   };
   for (size_t i = 0; i < kAhead; ++i) fetch_ahead(i);
 

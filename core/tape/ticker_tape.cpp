@@ -75,14 +75,10 @@ FlowSlot& minute_slot(TickerData& t, uint16_t m) {
 
 namespace ticker_tape_detail {
 
-uint64_t time_key(const OptionPrint& p) {
-  return std::min<uint64_t>(p.time_us, kMaxRowTimeUs) * 256 + p.trade_exchange;
-}
-
 // Best first: premium descending, then time key, sequence and contract index ascending.
 bool better_print(const OptionPrint& a, const OptionPrint& b) {
   if (a.premium != b.premium) return a.premium > b.premium;
-  if (time_key(a) != time_key(b)) return time_key(a) < time_key(b);
+  if (print_time_key(a) != print_time_key(b)) return print_time_key(a) < print_time_key(b);
   if (a.trade_sequence != b.trade_sequence) return a.trade_sequence < b.trade_sequence;
   return a.contract_index < b.contract_index;
 }
@@ -100,12 +96,11 @@ void record_print_stats(TickerData& t, const OptionPrint& p, uint32_t oi, bool s
 }
 
 void record_print_stats(TickerData& t, const OptionPrint& p, uint64_t key, uint32_t oi, bool stored) {
-  using ticker_tape_detail::time_key;
   ContractStats& c = t.contract_stats[p.contract_index];
   const unsigned r = contract_is_put(key) ? 1 : 0;
   const unsigned s = p.side > 2 ? 2 : p.side;
   const unsigned rs = r * 3 + s;
-  const uint64_t k = time_key(p);
+  const uint64_t k = print_time_key(p);
 
   c.size_by_side[s] = add_saturating(c.size_by_side[s], p.size);
   c.premium_by_side[s] = add_wrapping(c.premium_by_side[s], p.premium);

@@ -228,6 +228,18 @@ void record_print_stats(TickerData& ticker, const OptionPrint& print, uint32_t o
 void record_print_stats(TickerData& ticker, const OptionPrint& print, uint64_t contract_key,
                         uint32_t open_interest, bool stored);
 
+// Starts loading every cache line of a contract's figures (a record spans
+// two or three lines), ahead of `record_print_stats`. A read hint: the write
+// hint has no instruction on the baseline x86-64 target and compiles to
+// nothing. Always inlined: a call that only prefetches is dropped as one
+// without effect.
+[[gnu::always_inline]] inline void prefetch_contract_stats(const TickerData& ticker, uint32_t contract_index) {
+  const char* p = reinterpret_cast<const char*>(ticker.contract_stats.data() + contract_index);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + sizeof(ContractStats) - 1);
+}
+
 TickerMemory ticker_memory_estimate(const TickerData& ticker);
 
 // Caller holds the ticker's lock. Readers keep only rows with

@@ -13,13 +13,9 @@ struct RankedPrint {
   uint32_t ticker = 0;  // position in the walked list
 };
 
-uint64_t print_time_key(const tape::OptionPrint& p) {
-  return std::min<uint64_t>(p.time_us, tape::kMaxRowTimeUs) * 256 + p.trade_exchange;
-}
-
 bool ranks_before(const RankedPrint& x, const RankedPrint& y) {
   if (x.print.premium != y.print.premium) return x.print.premium > y.print.premium;
-  const uint64_t tx = print_time_key(x.print), ty = print_time_key(y.print);
+  const uint64_t tx = tape::print_time_key(x.print), ty = tape::print_time_key(y.print);
   if (tx != ty) return tx < ty;
   if (x.print.trade_sequence != y.print.trade_sequence)
     return x.print.trade_sequence < y.print.trade_sequence;

@@ -393,11 +393,7 @@ RuleTapeTest run_rule_on_tape(const tape::TapeStore& store, const alerts::Rule& 
       p.put = tape::contract_is_put(key);
       p.side = side;
       p.size = size;
-      // As row_premium, which looks in the chunk only for a row whose
-      // premium did not fit.
-      p.premium_cents = word & tape::kRowPremiumException
-                            ? tape::row_premium(*c.chunk, r)
-                            : static_cast<int64_t>(uint64_t{size} * uint64_t{c.price[r]});
+      p.premium_cents = tape::row_premium_of(*c.chunk, r, word, size, c.price[r]);
       p.price = c.price[r] / 10'000.0;
       p.fingerprint = mix64(name_hashes[c.ticker] ^ mix64(key) ^
                                     mix64(time_us * 4 + side) ^ (uint64_t{size} << 1));
