@@ -104,9 +104,7 @@ void pulse_rows_intake(const tape::TapeChunk& chunk, size_t from, size_t to, Add
     const uint32_t contract = contracts[r];
     const uint32_t size = sizes[r];
     add_size(contract, static_cast<size_t>(kLegCategories[(word >> 10) & 0x1FF]), size);
-    const int64_t premium = (word & tape::kRowPremiumException)
-                                ? tape::row_premium(chunk, r)
-                                : static_cast<int64_t>(uint64_t{size} * uint64_t{prices[r]});
+    const int64_t premium = tape::row_premium_of(chunk, r, word, size, prices[r]);
     if (premium < kLargePrintCents) continue;
     const uint64_t side_bits = (word >> 8) & 3;
     PulseLargePrint p;
