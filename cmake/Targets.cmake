@@ -25,7 +25,7 @@ endfunction()
 # kova_precompile(TARGET headers...): a target asking for the common headers
 # (KOVA_STD_PCH) reuses the one precompiled header built for them, so it is
 # compiled once for the whole build rather than once per target. g++ only:
-# clang rejects a header precompiled with other definitions.
+# the clang builds (fuzz) keep a header of their own per target.
 function(kova_precompile name)
   if("${ARGN}" STREQUAL "${KOVA_STD_PCH}" AND TARGET kova_std_pch)
     target_precompile_headers(${name} REUSE_FROM kova_std_pch)
