@@ -18,7 +18,19 @@ function(kova_library name dir)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()
   if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
+    kova_precompile(${name} ${ARG_PCH})
+  endif()
+endfunction()
+
+# kova_precompile(TARGET headers...): a target asking for the common headers
+# (KOVA_STD_PCH) reuses the one precompiled header built for them, so it is
+# compiled once for the whole build rather than once per target. g++ only:
+# the clang builds (fuzz) keep a header of their own per target.
+function(kova_precompile name)
+  if("${ARGN}" STREQUAL "${KOVA_STD_PCH}" AND TARGET kova_std_pch)
+    target_precompile_headers(${name} REUSE_FROM kova_std_pch)
+  else()
+    target_precompile_headers(${name} PRIVATE ${ARGN})
   endif()
 endfunction()
 
@@ -45,7 +57,7 @@ endfunction()
 # them (RUN_SERIAL): the window tests share one display, where another test's
 # window would take the keyboard focus. ISOLATED adds gtest patterns
 # (`Suite.*`) for suites that are isolated without that suffix.
-set(KOVA_TEST_UNITY_BATCH 8 CACHE STRING "Test sources of one folder per unity translation unit")
+set(KOVA_TEST_UNITY_BATCH 24 CACHE STRING "Test sources of one folder per unity translation unit")
 set(KOVA_TEST_SHARDS 2 CACHE STRING "Processes each test executable is split over by default")
 set(KOVA_ISOLATED_TESTS "*Isolated.*:*Isolated/*")
 
@@ -124,9 +136,15 @@ function(kova_register_tests name shards isolated)
     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS isolated RUN_SERIAL TRUE)
 endfunction()
 
-# Common precompiled headers of the library targets.
+# Common precompiled headers of the library targets, built once by
+# kova_std_pch and reused by every target that asks for exactly these.
 set(KOVA_STD_PCH <string> <string_view> <vector> <memory> <optional> <cstdint>
   <map> <unordered_map> <functional> <mutex> <algorithm> <tl/expected.hpp> <fmt/format.h>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_library(kova_std_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/std_pch.cpp)
+  target_link_libraries(kova_std_pch PRIVATE tl::expected fmt::fmt)
+  target_precompile_headers(kova_std_pch PRIVATE ${KOVA_STD_PCH})
+endif()
 
 # kova_embed_fonts(TARGET): the font files gathered by scripts/fetch-fonts.sh
 # are linked into TARGET; each is reachable as an EmbeddedFile (see

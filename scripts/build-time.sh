@@ -62,6 +62,14 @@ awk -F'\t' 'NR > 1 && ($4 ~ /\.o$/ || $4 ~ /\.gch$/) { printf "%8.1f  %s\n", ($2
   "$dir/.ninja_log" | sort -rn | head -15
 awk -F'\t' 'NR > 1 && ($4 ~ /\.o$/ || $4 ~ /\.gch$/) { n++; t += ($2 - $1) / 1000 }
   END { printf "translation units: %d, %.0f s of compiler wall time in total\n", n, t }' "$dir/.ninja_log"
+# The same time by target (the folder in CMakeFiles/<target>.dir), to see
+# which lever matters: libraries, tests, benchmarks or precompiled headers.
+echo "compiler wall time by target (s, share, translation units, target):"
+awk -F'\t' 'NR > 1 && ($4 ~ /\.o$/ || $4 ~ /\.gch$/) {
+    match($4, /[^\/]+\.dir\//); k = substr($4, RSTART, RLENGTH - 5)
+    d = ($2 - $1) / 1000; t[k] += d; n[k]++; all += d }
+  END { for (k in t) printf "%8.0f %5.1f%% %4d  %s\n", t[k], 100 * t[k] / all, n[k], k }' \
+  "$dir/.ninja_log" | sort -rn | head -12
 
 if [[ $run_tests -eq 1 ]]; then
   export SDL_AUDIODRIVER=dummy KOVA_TEST_FONTS_DIR="$here/.cache/fonts"
