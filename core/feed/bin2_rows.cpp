@@ -10,6 +10,7 @@
 #include "core/base/hash.h"
 #include "core/tape/raw_row.h"
 #include "core/time/date_text.h"
+#include "core/base/round.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
@@ -144,13 +145,6 @@ int64_t bin2_whole_saturating(double x) {
   if (x >= 9.223372036854775807e18) return INT64_MAX;
   if (x <= -9.223372036854775808e18) return INT64_MIN;
   return static_cast<int64_t>(x);
-}
-
-// std::round of 0 <= x < 2^52, exactly, without the library call: the
-// truncation and the fraction left are both exact in that range.
-int64_t bin2_round_small(double x) {
-  const auto whole = static_cast<int64_t>(x);
-  return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 }  // namespace
@@ -517,7 +511,7 @@ FeedResult<void> decode_bin2_rows(ByteCursor& block, const BlockRowHeader& heade
         out.prints.push_back(tape::CompactPrint{
             .time_us = running_time,
             .size = static_cast<int64_t>(*size),
-            .premium_cents = bin2_round_small(premium * 100.0),
+            .premium_cents = static_cast<int64_t>(round_nonnegative(premium * 100.0)),
             .trade_sequence = bin2_whole_saturating(static_cast<double>(running_seq)),
             .trade_exchange = bin2_whole_saturating(static_cast<double>(*exch)),
             .n = n_d >= 1 && n_d < 9'000'000'000'000'000.0 ? static_cast<uint64_t>(n_d) : 0,

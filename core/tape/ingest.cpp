@@ -11,6 +11,7 @@
 
 #include "core/tape/journal.h"
 #include "core/tape/store.h"
+#include "core/base/round.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
@@ -27,15 +28,6 @@ enum class ByNumber : uint8_t { unknown, fresh, duplicate };
 
 // The contract index of a print that gives no row.
 constexpr uint32_t kDroppedRow = UINT32_MAX;
-
-// std::round of x >= 0 where the answer only matters below 2^32 (larger
-// values come back at least that large), without the library call: below
-// 2^52 the truncation and the fraction left are both exact.
-double round_nonnegative(double x) {
-  if (!(x < 4'503'599'627'370'496.0)) return x;
-  const double whole = static_cast<double>(static_cast<int64_t>(x));
-  return x - whole >= 0.5 ? whole + 1.0 : whole;
-}
 
 // Dollars to 1/10,000 dollar, rounded to nearest and clamped to 32 bits.
 uint32_t price_units(double dollars) {

@@ -131,13 +131,8 @@ bool notify_tape_changed(TapeThreadState& st) {
 
 void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<const FeedPrint> prints,
                        const BatchInfo& info) {
-  if (info.snapshot && info.resumed != true) return;
   alerts::AlertFeed* feed = st.hooks.alerts;
   if (!feed || prints.empty()) return;
-  {
-    std::lock_guard lock(feed->lock);
-    if (!alerts::alerts_any_enabled(feed->state)) return;
-  }
   const std::vector<std::string> symbols =
       st.hooks.stream_symbols ? st.hooks.stream_symbols(key) : std::vector<std::string>{};
   bool fired = false;

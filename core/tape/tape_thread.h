@@ -146,7 +146,8 @@ struct TapeThreadState {
 bool apply_tape_message(TapeThreadState& st, TapeContext& ctx, TapeMessage msg);
 
 // Without a batch: the throttled tape-changed event. With one: feeds the
-// prints to the alert engine (not for a snapshot that is not a resumption).
+// prints to the alert engine; the caller has asked whether a rule reads
+// them (an enabled rule, a batch that is not a plain snapshot).
 void notify_tape_batch(TapeThreadState& st, std::string_view key, std::span<const FeedPrint> prints,
                        const BatchInfo& info);
 // Gives false when the notification period held it back (the caller keeps

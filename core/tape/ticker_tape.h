@@ -229,10 +229,8 @@ void record_print_stats(TickerData& ticker, const OptionPrint& print, uint64_t c
                         uint32_t open_interest, bool stored);
 
 // Starts loading every cache line of a contract's figures (a record spans
-// two or three lines), ahead of `record_print_stats`. A read hint: the write
-// hint has no instruction on the baseline x86-64 target and compiles to
-// nothing. Always inlined: a call that only prefetches is dropped as one
-// without effect.
+// two or three lines), ahead of `record_print_stats`. Always inlined, so the
+// fetches sit in the caller's loop.
 [[gnu::always_inline]] inline void prefetch_contract_stats(const TickerData& ticker, uint32_t contract_index) {
   const char* p = reinterpret_cast<const char*>(ticker.contract_stats.data() + contract_index);
   __builtin_prefetch(p);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/tape/chunk.h"
 #include "core/tape/tape_scan.h"
 #include "core/tapeq/print_record.h"
 #include "core/tapeq/reference.h"
@@ -20,7 +21,7 @@ bool earlier(uint64_t key_a, uint32_t seq_a, uint64_t key_b, uint32_t seq_b) {
 }
 
 void add_print(SeriesBucket& b, const tape::OptionPrint& p) {
-  const uint64_t key = std::min<uint64_t>(p.time_us, tape::kMaxRowTimeUs) * 256 + p.trade_exchange;
+  const uint64_t key = tape::print_time_key(p);
   const unsigned side = p.side > 2 ? 2 : p.side;
   b.size[side] = tape::add_saturating(b.size[side], p.size);
   b.premium[side] += static_cast<uint64_t>(p.premium);

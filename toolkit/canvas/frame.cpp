@@ -211,26 +211,12 @@ void Frame::fill(Path&& path, const CanvasFill& fill) {
   frame_detail::push_fill(primitives_, std::move(path), fill, transform_);
 }
 
-void append_rectangle(Path& path, const Rectangle& r) {
-  const float right = r.right(), bottom = r.bottom();
-  using K = PathCommand::Kind;
-  auto& k = path.commands;
-  const PathCommand c[5] = {{K::MoveTo, {Point{r.x, r.y}}},
-                            {K::LineTo, {Point{right, r.y}}},
-                            {K::LineTo, {Point{right, bottom}}},
-                            {K::LineTo, {Point{r.x, bottom}}},
-                            {K::Close, {}}};
-  k.insert(k.end(), std::begin(c), std::end(c));
-  path.left = std::min({path.left, r.x, right}), path.right = std::max({path.right, r.x, right});
-  path.top = std::min({path.top, r.y, bottom}), path.bottom = std::max({path.bottom, r.y, bottom});
-}
-
 void Frame::fill_rectangle(Point top_left, Size size, const CanvasFill& f) {
   // Into a spare command list: charts fill thousands of rectangles a frame.
   Path p;
   p.commands = frame_detail::command_list();
   p.commands.clear();
-  append_rectangle(p, Rectangle::at(top_left, size));
+  p.rectangle(Rectangle::at(top_left, size));
   if (!transform_.is_identity()) p = transformed(p);
   frame_detail::push_fill(primitives_, std::move(p), f, transform_);
 }

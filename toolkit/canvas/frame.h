@@ -70,10 +70,6 @@ LinearGradient linear_gradient(Point start, Point end);
 // replaces its stop; a ninth distinct stop is dropped.
 LinearGradient& add_stop(LinearGradient& g, float offset, Color color);
 
-// Appends the commands and bounds `Path::rectangle` gives, in one step
-// (charts add thousands of rectangles a frame).
-void append_rectangle(Path& path, const Rectangle& r);
-
 class Frame {
  public:
   Frame(const Renderer& renderer, Size size);

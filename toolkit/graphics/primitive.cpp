@@ -33,12 +33,18 @@ void Path::cubic_to(Point c1, Point c2, Point p) {
 void Path::close() { commands.push_back({PathCommand::Kind::Close, {}}); }
 
 void Path::rectangle(const Rectangle& r) {
-  if (commands.empty()) commands.reserve(5);  // a lone rectangle: one allocation
-  move_to({r.x, r.y});
-  line_to({r.right(), r.y});
-  line_to({r.right(), r.bottom()});
-  line_to({r.x, r.bottom()});
-  close();
+  // The five commands in one insert (charts add thousands a frame); a lone
+  // rectangle costs one allocation.
+  const float r_right = r.right(), r_bottom = r.bottom();
+  using K = PathCommand::Kind;
+  const PathCommand c[5] = {{K::MoveTo, {Point{r.x, r.y}}},
+                            {K::LineTo, {Point{r_right, r.y}}},
+                            {K::LineTo, {Point{r_right, r_bottom}}},
+                            {K::LineTo, {Point{r.x, r_bottom}}},
+                            {K::Close, {}}};
+  commands.insert(commands.end(), std::begin(c), std::end(c));
+  grow({r.x, r.y});
+  grow({r_right, r_bottom});
 }
 
 void Path::circle(Point c, float radius) {

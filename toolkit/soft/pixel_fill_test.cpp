@@ -372,7 +372,8 @@ TEST(PixelFill, RectanglePathsMatchCairoAndTheKeptMask) {
       {"overlapping", {5, 3}, {0, 2}, {1, 3}, 8, 1, {0, 0, 48, 32}, false},
       {"touching a fractional canvas's edge pixel", {10, 6.8f}, {0, 4}, {1, 2}, 5, 1, {4.5f, 6.65f, 20, 20}, false},
       {"a step along both axes", {3, 3}, {4, 4}, {2, 2}, 6, 1, {0, 0, 48, 32}, true},
-      {"dotted column cut by a canvas and the buffer", {11, 2}, {0, 5}, {1, 2}, 8, 1, {0, 0, 30, 19}, true, false},
+      {"dotted column cut by a canvas and the buffer", {11, 2}, {0, 5}, {1, 2}, 8, 1, {0, 0, 30, 18}, true, false},
+      {"fractional dash straddling a canvas's bottom", {7.3f, 1.6f}, {0, 6.5f}, {1.2f, 3.7f}, 6, 1, {0, 0, 30, 17}, true, false},
       {"dashed row starting and ending outside a canvas", {1.25f, 9.4f}, {7.5f, 0}, {5.1f, 1.3f}, 6, 1, {4, 0, 30, 32}, true, false},
       {"dotted row cut by a canvas at 1.5", {2, 6}, {5, 0}, {2, 1}, 6, 1.5f, {4, 0, 16, 20}, true, false},
   };

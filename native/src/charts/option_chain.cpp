@@ -36,8 +36,7 @@ std::string_view chain_source_choice(const PaneParams& params) {
 std::optional<ReadRequest> chain_read_path(const ReadParams& params) {
   namespace d = option_chain_detail;
   if (!read_path_symbol_ok(params.symbol)) return std::nullopt;
-  static const PaneParams kNone;
-  const PaneParams& p = params.params ? *params.params : kNone;
+  const PaneParams& p = pane_view::params_or_empty(params.params);
   const std::string root = weekly_option_root(params.symbol);
   std::string_view range = pane_view::param_text(p, "range");
   if (range != "0dte" && range != "weekly" && range != "monthly" && range != "this-week") range = "weekly";
@@ -94,8 +93,7 @@ ToolElement vsg_expiry_picker(const ViewCtx& ctx, const std::vector<std::string>
   options.reserve(expiries.size() + 1);
   options.push_back({"all", ar ? "كل الاستحقاقات" : "All expiries"});
   for (const std::string& e : expiries) options.push_back({e, e});
-  static const PaneParams kNone;
-  const PaneParams& p = ctx.params ? *ctx.params : kNone;
+  const PaneParams& p = pane_view::view_params(ctx);
   // The current value is the checked one, so a stale `exp` shows "All".
   PaneParams shown = p;
   shown["exp"] = vsg_expiry_param(p, expiries);

@@ -126,8 +126,7 @@ std::string gex_iv_history_path(std::string_view symbol, int64_t wall_s) {
 }
 
 GexFrameCommon gex_frame_common(const ViewCtx& ctx, GexStores& stores) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const bool ar = ctx.lang == Lang::ar;
   const std::string symbol(ctx.symbol);
   GexFrameCommon c;
@@ -238,7 +237,6 @@ std::optional<ToolElement> gex_big_flow_card(const ViewCtx& ctx, const GexFrameC
 
 std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCommon& c,
                                            std::span<const LevelLine> levels, std::optional<double> price) {
-  static const PaneParams kNoParams;
   std::vector<PrintListInput> lists;
   if (c.option_member)
     for (const ReadRequest& r : device_print_reads(ctx.symbol, c.range_expiry, c.clocks)) {
@@ -251,7 +249,7 @@ std::optional<ToolElement> gex_flow_alerts(const ViewCtx& ctx, const GexFrameCom
   if (c.tv) iv = IvReading{c.tv->iv, c.tv->spike_threshold, c.tv->spike_live};
   GexAlertInputs in;
   in.symbol = ctx.symbol;
-  in.params = ctx.params ? ctx.params : &kNoParams;
+  in.params = &pane_view::view_params(ctx);
   in.lang = ctx.lang;
   in.print_lists = lists;
   in.weekly_root = roots.root;
@@ -324,8 +322,7 @@ GexCandleSet gex_body_candles(const ViewCtx& ctx, const GexFrameCommon& c, std::
 }
 
 GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state, const GexFrameCommon& c) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const bool ar = ctx.lang == Lang::ar;
   const std::string symbol(ctx.symbol);
   const ReadParams rp = ctx.read_params();
@@ -445,8 +442,7 @@ GexBodyModel gex_body_model(const ViewCtx& ctx, const charts::LevelState& state,
 }
 
 ToolElement gex_workspace_body(const ViewCtx& ctx, const charts::LevelState& state, GexStores& stores) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const bool ar = ctx.lang == Lang::ar;
   GexFrameCommon c = gex_frame_common(ctx, stores);
   GexBodyModel m = gex_body_model(ctx, state, c);

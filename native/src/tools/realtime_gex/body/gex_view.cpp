@@ -38,8 +38,7 @@ ToolElement realtime_gex_view(const ViewCtx& ctx, GexStores& stores) {
 }
 
 OverlayLayersInput gex_overlay_layers_input(const ViewCtx& ctx, GexStores& stores) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const GexFrameCommon c = gex_frame_common(ctx, stores);
   OverlayLayersInput in;
   in.lanes = c.lanes;

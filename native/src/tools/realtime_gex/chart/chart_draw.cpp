@@ -32,7 +32,7 @@ void text(ui::Frame& f, std::string s, float x, float y, ui::Color c, float size
 
 void RectRun::add(float x, float y, float w, float h) {
   if (!(w > 0 && h > 0)) return;
-  ui::append_rectangle(path_, {x, y, w, h});
+  path_.rectangle({x, y, w, h});
   any_ = true;
 }
 

@@ -231,8 +231,7 @@ ToolElement gex_lanes_settings(const PaneParams& params, Lang lang) {
 }
 
 ToolElement gex_settings_panel(const ViewCtx& ctx) {
-  static const PaneParams kNone;
-  const PaneParams& params = ctx.params ? *ctx.params : kNone;
+  const PaneParams& params = pane_view::view_params(ctx);
   const Lang lang = ctx.lang;
   std::vector<ToolElement> sections;
 

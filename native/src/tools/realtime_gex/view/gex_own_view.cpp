@@ -52,8 +52,7 @@ ToolElement own_text(std::string_view text, float size, ui::Color colour) {
 }  // namespace
 
 GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const std::string symbol(ctx.symbol);
   const ReadParams rp = ctx.read_params();
   GexOwnModel m;
@@ -197,8 +196,7 @@ GexOwnModel gex_own_chain_model(const ViewCtx& ctx, const GexFrameCommon& c) {
 }
 
 ToolElement gex_own_chain_view(const ViewCtx& ctx, GexStores& stores) {
-  static const PaneParams kNoParams;
-  const PaneParams& params = ctx.params ? *ctx.params : kNoParams;
+  const PaneParams& params = pane_view::view_params(ctx);
   const bool ar = ctx.lang == Lang::ar;
   GexFrameCommon c = gex_frame_common(ctx, stores);
   GexOwnModel m = gex_own_chain_model(ctx, c);
