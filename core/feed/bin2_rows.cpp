@@ -8,9 +8,9 @@
 #include <unordered_map>
 
 #include "core/base/hash.h"
+#include "core/base/round.h"
 #include "core/tape/raw_row.h"
 #include "core/time/date_text.h"
-#include "core/base/round.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 

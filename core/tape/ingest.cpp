@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/round.h"
 #include "core/tape/journal.h"
 #include "core/tape/store.h"
-#include "core/base/round.h"
 #include "core/time/int_math.h"
 #include "core/time/market_calendar.h"
 
